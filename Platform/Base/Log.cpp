@@ -1,0 +1,50 @@
+#include "Platform/Base/Log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace base {
+namespace {
+std::mutex gMutex;
+int gCaptures = 0;
+bool gQuiet = false;
+std::vector<std::string> gLines;
+}  // namespace
+
+void log(const std::string& line) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gCaptures > 0) {
+        gLines.push_back(line);
+        return;
+    }
+    if (!gQuiet) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void setLogQuiet(bool quiet) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gQuiet = quiet;
+}
+
+LogCapture::LogCapture() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gCaptures++ == 0) gLines.clear();
+}
+
+LogCapture::~LogCapture() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    --gCaptures;
+}
+
+std::vector<std::string> LogCapture::lines() const {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gLines;
+}
+
+bool LogCapture::contains(const std::string& fragment) const {
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (const auto& l : gLines)
+        if (l.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace base

@@ -1,0 +1,290 @@
+#include "Platform/Base/RunLoop.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "Platform/Base/Exception.h"
+#include "Platform/Base/Log.h"
+
+namespace base {
+namespace {
+
+double realSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Heap order: the earliest fire time on top; equal times in scheduling order.
+struct Later {
+    bool operator()(const std::shared_ptr<Timer>& a, const std::shared_ptr<Timer>& b) const {
+        if (a->fireTime() != b->fireTime()) return a->fireTime() > b->fireTime();
+        return a->sequence() > b->sequence();
+    }
+};
+
+}  // namespace
+
+void Timer::invalidate() { valid_ = false; }
+
+RunLoop& RunLoop::main() {
+    static RunLoop loop;
+    return loop;
+}
+
+RunLoop::RunLoop() {
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    uncaught_ = [](const std::string& name, const std::string& reason) {
+        log("main: Caught " + name + ": " + reason);
+    };
+}
+
+RunLoop::~RunLoop() {
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+double RunLoop::now() const { return virtual_ ? virtualNow_ : realSeconds(); }
+
+void RunLoop::setVirtualClock(bool on) {
+    if (on == virtual_) return;
+    // Timers keep their remaining delay across the switch.
+    double from = now();
+    virtual_ = on;
+    virtualNow_ = 0;
+    double to = now();
+    for (auto& t : timers_) t->fireTime_ += to - from;
+    std::make_heap(timers_.begin(), timers_.end(), Later{});
+}
+
+void RunLoop::invoke(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const Exception& e) {
+        if (uncaught_) uncaught_(e.name(), e.reason());
+    } catch (const std::exception& e) {
+        if (uncaught_) uncaught_("std::exception", e.what());
+    } catch (...) {
+        if (uncaught_) uncaught_("unknown", "unknown exception");
+    }
+}
+
+void RunLoop::post(std::function<void()> fn) {
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        posted_.push_back(std::move(fn));
+    }
+    wake();
+}
+
+void RunLoop::wake() {
+    if (wakeFd_ >= 0) {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
+std::shared_ptr<Timer> RunLoop::schedule(double delay, bool repeats, double interval, std::function<void()> fn) {
+    auto t = std::make_shared<Timer>();
+    t->fn_ = std::move(fn);
+    t->fireTime_ = now() + std::max(0.0, delay);
+    t->interval_ = interval;
+    t->repeats_ = repeats;
+    t->seq_ = ++seq_;
+    t->loop_ = this;
+    timers_.push_back(t);
+    std::push_heap(timers_.begin(), timers_.end(), Later{});
+    return t;
+}
+
+std::shared_ptr<Timer> RunLoop::callLater(double delaySeconds, std::function<void()> fn) {
+    return schedule(delaySeconds, false, 0, std::move(fn));
+}
+
+std::shared_ptr<Timer> RunLoop::scheduleRepeating(double intervalSeconds, std::function<void()> fn) {
+    // A zero interval would spin; the platform clamps it to a small positive value too.
+    double iv = intervalSeconds > 0.0001 ? intervalSeconds : 0.0001;
+    return schedule(iv, true, iv, std::move(fn));
+}
+
+bool RunLoop::runPosted() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        batch.swap(posted_);
+    }
+    for (auto& fn : batch) invoke(fn);
+    return !batch.empty();
+}
+
+double RunLoop::nextTimerTime() const {
+    // Invalid timers at the top are discarded lazily by fireDueTimers.
+    return timers_.empty() ? INFINITY : timers_.front()->fireTime();
+}
+
+bool RunLoop::fireDueTimers() {
+    bool fired = false;
+    double t = now();
+    // Only timers due at the start of this round fire; timers they schedule wait for the next.
+    std::vector<std::shared_ptr<Timer>> due;
+    while (!timers_.empty() && timers_.front()->fireTime() <= t) {
+        std::pop_heap(timers_.begin(), timers_.end(), Later{});
+        due.push_back(std::move(timers_.back()));
+        timers_.pop_back();
+    }
+    for (auto& timer : due) {
+        if (!timer->valid_) continue;
+        fired = true;
+        if (timer->repeats_) {
+            timer->fireTime_ = std::max(timer->fireTime_ + timer->interval_, t);
+            timer->seq_ = ++seq_;
+            timers_.push_back(timer);
+            std::push_heap(timers_.begin(), timers_.end(), Later{});
+        } else {
+            timer->valid_ = false;
+        }
+        auto fn = timer->fn_;
+        invoke(fn);
+        if (!timer->repeats_) timer->fn_ = nullptr;  // free captures of a finished one-shot
+    }
+    // drop invalidated timers from the top so nextTimerTime is accurate
+    while (!timers_.empty() && !timers_.front()->valid_) {
+        std::pop_heap(timers_.begin(), timers_.end(), Later{});
+        timers_.back()->fn_ = nullptr;
+        timers_.pop_back();
+    }
+    return fired;
+}
+
+void RunLoop::runOnce(int maxWaitMs) {
+    bool worked = runPosted();
+    worked |= fireDueTimers();
+
+    std::vector<pollfd> fds;
+    fds.push_back(pollfd{wakeFd_, POLLIN, 0});
+    int timeout = maxWaitMs;
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        if (!posted_.empty()) timeout = 0;
+    }
+    if (worked) timeout = 0;
+    if (!virtual_ && timeout != 0) {
+        double next = nextTimerTime();
+        if (std::isfinite(next)) {
+            int ms = static_cast<int>(std::ceil((next - now()) * 1000.0));
+            ms = std::max(ms, 0);
+            if (timeout < 0 || ms < timeout) timeout = ms;
+        }
+    }
+    std::vector<std::pair<IoSource*, std::size_t>> ranges;
+    auto sources = sources_;
+    for (IoSource* s : sources) {
+        std::size_t start = fds.size();
+        int st = timeout;
+        s->prepare(fds, st);
+        if (st >= 0 && (timeout < 0 || st < timeout)) timeout = st;
+        ranges.emplace_back(s, start);
+    }
+    int rc = ::poll(fds.data(), fds.size(), timeout);
+    if (rc > 0 && (fds[0].revents & POLLIN)) {
+        std::uint64_t v;
+        [[maybe_unused]] auto n = ::read(wakeFd_, &v, sizeof v);
+    }
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        IoSource* s = ranges[i].first;
+        if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) continue;  // removed meanwhile
+        std::size_t start = ranges[i].second;
+        std::size_t end = i + 1 < ranges.size() ? ranges[i + 1].second : fds.size();
+        IoSource* src = s;
+        invoke([&] { src->dispatch(fds.data() + start, end - start); });
+    }
+    runPosted();
+    fireDueTimers();
+}
+
+void RunLoop::run() {
+    stopped_ = false;
+    while (!stopped_) runOnce(-1);
+}
+
+void RunLoop::stop() {
+    stopped_ = true;
+    wake();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeconds) {
+    double deadline = realSeconds() + realTimeoutSeconds;
+    while (!done()) {
+        double left = deadline - realSeconds();
+        if (left <= 0) return done();
+        runOnce(static_cast<int>(std::min(left * 1000.0, 20.0)) + 1);
+    }
+    return true;
+}
+
+void RunLoop::drain() {
+    for (int round = 0; round < 100000; ++round) {
+        bool worked = runPosted();
+        worked |= fireDueTimers();
+        if (!worked) {
+            runOnce(0);
+            std::lock_guard<std::mutex> lock(postMutex_);
+            if (posted_.empty()) break;
+        }
+    }
+}
+
+void RunLoop::advance(double seconds) {
+    if (!virtual_) {
+        double end = realSeconds() + seconds;
+        while (realSeconds() < end) runOnce(static_cast<int>(std::max(1.0, (end - realSeconds()) * 1000.0)));
+        return;
+    }
+    double target = virtualNow_ + std::max(0.0, seconds);
+    drain();
+    for (;;) {
+        // skip invalidated timers at the top
+        while (!timers_.empty() && !timers_.front()->valid_) {
+            std::pop_heap(timers_.begin(), timers_.end(), Later{});
+            timers_.pop_back();
+        }
+        double next = nextTimerTime();
+        if (!(next <= target)) break;
+        virtualNow_ = std::max(virtualNow_, next);
+        fireDueTimers();
+        drain();
+    }
+    virtualNow_ = target;
+    drain();
+}
+
+void RunLoop::addSource(IoSource* source) {
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+}
+
+void RunLoop::removeSource(IoSource* source) { std::erase(sources_, source); }
+
+void RunLoop::setUncaughtHandler(UncaughtHandler handler) {
+    uncaught_ = handler ? std::move(handler) : [](const std::string& name, const std::string& reason) {
+        log("main: Caught " + name + ": " + reason);
+    };
+}
+
+void RunLoop::reset() {
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        posted_.clear();
+    }
+    for (auto& t : timers_) t->valid_ = false;
+    timers_.clear();
+    virtualNow_ = 0;
+    stopped_ = false;
+}
+
+std::size_t RunLoop::pendingTimerCount() const {
+    return static_cast<std::size_t>(std::count_if(timers_.begin(), timers_.end(), [](auto& t) { return t->valid_; }));
+}
+
+}  // namespace base

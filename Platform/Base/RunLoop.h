@@ -1,0 +1,132 @@
+#pragma once
+// The one run loop of the client. Timers, delayed calls, posted calls, network callbacks and UI
+// events are delivered on the thread that runs it, one at a time, in order. Its clock is either
+// the real monotonic clock or a virtual clock that only moves when a test calls advance().
+#include <poll.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace base {
+
+class RunLoop;
+
+// A scheduled call. The run loop keeps a timer alive until it is invalidated or (one-shot) fired;
+// whoever scheduled it holds only a handle. Invalidate from the loop's thread.
+class Timer {
+public:
+    void invalidate();
+    bool isValid() const { return valid_; }
+    double fireTime() const { return fireTime_; }
+    double interval() const { return interval_; }
+    bool repeats() const { return repeats_; }
+    std::uint64_t sequence() const { return seq_; }
+
+private:
+    friend class RunLoop;
+    std::function<void()> fn_;
+    double fireTime_ = 0;
+    double interval_ = 0;
+    bool repeats_ = false;
+    bool valid_ = true;
+    std::uint64_t seq_ = 0;
+    RunLoop* loop_ = nullptr;
+};
+
+// A source of I/O events (the HTTP layer). Before each wait the loop asks every source for the
+// descriptors to poll and the longest real time it may wait; after the wait it hands back the
+// same descriptors with their results.
+class IoSource {
+public:
+    virtual ~IoSource() = default;
+    // Append descriptors to `fds`; lower `timeoutMs` (real milliseconds, -1 = no limit) if needed.
+    virtual void prepare(std::vector<pollfd>& fds, int& timeoutMs) = 0;
+    // `fds` points at the descriptors this source appended, `count` of them.
+    virtual void dispatch(const pollfd* fds, std::size_t count) = 0;
+};
+
+class RunLoop {
+public:
+    // The loop of the client's main thread.
+    static RunLoop& main();
+
+    RunLoop();
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    // ---- clock ----
+    // Seconds on the loop's clock (monotonic; virtual when the virtual clock is on).
+    double now() const;
+    // Switches the virtual clock on (tests) or off. The virtual clock starts at 0.
+    void setVirtualClock(bool on);
+    bool isVirtualClock() const { return virtual_; }
+    // Virtual clock: moves time forward by `seconds`, firing every timer and delayed call that
+    // falls due on the way in time order (posted calls they make run before the next timer).
+    // Real clock: runs the loop for that long.
+    void advance(double seconds);
+
+    // ---- scheduling ----
+    // Thread-safe: queues `fn` to run on the loop, after the calls already queued.
+    void post(std::function<void()> fn);
+    // Runs `fn` once after `delaySeconds`.
+    std::shared_ptr<Timer> callLater(double delaySeconds, std::function<void()> fn);
+    // A timer firing every `intervalSeconds` (first after one interval) while valid.
+    std::shared_ptr<Timer> scheduleRepeating(double intervalSeconds, std::function<void()> fn);
+
+    // ---- running ----
+    // Runs what is due; then waits at most `maxWaitMs` real milliseconds for I/O or a post
+    // (0 = do not wait) and runs what arrived. Returns after one round.
+    void runOnce(int maxWaitMs = 0);
+    // Runs until stop() is called.
+    void run();
+    void stop();
+    // Runs until `done()` is true or `realTimeoutSeconds` of real time have passed. With the
+    // virtual clock, time does not move by itself here. Returns done().
+    bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 10.0);
+    // Runs what is ready now (posted calls, due timers, ready I/O) until nothing is left.
+    void drain();
+
+    // ---- I/O sources ----
+    void addSource(IoSource* source);
+    void removeSource(IoSource* source);
+
+    // ---- failures escaping a handler ----
+    // Called with (name, reason) when a posted call, timer or I/O callback throws; the default
+    // logs "main: Caught <name>: <reason>". The loop itself keeps running.
+    using UncaughtHandler = std::function<void(const std::string& name, const std::string& reason)>;
+    void setUncaughtHandler(UncaughtHandler handler);
+
+    // Drops every pending call and timer and returns the virtual clock to 0 (test isolation).
+    void reset();
+
+    std::size_t pendingTimerCount() const;
+
+private:
+    friend class Timer;
+    struct Entry;
+    void invoke(const std::function<void()>& fn);
+    bool runPosted();
+    bool fireDueTimers();
+    std::shared_ptr<Timer> schedule(double delay, bool repeats, double interval, std::function<void()> fn);
+    double nextTimerTime() const;
+    void wake();
+
+    bool virtual_ = false;
+    double virtualNow_ = 0;
+    bool stopped_ = false;
+    std::uint64_t seq_ = 0;
+    std::vector<std::shared_ptr<Timer>> timers_;  // kept as a heap ordered by (fireTime, seq)
+    mutable std::mutex postMutex_;
+    std::vector<std::function<void()>> posted_;
+    int wakeFd_ = -1;
+    std::vector<IoSource*> sources_;
+    UncaughtHandler uncaught_;
+};
+
+}  // namespace base

@@ -1,0 +1,203 @@
+#include "Platform/Base/Value.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace base {
+
+Value parseJson(std::string_view text, std::string* error) {
+    try {
+        return Value::parse(text.begin(), text.end());
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return Value(Value::value_t::discarded);
+    }
+}
+
+std::string toJson(const Value& v) {
+    return v.dump(-1, ' ', false, Value::error_handler_t::replace);
+}
+
+const Value* member(const Value& dict, std::string_view key) {
+    if (!dict.is_object()) return nullptr;
+    auto it = dict.find(key);
+    return it == dict.end() ? nullptr : &*it;
+}
+
+Value* member(Value& dict, std::string_view key) {
+    if (!dict.is_object()) return nullptr;
+    auto it = dict.find(key);
+    return it == dict.end() ? nullptr : &*it;
+}
+
+const Value* element(const Value& array, std::size_t index) {
+    if (!array.is_array() || index >= array.size()) return nullptr;
+    return &array[index];
+}
+
+std::optional<std::string> stringAt(const Value& dict, std::string_view key) {
+    const Value* v = member(dict, key);
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+const Value* dictAt(const Value& dict, std::string_view key) {
+    const Value* v = member(dict, key);
+    return v && v->is_object() ? v : nullptr;
+}
+
+const Value* arrayAt(const Value& dict, std::string_view key) {
+    const Value* v = member(dict, key);
+    return v && v->is_array() ? v : nullptr;
+}
+
+namespace {
+
+std::string_view skipBlanksAndSign(std::string_view s, bool* negative = nullptr) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\f' || s[i] == '\v'))
+        ++i;
+    if (negative) *negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        if (negative) *negative = s[i] == '-';
+        ++i;
+    }
+    return s.substr(i);
+}
+
+}  // namespace
+
+bool boolValue(std::string_view text) {
+    std::string_view s = skipBlanksAndSign(text);
+    // Leading zeros are skipped: "007" is true, "0" and "00" are false.
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == '0') ++i;
+    if (i < s.size()) {
+        char c = s[i];
+        if (c == 'Y' || c == 'y' || c == 'T' || c == 't') return i == 0;
+        if (c >= '1' && c <= '9') return true;
+    }
+    return false;
+}
+
+long long longLongValue(std::string_view text) {
+    bool negative = false;
+    std::string_view s = skipBlanksAndSign(text, &negative);
+    unsigned long long acc = 0;
+    const unsigned long long limit = negative ? static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1
+                                              : static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+    for (char c : s) {
+        if (c < '0' || c > '9') break;
+        acc = acc * 10 + static_cast<unsigned>(c - '0');
+        if (acc >= limit) {
+            acc = limit;
+            // saturate and keep skipping digits
+        }
+    }
+    if (negative) return acc >= limit ? std::numeric_limits<long long>::min() : -static_cast<long long>(acc);
+    return static_cast<long long>(acc);
+}
+
+double doubleValue(std::string_view text) {
+    std::string s(text);
+    const char* p = s.c_str();
+    char* end = nullptr;
+    double d = std::strtod(p, &end);
+    if (end == p || std::isnan(d)) return 0.0;
+    return d;
+}
+
+bool boolValue(const Value& v) {
+    switch (v.type()) {
+        case Value::value_t::boolean: return v.get<bool>();
+        case Value::value_t::number_integer: return v.get<std::int64_t>() != 0;
+        case Value::value_t::number_unsigned: return v.get<std::uint64_t>() != 0;
+        case Value::value_t::number_float: return v.get<double>() != 0.0;
+        case Value::value_t::string: return boolValue(std::string_view(v.get_ref<const std::string&>()));
+        default: return false;
+    }
+}
+
+long long longLongValue(const Value& v) {
+    switch (v.type()) {
+        case Value::value_t::boolean: return v.get<bool>() ? 1 : 0;
+        case Value::value_t::number_integer: return v.get<std::int64_t>();
+        case Value::value_t::number_unsigned: {
+            auto u = v.get<std::uint64_t>();
+            return u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max()) ? std::numeric_limits<long long>::max()
+                                                                                          : static_cast<long long>(u);
+        }
+        case Value::value_t::number_float: {
+            double d = v.get<double>();
+            if (std::isnan(d)) return 0;
+            if (d >= 9.2e18) return std::numeric_limits<long long>::max();
+            if (d <= -9.2e18) return std::numeric_limits<long long>::min();
+            return static_cast<long long>(d);
+        }
+        case Value::value_t::string: return longLongValue(std::string_view(v.get_ref<const std::string&>()));
+        default: return 0;
+    }
+}
+
+int intValue(const Value& v) {
+    long long x = longLongValue(v);
+    if (x > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (x < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(x);
+}
+
+double doubleValue(const Value& v) {
+    switch (v.type()) {
+        case Value::value_t::boolean: return v.get<bool>() ? 1.0 : 0.0;
+        case Value::value_t::number_integer: return static_cast<double>(v.get<std::int64_t>());
+        case Value::value_t::number_unsigned: return static_cast<double>(v.get<std::uint64_t>());
+        case Value::value_t::number_float: return v.get<double>();
+        case Value::value_t::string: return doubleValue(std::string_view(v.get_ref<const std::string&>()));
+        default: return 0.0;
+    }
+}
+
+std::string description(const Value& v) {
+    switch (v.type()) {
+        case Value::value_t::string: return v.get<std::string>();
+        case Value::value_t::boolean: return v.get<bool>() ? "1" : "0";
+        case Value::value_t::number_integer: return std::to_string(v.get<std::int64_t>());
+        case Value::value_t::number_unsigned: return std::to_string(v.get<std::uint64_t>());
+        case Value::value_t::number_float: {
+            double d = v.get<double>();
+            if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.15g", d);
+            // shortest text that reads back to the same number
+            for (int prec = 1; prec <= 17; ++prec) {
+                std::snprintf(buf, sizeof buf, "%.*g", prec, d);
+                if (std::strtod(buf, nullptr) == d) break;
+            }
+            return buf;
+        }
+        case Value::value_t::null: return "<null>";
+        case Value::value_t::discarded: return "";
+        default: return toJson(v);
+    }
+}
+
+bool boolAt(const Value& dict, std::string_view key, bool fallback) {
+    const Value* v = member(dict, key);
+    return v ? boolValue(*v) : fallback;
+}
+
+int intAt(const Value& dict, std::string_view key, int fallback) {
+    const Value* v = member(dict, key);
+    return v ? intValue(*v) : fallback;
+}
+
+std::string textAt(const Value& dict, std::string_view key, std::string_view fallback) {
+    const Value* v = member(dict, key);
+    if (!v || v->is_null()) return std::string(fallback);
+    return description(*v);
+}
+
+}  // namespace base

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Platform/Base/Exception.h"
+#include "Platform/Base/NotificationCenter.h"
+#include "Platform/Base/RunLoop.h"
+
+using base::RunLoop;
+
+namespace {
+
+struct VirtualLoop : ::testing::Test {
+    RunLoop loop;
+    void SetUp() override { loop.setVirtualClock(true); }
+};
+
+TEST_F(VirtualLoop, TimersFireInTimeOrderThenSchedulingOrder) {
+    std::vector<std::string> order;
+    loop.callLater(2.0, [&] { order.push_back("b@2"); });
+    loop.callLater(1.0, [&] { order.push_back("a@1"); });
+    loop.callLater(2.0, [&] { order.push_back("c@2"); });
+    loop.post([&] { order.push_back("posted"); });
+    loop.advance(1.5);
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "a@1"}));
+    loop.advance(0.5);
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "a@1", "b@2", "c@2"}));
+    EXPECT_DOUBLE_EQ(loop.now(), 2.0);
+}
+
+TEST_F(VirtualLoop, CallsPostedByATimerRunBeforeTheNextTimer) {
+    std::vector<std::string> order;
+    loop.callLater(1.0, [&] {
+        order.push_back("t1");
+        loop.post([&] { order.push_back("from-t1"); });
+    });
+    loop.callLater(1.0, [&] { order.push_back("t2"); });
+    loop.callLater(3.0, [&] { order.push_back("t3"); });
+    loop.advance(5);
+    // t1 and t2 fall due together; t1's post runs before the later timer t3.
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order.back(), "t3");
+    EXPECT_LT(std::find(order.begin(), order.end(), "from-t1") - order.begin(), 3);
+}
+
+TEST_F(VirtualLoop, RepeatingTimerFiresEachIntervalUntilInvalidated) {
+    int fired = 0;
+    auto t = loop.scheduleRepeating(5.0, [&] { ++fired; });
+    loop.advance(4.9);
+    EXPECT_EQ(fired, 0);
+    loop.advance(10.1);  // t = 15
+    EXPECT_EQ(fired, 3);
+    t->invalidate();
+    loop.advance(100);
+    EXPECT_EQ(fired, 3);
+    EXPECT_EQ(loop.pendingTimerCount(), 0u);
+}
+
+TEST_F(VirtualLoop, InvalidatedOneShotNeverFiresAndReleasesItsCapture) {
+    auto token = std::make_shared<int>(7);
+    std::weak_ptr<int> weak = token;
+    bool fired = false;
+    auto t = loop.callLater(1000, [&fired, token] { fired = true; });
+    token.reset();
+    t->invalidate();
+    loop.advance(2000);
+    EXPECT_FALSE(fired);
+    EXPECT_FALSE(t->isValid());
+    t.reset();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(VirtualLoop, ExceptionInAHandlerIsReportedAndTheLoopGoesOn) {
+    std::vector<std::string> caught;
+    loop.setUncaughtHandler([&](const std::string& n, const std::string& r) { caught.push_back(n + ":" + r); });
+    bool after = false;
+    loop.post([] { throw base::Exception("NSRangeException", "index 3 beyond bounds"); });
+    loop.post([&] { after = true; });
+    loop.drain();
+    EXPECT_TRUE(after);
+    EXPECT_EQ(caught, (std::vector<std::string>{"NSRangeException:index 3 beyond bounds"}));
+}
+
+TEST(RunLoopThreads, PostFromAnotherThreadWakesTheLoop) {
+    RunLoop loop;
+    bool got = false;
+    std::thread th([&] { loop.post([&] { got = true; }); });
+    EXPECT_TRUE(loop.runUntil([&] { return got; }, 5.0));
+    th.join();
+}
+
+TEST(Notifications, RemovalStopsDeliveryEvenDuringAPost) {
+    base::NotificationCenter nc;
+    int a = 0, b = 0, anyObject = 0;
+    int observerA, observerB, sender;
+    nc.addObserver(&observerA, "viewControllerDealloc", nullptr, [&](const base::Notification&) {
+        ++a;
+        nc.removeObserver(&observerB);  // B must not be called by this same post
+    });
+    nc.addObserver(&observerB, "viewControllerDealloc", &sender, [&](const base::Notification&) { ++b; });
+    nc.addObserver(&observerB, "", nullptr, [&](const base::Notification&) { ++anyObject; });
+    nc.post("viewControllerDealloc", &sender);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(anyObject, 0);
+    nc.removeObserver(&observerA, "viewControllerDealloc");
+    nc.post("viewControllerDealloc", &sender);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(nc.observerCount(), 0u);
+}
+
+TEST(Notifications, ObjectFilterMatchesByIdentity) {
+    base::NotificationCenter nc;
+    int obs, x, y;
+    std::vector<base::Value> seen;
+    nc.addObserver(&obs, "PageViewTitle", &x, [&](const base::Notification& n) { seen.push_back(n.userInfo); });
+    nc.post("PageViewTitle", &y, base::Value{{"page", 1}});
+    nc.post("PageViewTitle", &x, base::Value{{"page", 2}});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["page"], 2);
+}
+
+}  // namespace
