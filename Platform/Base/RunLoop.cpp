@@ -72,11 +72,15 @@ void RunLoop::invoke(const std::function<void()>& fn) {
 }
 
 void RunLoop::post(std::function<void()> fn) {
+    bool first;
     {
         std::lock_guard<std::mutex> lock(postMutex_);
+        first = posted_.empty();
         posted_.push_back(std::move(fn));
     }
-    wake();
+    // One wake-up per batch is enough: the loop takes the whole queue at once, and it does not
+    // wait while the queue is not empty.
+    if (first) wake();
 }
 
 void RunLoop::wake() {
@@ -113,10 +117,19 @@ bool RunLoop::runPosted() {
     std::vector<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(postMutex_);
+        if (posted_.empty()) return false;
         batch.swap(posted_);
+        posted_.swap(spare_);  // an empty queue that keeps the storage of an earlier batch
     }
     for (auto& fn : batch) invoke(fn);
-    return !batch.empty();
+    batch.clear();
+    // Keep the larger storage for the next batch instead of allocating (and faulting in) anew;
+    // straight back into the queue when nothing was posted meanwhile, so one buffer stays warm.
+    std::lock_guard<std::mutex> lock(postMutex_);
+    if (posted_.empty() && batch.capacity() > posted_.capacity())
+        posted_.swap(batch);
+    if (batch.capacity() > spare_.capacity()) spare_.swap(batch);
+    return true;
 }
 
 double RunLoop::nextTimerTime() const {

@@ -124,6 +124,7 @@ private:
     std::vector<std::shared_ptr<Timer>> timers_;  // kept as a heap ordered by (fireTime, seq)
     mutable std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
+    std::vector<std::function<void()>> spare_;  // empty; storage reused by the next batch
     int wakeFd_ = -1;
     std::vector<IoSource*> sources_;
     UncaughtHandler uncaught_;

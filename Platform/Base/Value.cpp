@@ -1,6 +1,8 @@
 #include "Platform/Base/Value.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -91,23 +93,62 @@ long long longLongValue(std::string_view text) {
                                               : static_cast<unsigned long long>(std::numeric_limits<long long>::max());
     for (char c : s) {
         if (c < '0' || c > '9') break;
-        acc = acc * 10 + static_cast<unsigned>(c - '0');
-        if (acc >= limit) {
+        const auto digit = static_cast<unsigned>(c - '0');
+        // Saturate before the multiplication could wrap; further digits keep the limit.
+        if (acc > (limit - digit) / 10) {
             acc = limit;
-            // saturate and keep skipping digits
+            continue;
         }
+        acc = acc * 10 + digit;
     }
     if (negative) return acc >= limit ? std::numeric_limits<long long>::min() : -static_cast<long long>(acc);
     return static_cast<long long>(acc);
 }
 
 double doubleValue(std::string_view text) {
-    std::string s(text);
-    const char* p = s.c_str();
-    char* end = nullptr;
-    double d = std::strtod(p, &end);
-    if (end == p || std::isnan(d)) return 0.0;
-    return d;
+    // Decimal notation only (no hexadecimal, "inf" or "nan"), read independently of the C locale:
+    // [blanks][sign]digits[.digits][(e|E)[sign]digits]; 0 when there is no number.
+    bool negative = false;
+    std::string_view s = skipBlanksAndSign(text, &negative);
+    std::string digits;
+    std::size_t i = 0;
+    bool any = false;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        digits.push_back(s[i++]);
+        any = true;
+    }
+    if (i < s.size() && s[i] == '.') {
+        std::size_t j = i + 1;
+        std::string frac;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') frac.push_back(s[j++]);
+        if (any || !frac.empty()) {
+            digits += "." + frac;
+            any = true;
+            i = j;
+        }
+    }
+    if (!any) return 0.0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        std::string exp = "e";
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp.push_back(s[j++]);
+        bool expDigits = false;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
+            exp.push_back(s[j++]);
+            expDigits = true;
+        }
+        if (expDigits) digits += exp;
+    }
+    double d = 0.0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), d);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // overflow gives infinity like the platform; underflow gives 0
+        d = digits.find("e-") != std::string::npos ? 0.0 : INFINITY;
+    } else if (ec != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -d : d;
 }
 
 bool boolValue(const Value& v) {
@@ -169,13 +210,15 @@ std::string description(const Value& v) {
         case Value::value_t::number_float: {
             double d = v.get<double>();
             if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+            // The shortest text that reads back to the same number: the digit count comes from
+            // the shortest round-trip form, the layout from %g.
+            char sci[64];
+            auto res = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific);
+            int digits = 0;
+            for (char* p = sci; p < res.ptr && *p != 'e'; ++p)
+                if (*p >= '0' && *p <= '9') ++digits;
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%.15g", d);
-            // shortest text that reads back to the same number
-            for (int prec = 1; prec <= 17; ++prec) {
-                std::snprintf(buf, sizeof buf, "%.*g", prec, d);
-                if (std::strtod(buf, nullptr) == d) break;
-            }
+            std::snprintf(buf, sizeof buf, "%.*g", std::max(digits, 1), d);
             return buf;
         }
         case Value::value_t::null: return "<null>";

@@ -39,8 +39,11 @@ const Value* arrayAt(const Value& dict, std::string_view key);  // array or null
 // non-zero digit; a number when non-zero; a bool as is; anything else false.
 bool boolValue(const Value& v);
 // Leading integer of a text (after blanks and sign), 0 when none; numbers truncated; bool 0/1.
+// Values beyond the range saturate at its ends.
 int intValue(const Value& v);
 long long longLongValue(const Value& v);
+// Numbers as they are; texts read in decimal notation only (no hexadecimal, "inf" or "nan"),
+// independent of the C locale; 0 when there is no number.
 double doubleValue(const Value& v);
 // The "%@" text of a value: strings as they are, integers (and reals without a fraction) without
 // a fraction, other reals in shortest form, bools "1"/"0", null "<null>", containers as JSON.

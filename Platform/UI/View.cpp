@@ -122,10 +122,12 @@ void View::resizeSubviews(Size oldSize) {
             if (flexMid) outMid = delta * mid / total;
         };
         double dx, dwid, dy, dhei;
-        share(dw, m & FlexibleLeftMargin, m & FlexibleWidth, m & FlexibleRightMargin, f.x(), f.width(),
-              oldSize.width - f.maxX(), dx, dwid);
-        share(dh, m & FlexibleTopMargin, m & FlexibleHeight, m & FlexibleBottomMargin, f.y(), f.height(),
-              oldSize.height - f.maxY(), dy, dhei);
+        // Margins are measured from the edges of the bounds (whose origin may be shifted).
+        double ox = bounds_.origin.x, oy = bounds_.origin.y;
+        share(dw, m & FlexibleLeftMargin, m & FlexibleWidth, m & FlexibleRightMargin, f.x() - ox, f.width(),
+              ox + oldSize.width - f.maxX(), dx, dwid);
+        share(dh, m & FlexibleTopMargin, m & FlexibleHeight, m & FlexibleBottomMargin, f.y() - oy, f.height(),
+              oy + oldSize.height - f.maxY(), dy, dhei);
         sub->setFrame(Rect{f.x() + dx, f.y() + dy, std::max(0.0, f.width() + dwid), std::max(0.0, f.height() + dhei)});
     }
 }
@@ -270,14 +272,15 @@ bool View::pointInside(Point p) const {
 
 std::shared_ptr<View> View::hitTest(Point p) {
     if (hidden_ || !userInteraction_ || alpha_ < 0.01) return nullptr;
-    bool inside = pointInside(p);
-    if (!inside && clipsToBounds()) return nullptr;
+    // As on the platform, a point outside a view's bounds reaches none of its subviews, even
+    // those drawn outside an unclipped view.
+    if (!pointInside(p)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         auto sub = *it;
         Point q = sub->convertPointFrom(p, this);
         if (auto hit = sub->hitTest(q)) return hit;
     }
-    return inside ? shared_from_this() : nullptr;
+    return shared_from_this();
 }
 
 // Maps a point in this view's bounds coordinates into its superview's coordinates.
@@ -359,7 +362,11 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g) {
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* g) {
-    std::erase_if(gestures_, [&](auto& x) { return x.get() == g; });
+    std::erase_if(gestures_, [&](auto& x) {
+        if (x.get() != g) return false;
+        x->attachTo(nullptr);
+        return true;
+    });
 }
 
 bool View::becomeFirstResponder() {

@@ -1,14 +1,96 @@
 #pragma once
-// The window: the root of a view tree shown on the screen.
+// The window: the root of a view tree shown on the screen. From back to front it holds the root
+// view controller's view (sized to the window), the views of presented screens, any views the
+// client adds itself, and the layer of alerts and action sheets (hidden while empty; while shown
+// it takes every touch outside them, as a modal layer does).
+//
+// The window turns touches into view events: tapAt hit-tests a point and sends touchesBegan /
+// touchesEnded to the view hit (controls react to these) and its gesture recognisers; drags go
+// to the nearest scroll view under the finger, or as touches to the view hit. The key window
+// rotates with the device when its root screen supports the new orientation.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Platform/Base/NotificationCenter.h"
 #include "Platform/UI/View.h"
+#include "Platform/UI/ViewController.h"
 
 namespace ui {
 
+class ScrollView;
+
 class Window : public View {
 public:
-    explicit Window(Rect frame = {}) : View(frame) {}
+    static constexpr double kRotationDuration = 0.3;
+
+    // An empty frame means the screen's bounds.
+    explicit Window(Rect frame = {});
+    ~Window() override;
+    static std::shared_ptr<Window> create(Rect frame = {}) { return std::make_shared<Window>(frame); }
     std::string className() const override { return "Window"; }
     bool isWindow() const override { return true; }
+
+    // ---- root screen ----
+    ViewControllerPtr rootViewController() const { return root_; }
+    // The old root's view leaves, the new one's fills the window. On a visible window the old
+    // root disappears and the new one appears.
+    void setRootViewController(ViewControllerPtr vc);
+
+    // ---- key and visible ----
+    // Shows the window, makes it the key window, and lets its root screen appear.
+    void makeKeyAndVisible();
+    void makeKeyWindow();
+    bool isKeyWindow() const;
+    bool isVisible() const { return visible_; }
+    static std::shared_ptr<Window> keyWindow();
+
+    // ---- layers ----
+    // The layer alerts and sheets live in; always the window's front-most subview while used.
+    const std::shared_ptr<View>& overlayView() const { return overlay_; }
+    // Adds `view` to the overlay layer (front-most) and shows the layer.
+    void addOverlay(const std::shared_ptr<View>& view);
+    // Removes `view` from the overlay layer, hiding the layer once it is empty.
+    void removeOverlay(View* view);
+    // Adds a presented screen's view over the window, below the overlay layer.
+    void addPresentedView(const std::shared_ptr<View>& view);
+    // The keyboard's frame in window coordinates (empty while it is hidden).
+    Rect keyboardFrame() const;
+
+    // ---- touches ----
+    // A tap at `point` (window coordinates). A control under the finger (the view hit or one of
+    // its superviews) takes the tap as touches. Otherwise the tap is offered to the gesture
+    // recognisers of the view hit and its superviews; when none takes it (or the one that does
+    // lets touches through), the view hit gets touchesBegan then touchesEnded. Returns the view
+    // hit (null: nothing there).
+    std::shared_ptr<View> tapAt(Point point, int tapCount = 1);
+    // A finger going down, moving and lifting. When a scroll view lies under the finger (the
+    // view hit or one of its superviews) it is dragged; otherwise the view hit gets the touches.
+    // beginDrag returns the view hit (null: nothing there).
+    std::shared_ptr<View> beginDrag(Point point);
+    void dragTo(Point point);
+    // `velocity` (points per second of the content offset) is passed to a scroll view.
+    void endDrag(Point point, Point velocity = {});
+    // The scroll view being dragged, if any.
+    std::shared_ptr<ScrollView> draggedScrollView() const { return dragScroll_.lock(); }
+
+    // ---- rotation ----
+    // Turns the interface to `o` when the root screen allows it: will-rotate hooks, the window
+    // takes the size of the screen in that orientation (views follow by autoresizing), the
+    // status bar turns, will-animate and did-rotate hooks. Returns whether it turned.
+    bool rotateTo(InterfaceOrientation o, double duration = kRotationDuration);
+
+private:
+    void installRoot();
+    void keepOverlayInFront();
+
+    ViewControllerPtr root_;
+    std::shared_ptr<View> overlay_;
+    bool visible_ = false;
+    std::weak_ptr<View> touchTarget_;
+    std::weak_ptr<ScrollView> dragScroll_;
+    Point lastDragPoint_;
+    base::NotificationCenter::Token orientationToken_ = 0;
 };
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "Platform/Base/Exception.h"
@@ -87,6 +88,35 @@ TEST(RunLoopThreads, PostFromAnotherThreadWakesTheLoop) {
     std::thread th([&] { loop.post([&] { got = true; }); });
     EXPECT_TRUE(loop.runUntil([&] { return got; }, 5.0));
     th.join();
+}
+
+TEST(RunLoopThreads, EveryPostOfABurstFromAnotherThreadRuns) {
+    RunLoop loop;
+    std::atomic<int> ran{0};
+    std::thread th([&] {
+        for (int i = 0; i < 1000; ++i) loop.post([&] { ++ran; });
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return ran == 1000; }, 5.0));
+    th.join();
+    // the queue is empty again: a later single post still wakes a waiting loop
+    std::thread late([&] { loop.post([&] { ++ran; }); });
+    EXPECT_TRUE(loop.runUntil([&] { return ran == 1001; }, 5.0));
+    late.join();
+}
+
+TEST_F(VirtualLoop, PostedCallsKeepTheirOrderAcrossNestedDrains) {
+    std::vector<int> order;
+    loop.post([&] {
+        order.push_back(1);
+        loop.post([&] { order.push_back(3); });
+        loop.drain();  // a handler that runs the loop itself (a blocking request)
+        order.push_back(4);
+    });
+    loop.post([&] { order.push_back(2); });
+    loop.drain();
+    loop.post([&] { order.push_back(5); });
+    loop.drain();
+    EXPECT_EQ(order, (std::vector<int>{1, 3, 4, 2, 5}));
 }
 
 TEST(Notifications, RemovalStopsDeliveryEvenDuringAPost) {

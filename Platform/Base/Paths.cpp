@@ -1,0 +1,75 @@
+#include "Platform/Base/Paths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "Platform/Base/Files.h"
+#include "Platform/Base/Log.h"
+
+namespace base {
+namespace {
+
+std::mutex gMutex;
+std::string gRoot;  // empty: the default
+
+std::string ensure(const std::string& dir) {
+    std::string error;
+    if (!Files::createDirectory(dir, true, &error)) log("Paths: " + error);
+    return dir;
+}
+
+}  // namespace
+
+std::string Paths::defaultDataRoot() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return Files::appendPathComponent(xdg, "dravik");
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+        home = h;
+    } else if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+        home = pw->pw_dir;
+    } else {
+        home = "/tmp";
+    }
+    return Files::appendPathComponent(home, ".local/share/dravik");
+}
+
+void Paths::setDataRoot(const std::string& path) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gRoot = path;
+}
+
+std::string Paths::dataRoot() {
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!gRoot.empty()) return gRoot;
+    }
+    return defaultDataRoot();
+}
+
+std::string Paths::documentsDir() { return ensure(Files::appendPathComponent(dataRoot(), "Documents")); }
+
+std::string Paths::preferencesDir() { return ensure(Files::appendPathComponent(dataRoot(), "Library/Preferences")); }
+
+std::string Paths::tmpDir() {
+    const std::string root = dataRoot();
+    ensure(root);
+    const std::string dir = Files::appendPathComponent(root, "tmp");
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) log("Paths: cannot create " + dir);
+    struct stat st{};
+    if (::lstat(dir.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) {
+            log("Paths: " + dir + " is not a folder");
+        } else if ((st.st_mode & 07777) != 0700) {
+            ::chmod(dir.c_str(), 0700);
+        }
+    }
+    return dir;
+}
+
+}  // namespace base

@@ -1,0 +1,50 @@
+#pragma once
+// An RGBA raster: 8 bits per channel, straight (not premultiplied) alpha, rows top to bottom
+// without padding. Images, codecs and the renderer exchange pixels in this form.
+#include <cstdint>
+#include <vector>
+
+namespace gfx {
+
+struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Rgba&) const = default;
+};
+
+class Bitmap {
+public:
+    Bitmap() = default;
+    Bitmap(int width, int height, Rgba fill = {});
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
+    std::size_t stride() const { return static_cast<std::size_t>(width_) * 4; }
+
+    // Pixels outside the raster read as transparent black; writes outside are ignored.
+    Rgba pixel(int x, int y) const;
+    void setPixel(int x, int y, Rgba c);
+    void fill(Rgba c);
+
+    std::uint8_t* data() { return pixels_.data(); }
+    const std::uint8_t* data() const { return pixels_.data(); }
+    const std::vector<std::uint8_t>& bytes() const { return pixels_; }
+
+    // A copy scaled to `width` x `height` (bilinear; a raster of zero size when either is <= 0).
+    Bitmap scaled(int width, int height) const;
+    // The part inside (x, y, width, height), clipped to the raster.
+    Bitmap cropped(int x, int y, int width, int height) const;
+    // Turned by quarter turns clockwise (0..3), then mirrored left-right when `mirror`.
+    Bitmap rotatedQuarterTurns(int quarterTurnsClockwise, bool mirrorHorizontally = false) const;
+    // The upright raster of one stored with an EXIF orientation (1..8; other values: a copy).
+    Bitmap uprightFromExif(int exifOrientation) const;
+
+    bool operator==(const Bitmap&) const = default;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace gfx

@@ -1,0 +1,278 @@
+#include "Platform/Gfx/Codecs.h"
+
+#include <png.h>
+#include <setjmp.h>
+#include <stdio.h>  // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace gfx {
+
+ImageFormat sniffFormat(const std::uint8_t* d, std::size_t n) {
+    static const std::uint8_t pngSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n >= 8 && std::memcmp(d, pngSig, 8) == 0) return ImageFormat::Png;
+    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return ImageFormat::Jpeg;
+    return ImageFormat::Unknown;
+}
+
+// ---------------------------------------------------------------- PNG
+
+std::optional<Bitmap> decodePng(const std::uint8_t* data, std::size_t size) {
+    if (sniffFormat(data, size) != ImageFormat::Png) return std::nullopt;
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, data, size)) return std::nullopt;
+    img.format = PNG_FORMAT_RGBA;
+    // Refuse absurd sizes before allocating (a damaged header must not exhaust memory).
+    if (img.width == 0 || img.height == 0 || img.width > 32768 || img.height > 32768 ||
+        static_cast<std::uint64_t>(img.width) * img.height > (1ull << 28)) {
+        png_image_free(&img);
+        return std::nullopt;
+    }
+    Bitmap bmp(static_cast<int>(img.width), static_cast<int>(img.height));
+    if (!png_image_finish_read(&img, nullptr, bmp.data(), static_cast<png_int_32>(bmp.stride()), nullptr)) {
+        png_image_free(&img);
+        return std::nullopt;
+    }
+    return bmp;
+}
+
+Bytes encodePng(const Bitmap& bitmap) {
+    if (bitmap.isEmpty()) return {};
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(bitmap.width());
+    img.height = static_cast<png_uint_32>(bitmap.height());
+    img.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t len = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &len, 0, bitmap.data(), static_cast<png_int_32>(bitmap.stride()),
+                                   nullptr))
+        return {};
+    Bytes out(len);
+    if (!png_image_write_to_memory(&img, out.data(), &len, 0, bitmap.data(), static_cast<png_int_32>(bitmap.stride()),
+                                   nullptr))
+        return {};
+    out.resize(len);
+    return out;
+}
+
+// ---------------------------------------------------------------- JPEG
+
+namespace {
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void onJpegError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    longjmp(err->jump, 1);
+}
+void onJpegMessage(j_common_ptr, int) {}  // warnings stay quiet
+}  // namespace
+
+std::optional<Bitmap> decodeJpeg(const std::uint8_t* data, std::size_t size) {
+    if (sniffFormat(data, size) != ImageFormat::Jpeg) return std::nullopt;
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = onJpegError;
+    err.mgr.emit_message = onJpegMessage;
+    // Everything that must survive a longjmp lives outside the setjmp frame's locals.
+    Bitmap* result = new Bitmap();
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        delete result;
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width > 32768 || cinfo.image_height > 32768 ||
+        static_cast<std::uint64_t>(cinfo.image_width) * cinfo.image_height > (1ull << 28)) {
+        jpeg_destroy_decompress(&cinfo);
+        delete result;
+        return std::nullopt;
+    }
+    cinfo.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&cinfo);
+    *result = Bitmap(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW line = result->data() + static_cast<std::size_t>(cinfo.output_scanline) * result->stride();
+        jpeg_read_scanlines(&cinfo, &line, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::optional<Bitmap> out(std::move(*result));
+    delete result;
+    return out;
+}
+
+Bytes encodeJpeg(const Bitmap& bitmap, double quality) {
+    if (bitmap.isEmpty()) return {};
+    int q = static_cast<int>(quality * 100 + 0.5);
+    if (q < 0) q = 0;
+    if (q > 100) q = 100;
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = onJpegError;
+    err.mgr.emit_message = onJpegMessage;
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    std::vector<std::uint8_t>* row = new std::vector<std::uint8_t>(static_cast<std::size_t>(bitmap.width()) * 3);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        free(buffer);
+        delete row;
+        return {};
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &length);
+    cinfo.image_width = static_cast<JDIMENSION>(bitmap.width());
+    cinfo.image_height = static_cast<JDIMENSION>(bitmap.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, q, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const std::uint8_t* src = bitmap.data() + static_cast<std::size_t>(cinfo.next_scanline) * bitmap.stride();
+        for (int x = 0; x < bitmap.width(); ++x) {
+            unsigned a = src[x * 4 + 3];
+            for (int c = 0; c < 3; ++c)  // over white
+                (*row)[static_cast<std::size_t>(x) * 3 + c] =
+                    static_cast<std::uint8_t>((src[x * 4 + c] * a + 255 * (255 - a) + 127) / 255);
+        }
+        JSAMPROW line = row->data();
+        jpeg_write_scanlines(&cinfo, &line, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes out(buffer, buffer + length);
+    jpeg_destroy_compress(&cinfo);
+    free(buffer);
+    delete row;
+    return out;
+}
+
+// ---------------------------------------------------------------- headers
+
+namespace {
+std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+// Walks the JPEG markers up to the start of scan; calls fn(marker, payload, payloadLength).
+template <class Fn>
+void walkJpeg(const std::uint8_t* d, std::size_t n, Fn fn) {
+    std::size_t i = 2;
+    while (i + 4 <= n) {
+        if (d[i] != 0xFF) return;
+        std::uint8_t marker = d[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            i += 2;
+            continue;
+        }
+        std::size_t len = be16(d + i + 2);
+        if (len < 2 || i + 2 + len > n) return;
+        if (!fn(marker, d + i + 4, len - 2)) return;
+        if (marker == 0xDA || marker == 0xD9) return;
+        i += 2 + len;
+    }
+}
+}  // namespace
+
+std::optional<PixelSize> readPixelSize(const std::uint8_t* d, std::size_t n) {
+    switch (sniffFormat(d, n)) {
+        case ImageFormat::Png:
+            if (n >= 24 && std::memcmp(d + 12, "IHDR", 4) == 0) {
+                auto be32 = [](const std::uint8_t* p) {
+                    return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+                };
+                std::uint32_t w = be32(d + 16), h = be32(d + 20);
+                if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return std::nullopt;
+                return PixelSize{static_cast<int>(w), static_cast<int>(h)};
+            }
+            return std::nullopt;
+        case ImageFormat::Jpeg: {
+            std::optional<PixelSize> out;
+            walkJpeg(d, n, [&](std::uint8_t m, const std::uint8_t* p, std::size_t len) {
+                bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+                if (sof && len >= 5) {
+                    out = PixelSize{be16(p + 3), be16(p + 1)};
+                    return false;
+                }
+                return true;
+            });
+            if (out && (out->width == 0 || out->height == 0)) return std::nullopt;
+            return out;
+        }
+        default: return std::nullopt;
+    }
+}
+
+int jpegExifOrientation(const std::uint8_t* d, std::size_t n) {
+    if (sniffFormat(d, n) != ImageFormat::Jpeg) return 1;
+    int result = 1;
+    walkJpeg(d, n, [&](std::uint8_t m, const std::uint8_t* p, std::size_t len) {
+        if (m != 0xE1 || len < 14 || std::memcmp(p, "Exif\0\0", 6) != 0) return true;
+        const std::uint8_t* t = p + 6;
+        std::size_t tn = len - 6;
+        bool little;
+        if (t[0] == 'I' && t[1] == 'I')
+            little = true;
+        else if (t[0] == 'M' && t[1] == 'M')
+            little = false;
+        else
+            return false;
+        auto u16 = [&](std::size_t off) -> std::uint32_t {
+            return little ? (t[off] | t[off + 1] << 8) : (t[off] << 8 | t[off + 1]);
+        };
+        auto u32 = [&](std::size_t off) -> std::uint32_t {
+            return little ? (static_cast<std::uint32_t>(t[off]) | t[off + 1] << 8 | t[off + 2] << 16 |
+                             static_cast<std::uint32_t>(t[off + 3]) << 24)
+                          : (static_cast<std::uint32_t>(t[off]) << 24 | t[off + 1] << 16 | t[off + 2] << 8 | t[off + 3]);
+        };
+        if (u16(2) != 42) return false;
+        std::uint32_t ifd = u32(4);
+        if (ifd < 8 || static_cast<std::size_t>(ifd) + 2 > tn) return false;
+        std::uint32_t count = u16(ifd);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            std::size_t e = ifd + 2 + static_cast<std::size_t>(k) * 12;
+            if (e + 12 > tn) break;
+            if (u16(e) == 0x0112 && u16(e + 2) == 3) {  // Orientation, SHORT
+                std::uint32_t v = u16(e + 8);
+                if (v >= 1 && v <= 8) result = static_cast<int>(v);
+                break;
+            }
+        }
+        return false;
+    });
+    return result;
+}
+
+std::optional<Bitmap> decodeImage(const std::uint8_t* data, std::size_t size) {
+    switch (sniffFormat(data, size)) {
+        case ImageFormat::Png: return decodePng(data, size);
+        case ImageFormat::Jpeg: return decodeJpeg(data, size);
+        default: return std::nullopt;
+    }
+}
+
+std::optional<Bytes> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return out;
+}
+
+}  // namespace gfx

@@ -1,0 +1,293 @@
+#include "Platform/Gfx/TextMetrics.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace gfx {
+namespace {
+
+const char* kDefaultFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+// Fontconfig sees only the pinned file. Bold is synthesised by emboldening (the family has one
+// weight), as the usual system configuration would do it.
+const char* kConfig = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <match target="font">
+    <test name="weight" compare="more"><const>medium</const></test>
+    <test name="weight" target="pattern" compare="more_eq"><const>bold</const></test>
+    <edit name="embolden" mode="assign"><bool>true</bool></edit>
+    <edit name="weight" mode="assign"><const>bold</const></edit>
+  </match>
+  <match target="font">
+    <test name="slant" compare="eq"><const>roman</const></test>
+    <test name="slant" target="pattern" compare="not_eq"><const>roman</const></test>
+    <edit name="matrix" mode="assign">
+      <times><name>matrix</name><matrix><double>1</double><double>0.2</double><double>0</double><double>1</double></matrix></times>
+    </edit>
+    <edit name="slant" mode="assign"><const>oblique</const></edit>
+  </match>
+</fontconfig>
+)";
+
+struct Engine {
+    std::mutex mutex;
+    std::string file;
+    PangoFontMap* fontMap = nullptr;
+    PangoContext* context = nullptr;
+    FcConfig* config = nullptr;
+
+    Engine() {
+#if defined(__SANITIZE_ADDRESS__)
+        // Fontconfig keeps parts of its start-up and of a scanned font file for the whole
+        // process; they are made once and are not ours to free.
+        __lsan_disable();
+#endif
+        // Pango's font map initialises fontconfig's default configuration on a thread of its own;
+        // doing it here first keeps that one-time work in a known place. Metrics never use it.
+        FcInit();
+        const char* env = std::getenv("DRAVIK_FONT_FILE");
+        file = env && *env ? env : kDefaultFontFile;
+        FcConfig* config = FcConfigCreate();
+        FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcFalse);
+        bool added = FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
+        if (!added) std::fprintf(stderr, "text metrics: cannot load the font file %s\n", file.c_str());
+        fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
+        this->config = config;  // kept: released at exit after the font map
+        context = pango_font_map_create_context(fontMap);
+        cairo_font_options_t* opts = cairo_font_options_create();
+        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context, opts);
+        cairo_font_options_destroy(opts);
+        pango_cairo_context_set_resolution(context, 72);
+        pango_context_set_round_glyph_positions(context, FALSE);
+        pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
+        pango_context_set_language(context, pango_language_from_string("zh-cn"));
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+};
+
+Engine* gEngine = nullptr;
+
+// Releases the font map at exit, so that its caches are not reported as leaks by checkers.
+void shutdownEngine() {
+    if (!gEngine) return;
+    g_object_unref(gEngine->context);
+    pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(gEngine->fontMap));
+    g_object_unref(gEngine->fontMap);
+    FcConfigDestroy(gEngine->config);
+    delete gEngine;
+    gEngine = nullptr;
+}
+
+Engine& engine() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gEngine = new Engine();
+        std::atexit(shutdownEngine);
+    });
+    return *gEngine;
+}
+
+PangoFontDescription* describeFont(const FontSpec& f) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, kPinnedFamily);
+    pango_font_description_set_absolute_size(d, std::max(f.size, 0.5) * PANGO_SCALE);
+    pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+}
+
+double up(double v) {
+    // Whole points; tiny float noise must not add a point.
+    return std::ceil(v - 1e-6);
+}
+
+struct Metrics {
+    double ascent, descent;
+};
+
+Metrics fontMetrics(Engine& e, const FontSpec& f) {
+    PangoFontDescription* d = describeFont(f);
+    PangoFontMetrics* m = pango_context_get_metrics(e.context, d, nullptr);
+    Metrics out{pango_font_metrics_get_ascent(m) / double(PANGO_SCALE),
+                pango_font_metrics_get_descent(m) / double(PANGO_SCALE)};
+    pango_font_metrics_unref(m);
+    pango_font_description_free(d);
+    return out;
+}
+
+PangoLayout* makeLayout(Engine& e, std::string_view text, const FontSpec& f) {
+    PangoLayout* layout = pango_layout_new(e.context);
+    PangoFontDescription* d = describeFont(f);
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    return layout;
+}
+
+double lineWidth(PangoLayoutLine* line) {
+    PangoRectangle logical;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    return logical.width / double(PANGO_SCALE);
+}
+
+// Text with invalid UTF-8 replaced, so Pango never rejects it.
+std::string sanitize(std::string_view text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::string(text);
+    gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string out(fixed);
+    g_free(fixed);
+    return out;
+}
+
+std::string truncateLocked(Engine& e, const std::string& text, const FontSpec& f, double maxWidth, Truncation where,
+                           double* widthOut) {
+    PangoLayout* layout = makeLayout(e, text, f);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    std::string out = text;
+    if (maxWidth > 0 && logical.width / double(PANGO_SCALE) > maxWidth && where != Truncation::None) {
+        pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
+        pango_layout_set_ellipsize(layout, where == Truncation::Head     ? PANGO_ELLIPSIZE_START
+                                           : where == Truncation::Middle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                         : PANGO_ELLIPSIZE_END);
+        // The shown text: the runs' glyph clusters, read back through the line's runs.
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+        std::string shown;
+        for (GSList* r = line->runs; r; r = r->next) {
+            auto* run = static_cast<PangoGlyphItem*>(r->data);
+            PangoItem* item = run->item;
+            // An ellipsis run shapes "…" but keeps the item's original range; detect it by the
+            // shaped glyph count not matching the item's characters.
+            bool ellipsis = item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS;
+            if (ellipsis)
+                shown += "\u2026";
+            else
+                shown.append(text, static_cast<std::size_t>(item->offset), static_cast<std::size_t>(item->length));
+        }
+        out = shown;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        if (widthOut) *widthOut = up(lineWidth(line));
+    } else if (widthOut) {
+        *widthOut = up(logical.width / double(PANGO_SCALE));
+    }
+    g_object_unref(layout);
+    return out;
+}
+
+}  // namespace
+
+double TextMetrics::lineHeight(const FontSpec& font) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    Metrics m = fontMetrics(e, font);
+    return up(m.ascent + m.descent);
+}
+
+double TextMetrics::ascent(const FontSpec& font) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return fontMetrics(e, font).ascent;
+}
+
+TextSize TextMetrics::measure(std::string_view text, const FontSpec& font) {
+    TextLayout l = layout(text, font, 0, 0, Wrap::Word, Truncation::None);
+    return TextSize{l.width, l.height};
+}
+
+TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, double maxWidth, int maxLines, Wrap wrap,
+                               Truncation truncation) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    TextLayout out;
+    Metrics m = fontMetrics(e, font);
+    out.lineHeight = up(m.ascent + m.descent);
+    if (rawText.empty()) return out;
+    std::string text = sanitize(rawText);
+
+    PangoLayout* layout = makeLayout(e, text, font);
+    if (maxWidth > 0) {
+        pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
+        pango_layout_set_wrap(layout, wrap == Wrap::Char ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    }
+    int count = pango_layout_get_line_count(layout);
+    int keep = maxLines > 0 ? std::min(count, maxLines) : count;
+    for (int i = 0; i < keep; ++i) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+        TextLine tl;
+        tl.text = text.substr(static_cast<std::size_t>(line->start_index), static_cast<std::size_t>(line->length));
+        while (!tl.text.empty() && (tl.text.back() == '\n' || tl.text.back() == '\r')) tl.text.pop_back();
+        tl.width = up(lineWidth(line));
+        // A wrapped line's trailing blanks do not count toward its width.
+        if (maxWidth > 0 && tl.width > maxWidth && !tl.text.empty() && tl.text.back() == ' ') tl.width = maxWidth;
+        if (i == keep - 1 && keep < count) {
+            out.truncated = true;
+            if (truncation != Truncation::None) {
+                std::string rest = text.substr(static_cast<std::size_t>(line->start_index));
+                for (char& c : rest)
+                    if (c == '\n' || c == '\r') c = ' ';
+                // Force an ellipsis even when the rest of the text would fit on this line.
+                double w = 0;
+                std::string cut = truncateLocked(e, rest, font, maxWidth > 0 ? maxWidth : 1e9, truncation, &w);
+                if (cut == rest)
+                    cut = truncateLocked(e, rest + "\u2026", font, maxWidth > 0 ? maxWidth : 1e9, truncation, &w);
+                tl.text = cut;
+                tl.width = w;
+            }
+        }
+        out.lines.push_back(std::move(tl));
+    }
+    g_object_unref(layout);
+    // A single line wider than the limit (no wrapping possible) is truncated too.
+    if (maxWidth > 0 && truncation != Truncation::None && !out.lines.empty()) {
+        TextLine& last = out.lines.back();
+        if (last.width > maxWidth) {
+            double w = 0;
+            last.text = truncateLocked(e, last.text, font, maxWidth, truncation, &w);
+            last.width = w;
+            out.truncated = true;
+        }
+    }
+    for (auto& l : out.lines) out.width = std::max(out.width, maxWidth > 0 ? std::min(l.width, maxWidth) : l.width);
+    out.height = out.lineHeight * static_cast<double>(out.lines.size());
+    return out;
+}
+
+std::string TextMetrics::truncate(std::string_view text, const FontSpec& font, double maxWidth, Truncation where) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return truncateLocked(e, sanitize(text), font, maxWidth, where, nullptr);
+}
+
+std::string TextMetrics::fontFile() { return engine().file; }
+
+PangoFontMap* TextMetrics::fontMap() { return engine().fontMap; }
+
+std::string TextMetrics::describe(const FontSpec& font) {
+    PangoFontDescription* d = describeFont(font);
+    char* s = pango_font_description_to_string(d);
+    std::string out(s);
+    g_free(s);
+    pango_font_description_free(d);
+    return out;
+}
+
+}  // namespace gfx

@@ -1,0 +1,68 @@
+#pragma once
+// Text measurement with Pango and one pinned font family. Fontconfig is pointed at a private
+// configuration that knows only the pinned font file, so the host's fonts never change a
+// measurement. 1 point = 1 pixel; hinting off and metrics unrounded at a fixed resolution,
+// then sizes rounded up to whole points, so results are the same on every machine.
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _PangoFontMap PangoFontMap;
+
+namespace gfx {
+
+// The one family every font name maps to.
+inline constexpr const char* kPinnedFamily = "WenQuanYi Micro Hei";
+
+struct FontSpec {
+    double size = 17;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const FontSpec&) const = default;
+};
+
+enum class Wrap { Word, Char };
+enum class Truncation { None, Head, Middle, Tail };
+
+struct TextSize {
+    double width = 0, height = 0;
+};
+
+struct TextLine {
+    std::string text;  // what is shown on this line (with "…" where truncated)
+    double width = 0;
+};
+
+struct TextLayout {
+    std::vector<TextLine> lines;
+    double width = 0;       // widest line
+    double height = 0;      // lines x line height
+    double lineHeight = 0;
+    bool truncated = false;  // text was cut (by maxLines or with "…")
+};
+
+class TextMetrics {
+public:
+    // Height of one line of the font (ascent + descent, rounded up).
+    static double lineHeight(const FontSpec& font);
+    static double ascent(const FontSpec& font);
+    // Size of `text` on one line (newlines still break lines).
+    static TextSize measure(std::string_view text, const FontSpec& font);
+    // Lays `text` out within `maxWidth` (<= 0: unlimited), breaking by word or by character,
+    // keeping at most `maxLines` lines (0 = all). When lines are dropped, or when a single line
+    // is wider than `maxWidth`, `truncation` decides how the last kept line ends ("…" at the
+    // head, middle or tail); with Truncation::None the text is simply cut.
+    static TextLayout layout(std::string_view text, const FontSpec& font, double maxWidth, int maxLines,
+                             Wrap wrap, Truncation truncation = Truncation::None);
+    // `text` shortened with "…" so that it fits `maxWidth` on one line (unchanged when it fits).
+    static std::string truncate(std::string_view text, const FontSpec& font, double maxWidth, Truncation where);
+
+    // Path of the pinned font file in use (for diagnostics and the renderer).
+    static std::string fontFile();
+    // The Pango font map that sees only the pinned font (owned here; the renderer draws with it).
+    static PangoFontMap* fontMap();
+    // A Pango font description text for `font` in the pinned family ("WenQuanYi Micro Hei Bold 17px").
+    static std::string describe(const FontSpec& font);
+};
+
+}  // namespace gfx

@@ -1,0 +1,277 @@
+#pragma once
+// A web view without a rendering or script engine. It loads pages as a browser would (http and
+// https through net:: on the run loop, file: URLs from disk, HTML texts and data given by the
+// caller), keeps the page's text, title and the addresses of its sub-resources, keeps a
+// back/forward history and reports to its delegate. Scripts are not run: "document.title"
+// answers the page's <title> (entities decoded); the page height ("clientHeight" and
+// "scrollHeight" of the document element or body) answers the larger of the view's height and
+// an estimate of the text's height at the default style (estimatedContentHeight); any other
+// script is recorded and answers "" unless a test put an answer for it (setScriptResult).
+//
+// Every navigation (loads, followed links, history moves, reloads) first asks the delegate's
+// shouldStartLoadWithRequest, from within the call; a refused one changes nothing. The other
+// delegate calls arrive later on the main run loop: didStartLoad, then didFinishLoad or
+// didFailLoadWithError. A load in progress that is replaced or stopped ends with
+// didFailLoadWithError (the "cancelled" error).
+//
+// Request interception: a handler registered on a web view for a scheme (and, optionally, host
+// and path patterns with "*" wildcards) receives the requests of that web view's pages that
+// match it: the top-level document and the page's sub-resources (<img src>, <script src>,
+// <link href>). It answers each through an InterceptedRequest, exactly once; a second answer
+// is ignored and logged. Handlers belong to their web view and end with it; they are asked in
+// the order they were registered. Sub-resources that no handler takes are listed
+// (subresourceURLs) but not fetched; requestSubresource() lets the page (or a test) issue one,
+// through a handler when one matches and over the network otherwise. didFinishLoad comes once
+// the document and every sub-resource handed to a handler have their answer.
+//
+// Handlers must not hold their web view (or its screen) strongly: the web view owns them.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Net/Headers.h"
+#include "Platform/Services/Error.h"
+#include "Platform/UI/View.h"
+
+namespace net {
+class Connection;
+}
+
+namespace svc {
+
+enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+struct WebRequest {
+    std::string method = "GET";
+    std::string url;
+    net::Headers headers;
+    std::string body;
+    bool mainDocument = true;  // false for a sub-resource of the page
+};
+
+inline constexpr const char* kWebErrorDomain = "URLErrorDomain";
+// The platform's error codes for the failures a load can meet.
+enum WebErrorCode {
+    WebErrorCancelled = -999,
+    WebErrorBadURL = -1000,
+    WebErrorTimedOut = -1001,
+    WebErrorUnsupportedURL = -1002,
+    WebErrorCannotConnectToHost = -1004,
+    WebErrorNetworkConnectionLost = -1005,
+    WebErrorBadServerResponse = -1011,
+    WebErrorFileDoesNotExist = -1100,
+    WebErrorSecureConnectionFailed = -1200,
+    WebErrorUnknown = -1,
+};
+
+// The MIME type the platform gives a file of this path's extension ("application/octet-stream"
+// when unknown).
+std::string mimeTypeForPath(const std::string& urlOrPath);
+
+class WebView;
+
+// One request handed to an interception handler, and the way to answer it.
+class InterceptedRequest {
+public:
+    const WebRequest& request() const { return request_; }
+    // Whether the answer may be kept in the URL cache (recorded; there is no cache here).
+    void setAllowsCacheStorage(bool on) { allowsCache_ = on; }
+    bool allowsCacheStorage() const { return allowsCache_; }
+
+    // Answers with a body. An empty `mimeType` is derived from the path's extension.
+    void respond(std::string data, std::string mimeType = {}, int status = 200, net::Headers headers = {});
+    // Answers with a failure: the page's load (or the sub-resource) fails with `error`.
+    void fail(const Error& error);
+    bool isAnswered() const { return answered_; }
+
+private:
+    friend class WebView;
+    InterceptedRequest(std::weak_ptr<WebView> view, WebRequest request, std::uint64_t loadId, int index)
+        : view_(std::move(view)), request_(std::move(request)), loadId_(loadId), index_(index) {}
+    bool claim(const char* what);
+
+    std::weak_ptr<WebView> view_;
+    WebRequest request_;
+    std::uint64_t loadId_;
+    int index_;  // -1: the document; else the sub-resource's entry
+    bool allowsCache_ = false;
+    bool answered_ = false;
+};
+
+using RequestHandler = std::function<void(const std::shared_ptr<InterceptedRequest>&)>;
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool shouldStartLoadWithRequest(WebView& view, const WebRequest& request, NavigationType type) {
+        (void)view; (void)request; (void)type;
+        return true;
+    }
+    virtual void didStartLoad(WebView& view) { (void)view; }
+    virtual void didFinishLoad(WebView& view) { (void)view; }
+    virtual void didFailLoadWithError(WebView& view, const Error& error) { (void)view; (void)error; }
+};
+
+// What became of one sub-resource of the page.
+struct SubresourceLoad {
+    WebRequest request;
+    bool intercepted = false;
+    bool done = false;
+    int status = 0;
+    std::string mimeType;
+    net::Headers headers;
+    std::string data;
+    std::optional<Error> error;
+};
+
+class WebView : public ui::View {
+public:
+    explicit WebView(ui::Rect frame = {});
+    ~WebView() override;
+    static std::shared_ptr<WebView> create(ui::Rect frame = {}) { return std::make_shared<WebView>(frame); }
+
+    std::string className() const override { return "WebView"; }
+    // The page's visible text: tags, scripts and styles left out, entities decoded, blanks collapsed.
+    std::string text() const override;
+    void describeState(std::map<std::string, std::string>& out) const override;
+
+    void setDelegate(std::weak_ptr<WebViewDelegate> d) { delegate_ = std::move(d); }
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+    // ---- loading ----
+    void loadRequest(const std::string& url, const net::Headers& headers = {});
+    void loadRequest(const WebRequest& request);
+    void loadHTMLString(const std::string& html, const std::string& baseURL = {});
+    // `textEncoding` names the bytes' encoding ("UTF-8", "GBK", ...); empty: UTF-8.
+    void loadData(const std::string& bytes, const std::string& mimeType, const std::string& textEncoding = {},
+                  const std::string& baseURL = {});
+    // Follows a link of the page (relative addresses resolve against the page), as a click
+    // would. Returns false when the delegate refused it.
+    bool navigate(const std::string& url, NavigationType type = NavigationType::LinkClicked);
+    bool navigate(WebRequest request, NavigationType type);
+    void stopLoading();
+    void reload();
+    bool isLoading() const { return loading_; }
+
+    // ---- history ----
+    bool canGoBack() const { return historyIndex_ > 0; }
+    bool canGoForward() const { return historyIndex_ >= 0 && historyIndex_ + 1 < static_cast<int>(history_.size()); }
+    void goBack();
+    void goForward();
+    std::vector<std::string> historyURLs() const;
+
+    // ---- the page ----
+    // The request of the page shown (or being loaded).
+    const WebRequest& request() const { return request_; }
+    // The address of the page shown: the answering URL after redirects, the base of an HTML
+    // text, or "about:blank".
+    const std::string& currentURL() const { return page_.url; }
+    int statusCode() const { return page_.status; }
+    // The header fields the page's document was answered with.
+    const net::Headers& responseHeaders() const { return page_.headers; }
+    const std::string& mimeType() const { return page_.mimeType; }
+    // The page's document: HTML (or other text) in UTF-8, or the bytes of other data.
+    const std::string& pageData() const { return page_.data; }
+    std::string title() const;
+    // Absolute addresses of the page's <img src>, <script src> and <link href>, in page order.
+    const std::vector<std::string>& subresourceURLs() const { return subresourceURLs_; }
+    const std::vector<SubresourceLoad>& subresourceLoads() const { return subresources_; }
+    // Issues a request of the page (a script's fetch, a form post of a frame): through a handler
+    // that matches it, else over the network. Relative addresses resolve against the page.
+    void requestSubresource(WebRequest request);
+
+    // ---- appearance recorded ----
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool on) { scalesPageToFit_ = on; }
+
+    // ---- scripts ----
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+    const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+    // The page's text laid out at the view's width: 16-point text on 20-point lines (wide
+    // characters one em, others half an em), a line per block at least, 8-point margins.
+    int estimatedContentHeight() const;
+    void setScriptResult(const std::string& script, std::string result) { scriptResults_[script] = std::move(result); }
+
+    // ---- interception ----
+    using HandlerId = std::uint64_t;
+    HandlerId registerRequestHandler(const std::string& scheme, RequestHandler handler, const std::string& hostPattern = {},
+                                     const std::string& pathPattern = {});
+    void unregisterRequestHandler(HandlerId id);
+    void removeAllRequestHandlers();
+    std::size_t requestHandlerCount() const { return handlers_.size(); }
+
+    // Resolves `url` against `base` (absolute URLs are returned as they are).
+    static std::string resolveURL(const std::string& base, const std::string& url);
+
+private:
+    friend class InterceptedRequest;
+    enum class EntryKind { Request, HTML, Data };
+    struct HistoryEntry {
+        EntryKind kind = EntryKind::Request;
+        WebRequest request;
+        std::string content;   // HTML text or data bytes
+        std::string mimeType;
+        std::string encoding;
+        std::string baseURL;
+    };
+    struct Page {
+        std::string url = "about:blank";
+        int status = 0;
+        std::string mimeType;
+        net::Headers headers;
+        std::string data;
+        std::string baseURL;
+    };
+    struct Handler {
+        HandlerId id;
+        std::string scheme;
+        std::string hostPattern;
+        std::string pathPattern;
+        RequestHandler fn;
+    };
+
+    bool startNavigation(const HistoryEntry& entry, NavigationType type, bool recordInHistory, int historyIndex);
+    void beginLoad(const HistoryEntry& entry);
+    void cancelLoad(bool report);
+    void fetchDocument(std::uint64_t loadId);
+    void documentArrived(std::uint64_t loadId, Page page);
+    void documentFailed(std::uint64_t loadId, const Error& error);
+    void subresourceAnswered(std::uint64_t loadId, int index, int status, std::string mime, net::Headers headers,
+                             std::string data, std::optional<Error> error);
+    void startSubresources(std::uint64_t loadId);
+    void issueSubresource(std::uint64_t loadId, int index);
+    void checkFinished(std::uint64_t loadId);
+    const Handler* handlerFor(const WebRequest& request) const;
+    std::string pageBase() const;
+    void post(std::function<void(WebView&)> fn);
+
+    std::weak_ptr<WebViewDelegate> delegate_;
+    WebRequest request_;
+    Page page_;
+    std::vector<std::string> subresourceURLs_;
+    std::vector<SubresourceLoad> subresources_;
+    bool scalesPageToFit_ = false;
+    std::vector<std::string> scripts_;
+    std::map<std::string, std::string> scriptResults_;
+
+    std::vector<HistoryEntry> history_;
+    int historyIndex_ = -1;
+    HistoryEntry pendingEntry_;
+    bool pendingRecord_ = false;
+    int pendingIndex_ = -1;
+
+    bool loading_ = false;
+    bool documentDone_ = false;
+    std::uint64_t loadId_ = 0;
+    std::unique_ptr<net::Connection> connection_;
+    std::vector<std::unique_ptr<net::Connection>> subConnections_;
+
+    std::vector<Handler> handlers_;
+    HandlerId nextHandlerId_ = 1;
+};
+
+}  // namespace svc

@@ -1,0 +1,296 @@
+#include "Platform/UI/AlertView.h"
+
+#include <algorithm>
+
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/Keyboard.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/Window.h"
+
+namespace ui {
+namespace {
+
+constexpr double kMargin = 16;
+constexpr double kFieldHeight = 29;
+const Color kButtonColour = Color::rgba(0, 122 / 255.0, 1);
+
+std::vector<std::shared_ptr<AlertView>>& shown() {
+    static std::vector<std::shared_ptr<AlertView>> list;
+    return list;
+}
+
+std::shared_ptr<Label> makeLabel(const Font& font) {
+    auto label = Label::create();
+    label->setFont(font);
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(LineBreakMode::WordWrap);
+    label->setTextAlignment(TextAlignment::Center);
+    label->setBackgroundColor(Color::clear());
+    label->setUserInteractionEnabled(false);
+    return label;
+}
+
+}  // namespace
+
+AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
+                     std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles)
+    : View(Rect{0, 0, kWidth, 0}), title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
+    if (cancelButtonTitle) {
+        buttons_.push_back(*cancelButtonTitle);
+        cancelIndex_ = 0;
+    }
+    for (auto& t : otherButtonTitles) buttons_.push_back(t);
+    setBackgroundColor(Color::white(0.97));
+    layer().cornerRadius = 7;
+    setClipsToBounds(true);
+}
+
+AlertView::~AlertView() = default;
+
+void AlertView::describeState(std::map<std::string, std::string>& out) const {
+    out["title"] = title_;
+    if (!message_.empty()) out["message"] = message_;
+}
+
+void AlertView::setTitle(const std::string& title) {
+    title_ = title;
+    if (visible_) rebuildParts();
+}
+
+void AlertView::setMessage(const std::string& message) {
+    message_ = message;
+    if (visible_) rebuildParts();
+}
+
+int AlertView::addButtonWithTitle(const std::string& title) {
+    buttons_.push_back(title);
+    if (visible_) rebuildParts();
+    return static_cast<int>(buttons_.size()) - 1;
+}
+
+std::string AlertView::buttonTitleAtIndex(int index) const {
+    if (index < 0 || index >= numberOfButtons()) return {};
+    return buttons_[static_cast<std::size_t>(index)];
+}
+
+void AlertView::setCancelButtonIndex(int index) {
+    cancelIndex_ = index >= 0 && index < numberOfButtons() ? index : -1;
+    if (visible_) rebuildParts();
+}
+
+int AlertView::firstOtherButtonIndex() const {
+    for (int i = 0; i < numberOfButtons(); ++i)
+        if (i != cancelIndex_) return i;
+    return -1;
+}
+
+int AlertView::indexOfButtonWithTitle(const std::string& title) const {
+    for (int i = 0; i < numberOfButtons(); ++i)
+        if (buttons_[static_cast<std::size_t>(i)] == title) return i;
+    return -1;
+}
+
+// ---- text input ----
+
+void AlertView::setAlertViewStyle(AlertViewStyle style) {
+    if (style == style_) return;
+    style_ = style;
+    buildFields();
+    if (visible_) rebuildParts();
+}
+
+void AlertView::buildFields() {
+    for (auto& f : fields_) f->removeFromSuperview();
+    fields_.clear();
+    auto make = [this](const std::string& placeholder, bool secure) {
+        auto field = TextField::create(Rect{0, 0, kWidth - 2 * kMargin, kFieldHeight});
+        field->setPlaceholder(placeholder);
+        field->setSecureTextEntry(secure);
+        field->setBorderStyle(TextBorderStyle::Line);
+        field->setBackgroundColor(Color::whiteColor());
+        fields_.push_back(field);
+    };
+    switch (style_) {
+        case AlertViewStyle::Default: break;
+        case AlertViewStyle::SecureTextInput: make("", true); break;
+        case AlertViewStyle::PlainTextInput: make("", false); break;
+        case AlertViewStyle::LoginAndPasswordInput:
+            make("Login", false);
+            make("Password", true);
+            break;
+    }
+}
+
+std::shared_ptr<TextField> AlertView::textFieldAtIndex(int index) const {
+    if (index < 0 || index >= static_cast<int>(fields_.size())) return nullptr;
+    return fields_[static_cast<std::size_t>(index)];
+}
+
+bool AlertView::isFirstOtherButtonEnabled() {
+    if (style_ == AlertViewStyle::Default) return true;
+    if (auto d = delegate())
+        if (auto answer = d->alertViewShouldEnableFirstOtherButton(*this)) return *answer;
+    return true;
+}
+
+// ---- showing ----
+
+std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return shown(); }
+
+void AlertView::removeAll() {
+    auto list = shown();
+    shown().clear();
+    for (auto& a : list) {
+        a->visible_ = false;
+        if (Window* w = a->window()) w->removeOverlay(a.get());
+        a->removeFromSuperview();
+    }
+}
+
+void AlertView::show() {
+    if (visible_) return;
+    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    if (auto d = delegate()) d->willPresentAlertView(*this);
+    visible_ = true;
+    shown().push_back(self);
+    if (auto window = Window::keyWindow()) window->addOverlay(self);
+    rebuildParts();
+    if (!fields_.empty() && window()) fields_.front()->becomeFirstResponder();
+    if (auto d = delegate()) d->didPresentAlertView(*this);
+}
+
+void AlertView::dismissWithClickedButtonIndex(int index, bool animated) {
+    (void)animated;
+    if (!visible_) return;
+    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    auto d = delegate();
+    if (d) d->willDismissWithButtonIndex(*this, index);
+    visible_ = false;
+    endEditing();
+    auto& list = shown();
+    list.erase(std::remove(list.begin(), list.end(), self), list.end());
+    if (Window* w = window())
+        w->removeOverlay(this);
+    else
+        removeFromSuperview();
+    if (d) d->didDismissWithButtonIndex(*this, index);
+}
+
+bool AlertView::clickButton(int index) {
+    if (!visible_ || index < 0 || index >= numberOfButtons()) return false;
+    if (index == firstOtherButtonIndex() && !isFirstOtherButtonEnabled()) return false;
+    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
+    dismissWithClickedButtonIndex(index, true);
+    return true;
+}
+
+void AlertView::cancel() {
+    if (!visible_) return;
+    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    if (auto d = delegate(); d && d->alertViewCancel(*this)) return;
+    dismissWithClickedButtonIndex(cancelIndex_, false);
+}
+
+// ---- layout ----
+
+void AlertView::layoutSubviews() {
+    if (visible_) layoutAlert();
+}
+
+// Makes the alert's own parts again after a change of its texts, buttons or style. They go
+// behind anything a subclass added.
+void AlertView::rebuildParts() {
+    if (titleLabel_) titleLabel_->removeFromSuperview();
+    if (messageLabel_) messageLabel_->removeFromSuperview();
+    for (auto& b : buttonViews_) b->removeFromSuperview();
+    buttonViews_.clear();
+    buttonOrder_.clear();
+    std::size_t back = 0;
+    auto addBehind = [&](const std::shared_ptr<View>& v) { insertSubview(v, back++); };
+
+    if (!title_.empty()) {
+        if (!titleLabel_) titleLabel_ = makeLabel(Font::boldSystem(17));
+        titleLabel_->setText(title_);
+        addBehind(titleLabel_);
+    }
+    if (!message_.empty()) {
+        if (!messageLabel_) messageLabel_ = makeLabel(Font::system(14));
+        messageLabel_->setText(message_);
+        addBehind(messageLabel_);
+    }
+    for (auto& f : fields_) {
+        if (f->superview().get() != this) addBehind(f);
+        else ++back;
+    }
+
+    // Two buttons sit side by side (the cancel button on the left); more are stacked with the
+    // cancel button last.
+    for (int i = 0; i < numberOfButtons(); ++i)
+        if (i != cancelIndex_) buttonOrder_.push_back(i);
+    if (cancelIndex_ >= 0) {
+        if (numberOfButtons() == 2)
+            buttonOrder_.insert(buttonOrder_.begin(), cancelIndex_);
+        else
+            buttonOrder_.push_back(cancelIndex_);
+    }
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    for (int index : buttonOrder_) {
+        auto b = Button::create(ButtonType::Custom);
+        b->setTitle(buttons_[static_cast<std::size_t>(index)]);
+        b->setFont(index == cancelIndex_ ? Font::boldSystem(17) : Font::system(17));
+        b->setTitleColor(kButtonColour);
+        b->setTitleColor(Color::white(0.6), ControlState::Disabled);
+        b->layer().borderWidth = 0.5;
+        b->layer().borderColor = Color::white(0.8);
+        b->addAction(ControlEvent::TouchUpInside, [weakSelf, index](Control&) {
+            if (auto self = weakSelf.lock()) static_cast<AlertView*>(self.get())->clickButton(index);
+        });
+        addBehind(b);
+        buttonViews_.push_back(b);
+    }
+    layoutAlert();
+}
+
+void AlertView::layoutAlert() {
+    double inner = kWidth - 2 * kMargin;
+    double y = 20;
+    if (titleLabel_ && titleLabel_->superview().get() == this) {
+        double h = titleLabel_->font().sizeOfText(title_, Size{inner, 0}).height;
+        titleLabel_->setFrame(Rect{kMargin, y, inner, h});
+        y += h + 4;
+    }
+    if (messageLabel_ && messageLabel_->superview().get() == this) {
+        double h = messageLabel_->font().sizeOfText(message_, Size{inner, 0}).height;
+        messageLabel_->setFrame(Rect{kMargin, y, inner, h});
+        y += h;
+    }
+    y += 16;
+    for (auto& f : fields_) {
+        f->setFrame(Rect{kMargin, y, inner, kFieldHeight});
+        y += kFieldHeight + 6;
+    }
+    bool sideBySide = buttonViews_.size() == 2;
+    bool firstOtherEnabled = isFirstOtherButtonEnabled();
+    for (std::size_t k = 0; k < buttonViews_.size(); ++k) {
+        auto& b = buttonViews_[k];
+        if (buttonOrder_[k] == firstOtherButtonIndex()) b->setEnabled(firstOtherEnabled);
+        if (sideBySide)
+            b->setFrame(Rect{static_cast<double>(k) * kWidth / 2, y, kWidth / 2, kButtonHeight});
+        else
+            b->setFrame(Rect{0, y + static_cast<double>(k) * kButtonHeight, kWidth, kButtonHeight});
+    }
+    if (!buttonViews_.empty())
+        y += sideBySide ? kButtonHeight : static_cast<double>(buttonViews_.size()) * kButtonHeight;
+
+    Rect area = superview() ? superview()->bounds() : Rect{0, 0, kWidth, y};
+    if (Window* w = window()) {
+        Rect kb = w->keyboardFrame();
+        if (!kb.isEmpty()) area.size.height = std::max(y, kb.y());
+    }
+    View::setFrame(Rect{area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - y) / 2, kWidth, y});
+}
+
+}  // namespace ui

@@ -1,0 +1,103 @@
+#pragma once
+// Images: shared and immutable. An image holds decoded pixels (gfx::Bitmap) with a scale (2 for
+// "@2x" files) and an orientation (from a JPEG's EXIF tag), and optionally stretch caps. Bundle
+// images are found by name and cached. A placeholder image has a name and a size but no pixels;
+// it stands only for pictures that are missing, and says so (isPlaceholder()).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Gfx/Bitmap.h"
+#include "Platform/UI/Geometry.h"
+#include "Platform/UI/View.h"
+
+namespace ui {
+
+// The platform's eight orientations, in its order.
+enum class ImageOrientation {
+    Up = 0,
+    Down = 1,
+    Left = 2,
+    Right = 3,
+    UpMirrored = 4,
+    DownMirrored = 5,
+    LeftMirrored = 6,
+    RightMirrored = 7,
+};
+
+ImageOrientation orientationFromExif(int exifValue);  // 1..8; others: Up
+int exifFromOrientation(ImageOrientation o);
+
+class Image {
+public:
+    using Ptr = std::shared_ptr<Image>;
+
+    // A bundle image: tries `name`, then `name@2x`, with the extension in the name or else
+    // "png" then "jpg". Cached by name. Null when no such resource exists or it cannot be read.
+    static Ptr named(const std::string& name);
+    static void clearNamedCache();
+    // A file (PNG or JPEG); "@2x" in the file name gives scale 2. Null when unreadable.
+    static Ptr fromFile(const std::string& path);
+    // Encoded bytes (PNG or JPEG). Null when not an image.
+    static Ptr fromData(const std::vector<std::uint8_t>& bytes, double scale = 1);
+    static Ptr fromBitmap(gfx::Bitmap bitmap, double scale = 1, ImageOrientation orientation = ImageOrientation::Up);
+    // A size-only stand-in for a missing picture (no pixels).
+    static Ptr placeholder(const std::string& name, Size size);
+
+    // Size in points: pixel size / scale, width and height swapped for the left/right orientations.
+    Size size() const;
+    double scale() const { return scale_; }
+    ImageOrientation orientation() const { return orientation_; }
+    // The name (bundle images), path (files) or empty.
+    const std::string& name() const { return name_; }
+    bool isPlaceholder() const { return placeholder_; }
+    bool hasPixels() const { return !placeholder_ && bitmap_ && !bitmap_->isEmpty(); }
+    // Pixels as stored (not turned by the orientation); empty for placeholders.
+    const gfx::Bitmap& bitmap() const;
+    int pixelWidth() const;
+    int pixelHeight() const;
+
+    // ---- stretching ----
+    // A copy that stretches only its middle: `leftCap` points kept on the left (and as many on
+    // the right, the middle column being the one point after the cap), `topCap` likewise.
+    Ptr stretchableImage(int leftCap, int topCap) const;
+    int leftCapWidth() const { return leftCap_; }
+    int topCapHeight() const { return topCap_; }
+    bool isStretchable() const { return leftCap_ > 0 || topCap_ > 0; }
+    // Caps as insets: left = leftCap, right = width - leftCap - 1 (0 when no cap); same for top.
+    EdgeInsets capInsets() const;
+
+    // ---- derived images ----
+    // Pixels turned so that the orientation is Up.
+    Ptr uprightImage() const;
+    // Upright and scaled to `size` points (at this image's scale).
+    Ptr scaledToSize(Size size) const;
+    // A part of the upright image, `rect` in points.
+    Ptr cropped(const Rect& rect) const;
+    // The image drawn into a canvas of `canvas` points with `mode` (transparent outside).
+    Ptr drawnInCanvas(Size canvas, ContentMode mode) const;
+
+    // Where an image of `imageSize` is drawn inside `rect` with `mode` (may exceed `rect`).
+    static Rect rectForContentMode(Size imageSize, const Rect& rect, ContentMode mode);
+
+    // ---- encoding (empty for placeholders) ----
+    std::vector<std::uint8_t> pngData() const;
+    std::vector<std::uint8_t> jpegData(double quality) const;  // quality 0..1
+
+    Image() = default;  // use the factories
+
+private:
+    std::string name_;
+    std::shared_ptr<const gfx::Bitmap> bitmap_;  // shared between an image and its stretchable copies
+    double scale_ = 1;
+    ImageOrientation orientation_ = ImageOrientation::Up;
+    int leftCap_ = 0;
+    int topCap_ = 0;
+    bool placeholder_ = false;
+    Size placeholderSize_;
+};
+
+using ImagePtr = std::shared_ptr<Image>;
+
+}  // namespace ui

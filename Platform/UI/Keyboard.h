@@ -1,0 +1,124 @@
+#pragma once
+// A model of the on-screen keyboard. It shows when a text input becomes first responder and
+// hides when none is; both post the platform's notifications ("UIKeyboardWillShowNotification",
+// "UIKeyboardDidShowNotification", "UIKeyboardWillHideNotification",
+// "UIKeyboardDidHideNotification") with the keyboard's bounds under
+// "UIKeyboardBoundsUserInfoKey" ({"x","y","width","height"}) and its frame on the screen under
+// "UIKeyboardFrameEndUserInfoKey". Moving from one input to another shows it again without
+// hiding it between. Accessory keys (a "Done" key on the number pad) can be added and pressed.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/UI/Geometry.h"
+
+namespace ui {
+
+class View;
+
+enum class KeyboardType {
+    Default = 0,
+    ASCIICapable = 1,
+    NumbersAndPunctuation = 2,
+    URL = 3,
+    NumberPad = 4,
+    PhonePad = 5,
+    NamePhonePad = 6,
+    EmailAddress = 7,
+    DecimalPad = 8,
+};
+
+enum class ReturnKeyType {
+    Default = 0,
+    Go = 1,
+    Google = 2,
+    Join = 3,
+    Next = 4,
+    Route = 5,
+    Search = 6,
+    Send = 7,
+    Yahoo = 8,
+    Done = 9,
+    EmergencyCall = 10,
+};
+
+// What the keyboard types into (text fields and text views).
+class TextInput {
+public:
+    virtual ~TextInput() = default;
+    virtual KeyboardType keyboardType() const = 0;
+    virtual ReturnKeyType returnKeyType() const = 0;
+    virtual bool hasText() const = 0;
+    // Typing: offered to the delegate first; applied when it agrees.
+    virtual void insertText(const std::string& text) = 0;
+    // Deletes one character as a person sees it (an emoji with its modifiers, a CJK character).
+    virtual void deleteBackward() = 0;
+    // The return key.
+    virtual void pressReturn() = 0;
+};
+
+class Keyboard {
+public:
+    static Keyboard& shared();
+
+    bool isVisible() const { return visible_; }
+    // On the screen (bottom edge), in window coordinates; empty while hidden.
+    Rect frame() const;
+    // The size for the device and orientation now: phone 216 high in portrait, 162 in landscape;
+    // tablet 264 and 352; as wide as the screen.
+    Size size() const;
+    // The input the keyboard types into (null while hidden or when it is gone).
+    TextInput* currentInput() const;
+    std::shared_ptr<View> currentInputView() const { return view_.lock(); }
+    KeyboardType keyboardType() const;
+
+    // ---- accessory keys ----
+    void addAccessoryKey(const std::string& title, std::function<void()> action);
+    void removeAccessoryKeys();
+    std::vector<std::string> accessoryKeyTitles() const;
+    // Runs the key's action; false when there is no such key.
+    bool pressAccessoryKey(const std::string& title);
+
+    // ---- typing into the current input (the window and the Robot) ----
+    bool type(const std::string& text);
+    bool pressDelete();
+    bool pressReturn();
+
+    // ---- called by text inputs ----
+    // Marks a change of first responder in progress, so that the old input resigning does not
+    // hide the keyboard when a new one takes over. Nested uses are fine.
+    class Handover {
+    public:
+        Handover();
+        ~Handover();
+        Handover(const Handover&) = delete;
+        Handover& operator=(const Handover&) = delete;
+    };
+    // `view` must also be a TextInput.
+    void inputDidBecomeFirstResponder(View& view);
+    void inputDidResignFirstResponder(View& view);
+    // Device rotation: a visible keyboard posts the show notifications again with its new size.
+    void orientationDidChange();
+
+    // Hides without notifications and forgets accessory keys (test isolation).
+    void reset();
+
+private:
+    Keyboard() = default;
+    void show(bool again);
+    void hide();
+    void post(const char* name) const;
+    void settle();
+
+    struct Key {
+        std::string title;
+        std::function<void()> action;
+    };
+    bool visible_ = false;
+    std::weak_ptr<View> view_;
+    int handover_ = 0;
+    std::vector<Key> keys_;
+};
+
+}  // namespace ui

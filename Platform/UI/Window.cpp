@@ -1,0 +1,204 @@
+#include "Platform/UI/Window.h"
+
+#include <algorithm>
+
+#include "Platform/Base/Log.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Control.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/GestureRecognizer.h"
+#include "Platform/UI/Keyboard.h"
+#include "Platform/UI/ScrollView.h"
+
+namespace ui {
+namespace {
+
+Rect screenRect(Rect frame) {
+    if (!frame.isEmpty()) return frame;
+    Size p = Device::current().portraitScreenSize();
+    return isLandscape(Application::shared().statusBarOrientation()) ? Rect{0, 0, p.height, p.width}
+                                                                      : Rect{0, 0, p.width, p.height};
+}
+
+std::shared_ptr<ScrollView> enclosingScrollView(const std::shared_ptr<View>& v) {
+    for (auto cur = v; cur; cur = cur->superview())
+        if (auto sv = std::dynamic_pointer_cast<ScrollView>(cur)) return sv;
+    return nullptr;
+}
+
+std::shared_ptr<Control> enclosingControl(const std::shared_ptr<View>& v) {
+    for (auto cur = v; cur; cur = cur->superview())
+        if (auto c = std::dynamic_pointer_cast<Control>(cur)) return c;
+    return nullptr;
+}
+
+Touch touchFor(const View& v, Point windowPoint, int tapCount) {
+    return Touch{v.convertPointFrom(windowPoint, nullptr), windowPoint, tapCount};
+}
+
+}  // namespace
+
+Window::Window(Rect frame) : View(screenRect(frame)) {
+    overlay_ = View::create(bounds());
+    overlay_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    overlay_->setBackgroundColor(Color::rgba(0, 0, 0, 0.4));
+    overlay_->setHidden(true);
+}
+
+Window::~Window() {
+    if (orientationToken_) base::NotificationCenter::defaultCenter().removeToken(orientationToken_);
+}
+
+void Window::setRootViewController(ViewControllerPtr vc) {
+    if (vc == root_) return;
+    auto old = root_;
+    bool shown = visible_;
+    if (old && shown) old->beginAppearance(false, false);
+    if (old && old->isViewLoaded() && old->view()->superview().get() == this) old->view()->removeFromSuperview();
+    root_ = std::move(vc);
+    if (root_) installRoot();
+    if (root_ && shown) root_->beginAppearance(true, false);
+    if (old && shown) old->endAppearance();
+    if (root_ && shown) root_->endAppearance();
+}
+
+void Window::installRoot() {
+    auto v = root_->view();
+    v->setFrame(bounds());
+    v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    insertSubview(v, 0);
+}
+
+void Window::makeKeyAndVisible() {
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    bool wasVisible = visible_;
+    setHidden(false);
+    visible_ = true;
+    makeKeyWindow();
+    if (overlay_->superview().get() != this) addSubview(overlay_);
+    keepOverlayInFront();
+    if (!orientationToken_) {
+        std::weak_ptr<Window> weakSelf = self;
+        orientationToken_ = base::NotificationCenter::defaultCenter().addObserver(
+            this, "UIDeviceOrientationDidChangeNotification", nullptr, [weakSelf](const base::Notification&) {
+                auto w = weakSelf.lock();
+                if (!w || !w->isKeyWindow()) return;
+                if (auto o = interfaceOrientationForDevice(Device::current().orientation())) w->rotateTo(*o);
+            });
+    }
+    if (!wasVisible && root_) {
+        root_->beginAppearance(true, false);
+        root_->endAppearance();
+    }
+}
+
+void Window::makeKeyWindow() {
+    Application::shared().windowBecameKey(std::static_pointer_cast<Window>(shared_from_this()));
+}
+
+bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+
+std::shared_ptr<Window> Window::keyWindow() { return Application::shared().keyWindow(); }
+
+void Window::keepOverlayInFront() {
+    if (overlay_->superview().get() == this && subviews().back() != overlay_) bringSubviewToFront(overlay_.get());
+}
+
+void Window::addOverlay(const std::shared_ptr<View>& view) {
+    if (!view) return;
+    if (overlay_->superview().get() != this) addSubview(overlay_);
+    overlay_->setFrame(bounds());
+    overlay_->addSubview(view);
+    overlay_->setHidden(false);
+    keepOverlayInFront();
+}
+
+void Window::removeOverlay(View* view) {
+    if (view && view->superview() == overlay_) view->removeFromSuperview();
+    if (overlay_->subviews().empty()) overlay_->setHidden(true);
+}
+
+void Window::addPresentedView(const std::shared_ptr<View>& view) {
+    if (!view) return;
+    view->setFrame(bounds());
+    view->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    if (overlay_->superview().get() == this)
+        insertSubviewBelow(view, overlay_.get());
+    else
+        addSubview(view);
+}
+
+Rect Window::keyboardFrame() const {
+    auto& kb = Keyboard::shared();
+    return kb.isVisible() ? kb.frame() : Rect{};
+}
+
+std::shared_ptr<View> Window::tapAt(Point point, int tapCount) {
+    auto hit = hitTest(point);
+    if (!hit) return nullptr;
+    auto keep = shared_from_this();
+    if (!enclosingControl(hit)) {
+        if (GestureRecognizer::dispatchTap(*hit, hit->convertPointFrom(point, nullptr), tapCount)) return hit;
+    }
+    std::vector<Touch> touches{touchFor(*hit, point, tapCount)};
+    hit->touchesBegan(touches);
+    touches = {touchFor(*hit, point, tapCount)};  // the view may have moved
+    hit->touchesEnded(touches);
+    return hit;
+}
+
+std::shared_ptr<View> Window::beginDrag(Point point) {
+    touchTarget_.reset();
+    dragScroll_.reset();
+    auto hit = hitTest(point);
+    if (!hit) return nullptr;
+    lastDragPoint_ = point;
+    if (auto sv = enclosingScrollView(hit); sv && sv->beginDrag(point)) {
+        dragScroll_ = sv;
+        return hit;
+    }
+    touchTarget_ = hit;
+    hit->touchesBegan({touchFor(*hit, point, 1)});
+    return hit;
+}
+
+void Window::dragTo(Point point) {
+    lastDragPoint_ = point;
+    if (auto sv = dragScroll_.lock()) {
+        sv->dragTo(point);
+    } else if (auto t = touchTarget_.lock()) {
+        t->touchesMoved({touchFor(*t, point, 1)});
+    }
+}
+
+void Window::endDrag(Point point, Point velocity) {
+    if (auto sv = dragScroll_.lock()) {
+        if (!(point == lastDragPoint_)) sv->dragTo(point);
+        sv->endDrag(velocity);
+    } else if (auto t = touchTarget_.lock()) {
+        t->touchesEnded({touchFor(*t, point, 1)});
+    }
+    dragScroll_.reset();
+    touchTarget_.reset();
+}
+
+bool Window::rotateTo(InterfaceOrientation o, double duration) {
+    auto& app = Application::shared();
+    InterfaceOrientation from = app.statusBarOrientation();
+    if (o == from) return true;
+    if (root_ && (!root_->shouldAutorotate() || !(root_->supportedInterfaceOrientations() & maskOf(o)))) return false;
+    auto keep = shared_from_this();
+    // The root and the screens presented over it turn together.
+    std::vector<ViewControllerPtr> screens;
+    for (auto vc = root_; vc; vc = vc->presentedViewController()) screens.push_back(vc);
+    for (auto& vc : screens) vc->notifyWillRotate(o, duration);
+    app.setStatusBarOrientation(o);
+    Size portrait = Device::current().portraitScreenSize();
+    Size size = isLandscape(o) ? Size{portrait.height, portrait.width} : portrait;
+    setFrame(Rect{frame().origin, size});
+    for (auto& vc : screens) vc->notifyWillAnimateRotation(o, duration);
+    for (auto& vc : screens) vc->notifyDidRotate(from);
+    return true;
+}
+
+}  // namespace ui

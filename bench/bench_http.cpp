@@ -1,0 +1,109 @@
+// HTTP round trips of a 1 KB POST on loopback: the bare libcurl easy handle (the baseline),
+// then the same exchange through net:: synchronously and asynchronously on the run loop. Every
+// variant reuses its connection, so the ratio is the cost of our own layer.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <string>
+
+#include "Platform/Base/RunLoop.h"
+#include "Platform/Net/Http.h"
+#include "testing/FakeServer.h"
+
+namespace {
+
+testing::FakeServer& server() {
+    static testing::FakeServer* s = [] {
+        auto* srv = new testing::FakeServer;
+        srv->reply("bench", testing::FakeServer::Reply::success({{"ok", true}}));
+        srv->start();
+        return srv;
+    }();
+    return *s;
+}
+
+const std::string& payload() {
+    static const std::string body = [] {
+        std::string b = R"({"opt":"bench","req":{"pad":")";
+        b += std::string(1024 - b.size() - 3, 'x');
+        b += "\"}}";
+        return b;
+    }();
+    return body;
+}
+
+net::Request benchRequest() {
+    net::Request r;
+    r.url = server().servletUrl();
+    r.method = "POST";
+    r.body = payload();
+    r.headers = {{"Content-Length", std::to_string(payload().size())},
+                 {"Accept", "application/json"},
+                 {"Content-Type", "application/x-www-form-urlencoded"}};
+    return r;
+}
+
+size_t collect(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+}
+
+void BM_BareCurlPost(benchmark::State& state) {
+    server().clearRequests();  // the server's record grows with every request; each run starts empty
+    std::string url = server().servletUrl();
+    CURL* h = curl_easy_init();
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, ("Content-Length: " + std::to_string(payload().size())).c_str());
+    headers = curl_slist_append(headers, "Accept: application/json");
+    headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+    headers = curl_slist_append(headers, "Expect:");
+    std::string reply;
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, payload().data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload().size()));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+    for (auto _ : state) {
+        reply.clear();
+        if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("request failed");
+        benchmark::DoNotOptimize(reply);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(h);
+}
+BENCHMARK(BM_BareCurlPost)->UseRealTime();
+
+void BM_NetSyncPost(benchmark::State& state) {
+    server().clearRequests();
+    net::Request r = benchRequest();
+    for (auto _ : state) {
+        net::Result result = net::sendSynchronous(r);
+        if (!result.ok()) state.SkipWithError("request failed");
+        benchmark::DoNotOptimize(result.body);
+    }
+}
+BENCHMARK(BM_NetSyncPost)->UseRealTime();
+
+void BM_NetAsyncPost(benchmark::State& state) {
+    server().clearRequests();
+    net::Request r = benchRequest();
+    auto& loop = base::RunLoop::main();
+    for (auto _ : state) {
+        bool done = false;
+        bool failed = false;
+        std::string reply;
+        net::ConnectionHandlers h;
+        h.didReceiveData = [&](std::string_view chunk) { reply += chunk; };
+        h.didFinishLoading = [&] { done = true; };
+        h.didFailWithError = [&](const net::Error&) { done = failed = true; };
+        auto c = net::Connection::start(r, std::move(h));
+        loop.runUntil([&] { return done; }, 10);
+        if (failed || !done) state.SkipWithError("request failed");
+        benchmark::DoNotOptimize(reply);
+    }
+}
+BENCHMARK(BM_NetAsyncPost)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Base/Files.h"
+#include "Platform/Base/PropertyList.h"
+#include "TempDir.h"
+
+using base::PropertyList;
+using base::Value;
+
+namespace {
+
+Value bytes(std::initializer_list<std::uint8_t> b) { return Value::binary(std::vector<std::uint8_t>(b)); }
+
+Value sample() {
+    Value v = Value::object();
+    v["CFBundleDisplayName"] = "松溪工坊";
+    v["count"] = 42;
+    v["negative"] = -7;
+    v["big"] = 5000000000LL;
+    v["ratio"] = 0.25;
+    v["on"] = true;
+    v["off"] = false;
+    v["empty"] = "";
+    v["markup"] = "a < b & c > \"d\"";
+    v["blob"] = bytes({0, 1, 2, 0xff});
+    v["serverList"] = Value::array({Value{{"name", "总部"}, {"url", "http://127.0.0.1:8088/x?a=1&b=2"}}, Value::array()});
+    v["nested"] = Value{{"deeper", Value{{"deepest", Value::array({1, "two", 3.5})}}}};
+    v["emoji 😀"] = "😀";
+    return v;
+}
+
+TEST(PropertyList, XmlAndBinaryRoundTripEveryType) {
+    const Value original = sample();
+    auto xml = PropertyList::writeXml(original);
+    ASSERT_TRUE(xml);
+    EXPECT_NE(xml->find("<string>松溪工坊</string>"), std::string::npos);
+    auto fromXml = PropertyList::read(*xml);
+    ASSERT_TRUE(fromXml);
+    EXPECT_EQ(*fromXml, original);
+
+    auto bin = PropertyList::writeBinary(original);
+    ASSERT_TRUE(bin);
+    EXPECT_EQ(bin->substr(0, 8), "bplist00");
+    auto fromBin = PropertyList::read(*bin);
+    ASSERT_TRUE(fromBin);
+    EXPECT_EQ(*fromBin, original);
+}
+
+TEST(PropertyList, ReadsHandWrittenXmlWithDatesAndIntegersAsWritten) {
+    const char* xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>when</key><date>2024-02-29T13:05:00Z</date>
+	<key>n</key><integer>-12</integer>
+	<key>r</key><real>2.5</real>
+	<key>yes</key><true/>
+	<key>d</key><data>AAEC/w==</data>
+	<key>list</key><array><string>一</string><integer>2</integer></array>
+</dict>
+</plist>)";
+    auto v = PropertyList::readDictionary(xml);
+    ASSERT_TRUE(v);
+    EXPECT_EQ((*v)["when"], "2024-02-29T13:05:00Z");
+    EXPECT_EQ((*v)["n"], -12);
+    EXPECT_EQ((*v)["r"], 2.5);
+    EXPECT_EQ((*v)["yes"], true);
+    EXPECT_EQ((*v)["d"], bytes({0, 1, 2, 0xff}));
+    EXPECT_EQ((*v)["list"], Value::array({"一", 2}));
+}
+
+TEST(PropertyList, MalformedInputIsAnErrorNotACrash) {
+    std::string binary = *PropertyList::writeBinary(sample());
+    // a binary list whose key and value hold a NUL (the library would abort on them)
+    std::string nulKey = *PropertyList::writeBinary(Value{{"aXb", "cXd"}});
+    for (char& c : nulKey)
+        if (c == 'X') c = '\0';
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"not xml", "garbage \x01\x02"},
+        {"unclosed dict", "<plist version=\"1.0\"><dict><key>a</key><string>x</string>"},
+        {"mismatched tags", "<plist version=\"1.0\"><dict><key>a</key><string>x</dict></plist>"},
+        {"unknown element", "<plist version=\"1.0\"><thing/></plist>"},
+        {"binary header only", "bplist00"},
+        {"NUL in binary strings", nulKey},
+        {"NUL in XML text", std::string("<plist version=\"1.0\"><string>a\0b</string></plist>", 49)},
+        {"truncated binary", binary.substr(0, binary.size() - 10)},
+        {"binary with a cut trailer", binary.substr(0, binary.size() / 2)},
+    };
+    for (const auto& [what, input] : cases) {
+        std::string error;
+        auto v = PropertyList::read(input, &error);
+        EXPECT_FALSE(v) << what << " read as " << (v ? v->dump() : "");
+        EXPECT_FALSE(error.empty()) << what;
+    }
+}
+
+TEST(PropertyList, DictionaryReadersRejectAnotherRoot) {
+    auto xml = *PropertyList::writeXml(Value::array({1, 2}));
+    EXPECT_TRUE(PropertyList::read(xml));
+    std::string error;
+    EXPECT_FALSE(PropertyList::readDictionary(xml, &error));
+    EXPECT_NE(error.find("not a dictionary"), std::string::npos);
+}
+
+TEST(PropertyList, ValuesWithoutAPropertyListFormAreNotWritten) {
+    std::string error;
+    EXPECT_FALSE(PropertyList::writeXml(Value{{"a", Value::array({1, nullptr})}}, &error));
+    EXPECT_NE(error.find("null"), std::string::npos);
+
+    Value deep = 1;
+    for (int i = 0; i < 600; ++i) deep = Value::array({deep});
+    EXPECT_FALSE(PropertyList::writeXml(deep));
+}
+
+TEST(PropertyList, TextThatIsNotValidUtf8IsRepairedSoTheFileReadsBack) {
+    Value v{{"k", std::string("ab\xff" "cd")}, {"ctl", "tab\there\nline"}};
+    auto xml = PropertyList::writeXml(v);
+    ASSERT_TRUE(xml);
+    auto back = PropertyList::read(*xml);
+    ASSERT_TRUE(back);
+    EXPECT_EQ((*back)["k"], "ab\xEF\xBF\xBD" "cd");
+    EXPECT_EQ((*back)["ctl"], "tab\there\nline");
+}
+
+TEST(PropertyList, FilesAreWrittenAtomicallyAndReadBack) {
+    base::testing::TempDir dir;
+    const std::string path = dir.path() + "/Config.plist";
+    ASSERT_TRUE(PropertyList::writeXmlFile(sample(), path));
+    auto back = PropertyList::readDictionaryFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, sample());
+    std::string error;
+    EXPECT_FALSE(PropertyList::readFile(dir.path() + "/missing.plist", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(*base::Files::listDirectory(dir.path()), std::vector<std::string>{"Config.plist"});
+}
+
+}  // namespace

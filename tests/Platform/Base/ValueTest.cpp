@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "Platform/Base/Value.h"
+
+using base::Value;
+
+namespace {
+
+struct Conversion {
+    Value input;
+    bool asBool;
+    int asInt;
+    long long asLongLong;
+    const char* text;
+};
+
+TEST(ValueConversions, FollowThePlatformRules) {
+    const Conversion cases[] = {
+        {" +12abc", true, 12, 12, " +12abc"},
+        {"-7", true, -7, -7, "-7"},
+        {"YES", true, 0, 0, "YES"},
+        {"yes", true, 0, 0, "yes"},
+        {"true", true, 0, 0, "true"},
+        {"no", false, 0, 0, "no"},
+        {"0x1F", false, 0, 0, "0x1F"},
+        {"", false, 0, 0, ""},
+        {"007", true, 7, 7, "007"},
+        {"  -0", false, 0, 0, "  -0"},
+        {"+y", true, 0, 0, "+y"},
+        {"00y", false, 0, 0, "00y"},
+        {3.0, true, 3, 3, "3"},
+        {3.5, true, 3, 3, "3.5"},
+        {-0.25, true, 0, 0, "-0.25"},
+        {0.0, false, 0, 0, "0"},
+        {true, true, 1, 1, "1"},
+        {false, false, 0, 0, "0"},
+        {nullptr, false, 0, 0, "<null>"},
+        {42, true, 42, 42, "42"},
+        // beyond the integer ranges: saturated, never wrapped
+        {"20000000000000000000", true, INT_MAX, LLONG_MAX, "20000000000000000000"},
+        {"-99999999999999999999999", true, INT_MIN, LLONG_MIN, "-99999999999999999999999"},
+        {"9223372036854775807", true, INT_MAX, LLONG_MAX, "9223372036854775807"},
+        {"-9223372036854775808", true, INT_MIN, LLONG_MIN, "-9223372036854775808"},
+        {"4294967296", true, INT_MAX, 4294967296LL, "4294967296"},
+        {Value(18446744073709551615ULL), true, INT_MAX, LLONG_MAX, "18446744073709551615"},
+        {1e20, true, INT_MAX, LLONG_MAX, "1e+20"},
+        {Value::array({1, 2}), false, 0, 0, "[1,2]"},
+        {Value::object(), false, 0, 0, "{}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.dump());
+        EXPECT_EQ(base::boolValue(c.input), c.asBool);
+        EXPECT_EQ(base::intValue(c.input), c.asInt);
+        EXPECT_EQ(base::longLongValue(c.input), c.asLongLong);
+        EXPECT_EQ(base::description(c.input), c.text);
+    }
+}
+
+TEST(ValueConversions, DoubleValueReadsDecimalNotationOnly) {
+    const std::pair<const char*, double> cases[] = {
+        {" -2.5abc", -2.5}, {"1.5e3", 1500.0}, {".5", 0.5},  {"5.", 5.0},   {"1e", 1.0}, {"0x1F", 0.0},
+        {"inf", 0.0},       {"nan", 0.0},      {"", 0.0},    {"-", 0.0},    {"+.e5", 0.0}, {"1e-400", 0.0},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_DOUBLE_EQ(base::doubleValue(std::string_view(text)), expected) << text;
+    EXPECT_TRUE(std::isinf(base::doubleValue(std::string_view("1e400"))));
+}
+
+TEST(ValueAccess, WrongTypesAndMissingKeysAreAbsent) {
+    Value reply = base::parseJson(R"({"code":"0","res":{"rows":[{"a":1}]},"list":[1],"flag":"Y","n":null})");
+    ASSERT_FALSE(base::isDiscarded(reply));
+    EXPECT_EQ(base::intAt(reply, "code"), 0);
+    EXPECT_NE(base::dictAt(reply, "res"), nullptr);
+    EXPECT_EQ(base::dictAt(reply, "list"), nullptr);
+    EXPECT_EQ(base::arrayAt(reply, "res"), nullptr);
+    EXPECT_EQ(base::element(*base::arrayAt(reply, "list"), 1), nullptr);
+    EXPECT_TRUE(base::boolAt(reply, "flag"));
+    EXPECT_EQ(base::textAt(reply, "n", "dflt"), "dflt");
+    EXPECT_EQ(base::textAt(reply, "missing", "dflt"), "dflt");
+    EXPECT_EQ(base::intAt(Value("not a dict"), "code", 5), 5);
+    EXPECT_FALSE(base::stringAt(reply, "res").has_value());
+
+    std::string error;
+    EXPECT_TRUE(base::isDiscarded(base::parseJson("{\"a\":", &error)));
+    EXPECT_FALSE(error.empty());
+    // invalid UTF-8 inside a string is written replaced, not thrown
+    EXPECT_NO_THROW(base::toJson(Value(std::string("a\xff"))));
+}
+
+}  // namespace

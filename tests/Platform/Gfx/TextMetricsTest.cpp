@@ -1,0 +1,82 @@
+// Text measurement with the pinned font: stable numbers, width and wrapping behaviour, truncation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Platform/Gfx/TextMetrics.h"
+
+using namespace gfx;
+
+TEST(TextMetrics, UsesOnlyThePinnedFontAndGivesTheSameNumbersEveryTime) {
+    EXPECT_NE(TextMetrics::describe(FontSpec{17}).find(kPinnedFamily), std::string::npos);
+    FontSpec f{17};
+    TextSize a = TextMetrics::measure("登录 Login", f), b = TextMetrics::measure("登录 Login", f);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.height, TextMetrics::lineHeight(f));
+    // Whole points, and CJK glyphs are one em wide in this family.
+    EXPECT_EQ(a.width, std::floor(a.width));
+    EXPECT_EQ(TextMetrics::measure("中文测试", FontSpec{20}).width, 80);
+}
+
+TEST(TextMetrics, LongerTextAndBiggerFontsAreWider) {
+    FontSpec f{14};
+    double w1 = TextMetrics::measure("abc", f).width, w2 = TextMetrics::measure("abcdef", f).width;
+    EXPECT_GT(w2, w1);
+    EXPECT_GT(TextMetrics::measure("abc", FontSpec{28}).width, w1);
+    EXPECT_GT(TextMetrics::lineHeight(FontSpec{28}), TextMetrics::lineHeight(f));
+    EXPECT_EQ(TextMetrics::measure("", f).width, 0);
+    EXPECT_EQ(TextMetrics::measure("", f).height, 0);
+}
+
+TEST(TextMetrics, WrappingWithinAWidthGivesMoreLinesEachWithinTheWidth) {
+    FontSpec f{16};
+    std::string text = "The quick brown fox jumps over the lazy dog 敏捷的棕色狐狸跳过了懒狗";
+    TextLayout one = TextMetrics::layout(text, f, 0, 0, Wrap::Word);
+    TextLayout wrapped = TextMetrics::layout(text, f, 100, 0, Wrap::Word);
+    EXPECT_EQ(one.lines.size(), 1u);
+    EXPECT_GT(wrapped.lines.size(), 3u);
+    EXPECT_EQ(wrapped.height, wrapped.lineHeight * static_cast<double>(wrapped.lines.size()));
+    for (const auto& l : wrapped.lines) EXPECT_LE(l.width, 100);
+    // Word wrapping keeps words whole; character wrapping may split them.
+    TextLayout words = TextMetrics::layout("abcdefghij klmnopqrst", f, 120, 0, Wrap::Word);
+    EXPECT_EQ(words.lines[0].text, "abcdefghij ");
+    TextLayout chars = TextMetrics::layout("abcdefghij klmnopqrst", f, 120, 0, Wrap::Char);
+    EXPECT_GT(chars.lines[0].text.size(), words.lines[0].text.size());
+    // Explicit newlines break too.
+    EXPECT_EQ(TextMetrics::layout("a\nb\nc", f, 0, 0, Wrap::Word).lines.size(), 3u);
+}
+
+TEST(TextMetrics, TruncationEndsWithAnEllipsisWithinTheWidth) {
+    FontSpec f{17};
+    std::string text = "Attachment-file-name-that-is-long.pdf";
+    struct Case {
+        Truncation where;
+        bool startsSame, endsSame;
+    };
+    const Case cases[] = {{Truncation::Tail, true, false}, {Truncation::Head, false, true}, {Truncation::Middle, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.where));
+        std::string cut = TextMetrics::truncate(text, f, 120, c.where);
+        EXPECT_NE(cut.find("…"), std::string::npos);
+        EXPECT_LE(TextMetrics::measure(cut, f).width, 120);
+        EXPECT_EQ(cut.substr(0, 3) == text.substr(0, 3), c.startsSame);
+        EXPECT_EQ(cut.substr(cut.size() - 3) == text.substr(text.size() - 3), c.endsSame);
+    }
+    EXPECT_EQ(TextMetrics::truncate("short", f, 120, Truncation::Tail), "short");
+    // Two lines kept of many: the second ends with the ellipsis.
+    TextLayout two = TextMetrics::layout("one two three four five six seven eight nine ten", f, 80, 2, Wrap::Word,
+                                         Truncation::Tail);
+    ASSERT_EQ(two.lines.size(), 2u);
+    EXPECT_TRUE(two.truncated);
+    EXPECT_NE(two.lines[1].text.find("…"), std::string::npos);
+    // Lines dropped at a newline still show that text continues.
+    TextLayout cut = TextMetrics::layout("first\nsecond", f, 200, 1, Wrap::Word, Truncation::Tail);
+    EXPECT_EQ(cut.lines[0].text.substr(cut.lines[0].text.size() - 3), "…");
+}
+
+TEST(TextMetrics, InvalidUtf8IsMeasuredNotRejected) {
+    std::string bad = "ab\xff\xfe" "cd";
+    TextSize s = TextMetrics::measure(bad, FontSpec{12});
+    EXPECT_GT(s.width, TextMetrics::measure("abcd", FontSpec{12}).width);
+}

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Base/Files.h"
+#include "Platform/Base/Url.h"
+#include "Platform/Services/WebView.h"
+#include "ServicesFixture.h"
+#include "testing/FakeServer.h"
+
+using svc::NavigationType;
+using svc::WebView;
+
+namespace {
+
+// Records every delegate call as one line; refuses addresses containing `refuse`.
+struct Recorder : svc::WebViewDelegate {
+    std::vector<std::string> events;
+    std::string refuse;
+    int finished = 0;
+    int failed = 0;
+    std::optional<svc::Error> lastError;
+
+    bool shouldStartLoadWithRequest(WebView&, const svc::WebRequest& r, NavigationType type) override {
+        bool ok = refuse.empty() || r.url.find(refuse) == std::string::npos;
+        events.push_back(std::string(ok ? "should " : "refused ") + r.url + " " + std::to_string(static_cast<int>(type)));
+        return ok;
+    }
+    void didStartLoad(WebView&) override { events.push_back("start"); }
+    void didFinishLoad(WebView& v) override {
+        ++finished;
+        events.push_back("finish " + v.currentURL());
+    }
+    void didFailLoadWithError(WebView&, const svc::Error& e) override {
+        ++failed;
+        lastError = e;
+        events.push_back("fail " + std::to_string(e.code));
+    }
+};
+
+struct WebViewTest : svctest::ServicesTest {
+    WebViewTest() : ServicesTest(false) {
+        server.addPage("/site/a.html",
+                       "<html><head><title> Tom &amp; Jerry&#33; </title><style>p{}</style></head>"
+                       "<body><p>Hello&nbsp;<b>world</b></p><script>var hidden = 1;</script>"
+                       "<a href=\"b.html\">next</a></body></html>");
+        server.addPage("/site/b.html", "<html><head><title>B</title></head><body>second</body></html>");
+        server.addPage("/site/c.html", "<html><head><title>C</title></head><body>third</body></html>");
+        server.start();
+        view->setDelegate(rec);
+    }
+    std::string url(const std::string& path) const { return server.baseUrl() + path; }
+    // Waits for the next finish or failure after the current counts.
+    bool waitForEnd() {
+        int f = rec->finished, e = rec->failed;
+        return runUntil([&] { return rec->finished > f || rec->failed > e; });
+    }
+
+    testing::FakeServer server;
+    std::shared_ptr<WebView> view = WebView::create({0, 0, 320, 480});
+    std::shared_ptr<Recorder> rec = std::make_shared<Recorder>();
+};
+
+TEST_F(WebViewTest, LoadsAPageOverHttpAndAnswersItsTitle) {
+    view->loadRequest(url("/site/a.html"), {{"X-Report", "7"}});
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_EQ(rec->events.size(), 1u) << "only shouldStart runs inside loadRequest";
+    ASSERT_TRUE(waitForEnd());
+
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"should " + url("/site/a.html") + " 5", "start",
+                                                      "finish " + url("/site/a.html")}));
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(view->statusCode(), 200);
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "Tom & Jerry!");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(" document.title; "), "Tom & Jerry!");
+    EXPECT_EQ(view->text(), "Hello world next");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.body.style.zoom = 2"), "");
+    EXPECT_EQ(view->evaluatedScripts().back(), "document.body.style.zoom = 2");
+    EXPECT_EQ(server.lastRequest().header("X-Report").value_or(""), "7");
+}
+
+TEST_F(WebViewTest, RefusedNavigationChangesNothing) {
+    rec->refuse = "b.html";
+    view->loadRequest(url("/site/a.html"));
+    ASSERT_TRUE(waitForEnd());
+    std::size_t served = server.requestCount();
+
+    EXPECT_FALSE(view->navigate("b.html"));
+    base::RunLoop::main().drain();
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(view->currentURL(), url("/site/a.html"));
+    EXPECT_EQ(rec->events.back(), "refused " + url("/site/b.html") + " 0");
+    EXPECT_EQ(server.requestCount(), served);
+    EXPECT_FALSE(view->canGoBack());
+}
+
+TEST_F(WebViewTest, HistoryGoesBackAndForwardAndANewPageDropsTheForwardList) {
+    view->loadRequest(url("/site/a.html"));
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(view->navigate("b.html"));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(view->canGoBack());
+    EXPECT_FALSE(view->canGoForward());
+
+    view->goBack();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(view->title(), "Tom & Jerry!");
+    EXPECT_EQ(rec->events[rec->events.size() - 3], "should " + url("/site/a.html") + " 2");
+    EXPECT_FALSE(view->canGoBack());
+    EXPECT_TRUE(view->canGoForward());
+
+    view->goForward();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(view->title(), "B");
+
+    view->goBack();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(view->navigate(url("/site/c.html")));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(view->historyURLs(), (std::vector<std::string>{url("/site/a.html"), url("/site/c.html")}));
+    EXPECT_FALSE(view->canGoForward());
+}
+
+TEST_F(WebViewTest, FailedLoadsReportTheirErrorAndLeaveNoHistory) {
+    struct Case {
+        std::string name;
+        std::function<void(WebView&)> load;
+        int code;
+    };
+    std::string missing = (app.dataRoot() / "no-such.html").string();
+    const std::vector<Case> cases{
+        {"missing file", [&](WebView& v) { v.loadRequest("file://" + missing); }, svc::WebErrorFileDoesNotExist},
+        {"unsupported scheme", [](WebView& v) { v.loadRequest("gopher://example/"); }, svc::WebErrorUnsupportedURL},
+        {"stopped", [&](WebView& v) { v.loadRequest(url("/site/a.html")); v.stopLoading(); }, svc::WebErrorCancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = WebView::create();
+        auto r = std::make_shared<Recorder>();
+        v->setDelegate(r);
+        c.load(*v);
+        ASSERT_TRUE(runUntil([&] { return r->failed > 0; }));
+        base::RunLoop::main().drain();
+        EXPECT_EQ(r->lastError->code, c.code);
+        EXPECT_EQ(r->finished, 0);
+        EXPECT_FALSE(v->isLoading());
+        EXPECT_FALSE(v->canGoBack());
+        EXPECT_TRUE(v->historyURLs().empty());
+    }
+}
+
+TEST_F(WebViewTest, ReadsFileUrlsAndDecodesDataInItsEncoding) {
+    std::string path = (app.dataRoot() / "page one.html").string();
+    ASSERT_TRUE(base::Files::writeFileAtomically(path, "<title>Local</title><p>on disk</p>"));
+    view->loadRequest("file://" + base::escapeSpaces(path));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(view->title(), "Local");
+    EXPECT_EQ(view->mimeType(), "text/html");
+
+    // "中文" in GBK.
+    view->loadData("<title>\xD6\xD0\xCE\xC4</title>", "text/html", "GBK", "http://attachment.invalid/");
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "中文");
+    EXPECT_EQ(view->currentURL(), "http://attachment.invalid/");
+}
+
+TEST(WebViewUrls, RelativeAddressesResolveAgainstThePage) {
+    struct Case {
+        const char* base;
+        const char* ref;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"http://h/p/q.html", "i.png", "http://h/p/i.png"},
+        {"http://h/p/q.html", "../up/x.js?v=1", "http://h/up/x.js?v=1"},
+        {"http://h:8080/p/q.html", "/abs.css", "http://h:8080/abs.css"},
+        {"https://h/p/q.html", "//cdn.example/c.css", "https://cdn.example/c.css"},
+        {"http://h/p/q.html?a=1", "?b=2", "http://h/p/q.html?b=2"},
+        {"http://h/p/", "./a/./b/../c.html", "http://h/p/a/c.html"},
+        {"http://h/p/q.html", "HTTP://Other/x", "HTTP://Other/x"},
+        {"", "i.png", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WebView::resolveURL(c.base, c.ref), c.expected) << c.base << " + " << c.ref;
+}
+
+TEST_F(WebViewTest, ListsTheSubresourcesOfAPageResolvedAgainstItsBase) {
+    view->loadHTMLString("<html><head><link rel=stylesheet href='/css/site.css'>"
+                         "<script src=\"js/app.js\"></script></head>"
+                         "<body><img src=\"img/a.png?x=1&amp;y=2\"><img alt='no source'></body></html>",
+                         "http://pages.test/dir/index.html");
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(view->subresourceURLs(),
+              (std::vector<std::string>{"http://pages.test/css/site.css", "http://pages.test/dir/js/app.js",
+                                        "http://pages.test/dir/img/a.png?x=1&y=2"}));
+    EXPECT_TRUE(view->subresourceLoads().empty()) << "nothing is fetched without a handler";
+}
+
+TEST_F(WebViewTest, BrokenMarkupIsReadAsFarAsItGoes) {
+    struct Case {
+        std::string html;
+        std::string title;
+        std::string text;
+        std::vector<std::string> subresources;
+    };
+    const std::vector<Case> cases{
+        {"<", "", "<", {}},
+        {"<img src='a.png", "", "", {"http://h/a.png"}},
+        {"<img src=", "", "", {}},
+        {"<!-- <title>hidden</title>", "", "", {}},
+        {"<title>never closed", "never closed", "", {}},
+        {"<title>&#0;&#xD800;&#99999999999;&#x;&bogus;</title>", "\xEF\xBF\xBD\xEF\xBF\xBD&#99999999999;&#x;&bogus;", "", {}},
+        {"<script src=s.js>document.write('<img src=x.png>')", "", "", {"http://h/s.js"}},
+        {"a < b && c > d</", "", "a < b && c > d</", {}},
+        {"<p>x</p\xff>\xfe<b>y", "", "x \xEF\xBF\xBDy", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        view->loadHTMLString(c.html, "http://h/");
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(view->title(), c.title);
+        EXPECT_EQ(view->text(), c.text);
+        EXPECT_EQ(view->subresourceURLs(), c.subresources);
+    }
+}
+
+TEST_F(WebViewTest, ThePageHeightFollowsTheTextAtTheViewsWidth) {
+    view->setFrame({0, 0, 320, 44});
+    std::string wide;
+    for (int i = 0; i < 40; ++i) wide += "字";  // 640 points on a 304-point line: 3 lines
+    struct Case {
+        std::string html;
+        std::string height;
+    };
+    const std::vector<Case> cases{
+        {"<p>short</p>", "44"},                                        // one line, below the view's height
+        {"<p>" + wide + "</p><p>a</p><br>b<script>x()</script>", "116"},  // 3 + 1 + 1 lines
+        {"<html><head><title>only a title</title></head></html>", "44"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        view->loadHTMLString(c.html);
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.documentElement.clientHeight;"), c.height);
+    }
+    view->setScriptResult("document.documentElement.clientHeight;", "300");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.documentElement.clientHeight;"), "300");
+}
+
+}  // namespace

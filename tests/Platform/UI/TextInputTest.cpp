@@ -1,0 +1,212 @@
+// Editing text fields and text views through the keyboard, and the keyboard's notifications.
+#include <gtest/gtest.h>
+
+#include "Platform/Base/NotificationCenter.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/Keyboard.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/TextView.h"
+
+using namespace ui;
+
+namespace {
+
+class TextInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base::NotificationCenter::defaultCenter().reset();
+        Keyboard::shared().reset();
+        Device::current().reset();
+        root = View::create(Rect{0, 0, 320, 568});
+        field = TextField::create(Rect{10, 10, 200, 30});
+        other = TextField::create(Rect{10, 50, 200, 30});
+        root->addSubview(field);
+        root->addSubview(other);
+    }
+    void TearDown() override {
+        root->endEditing();
+        base::NotificationCenter::defaultCenter().reset();
+        Keyboard::shared().reset();
+    }
+    std::shared_ptr<View> root;
+    std::shared_ptr<TextField> field, other;
+};
+
+// Allows only digits, and records what it was asked.
+class DigitsOnly : public TextFieldDelegate {
+public:
+    std::vector<std::string> calls;
+    bool shouldChangeCharactersInRange(TextField& f, TextRange range, const std::string& replacement) override {
+        calls.push_back(std::to_string(range.location) + "," + std::to_string(range.length) + ":" + replacement);
+        std::string candidate = replaceUtf16Range(f.rawText(), range, replacement);
+        return candidate.find_first_not_of("0123456789") == std::string::npos;
+    }
+    void didBeginEditing(TextField&) override { calls.push_back("begin"); }
+    void didEndEditing(TextField&) override { calls.push_back("end"); }
+};
+
+}  // namespace
+
+TEST_F(TextInputTest, DelegateVetoesAChangeAndSeesUtf16Ranges) {
+    auto d = std::make_shared<DigitsOnly>();
+    field->setDelegate(d);
+    int changed = 0;
+    field->addAction(ControlEvent::EditingChanged, [&](Control&) { ++changed; });
+    field->tap();
+    ASSERT_TRUE(field->isFirstResponder());
+    field->insertText("12");
+    field->insertText("a");  // refused
+    field->insertText("3");
+    EXPECT_EQ(field->rawText(), "123");
+    EXPECT_EQ(changed, 2);
+    field->setSelectedRange(TextRange{1, 1});
+    field->insertText("9");  // replaces the selection
+    EXPECT_EQ(field->rawText(), "193");
+    EXPECT_EQ(d->calls, (std::vector<std::string>{"begin", "0,0:12", "2,0:a", "2,0:3", "1,1:9"}));
+
+    // Ranges are in UTF-16 units: an emoji counts two.
+    field->setDelegate(std::weak_ptr<TextFieldDelegate>{});
+    field->setText("😀");
+    d = std::make_shared<DigitsOnly>();
+    field->setDelegate(d);
+    field->insertText("1");
+    EXPECT_EQ(d->calls.back(), "2,0:1");
+    EXPECT_EQ(field->rawText(), "😀");  // refused: the candidate is not all digits
+}
+
+TEST_F(TextInputTest, DeleteBackwardRemovesOneCharacterAsAPersonSeesIt) {
+    struct Case {
+        const char* name;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"Chinese", "中文输入", "中文输"},
+        {"ASCII", "abc", "ab"},
+        {"emoji (surrogate pair)", "ok😀", "ok"},
+        {"emoji with skin tone", "a👍🏽", "a"},
+        {"family joined with ZWJ", "x👨‍👩‍👧", "x"},
+        {"flag pair after a flag pair", "🇨🇳🇯🇵", "🇨🇳"},
+        {"heart with variation selector", "我❤️", "我"},
+        {"combining accent", "cafe\u0301", "caf"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setText(c.before);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        field->deleteBackward();
+        EXPECT_EQ(field->rawText(), c.after);
+        field->resignFirstResponder();
+    }
+}
+
+TEST_F(TextInputTest, ReturnKeySendsEditingDidEndOnExitAndClosesTheKeyboard) {
+    std::vector<std::string> events;
+    field->addAction(ControlEvent::EditingDidBegin, [&](Control&) { events.push_back("didBegin"); });
+    field->addAction(ControlEvent::EditingDidEnd, [&](Control&) { events.push_back("didEnd"); });
+    field->addAction(ControlEvent::EditingDidEndOnExit, [&](Control&) { events.push_back("onExit"); });
+    field->tap();
+    EXPECT_TRUE(Keyboard::shared().isVisible());
+    EXPECT_TRUE(Keyboard::shared().pressReturn());
+    EXPECT_EQ(events, (std::vector<std::string>{"didBegin", "onExit", "didEnd"}));
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+}
+
+TEST_F(TextInputTest, SecureEntryShowsDotsAndADisabledFieldDoesNotEdit) {
+    field->setText("密码ab");
+    field->setSecureTextEntry(true);
+    EXPECT_EQ(field->text(), "••••");
+    field->setEnabled(false);
+    field->tap();
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+}
+
+TEST_F(TextInputTest, KeyboardPostsShowAndHideWithItsBoundsAndStaysUpBetweenFields) {
+    std::vector<std::string> names;
+    base::Value lastInfo;
+    auto& nc = base::NotificationCenter::defaultCenter();
+    int token = 0;
+    nc.addObserver(&token, "", nullptr, [&](const base::Notification& n) {
+        if (n.name.rfind("UIKeyboard", 0) != 0) return;
+        names.push_back(n.name);
+        lastInfo = n.userInfo;
+    });
+    field->setKeyboardType(KeyboardType::NumberPad);
+    field->tap();
+    EXPECT_EQ(names, (std::vector<std::string>{"UIKeyboardWillShowNotification", "UIKeyboardDidShowNotification"}));
+    const auto& bounds = lastInfo["UIKeyboardBoundsUserInfoKey"];
+    EXPECT_EQ(bounds["width"], 320);
+    EXPECT_EQ(bounds["height"], 216);
+    EXPECT_EQ(Keyboard::shared().frame(), (Rect{0, 352, 320, 216}));
+    EXPECT_EQ(Keyboard::shared().keyboardType(), KeyboardType::NumberPad);
+
+    names.clear();
+    other->tap();  // moving to another input: shown again, never hidden between
+    EXPECT_EQ(names, (std::vector<std::string>{"UIKeyboardWillShowNotification", "UIKeyboardDidShowNotification"}));
+    EXPECT_EQ(Keyboard::shared().keyboardType(), KeyboardType::Default);
+
+    names.clear();
+    Device::current().setOrientation(DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(lastInfo["UIKeyboardBoundsUserInfoKey"]["height"], 162);
+    EXPECT_EQ(lastInfo["UIKeyboardBoundsUserInfoKey"]["width"], 568);
+
+    names.clear();
+    other->removeFromSuperview();  // the input goes away: the keyboard goes too
+    EXPECT_EQ(names, (std::vector<std::string>{"UIKeyboardWillHideNotification", "UIKeyboardDidHideNotification"}));
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    EXPECT_FALSE(Keyboard::shared().type("x"));
+}
+
+TEST_F(TextInputTest, AccessoryKeysRunUntilRemoved) {
+    int done = 0;
+    field->setKeyboardType(KeyboardType::NumberPad);
+    field->tap();
+    Keyboard::shared().addAccessoryKey("Done", [&] {
+        ++done;
+        field->resignFirstResponder();
+    });
+    EXPECT_EQ(Keyboard::shared().accessoryKeyTitles(), (std::vector<std::string>{"Done"}));
+    EXPECT_TRUE(Keyboard::shared().pressAccessoryKey("Done"));
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+    field->tap();
+    Keyboard::shared().removeAccessoryKeys();
+    EXPECT_FALSE(Keyboard::shared().pressAccessoryKey("Done"));
+    EXPECT_EQ(done, 1);
+}
+
+namespace {
+class NoNewLines : public TextViewDelegate {
+public:
+    int changes = 0;
+    bool shouldChangeTextInRange(TextView&, TextRange, const std::string& replacement) override {
+        return replacement != "\n";
+    }
+    void didChange(TextView&) override { ++changes; }
+};
+}  // namespace
+
+TEST_F(TextInputTest, TextViewEditsThroughItsDelegateAndScrollsToTheCaret) {
+    auto tv = TextView::create(Rect{0, 100, 200, 60});
+    root->addSubview(tv);
+    auto d = std::make_shared<NoNewLines>();
+    tv->setDelegate(d);
+    ASSERT_TRUE(tv->becomeFirstResponder());
+    EXPECT_TRUE(Keyboard::shared().isVisible());
+    tv->insertText("第一行");
+    tv->pressReturn();  // refused by the delegate
+    EXPECT_EQ(tv->text(), "第一行");
+    tv->setDelegate(std::weak_ptr<TextViewDelegate>{});
+    for (int i = 0; i < 10; ++i) tv->insertText("\nline");
+    EXPECT_GT(tv->contentSize().height, 60);
+    EXPECT_GT(tv->contentOffset().y, 0);  // the caret's line is in view
+    tv->deleteBackward();
+    EXPECT_EQ(tv->text().substr(tv->text().size() - 4), "\nlin");
+    EXPECT_EQ(d->changes, 1);
+
+    tv->setEditable(false);
+    EXPECT_FALSE(tv->isFirstResponder());
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+}

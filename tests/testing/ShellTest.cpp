@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;  // stdout and stderr together
+};
+
+// Runs the built dravik executable with `args` (already quoted for the shell).
+Outcome dravik(const std::string& args) {
+    std::string command = std::string("'") + DRAVIK_BINARY_DIR + "/dravik' " + args + " 2>&1";
+    Outcome run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
+    int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+struct Shell : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("dravik-shell-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string root() const { return "--data-root '" + (dir / "data").string() + "' "; }
+    std::string script(const std::string& name, const std::string& text) const {
+        std::ofstream(dir / name) << text;
+        return "--script '" + (dir / name).string() + "' ";
+    }
+};
+
+TEST_F(Shell, HeadlessDumpPrintsTheStartScreenWithTheDisplayName) {
+    Outcome r = dravik(root() + "--headless --dump");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Window (0,0,320,568)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"松溪工坊\""), std::string::npos) << r.out;
+
+    Outcome pad = dravik(root() + "--headless --dump --device ipad");
+    EXPECT_NE(pad.out.find("Window (0,0,768,1024)"), std::string::npos) << pad.out;
+}
+
+TEST_F(Shell, ScriptDecidesTheExitStatusAndFailuresNameTheLine) {
+    struct Case {
+        const char* text;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"expect-no-text 不存在\nadvance 0.01\n", 0, ""},
+        {"# the wrong title\nexpect-text 不存在\n", 1, "line 2: expected text \"不存在\" is not on screen"},
+        {"tap 登录\n", 1, "line 1: Robot: no visible button or view with text \"登录\""},
+        {"tap\n", 1, "line 1: tap takes 1 argument, got 0"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = dravik(root() + "--headless " + script("run.script", c.text));
+        EXPECT_EQ(r.status, c.status) << c.text << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.text << r.out;
+    }
+}
+
+TEST_F(Shell, RejectsBadOptionsAndExplainsAMissingWindowFrontEnd) {
+    for (const char* bad : {"--device phone", "--colour red", "--script", "--headless"})
+        EXPECT_EQ(dravik(root() + bad).status, 2) << bad;
+
+    Outcome r = dravik(root());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("not available yet"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"松溪工坊\""), std::string::npos) << r.out;
+}
+
+}  // namespace
