@@ -51,6 +51,7 @@ TestApp::TestApp(const Options& options) {
     window_ = std::make_shared<ui::Window>(ui::Device::current().screenBounds());
     window_->makeKeyAndVisible();
     robot_ = std::make_unique<Robot>(*window_);
+    Robot::installRenderer();
 }
 
 TestApp::~TestApp() {

@@ -6,6 +6,7 @@
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/PropertyList.h"
+#include "Platform/Base/RunLoop.h"
 
 namespace base {
 namespace {
@@ -21,6 +22,7 @@ UserDefaults& UserDefaults::standard() {
     if (!gStandard) {
         std::string path = Files::appendPathComponent(Paths::preferencesDir(), gStandardName + ".plist");
         gStandard = std::make_unique<UserDefaults>(std::move(path));
+        gStandard->setCoalescesWrites(true);
     }
     return *gStandard;
 }
@@ -34,6 +36,18 @@ void UserDefaults::setStandardName(const std::string& name) {
 void UserDefaults::resetStandard() {
     std::lock_guard<std::mutex> lock(gStandardMutex);
     gStandard.reset();
+}
+
+bool UserDefaults::synchronizeStandard() {
+    std::lock_guard<std::mutex> lock(gStandardMutex);
+    return gStandard ? gStandard->synchronize() : true;
+}
+
+UserDefaults::~UserDefaults() { synchronize(); }
+
+void UserDefaults::setCoalescesWrites(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    coalesce_ = on;
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
@@ -101,7 +115,7 @@ bool UserDefaults::removeObject(std::string_view key) {
     if (it == values_.end()) return dirty_ ? writeLocked() : true;
     values_.erase(it);
     dirty_ = true;
-    return writeLocked();
+    return commitLocked();
 }
 
 Value UserDefaults::dictionaryRepresentation() const {
@@ -118,7 +132,19 @@ bool UserDefaults::store(std::string_view key, Value value) {
     std::lock_guard<std::mutex> lock(mutex_);
     values_[std::string(key)] = std::move(value);
     dirty_ = true;
-    return writeLocked();
+    return commitLocked();
+}
+
+bool UserDefaults::commitLocked() {
+    if (!coalesce_) return writeLocked();
+    // One posted flush per change; the first to run writes everything, the rest find nothing to do.
+    std::weak_ptr<int> alive = alive_;
+    RunLoop::main().post([this, alive] {
+        if (alive.expired()) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (dirty_) writeLocked();
+    });
+    return true;
 }
 
 bool UserDefaults::writeLocked() {

@@ -37,8 +37,9 @@ public:
     std::optional<std::string> stringForKey(std::string_view key) const;
     Value objectForKey(std::string_view key) const;
 
-    // Each setter stores the value and writes the file. They return false when the file could not
-    // be written; the value is kept in memory and written at the next change or synchronize().
+    // Each setter stores the value and writes the file (at once, or on the next run-loop turn when
+    // writes are coalesced). They return false when the file could not be written; the value is
+    // kept in memory and written at the next change or synchronize().
     bool setBool(std::string_view key, bool value);
     bool setInteger(std::string_view key, long long value);
     bool setDouble(std::string_view key, double value);
@@ -52,15 +53,31 @@ public:
     Value dictionaryRepresentation() const;
     // Writes pending changes; true when the file is up to date.
     bool synchronize();
+    // Writes the standard store's pending changes, if it was opened.
+    static bool synchronizeStandard();
+
+    // Coalesced writes: setters keep the change in memory and one write of the file follows on the
+    // next turn of the main run loop (and at synchronize() or when the store closes), so a burst of
+    // changes costs one write. The standard store works this way; a store opened on a path writes
+    // through at every change unless this is switched on.
+    void setCoalescesWrites(bool on);
+    bool coalescesWrites() const { return coalesce_; }
+
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
 private:
     bool store(std::string_view key, Value value);
     bool writeLocked();
+    bool commitLocked();
 
     std::string path_;
     mutable std::mutex mutex_;
     Value values_ = Value::object();
     bool dirty_ = false;
+    bool coalesce_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted flushes check it
 };
 
 }  // namespace base

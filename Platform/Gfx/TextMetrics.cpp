@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <tuple>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -48,6 +51,25 @@ struct Engine {
     PangoContext* context = nullptr;
     FcConfig* config = nullptr;
 
+    // Every context measuring or drawing text is set up here, so both see the same layout.
+    PangoContext* newContext() const {
+        PangoContext* c = pango_font_map_create_context(fontMap);
+        cairo_font_options_t* opts = cairo_font_options_create();
+        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(c, opts);
+        cairo_font_options_destroy(opts);
+        pango_cairo_context_set_resolution(c, 72);
+        pango_context_set_round_glyph_positions(c, FALSE);
+        pango_context_set_base_dir(c, PANGO_DIRECTION_LTR);
+        pango_context_set_language(c, pango_language_from_string("zh-cn"));
+        return c;
+    }
+
+    // Font metrics asked for again and again (every label's line height); cached per font.
+    std::map<std::tuple<double, bool, bool>, std::pair<double, double>> metricsCache;
+
     Engine() {
 #if defined(__SANITIZE_ADDRESS__)
         // Fontconfig keeps parts of its start-up and of a scanned font file for the whole
@@ -66,17 +88,7 @@ struct Engine {
         fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
         this->config = config;  // kept: released at exit after the font map
-        context = pango_font_map_create_context(fontMap);
-        cairo_font_options_t* opts = cairo_font_options_create();
-        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(context, opts);
-        cairo_font_options_destroy(opts);
-        pango_cairo_context_set_resolution(context, 72);
-        pango_context_set_round_glyph_positions(context, FALSE);
-        pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
-        pango_context_set_language(context, pango_language_from_string("zh-cn"));
+        context = newContext();
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_enable();
 #endif
@@ -124,12 +136,16 @@ struct Metrics {
 };
 
 Metrics fontMetrics(Engine& e, const FontSpec& f) {
+    auto key = std::make_tuple(f.size, f.bold, f.italic);
+    if (auto it = e.metricsCache.find(key); it != e.metricsCache.end()) return Metrics{it->second.first, it->second.second};
     PangoFontDescription* d = describeFont(f);
     PangoFontMetrics* m = pango_context_get_metrics(e.context, d, nullptr);
     Metrics out{pango_font_metrics_get_ascent(m) / double(PANGO_SCALE),
                 pango_font_metrics_get_descent(m) / double(PANGO_SCALE)};
     pango_font_metrics_unref(m);
     pango_font_description_free(d);
+    if (e.metricsCache.size() > 512) e.metricsCache.clear();
+    e.metricsCache.emplace(key, std::make_pair(out.ascent, out.descent));
     return out;
 }
 
@@ -280,6 +296,12 @@ std::string TextMetrics::truncate(std::string_view text, const FontSpec& font, d
 std::string TextMetrics::fontFile() { return engine().file; }
 
 PangoFontMap* TextMetrics::fontMap() { return engine().fontMap; }
+
+PangoContext* TextMetrics::createContext() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return e.newContext();
+}
 
 std::string TextMetrics::describe(const FontSpec& font) {
     PangoFontDescription* d = describeFont(font);

@@ -8,6 +8,7 @@
 #include <vector>
 
 typedef struct _PangoFontMap PangoFontMap;
+typedef struct _PangoContext PangoContext;
 
 namespace gfx {
 
@@ -61,6 +62,10 @@ public:
     static std::string fontFile();
     // The Pango font map that sees only the pinned font (owned here; the renderer draws with it).
     static PangoFontMap* fontMap();
+    // A new Pango context on the pinned font map with the options measurements use (no hinting,
+    // unrounded metrics, 72 dpi, unrounded glyph positions), so that text drawn with it has
+    // exactly the measured layout. The caller owns it (g_object_unref); use it on one thread.
+    static PangoContext* createContext();
     // A Pango font description text for `font` in the pinned family ("WenQuanYi Micro Hei Bold 17px").
     static std::string describe(const FontSpec& font);
 };

@@ -1,15 +1,19 @@
 // The dravik executable: the client on a device of its own, driven by a person or by a script.
 //
 //   dravik [--data-root DIR] [--resources DIR] [--server URL] [--device iphone|ipad]
-//          [--headless] [--script FILE] [--dump]
+//          [--scale 1|2] [--headless] [--script FILE] [--dump]
 //
 // --server hands the client a server address in the launch options ("serverUrl"); without it the
 // client uses the constants' address. The client's application delegate is found by name ("DravikAppDelegate", see
 // AppDelegateRegistry.h); while none is registered a plain start screen shows the bundle's
-// display name. Headless, the run loop keeps real time: --dump prints the view dump of the first
-// screen, --script runs a script with the Robot (see testing/Script.h) and the exit status is 0
-// when every expectation held, 1 otherwise. The windowed front end is not there yet: without
-// --headless the executable says so and runs headless, printing the first screen.
+// display name. The run loop keeps real time. --dump prints the view dump of the first screen,
+// --script runs a script with the Robot (see testing/Script.h) and the exit status is 0 when every
+// expectation held, 1 otherwise; "screenshot FILE" in a script draws the window into a PNG.
+//
+// Without --headless the client shows in a desktop window (WindowFrontEnd.h) at the device's size
+// in points, times --scale (default 1); closing it ends the run. A script given too runs in the
+// window and ends the run when it is done. Where no display is available the executable says so
+// and runs headless, printing the first screen when there is no script.
 //
 // Against the demo server, "wait-request" in a script asks the server how many requests of a
 // command it has received (the demo server's "/_dravik/requests" page).
@@ -34,6 +38,7 @@
 #include "Platform/Base/Value.h"
 #include "Platform/Net/Http.h"
 #include "Platform/Shell/AppDelegateRegistry.h"
+#include "Platform/Shell/WindowFrontEnd.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Font.h"
@@ -48,7 +53,7 @@ namespace {
 constexpr const char* kDelegateName = "DravikAppDelegate";
 constexpr const char* kUsage =
     "usage: dravik [--data-root DIR] [--resources DIR] [--server URL] [--device iphone|ipad]\n"
-    "              [--headless] [--script FILE] [--dump]\n";
+    "              [--scale 1|2] [--headless] [--script FILE] [--dump]\n";
 
 struct Options {
     std::string dataRoot;
@@ -57,6 +62,7 @@ struct Options {
     ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Phone;
     bool headless = false;
     bool dump = false;
+    int scale = 1;
     std::string script;
 };
 
@@ -85,6 +91,11 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
             if (!error && device == "iphone") o.idiom = ui::UserInterfaceIdiom::Phone;
             else if (!error && device == "ipad") o.idiom = ui::UserInterfaceIdiom::Pad;
             else if (!error) error = "--device is iphone or ipad, not \"" + device + "\"";
+        } else if (arg == "--scale") {
+            std::string scale;
+            error = value(scale);
+            if (!error && (scale == "1" || scale == "2")) o.scale = scale[0] - '0';
+            else if (!error) error = "--scale is 1 or 2, not \"" + scale + "\"";
         } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--dump") {
@@ -154,7 +165,7 @@ std::size_t demoServerRequestCount(const std::string& server, const std::string&
     return static_cast<std::size_t>(std::max(0LL, base::longLongValue(counts.value(opt, base::Value(0)))));
 }
 
-int run(const Options& o) {
+int run(Options o) {
     auto& loop = base::RunLoop::main();
     loop.setVirtualClock(false);
     if (!o.dataRoot.empty()) base::Paths::setDataRoot(o.dataRoot);
@@ -183,6 +194,19 @@ int run(const Options& o) {
         return 1;
     }
     testing::Robot robot(*window);
+    testing::Robot::installRenderer();
+
+    std::unique_ptr<shell::WindowFrontEnd> frontEnd;
+    if (!o.headless) {
+        std::string why;
+        frontEnd = shell::WindowFrontEnd::open(window, shell::WindowFrontEnd::Options{o.scale, displayName()}, &why);
+        if (!frontEnd) {
+            std::cerr << "dravik: " << why << "; running headless"
+                      << (o.script.empty() ? " and printing the first screen\n" : "\n");
+            o.headless = true;
+            if (o.script.empty()) o.dump = true;
+        }
+    }
 
     if (o.dump) std::cout << robot.dump() << std::flush;
     int status = 0;
@@ -211,8 +235,16 @@ int run(const Options& o) {
         auto result = testing::runScriptText(robot, *text, so);
         for (const auto& f : result.failures) std::cerr << o.script << ": " << f << "\n";
         status = result.ok ? 0 : 1;
+    } else if (frontEnd) {
+        // Until the person closes the window (which terminates the application).
+        loop.run();
     }
-    app.terminate();
+    frontEnd.reset();
+    if (!app.isTerminated()) app.terminate();
+    loop.drain();
+    // The client's delegate goes while the notification centre and the run loop still exist:
+    // left to the end of the process, it would unregister from a centre already destroyed.
+    app.setDelegate(nullptr);
     loop.drain();
     return status;
 }
@@ -225,12 +257,7 @@ int main(int argc, char** argv) {
         std::cerr << "dravik: " << *error << "\n" << kUsage;
         return 2;
     }
-    if (!options.headless) {
-        std::cerr << "dravik: the window front end is not available yet; running headless"
-                  << (options.script.empty() ? " and printing the first screen\n" : "\n");
-        options.headless = true;
-        if (options.script.empty()) options.dump = true;
-    } else if (options.script.empty() && !options.dump) {
+    if (options.headless && options.script.empty() && !options.dump) {
         std::cerr << "dravik: --headless needs --script FILE or --dump\n" << kUsage;
         return 2;
     }

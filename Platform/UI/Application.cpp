@@ -5,6 +5,7 @@
 
 #include "Platform/Base/NotificationCenter.h"
 #include "Platform/Base/RunLoop.h"
+#include "Platform/Base/UserDefaults.h"
 #include "Platform/UI/Window.h"
 
 namespace ui {
@@ -48,6 +49,7 @@ void Application::enterBackground() {
     state_ = ApplicationState::Background;
     if (d) d->applicationDidEnterBackground(*this);
     post(kDidEnterBackgroundNotification);
+    base::UserDefaults::synchronizeStandard();  // the settings reach the disk before a suspension
 }
 
 void Application::enterForeground() {
@@ -66,6 +68,7 @@ void Application::terminate() {
     terminated_ = true;  // set first: a handler that asks again does nothing
     if (auto d = delegate_) d->applicationWillTerminate(*this);
     post(kWillTerminateNotification);
+    base::UserDefaults::synchronizeStandard();
     base::RunLoop::main().stop();
 }
 

@@ -78,8 +78,9 @@ void Control::sendActionsForControlEvents(unsigned events) {
     if (due.empty()) return;
     auto self = weak_from_this();
     auto keep = self.lock();  // stays alive until all actions ran
-    for (auto& [id, weakTarget] : due) {
-        auto it = std::find_if(actions_.begin(), actions_.end(), [&](const Entry& e) { return e.id == id; });
+    for (auto& entry : due) {
+        const std::uint64_t id = entry.first;
+        auto it = std::find_if(actions_.begin(), actions_.end(), [id](const Entry& e) { return e.id == id; });
         if (it == actions_.end() || !(it->events & events)) continue;  // removed by an earlier action
         std::shared_ptr<void> target;
         if (it->hasTarget) {

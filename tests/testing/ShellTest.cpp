@@ -19,7 +19,9 @@ struct Outcome {
 
 // Runs the built dravik executable with `args` (already quoted for the shell).
 Outcome dravik(const std::string& args) {
-    std::string command = std::string("'") + DRAVIK_BINARY_DIR + "/dravik' " + args + " 2>&1";
+    // Without a display, so that runs without --headless fall back the same way everywhere.
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") + DRAVIK_BINARY_DIR +
+                          "/dravik' " + args + " 2>&1";
     Outcome run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -70,13 +72,29 @@ TEST_F(Shell, ScriptDecidesTheExitStatusAndFailuresNameTheLine) {
     }
 }
 
-TEST_F(Shell, RejectsBadOptionsAndExplainsAMissingWindowFrontEnd) {
-    for (const char* bad : {"--device phone", "--colour red", "--script", "--headless"})
+TEST_F(Shell, ScriptScreenshotsAreDrawnAtScaleTwo) {
+    Outcome r = dravik(root() + "--headless " + script("shot.script", "screenshot shot.png\n"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::ifstream png(dir / "shot.png", std::ios::binary);
+    std::string header(24, '\0');
+    ASSERT_TRUE(png.read(header.data(), 24)) << "no screenshot written";
+    EXPECT_EQ(header.substr(1, 3), "PNG");
+    auto be32 = [&](std::size_t at) {
+        return (unsigned char)header[at] << 24 | (unsigned char)header[at + 1] << 16 | (unsigned char)header[at + 2] << 8 |
+               (unsigned char)header[at + 3];
+    };
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 1136u);
+}
+
+TEST_F(Shell, RejectsBadOptionsAndFallsBackToHeadlessWithoutADisplay) {
+    for (const char* bad : {"--device phone", "--colour red", "--script", "--headless", "--scale 3", "--scale"})
         EXPECT_EQ(dravik(root() + bad).status, 2) << bad;
 
-    Outcome r = dravik(root());
+    Outcome r = dravik(root() + "--scale 2");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("not available yet"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("no display"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("running headless"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"松溪工坊\""), std::string::npos) << r.out;
 }
 

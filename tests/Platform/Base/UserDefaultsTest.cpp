@@ -4,6 +4,7 @@
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/PropertyList.h"
+#include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
 #include "TempDir.h"
 
@@ -120,6 +121,7 @@ TEST_F(UserDefaultsStore, StandardStoreLivesUnderTheDataRoot) {
     base::Paths::setDataRoot(dir.path());
     UserDefaults::resetStandard();
     UserDefaults::standard().setInteger("n", 1);
+    EXPECT_TRUE(UserDefaults::synchronizeStandard());  // the standard store coalesces its writes
     EXPECT_TRUE(base::Files::exists(path()));
     UserDefaults::resetStandard();
     EXPECT_EQ(UserDefaults::standard().integerForKey("n"), 1);
@@ -128,3 +130,25 @@ TEST_F(UserDefaultsStore, StandardStoreLivesUnderTheDataRoot) {
 }
 
 }  // namespace
+
+TEST_F(UserDefaultsStore, CoalescedWritesReachTheFileOnTheNextLoopTurnInOneWrite) {
+    base::RunLoop::main().reset();
+    int writes = 0;
+    base::Files::setWriteFaultHookForTesting([&](const std::string&) {
+        ++writes;
+        return false;  // count, never fail
+    });
+    {
+        UserDefaults d(path());
+        d.setCoalescesWrites(true);
+        for (int i = 0; i < 8; ++i) EXPECT_TRUE(d.setInteger("currentReq", i));
+        EXPECT_EQ(writes, 0);                               // nothing written inside the burst
+        EXPECT_FALSE(UserDefaults(path()).stringForKey("currentReq"));
+        base::RunLoop::main().drain();
+        EXPECT_EQ(writes, 1);                               // one write for the whole burst
+        EXPECT_EQ(UserDefaults(path()).integerForKey("currentReq"), 7);
+        d.setString("current_Server", "A");                 // pending when the store closes
+    }
+    EXPECT_EQ(*UserDefaults(path()).stringForKey("current_Server"), "A");
+    base::RunLoop::main().drain();                          // the stale posted flush is harmless
+}

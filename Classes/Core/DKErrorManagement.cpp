@@ -1,0 +1,35 @@
+#include "Classes/Core/DKErrorManagement.h"
+
+#include "Classes/Core/DravikAppDelegate.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/NavigationController.h"
+
+DKErrorManagement& DKErrorManagement::instance() {
+    static DKErrorManagement presenter;  // made once, thread-safely
+    return presenter;
+}
+
+void DKErrorManagement::doError_returnMessage(const std::string& code, const std::string& message) {
+    present(base::intValue(std::string_view(code)), message);
+}
+
+void DKErrorManagement::doError_returnMessage(const base::Value& code, const std::string& message) {
+    present(base::intValue(code), message);
+}
+
+void DKErrorManagement::present(int code, const std::string& message) {
+    DravikAppDelegate* app = DravikAppDelegate::current();
+    if (app) app->stopActivityIndicatorView();
+    if (iOS_SystemError(code)) return;
+    ui::AlertView::create(code == 100 ? "异常提示" : "系统提示", message, {}, std::string("确定"))->show();
+    if (code == 3 && app) {
+        if (auto nav = app->navController()) nav->popToRootViewController(true);
+    }
+}
+
+bool DKErrorManagement::showAuthMessage(const base::Value& item) {
+    const base::Value* style = base::dictAt(item, "style");
+    if (!style || !base::boolAt(*style, "auth")) return false;
+    ui::AlertView::create("消息提示", base::textAt(*style, "auth_msg"), {}, std::string("确定"))->show();
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The one presenter of errors: turns an error code and a message into an alert (or nothing, for
+// the silent code), stops the shared activity label first, and for code "3" sends the user back to
+// the login screen (the first screen of the root stack). Every call shows its own alert, so
+// several errors in a row give several alerts.
+#include <string>
+
+#include "Platform/Base/Value.h"
+
+class DKErrorManagement {
+public:
+    static DKErrorManagement& instance();
+
+    // `code` is compared by its integer value (a text that is no number reads 0): "1000" shows
+    // nothing, "100" is titled "异常提示", every other code "系统提示"; one button "确定".
+    void doError_returnMessage(const std::string& code, const std::string& message);
+    void doError_returnMessage(const base::Value& code, const std::string& message);
+    void doError_returnMessage(const char* code, const std::string& message) {
+        doError_returnMessage(std::string(code ? code : ""), message);
+    }
+
+    // True for the silent code 1000.
+    bool iOS_SystemError(int code) const { return code == 1000; }
+
+    // Shows "消息提示" with the item's "auth_msg" when its style's "auth" is true; answers whether it
+    // did (the caller then stops the item's action).
+    static bool showAuthMessage(const base::Value& item);
+
+private:
+    DKErrorManagement() = default;
+    void present(int code, const std::string& message);
+};

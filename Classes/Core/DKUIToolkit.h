@@ -1,0 +1,180 @@
+#pragma once
+// DKUIToolkit: stateless helpers every screen uses to read the layouts and records the server
+// sends, and to build the screen elements those layouts describe.
+//
+// - Field access: a layout item {"fld", "rfld", "v", "qmode", "style"} names its field; an item
+//   with "rfld" reaches a related field, which supplies the type, label and options, and the data
+//   key "<fld name>:<rfld name>".
+// - Display values: the text a record's field shows, by the first letter of the field type
+//   (option lists, attachments, booleans, plain values). For option lists whose record options
+//   mark entries as selected ("s"), the selected values and their labels are written back into
+//   the record's field data ("value", "lbl"): forms read the record through this on every draw and
+//   rely on that write.
+// - Buttons: the server's enabled buttons filtered by the layout's configured ones (the configured
+//   title, confirmation and style are copied into the enabled buttons), the buttons of the bottom
+//   bar ("style"."button_location" "W") and that bar's height.
+// - The page bar of the paged lists (tag -12345) and DKPageBarDelegate, the screens' side of it.
+// - Cards: the layout of a record's fields on the lines of a card, and the card row itself.
+// - Grid column lengths and widths, deep copies, action sheets of buttons, a capture of the screen
+//   and the pinyin initials of Chinese text.
+//
+// Everything here reads outside data through the safe accessors of base::Value: a missing key or a
+// value of another type counts as absent and never stops the caller.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Platform/Base/Value.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/Toolbar.h"
+#include "Platform/UI/View.h"
+
+// The screens that show the page bar. The bar's items call the operations below on the screen;
+// the default operations move the screen's page through the paging hooks and ask for it. A screen
+// answers search (the bar shows a search item when the layout has a query field) and the hooks.
+class DKPageBarDelegate {
+public:
+    virtual ~DKPageBarDelegate() = default;
+
+    // Each of these first clears the refresh flag. Previous: one page back when above page 1.
+    // Next: one page on when below the page count. Goto: the number typed in the bar's page field
+    // when it lies between 1 and the page count (the current page is asked for again), else
+    // nothing. Reload: the current page again. First and last: to that page when not on it (no
+    // bar item sends these two).
+    virtual void goPrevious(ui::BarButtonItem& sender);
+    virtual void goNext(ui::BarButtonItem& sender);
+    virtual void gotoPage(ui::BarButtonItem& sender);
+    virtual void reload(ui::BarButtonItem& sender);
+    virtual void goFirst(ui::BarButtonItem& sender);
+    virtual void goLast(ui::BarButtonItem& sender);
+    // Opens the query screen with the list's layout and query filter.
+    virtual void search(ui::BarButtonItem& sender) = 0;
+
+    // What the screens do with their bar after every page reply: the page field is emptied and
+    // shows the page as its placeholder, the label beside it shows "/<page count>".
+    static void showPage(ui::Toolbar& pageBar, int page, int totalPages);
+
+protected:
+    virtual int currentPage() const = 0;
+    virtual void setCurrentPage(int page) = 0;
+    virtual int totalPageCount() const = 0;
+    // Asks the server for the current page.
+    virtual void fetchCurrentPage() = 0;
+    // The screen's page bar (the one made by DKUIToolkit::getPageBar_delegate); null when none.
+    virtual std::shared_ptr<ui::Toolbar> pageBar() const = 0;
+    // Screens that keep a refresh flag clear it here.
+    virtual void clearRefreshFlag() {}
+};
+
+// What the card row asks of the card views, which register themselves by name in the class
+// registry: "AListCell" (factory std::shared_ptr<ui::View>(ui::Rect), a view that is also a
+// DKCardFieldArea), "ColorBackgroundView" (std::shared_ptr<ui::View>(bool lineFlag)) and
+// "DKImageView" (std::shared_ptr<ui::View>(ui::Rect), also a DKFileImageView). A name that is not
+// registered gets a plain view in its place.
+class DKCardFieldArea {
+public:
+    virtual ~DKCardFieldArea() = default;
+    // One label per card field entry (entries of type "S" excluded).
+    virtual void addFieldOfCell(const base::Value& entries) = 0;
+};
+class DKFileImageView {
+public:
+    virtual ~DKFileImageView() = default;
+    virtual bool hasImage() const = 0;
+    // Starts loading the picture described by {"fileName", "fileLocation", "actionType",
+    // "dataFrom", "indexPath_section", "indexPath_row"}.
+    virtual void setFileAttribute(const base::Value& attribute) = 0;
+};
+
+class DKUIToolkit {
+public:
+    DKUIToolkit() = delete;
+
+    static constexpr int kPageBarTag = -12345;
+    static constexpr int kPageFieldTag = 1;
+    static constexpr int kPageLabelTag = 2;
+    static constexpr std::size_t kPageFieldItemIndex = 4;
+
+    // ---- field access ----
+    // "rfld" when present, else "fld"; an empty dictionary when the item has neither.
+    static base::Value getField(const base::Value& item);
+    // "fld"."name", or "<fld name>:<rfld name>" when the item has "rfld".
+    static std::string getFieldName(const base::Value& item);
+    static std::string getFieldType(const base::Value& item);
+    static std::string getFieldLabel(const base::Value& item);
+    // "fld"."robj".
+    static std::string getRelationObject(const base::Value& item);
+
+    // ---- option lists ----
+    // options[fieldName] when `options` holds it, else the field's "so" (null when neither).
+    static base::Value getselectOption_selectOption_fieldName(const base::Value& item, const base::Value* options,
+                                                              const std::string& fieldName);
+    static base::Value getselectItems_selectOption_fieldName(const base::Value& item, const base::Value* options,
+                                                             const std::string& fieldName);
+    // {"list": [{"v", "t", "icon"}]} -> {v: t, "icon_<v>": icon}; entries without "v" skipped.
+    static base::Value splitSelectItems2Dictionary(const base::Value& optionList);
+    // The labels of a ","-separated value; "labels::icons" when some value has an icon.
+    static std::string replaceMultItemLable_selectItems(std::string_view value, const base::Value& selectItems);
+
+    // ---- display values ----
+    // The text `fieldData` shows for `item`. For option lists with record `options` marking
+    // entries as selected, writes the selection into fieldData's "value" and "lbl".
+    static std::string convertValue_fieldData_selectOption(const base::Value& item, base::Value& fieldData,
+                                                           const base::Value* options);
+    // The display text of the item's field in `record` (empty when the record has no such field);
+    // may write into the record as convertValue_fieldData_selectOption does.
+    static std::string getFieldTextValue_appItem_selectOption(base::Value& record, const base::Value& item,
+                                                              const base::Value* options);
+    // The same without options, for records that are only read (nothing is written then).
+    static std::string getFieldTextValue_appItem(const base::Value& record, const base::Value& item);
+    // The per-record "style" of the item's field; null when absent.
+    static base::Value getFieldTextStyle_appItem(const base::Value& record, const base::Value& item);
+
+    // ---- buttons ----
+    // The enabled buttons the configured ones allow, in configured order, each carrying the
+    // configured "lbl", "cfm", "cfmi", "pck" (and "style"); these are also written into the
+    // matching `enabledButtons` in place. Null when `cfgButtons` is absent (or not a list).
+    static base::Value getButtons_cfgButtons(base::Value& enabledButtons, const base::Value& cfgButtons);
+    // Moves the buttons of the bottom bar out of `buttons` and returns copies of them, in order.
+    static base::Value getWithFormButtons(base::Value& buttons);
+    // 44 points per row of `buttonCol` columns the buttons fill; 0 when there is nothing to show.
+    static int getWithFormButtonsBarHeight_buttonCol(const base::Value& buttons, int buttonCol);
+
+    // ---- page bar ----
+    static std::shared_ptr<ui::Toolbar> getPageBar_delegate(bool withSearch,
+                                                            const std::shared_ptr<DKPageBarDelegate>& delegate);
+    // True when an item of the layout's "item" is a query field (non-zero "qmode").
+    static bool hasQueryField(const base::Value& layout);
+
+    // ---- cards ----
+    // The card field entries of rows[rowIndex] for a card `cellWidth` wide (empty when the row
+    // does not exist or the layout shows no item).
+    static base::Value getAListInfo_listData_rowIndex_cellWidth(const base::Value& layout, const base::Value& rows,
+                                                                int rowIndex, double cellWidth);
+    // The card row of `entries`; `imagesCache` keeps the picture views by "<row>-<key>".
+    static std::shared_ptr<ui::TableViewCell>
+    getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
+        const base::Value& entries, std::map<std::string, std::shared_ptr<ui::View>>& imagesCache, int rowIndex,
+        bool isMultiSelect, double cellWidth, double cellHeight, double imageWidth, double imageHeight);
+
+    // ---- grids ----
+    // Column length in characters (at most 20).
+    static int getFieldLength(const base::Value& item);
+    // The widest display text of the item over `rows` in the 18-point system font, plus 10.
+    static double getMaxWidth_withAppItems(const base::Value& rows, const base::Value& item);
+
+    // ---- other ----
+    // A deep copy holding only what survives as JSON text.
+    static base::Value getObjectCopy(const base::Value& object);
+    // The root navigation view drawn into an image of its size (turned in landscape).
+    static ui::Image::Ptr copyScreen();
+    static std::string getChineseSpell(std::string_view text);
+    // A sheet of the buttons' "lbl" and "取消"; null for fewer than two buttons.
+    static ui::ActionSheetPtr actionSheet_withTag_withDelegate_withTitle(
+        const base::Value& buttons, int tag, const std::weak_ptr<ui::ActionSheetDelegate>& delegate,
+        const std::string& title);
+};

@@ -1,0 +1,98 @@
+#include "Classes/MainUI/CustomNavigationBar.h"
+
+#include <algorithm>
+
+#include "Platform/UI/Device.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/Image.h"
+
+namespace {
+
+bool modernBars() { return ui::Device::current().systemVersionNumber() >= 7; }
+
+std::shared_ptr<ui::ImageView> iconView(const std::string& name) {
+    auto view = ui::ImageView::create();
+    if (!name.empty()) view->setImage(ui::Image::named(name));
+    return view;
+}
+
+}  // namespace
+
+ui::Color CustomNavigationBar::backgroundColorOfBar() { return ui::Color::rgba(0, 187.0 / 255, 248.0 / 255, 1); }
+
+double CustomNavigationBar::contentTop() { return modernBars() ? 20 : 0; }
+
+std::shared_ptr<CustomNavigationBar> CustomNavigationBar::create(ui::Rect frame, const std::string& title,
+                                                                 const std::string& leftImageName,
+                                                                 const std::string& rightImageName) {
+    auto bar = std::make_shared<CustomNavigationBar>(frame);
+    bar->build(title, leftImageName, rightImageName);
+    // The buttons hold the bar weakly, so they do nothing once it is gone.
+    std::weak_ptr<CustomNavigationBar> weakBar = bar;
+    bar->leftBtn_->addAction(ui::ControlEvent::TouchUpInside, [weakBar](ui::Control&) {
+        if (auto b = weakBar.lock()) b->leftBtnClick();
+    });
+    bar->rigthBtn_->addAction(ui::ControlEvent::TouchUpInside, [weakBar](ui::Control&) {
+        if (auto b = weakBar.lock()) b->rigthBtnClick();
+    });
+    return bar;
+}
+
+CustomNavigationBar::CustomNavigationBar(ui::Rect frame) : ui::View(frame) {}
+
+// The parts are added once the bar is shared, so that they know their superview.
+void CustomNavigationBar::build(const std::string& title, const std::string& leftImageName,
+                                const std::string& rightImageName) {
+    const double top = contentTop();
+    const double barHeight = modernBars() ? 64 : 44;
+
+    background_ = ui::View::create(ui::Rect{0, 0, 320, barHeight});
+    background_->setBackgroundColor(backgroundColorOfBar());
+    addSubview(background_);
+
+    leftImageView_ = iconView(leftImageName);
+    leftImageView_->setFrame(ui::Rect{10, top + 11.5, 21, 21});
+    addSubview(leftImageView_);
+    rightImageView_ = iconView(rightImageName);
+    rightImageView_->setFrame(ui::Rect{284, top + 11.5, 21, 21});
+    addSubview(rightImageView_);
+
+    leftBtn_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{10, top, 44, 44});
+    leftBtn_->setTitleColor(ui::Color::whiteColor(), ui::ControlState::Normal);
+    addSubview(leftBtn_);
+
+    leftLabel_ = ui::Label::create();
+    leftLabel_->setTextColor(ui::Color::whiteColor());
+    leftLabel_->setBackgroundColor(ui::Color::clear());
+    leftLabel_->setFont(ui::Font::system(15));
+    leftLabel_->setTextAlignment(ui::TextAlignment::Left);
+    addSubview(leftLabel_);
+
+    rigthBtn_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{261, top, 60, 44});
+    rigthBtn_->setFont(ui::Font::system(15));
+    addSubview(rigthBtn_);
+
+    tilteLabel_ = ui::Label::create(ui::Rect{60, top + 11, 200, 22});
+    tilteLabel_->setText(title);
+    tilteLabel_->setTextColor(ui::Color::whiteColor());
+    tilteLabel_->setBackgroundColor(ui::Color::clear());
+    tilteLabel_->setFont(ui::Font::system(19));
+    tilteLabel_->setTextAlignment(ui::TextAlignment::Center);
+    addSubview(tilteLabel_);
+}
+
+void CustomNavigationBar::setLeftTitle(const std::optional<std::string>& title) {
+    double width = 0;
+    if (title && !title->empty())
+        width = std::min(100.0, ui::Font::system(18).sizeOfText(*title, ui::Size{100, 0}).width);
+    leftLabel_->setText(title.value_or(""));
+    leftLabel_->setFrame(ui::Rect{10, contentTop() + 11.5, width, 21});
+}
+
+void CustomNavigationBar::leftBtnClick() {
+    if (auto d = delegate()) d->leftButtonClick();
+}
+
+void CustomNavigationBar::rigthBtnClick() {
+    if (auto d = delegate()) d->rightButtonClick();
+}

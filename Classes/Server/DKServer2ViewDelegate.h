@@ -1,0 +1,34 @@
+#pragma once
+// DKServer2ViewDelegate: what the caller of a server request hears back. Every operation is
+// optional: the defaults answer false ("does not answer"), and a request that has an error to
+// report and finds it unanswered turns to the error presenter where the protocol says so.
+// An override that handles the call returns true.
+//
+// Requests hold their delegate weakly (std::weak_ptr): a delegate that goes away is simply not
+// called any more.
+#include <string>
+
+#include "Platform/Base/Value.h"
+
+class DKServer2ViewDelegate {
+public:
+    virtual ~DKServer2ViewDelegate() = default;
+
+    // The request succeeded: the reply's "res" (null when the reply had none), or the cached
+    // layout when the facade answers from the layout cache (then within the request call itself).
+    virtual bool getDataFromServerSuccess(const base::Value& result) {
+        (void)result;
+        return false;
+    }
+    // Declared for callers that implement it; no request sends it.
+    virtual bool getServerSuccess_returnMessage(const std::string& code, const std::string& message) {
+        (void)code, (void)message;
+        return false;
+    }
+    // The request failed: "99" for a failed connection, "100" for an exception or a reply that
+    // is not JSON, otherwise the server's "code" with its "msg".
+    virtual bool getServerError_returnMessage(const std::string& code, const std::string& message) {
+        (void)code, (void)message;
+        return false;
+    }
+};

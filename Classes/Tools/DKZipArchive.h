@@ -1,0 +1,22 @@
+#pragma once
+// Unpacking zip archives (minizip) into a folder, all or nothing.
+//
+// The archive is unpacked into a staging folder beside the target; only when every entry came
+// out whole does the staging folder replace the target. A damaged archive, an entry that fails its
+// check sum or cannot be written, and an entry that is not safe to unpack leave the target as it
+// was. Unsafe entries are names that are absolute, hold a ".." component, a backslash or a NUL,
+// and symbolic links: such an archive is refused as a whole. Entries are written as plain files
+// (mode 0644) and folders (0755); stored permissions are not applied.
+#include <string>
+
+class DKZipArchive {
+public:
+    DKZipArchive() = delete;
+
+    // Unpacks `archivePath` so that `destination` holds exactly its entries. False (with a reason
+    // in `error`) when nothing changed.
+    static bool unzipFile(const std::string& archivePath, const std::string& destination, std::string* error = nullptr);
+
+    // True for an entry name that can be unpacked inside a folder.
+    static bool isSafeEntryName(const std::string& name);
+};

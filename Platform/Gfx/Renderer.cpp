@@ -1,0 +1,958 @@
+#include "Platform/Gfx/Renderer.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "Platform/Gfx/Codecs.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/ActivityIndicator.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Keyboard.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationBar.h"
+#include "Platform/UI/PageControl.h"
+#include "Platform/UI/SegmentedControl.h"
+#include "Platform/UI/Switch.h"
+#include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/TextView.h"
+#include "Platform/UI/Toolbar.h"
+#include "Platform/UI/View.h"
+#include "Platform/UI/Window.h"
+
+namespace gfx {
+namespace {
+
+using ui::Color;
+using ui::Rect;
+
+// ---- the system's own colours ----
+const Color kTint = Color::rgba(0, 0.478, 1);
+const Color kSeparator = Color::rgba(0.78, 0.78, 0.8);
+const Color kHairline = Color::rgba(0.7, 0.7, 0.72);
+const Color kBarFill = Color::rgba(0.97, 0.97, 0.97);
+const Color kBlackBarFill = Color::rgba(0.1, 0.1, 0.1);
+const Color kPlaceholder = Color::white(0.7);
+const Color kSelectedBlue = Color::rgba(0.0, 0.45, 0.9);
+const Color kSelectedGray = Color::white(0.85);
+const Color kSwitchOn = Color::rgba(0.3, 0.85, 0.39);
+const Color kKeyboardFill = Color::rgba(0.82, 0.84, 0.86);
+
+// ---- text ----
+
+PangoContext* drawingContext() {
+    static PangoContext* context = TextMetrics::createContext();
+    return context;
+}
+
+PangoFontDescription* fontDescription(const FontSpec& f) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, kPinnedFamily);
+    pango_font_description_set_absolute_size(d, std::max(f.size, 0.5) * PANGO_SCALE);
+    pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+}
+
+// One line of text with its logical top-left at (x, y).
+void showLine(cairo_t* cr, const std::string& text, const FontSpec& font, double x, double y) {
+    if (text.empty()) return;
+    PangoLayout* layout = pango_layout_new(drawingContext());
+    PangoFontDescription* d = fontDescription(font);
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_new_path(cr);  // no current point left for the next shape to start from
+    g_object_unref(layout);
+}
+
+double lineX(const Rect& r, double width, ui::TextAlignment a) {
+    if (a == ui::TextAlignment::Center) return r.x() + (r.width() - width) / 2;
+    if (a == ui::TextAlignment::Right) return r.maxX() - width;
+    return r.x();
+}
+
+// Lines of `layout` from `top`, as many as fit `maxHeight` (at least one).
+void showLayout(cairo_t* cr, const TextLayout& layout, const FontSpec& font, const Color& color, const Rect& area,
+                double top, double maxHeight, ui::TextAlignment a) {
+    if (layout.lines.empty()) return;
+    std::size_t fit = layout.lines.size();
+    if (layout.lineHeight > 0 && maxHeight >= 0)
+        fit = std::max<std::size_t>(1, std::min(fit, static_cast<std::size_t>(std::floor(maxHeight / layout.lineHeight + 1e-6))));
+    Renderer::setSource(cr, color);
+    for (std::size_t i = 0; i < fit; ++i) {
+        const TextLine& line = layout.lines[i];
+        showLine(cr, line.text, font, lineX(area, std::min(line.width, area.width()), a),
+                 top + layout.lineHeight * static_cast<double>(i));
+    }
+}
+
+// ---- image surfaces ----
+// Converted surfaces are cached by the pixels they came from (stretchable copies of an image
+// share them), checked against the pixels' size and a hash, so a new image that happens to
+// reuse freed memory is never shown with an old picture. The least recently used go first.
+
+struct SurfaceEntry {
+    int width = 0, height = 0;
+    std::size_t hash = 0;
+    cairo_surface_t* surface = nullptr;
+    std::uint64_t lastUse = 0;
+};
+
+struct SurfaceKey {
+    const std::uint8_t* pixels;
+    int orientation;
+    bool operator==(const SurfaceKey&) const = default;
+};
+
+struct SurfaceKeyHash {
+    std::size_t operator()(const SurfaceKey& k) const {
+        return std::hash<const void*>()(k.pixels) ^ (static_cast<std::size_t>(k.orientation) << 1);
+    }
+};
+
+constexpr std::size_t kSurfaceCacheSize = 128;
+std::uint64_t gSurfaceClock = 0;
+
+std::unordered_map<SurfaceKey, SurfaceEntry, SurfaceKeyHash>& surfaceCache() {
+    static std::unordered_map<SurfaceKey, SurfaceEntry, SurfaceKeyHash> cache;
+    return cache;
+}
+
+std::size_t hashPixels(const Bitmap& b) {
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(b.data()), b.bytes().size()));
+}
+
+cairo_surface_t* surfaceFromBitmap(const Bitmap& b) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width(), b.height());
+    cairo_surface_flush(s);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    const std::uint8_t* src = b.data();
+    for (int y = 0; y < b.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < b.width(); ++x, src += 4) {
+            std::uint32_t a = src[3];
+            std::uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255, bl = (src[2] * a + 127) / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | bl;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+// The image's upright pixels as a Cairo surface owned by the cache (null for placeholders).
+cairo_surface_t* surfaceFor(const ui::Image& image) {
+    if (!image.hasPixels()) return nullptr;
+    const Bitmap& pixels = image.bitmap();
+    auto& cache = surfaceCache();
+    SurfaceKey key{pixels.data(), static_cast<int>(image.orientation())};
+    std::size_t hash = hashPixels(pixels);
+    if (auto it = cache.find(key); it != cache.end()) {
+        SurfaceEntry& e = it->second;
+        if (e.width == pixels.width() && e.height == pixels.height() && e.hash == hash) {
+            e.lastUse = ++gSurfaceClock;
+            return e.surface;
+        }
+        cairo_surface_destroy(e.surface);
+        cache.erase(it);
+    }
+    if (cache.size() >= kSurfaceCacheSize) {
+        auto oldest = cache.begin();
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+        cairo_surface_destroy(oldest->second.surface);
+        cache.erase(oldest);
+    }
+    cairo_surface_t* s = nullptr;
+    if (image.orientation() == ui::ImageOrientation::Up) {
+        s = surfaceFromBitmap(pixels);
+    } else {
+        auto upright = image.uprightImage();
+        if (!upright || !upright->hasPixels()) return nullptr;
+        s = surfaceFromBitmap(upright->bitmap());
+    }
+    cache[key] = SurfaceEntry{pixels.width(), pixels.height(), hash, s, ++gSurfaceClock};
+    return s;
+}
+
+// Draws the part (sx, sy, sw, sh) (pixels) of `surface` into `dst` (user space). Only that part
+// is sampled, so a stretched slice never bleeds its neighbours' colours into its edges.
+void blit(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& dst) {
+    if (sw <= 0 || sh <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
+    bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
+                 sh == cairo_image_surface_get_height(surface);
+    cairo_surface_t* part = whole ? cairo_surface_reference(surface) : cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+    cairo_save(cr);
+    cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
+    cairo_clip(cr);
+    cairo_translate(cr, dst.x(), dst.y());
+    cairo_scale(cr, dst.width() / sw, dst.height() / sh);
+    cairo_set_source_surface(cr, part, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(part);
+}
+
+void drawStretched(cairo_t* cr, cairo_surface_t* s, const ui::Image& image, const Rect& r) {
+    double scale = image.scale() > 0 ? image.scale() : 1;
+    double pw = cairo_image_surface_get_width(s), ph = cairo_image_surface_get_height(s);
+    ui::EdgeInsets caps = image.capInsets();
+    // Caps in points, kept within the destination.
+    double l = caps.left, rt = caps.right, t = caps.top, b = caps.bottom;
+    if (l + rt > r.width() && l + rt > 0) {
+        double k = r.width() / (l + rt);
+        l *= k, rt *= k;
+    }
+    if (t + b > r.height() && t + b > 0) {
+        double k = r.height() / (t + b);
+        t *= k, b *= k;
+    }
+    double xs[4] = {0, caps.left * scale, pw - caps.right * scale, pw};
+    double ys[4] = {0, caps.top * scale, ph - caps.bottom * scale, ph};
+    double xd[4] = {r.x(), r.x() + l, r.maxX() - rt, r.maxX()};
+    double yd[4] = {r.y(), r.y() + t, r.maxY() - b, r.maxY()};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            blit(cr, s, xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j],
+                 Rect{xd[i], yd[j], xd[i + 1] - xd[i], yd[j + 1] - yd[j]});
+}
+
+// ---- painters by class name ----
+
+std::map<std::string, Renderer::Painter>& painters() {
+    static std::map<std::string, Renderer::Painter> map;
+    return map;
+}
+
+// ---- shapes ----
+
+void fillRect(cairo_t* cr, const Rect& r, const Color& c, double radius = 0) {
+    Renderer::setSource(cr, c);
+    Renderer::roundedRect(cr, r, radius);
+    cairo_fill(cr);
+}
+
+void strokeRect(cairo_t* cr, const Rect& r, const Color& c, double width, double radius = 0) {
+    Renderer::setSource(cr, c);
+    Renderer::roundedRect(cr, r.insetBy(width / 2, width / 2), std::max(0.0, radius - width / 2));
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
+// A line one device pixel thick along y (user space), from x0 to x1.
+void hairline(cairo_t* cr, double x0, double x1, double y, const Color& c) {
+    double ux = 1, uy = 1;
+    cairo_device_to_user_distance(cr, &ux, &uy);
+    Renderer::setSource(cr, c);
+    cairo_rectangle(cr, x0, y, x1 - x0, std::abs(uy));
+    cairo_fill(cr);
+}
+
+void vline(cairo_t* cr, double x, double y0, double y1, const Color& c) {
+    double ux = 1, uy = 1;
+    cairo_device_to_user_distance(cr, &ux, &uy);
+    Renderer::setSource(cr, c);
+    cairo_rectangle(cr, x, y0, std::abs(ux), y1 - y0);
+    cairo_fill(cr);
+}
+
+Color withAlpha(Color c, double a) {
+    c.a *= a;
+    return c;
+}
+
+// ---- the standard views ----
+
+void drawLabel(cairo_t* cr, const ui::Label& label) {
+    if (label.text().empty()) return;
+    Rect b = label.bounds();
+    Rect tr = label.textRectForBounds(b, 0);
+    TextLayout layout = label.layoutText(b.width());
+    FontSpec font = label.effectiveFont().spec();
+    double maxHeight = std::max(tr.height(), layout.lineHeight);
+    if (auto shadow = label.shadowColor(); shadow && !shadow->isClear()) {
+        ui::Size o = label.shadowOffset();
+        cairo_save(cr);
+        cairo_translate(cr, o.width, o.height);
+        showLayout(cr, layout, font, *shadow, b, tr.y(), maxHeight, label.textAlignment());
+        cairo_restore(cr);
+    }
+    Color color = label.currentTextColor();
+    if (!label.isEnabled()) color = withAlpha(color, 0.45);
+    showLayout(cr, layout, font, color, b, tr.y(), maxHeight, label.textAlignment());
+}
+
+void drawImageView(cairo_t* cr, const ui::ImageView& view) {
+    auto image = view.currentImage();
+    if (!image) return;
+    Renderer::drawImage(cr, *image, view.bounds(), view.contentMode());
+}
+
+void drawButton(cairo_t* cr, const ui::Button& button) {
+    Rect b = button.bounds();
+    unsigned state = button.state();
+    if (auto bg = button.currentBackgroundImage()) {
+        Renderer::drawImage(cr, *bg, button.backgroundRectForBounds(b), ui::ContentMode::ScaleToFill);
+    } else if (button.buttonType() == ui::ButtonType::RoundedRect) {
+        fillRect(cr, b, (state & ui::ControlState::Highlighted) ? Color::white(0.85) : Color::whiteColor(), 8);
+        strokeRect(cr, b, kHairline, 1, 8);
+    } else if (button.buttonType() != ui::ButtonType::Custom) {
+        // Info, disclosure and add buttons: a ringed glyph in the middle.
+        double d = std::min({22.0, b.width(), b.height()});
+        double cx = b.midX(), cy = b.midY();
+        Color ink = button.buttonType() == ui::ButtonType::InfoLight ? Color::whiteColor() : kTint;
+        Renderer::setSource(cr, ink);
+        cairo_set_line_width(cr, 1.5);
+        cairo_arc(cr, cx, cy, d / 2 - 1, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        if (button.buttonType() == ui::ButtonType::ContactAdd) {
+            cairo_move_to(cr, cx - d / 4, cy);
+            cairo_line_to(cr, cx + d / 4, cy);
+            cairo_move_to(cr, cx, cy - d / 4);
+            cairo_line_to(cr, cx, cy + d / 4);
+            cairo_stroke(cr);
+        } else {
+            cairo_rectangle(cr, cx - 1, cy - d / 8, 2, d / 3);
+            cairo_arc(cr, cx, cy - d / 4, 1.3, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+    }
+    if ((state & ui::ControlState::Highlighted) && button.showsTouchWhenHighlighted()) {
+        cairo_new_path(cr);
+        cairo_pattern_t* glow = cairo_pattern_create_radial(b.midX(), b.midY(), 0, b.midX(), b.midY(), 20);
+        cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 0.8);
+        cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
+        cairo_set_source(cr, glow);
+        cairo_arc(cr, b.midX(), b.midY(), 20, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_pattern_destroy(glow);
+    }
+}
+
+void drawTextField(cairo_t* cr, const ui::TextField& field) {
+    Rect b = field.bounds();
+    ui::ImagePtr bg = field.isEnabled() ? field.background() : (field.disabledBackground() ? field.disabledBackground() : field.background());
+    if (bg) {
+        Renderer::drawImage(cr, *bg, b, ui::ContentMode::ScaleToFill);
+    } else {
+        switch (field.borderStyle()) {
+            case ui::TextBorderStyle::Line: strokeRect(cr, b, Color::black(), 1); break;
+            case ui::TextBorderStyle::Bezel:
+                fillRect(cr, b, Color::whiteColor());
+                strokeRect(cr, b, Color::white(0.55), 1);
+                break;
+            case ui::TextBorderStyle::RoundedRect:
+                fillRect(cr, b, Color::whiteColor(), 6);
+                strokeRect(cr, b, kHairline, 1, 6);
+                break;
+            case ui::TextBorderStyle::None: break;
+        }
+    }
+    bool editing = field.isEditing();
+    Rect tr = editing ? field.editingRectForBounds(b) : field.textRectForBounds(b);
+    FontSpec font = field.font().spec();
+    std::string shown = field.text();
+    cairo_save(cr);
+    cairo_rectangle(cr, tr.x(), b.y(), tr.width(), b.height());
+    cairo_clip(cr);
+    double textWidth = 0;
+    if (!shown.empty()) {
+        std::string line = editing ? shown : TextMetrics::truncate(shown, font, tr.width(), Truncation::Tail);
+        textWidth = TextMetrics::measure(line, font).width;
+        double x = lineX(tr, std::min(textWidth, tr.width()), field.textAlignment());
+        // While editing, the end of a long text stays in sight, as the caret is there.
+        if (editing && textWidth > tr.width()) x = tr.maxX() - textWidth;
+        Color color = field.textColor();
+        if (!field.isEnabled()) color = withAlpha(color, 0.45);
+        Renderer::setSource(cr, color);
+        showLine(cr, line, font, x, tr.y());
+        textWidth = x - tr.x() + textWidth;
+    } else if (!field.placeholder().empty()) {
+        Rect pr = field.placeholderRectForBounds(b);
+        std::string line = TextMetrics::truncate(field.placeholder(), font, pr.width(), Truncation::Tail);
+        double w = TextMetrics::measure(line, font).width;
+        Renderer::setSource(cr, kPlaceholder);
+        showLine(cr, line, font, lineX(pr, std::min(w, pr.width()), field.textAlignment()), pr.y());
+        textWidth = 0;
+    }
+    if (editing) {
+        double x;
+        if (shown.empty()) {
+            x = lineX(tr, 0, field.textAlignment());
+        } else {
+            // The caret sits at the end of the selection.
+            std::size_t units = field.selectedRange().location + field.selectedRange().length;
+            std::size_t total = ui::utf16Length(shown);
+            if (units >= total) {
+                x = tr.x() + textWidth;
+            } else {
+                std::string prefix = ui::replaceUtf16Range(shown, ui::TextRange{units, total - units}, "");
+                double full = TextMetrics::measure(shown, font).width;
+                x = tr.x() + textWidth - full + TextMetrics::measure(prefix, font).width;
+            }
+        }
+        Renderer::setSource(cr, kTint);
+        cairo_rectangle(cr, std::min(x, tr.maxX() - 2), tr.y() + 1, 2, std::max(1.0, tr.height() - 2));
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    if (field.isShowingClearButton()) {
+        cairo_new_path(cr);
+        Rect c = field.clearButtonRectForBounds(b);
+        double r = c.width() / 2 - 1;
+        Renderer::setSource(cr, Color::white(0.7));
+        cairo_arc(cr, c.midX(), c.midY(), r, 0, 2 * M_PI);
+        cairo_fill(cr);
+        Renderer::setSource(cr, Color::whiteColor());
+        cairo_set_line_width(cr, 1.5);
+        double k = r * 0.4;
+        cairo_move_to(cr, c.midX() - k, c.midY() - k);
+        cairo_line_to(cr, c.midX() + k, c.midY() + k);
+        cairo_move_to(cr, c.midX() + k, c.midY() - k);
+        cairo_line_to(cr, c.midX() - k, c.midY() + k);
+        cairo_stroke(cr);
+    }
+}
+
+void drawTextView(cairo_t* cr, const ui::TextView& view) {
+    if (view.text().empty()) return;
+    Rect b = view.bounds();
+    FontSpec font = view.font().spec();
+    TextLayout layout = TextMetrics::layout(view.text(), font, b.width(), 0, Wrap::Word);
+    double top = b.y() + 8 - view.contentOffset().y;
+    cairo_save(cr);
+    cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+    cairo_clip(cr);
+    showLayout(cr, layout, font, view.textColor(), b, top, -1, view.textAlignment());
+    cairo_restore(cr);
+}
+
+void drawSwitch(cairo_t* cr, const ui::Switch& sw) {
+    Rect b = sw.bounds();
+    Rect track{b.x(), b.y(), std::min(51.0, b.width()), std::min(31.0, b.height())};
+    double r = track.height() / 2;
+    double alpha = sw.isEnabled() ? 1 : 0.5;
+    if (sw.isOn()) {
+        fillRect(cr, track, withAlpha(sw.onTintColor().value_or(kSwitchOn), alpha), r);
+    } else {
+        fillRect(cr, track, withAlpha(Color::whiteColor(), alpha), r);
+        strokeRect(cr, track, withAlpha(Color::white(0.88), alpha), 1.5, r);
+    }
+    double knob = track.height() - 3;
+    double kx = sw.isOn() ? track.maxX() - 1.5 - knob : track.x() + 1.5;
+    Rect k{kx, track.y() + 1.5, knob, knob};
+    fillRect(cr, k.offsetBy(0, 1), withAlpha(Color::black(), 0.12 * alpha), knob / 2);
+    fillRect(cr, k, withAlpha(Color::whiteColor(), alpha), knob / 2);
+    strokeRect(cr, k, withAlpha(Color::white(0.85), alpha), 0.5, knob / 2);
+}
+
+void drawSegmented(cairo_t* cr, const ui::SegmentedControl& seg) {
+    Rect b = seg.bounds();
+    Color tint = seg.tintColor().value_or(kTint);
+    if (!seg.isEnabled()) tint = withAlpha(tint, 0.45);
+    const double radius = 4;
+    FontSpec font = ui::Font::boldSystem(13).spec();
+    std::size_t n = seg.numberOfSegments();
+    for (std::size_t i = 0; i < n; ++i) {
+        Rect r = seg.rectForSegment(i);
+        bool selected = static_cast<int>(i) == seg.selectedSegmentIndex();
+        if (selected) {
+            cairo_save(cr);
+            Renderer::roundedRect(cr, b.insetBy(0.5, 0.5), radius);
+            cairo_clip(cr);
+            fillRect(cr, r, tint);
+            cairo_restore(cr);
+        }
+        Color ink = selected ? Color::whiteColor() : tint;
+        if (!seg.isEnabledForSegment(i)) ink = withAlpha(ink, 0.4);
+        if (auto image = seg.imageForSegment(i)) {
+            ui::Size s = image->size();
+            Renderer::drawImage(cr, *image, Rect{r.midX() - s.width / 2, r.midY() - s.height / 2, s.width, s.height},
+                                ui::ContentMode::ScaleToFill);
+        } else {
+            std::string title = TextMetrics::truncate(seg.titleForSegment(i), font, std::max(0.0, r.width() - 8), Truncation::Tail);
+            TextSize ts = TextMetrics::measure(title, font);
+            Renderer::setSource(cr, ink);
+            showLine(cr, title, font, r.midX() - ts.width / 2, r.y() + std::floor((r.height() - ts.height) / 2));
+        }
+        if (i > 0) vline(cr, r.x(), b.y(), b.maxY(), tint);
+    }
+    strokeRect(cr, b, tint, 1, radius);
+}
+
+void drawPageControl(cairo_t* cr, const ui::PageControl& pc) {
+    if (pc.isShowingNoDots() || pc.numberOfPages() <= 0) return;
+    Rect b = pc.bounds();
+    const double dot = 7, pitch = 16;
+    int n = pc.numberOfPages();
+    double width = dot + pitch * (n - 1);
+    double x0 = b.midX() - width / 2, cy = b.midY();
+    for (int i = 0; i < n; ++i) {
+        bool current = i == pc.currentPage();
+        Color c = current ? pc.currentPageIndicatorTintColor().value_or(Color::whiteColor())
+                          : pc.pageIndicatorTintColor().value_or(Color::white(1, 0.3));
+        Renderer::setSource(cr, c);
+        cairo_arc(cr, x0 + dot / 2 + pitch * i, cy, dot / 2, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+}
+
+void drawActivityIndicator(cairo_t* cr, const ui::ActivityIndicator& ai) {
+    if (!ai.isAnimating() && ai.hidesWhenStopped()) return;
+    Rect b = ai.bounds();
+    Color c = ai.color().value_or(ai.style() == ui::ActivityIndicatorStyle::Gray ? Color::white(0.5) : Color::whiteColor());
+    double r = std::min(b.width(), b.height()) / 2;
+    double cx = b.midX(), cy = b.midY();
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, std::max(1.5, r / 5));
+    for (int i = 0; i < 12; ++i) {
+        double angle = i * M_PI / 6 - M_PI / 2;
+        Renderer::setSource(cr, withAlpha(c, 0.25 + 0.75 * (i / 11.0)));
+        cairo_move_to(cr, cx + std::cos(angle) * r * 0.5, cy + std::sin(angle) * r * 0.5);
+        cairo_line_to(cr, cx + std::cos(angle) * (r - 1), cy + std::sin(angle) * (r - 1));
+        cairo_stroke(cr);
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+void drawCellBackground(cairo_t* cr, const ui::TableViewCell& cell) {
+    Rect b = cell.bounds();
+    bool lit = cell.isSelected() || cell.isHighlighted();
+    if (!lit || cell.selectedBackgroundView() || cell.selectionStyle() == ui::TableViewCellSelectionStyle::None) return;
+    fillRect(cr, b, cell.selectionStyle() == ui::TableViewCellSelectionStyle::Blue ? kSelectedBlue : kSelectedGray);
+}
+
+void drawCellOverlay(cairo_t* cr, const ui::TableViewCell& cell) {
+    Rect b = cell.bounds();
+    if (!cell.accessoryView() && cell.accessoryType() != ui::TableViewCellAccessoryType::None) {
+        Rect a = cell.accessoryRect();
+        double cx = a.midX(), cy = a.midY();
+        bool lit = (cell.isSelected() || cell.isHighlighted()) &&
+                   cell.selectionStyle() == ui::TableViewCellSelectionStyle::Blue;
+        switch (cell.accessoryType()) {
+            case ui::TableViewCellAccessoryType::DisclosureIndicator:
+                Renderer::setSource(cr, lit ? Color::whiteColor() : Color::white(0.7));
+                cairo_set_line_width(cr, 2);
+                cairo_move_to(cr, cx - 2.5, cy - 6);
+                cairo_line_to(cr, cx + 3, cy);
+                cairo_line_to(cr, cx - 2.5, cy + 6);
+                cairo_stroke(cr);
+                break;
+            case ui::TableViewCellAccessoryType::Checkmark:
+                Renderer::setSource(cr, lit ? Color::whiteColor() : kTint);
+                cairo_set_line_width(cr, 2);
+                cairo_move_to(cr, cx - 6, cy);
+                cairo_line_to(cr, cx - 2, cy + 4);
+                cairo_line_to(cr, cx + 6, cy - 5);
+                cairo_stroke(cr);
+                break;
+            case ui::TableViewCellAccessoryType::DetailDisclosureButton:
+                Renderer::setSource(cr, kTint);
+                cairo_set_line_width(cr, 1.5);
+                cairo_arc(cr, cx, cy, 10, 0, 2 * M_PI);
+                cairo_stroke(cr);
+                cairo_rectangle(cr, cx - 1, cy - 2, 2, 7);
+                cairo_arc(cr, cx, cy - 5, 1.3, 0, 2 * M_PI);
+                cairo_fill(cr);
+                break;
+            case ui::TableViewCellAccessoryType::None: break;
+        }
+    }
+    if (cell.separatorStyle() != ui::TableViewCellSeparatorStyle::None) {
+        double ux = 1, uy = 1;
+        cairo_device_to_user_distance(cr, &ux, &uy);
+        Color c = cell.separatorColor().value_or(kSeparator);
+        double inset = cell.groupPosition() == ui::TableViewCellGroupPosition::None ? ui::TableViewCell::kMargin : 0;
+        hairline(cr, b.x() + inset, b.maxX(), b.maxY() - std::abs(uy), c);
+    }
+}
+
+void drawBar(cairo_t* cr, const ui::View& bar, ui::BarStyle style, const std::shared_ptr<ui::Image>& image,
+             bool lineAtBottom) {
+    Rect b = bar.bounds();
+    if (image) {
+        Renderer::drawImage(cr, *image, b, ui::ContentMode::ScaleToFill);
+        return;
+    }
+    // A bar with a background colour of its own shows that; otherwise the style's. The tint
+    // colours the bar's items, not the bar.
+    if (!bar.backgroundColor() || bar.backgroundColor()->isClear())
+        fillRect(cr, b, style == ui::BarStyle::Default ? kBarFill : kBlackBarFill);
+    double ux = 1, uy = 1;
+    cairo_device_to_user_distance(cr, &ux, &uy);
+    Color line = style == ui::BarStyle::Default ? kHairline : Color::black();
+    hairline(cr, b.x(), b.maxX(), lineAtBottom ? b.maxY() - std::abs(uy) : b.y(), line);
+}
+
+void drawPanel(cairo_t* cr, const ui::View& v, double radius) {
+    // The panel itself (unless the view has a background of its own, drawn already).
+    if (!v.backgroundColor() || v.backgroundColor()->isClear()) fillRect(cr, v.bounds(), Color::white(0.97, 0.98), radius);
+}
+
+// Lines between an alert's or a sheet's buttons: above each, and between neighbours on one row.
+void drawButtonRules(cairo_t* cr, const std::vector<std::shared_ptr<ui::Button>>& buttons) {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const auto& bt = buttons[i];
+        if (!bt || bt->isHidden()) continue;
+        Rect f = bt->frame();
+        hairline(cr, f.x(), f.maxX(), f.y(), kSeparator);
+        if (i > 0 && buttons[i - 1] && std::abs(buttons[i - 1]->frame().y() - f.y()) < 0.5 && buttons[i - 1]->frame().x() < f.x())
+            vline(cr, f.x(), f.y(), f.maxY(), kSeparator);
+    }
+}
+
+const char* returnKeyTitle(ui::ReturnKeyType t) {
+    switch (t) {
+        case ui::ReturnKeyType::Go: return "前往";
+        case ui::ReturnKeyType::Google:
+        case ui::ReturnKeyType::Yahoo:
+        case ui::ReturnKeyType::Search: return "搜索";
+        case ui::ReturnKeyType::Join: return "加入";
+        case ui::ReturnKeyType::Next: return "下一项";
+        case ui::ReturnKeyType::Route: return "路线";
+        case ui::ReturnKeyType::Send: return "发送";
+        case ui::ReturnKeyType::Done: return "完成";
+        case ui::ReturnKeyType::EmergencyCall: return "紧急呼叫";
+        case ui::ReturnKeyType::Default: break;
+    }
+    return "换行";
+}
+
+void drawKey(cairo_t* cr, const Rect& r, const std::string& title, const Color& fill, double fontSize = 18) {
+    fillRect(cr, r.offsetBy(0, 1), Color::white(0.53), 5);
+    fillRect(cr, r, fill, 5);
+    if (title.empty()) return;
+    FontSpec font{fontSize, false, false};
+    TextSize ts = TextMetrics::measure(title, font);
+    Renderer::setSource(cr, Color::black());
+    showLine(cr, title, font, r.midX() - ts.width / 2, r.y() + std::floor((r.height() - ts.height) / 2));
+}
+
+// The on-screen keyboard in `frame`: letters, or a number pad for the numeric types.
+void drawKeyboard(cairo_t* cr, const Rect& frame) {
+    auto& kb = ui::Keyboard::shared();
+    fillRect(cr, frame, kKeyboardFill);
+    hairline(cr, frame.x(), frame.maxX(), frame.y(), kHairline);
+    ui::KeyboardType type = kb.keyboardType();
+    const ui::TextInput* input = kb.currentInput();
+    const Color special = Color::rgba(0.67, 0.7, 0.74);
+    if (type == ui::KeyboardType::NumberPad || type == ui::KeyboardType::DecimalPad || type == ui::KeyboardType::PhonePad) {
+        const char* keys[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "", "0", "←"};
+        if (type == ui::KeyboardType::DecimalPad) keys[9] = ".";
+        if (type == ui::KeyboardType::PhonePad) keys[9] = "+*#";
+        auto accessory = kb.accessoryKeyTitles();
+        if (!accessory.empty()) keys[9] = accessory.front().c_str();
+        double w = frame.width() / 3, h = frame.height() / 4;
+        for (int i = 0; i < 12; ++i) {
+            Rect r{frame.x() + w * (i % 3), frame.y() + h * (i / 3), w, h};
+            bool digit = i != 9 && i != 11;
+            fillRect(cr, r.insetBy(0.5, 0.5), digit ? Color::whiteColor() : special);
+            if (*keys[i]) {
+                FontSpec font{digit ? 24.0 : 17.0, false, false};
+                TextSize ts = TextMetrics::measure(keys[i], font);
+                Renderer::setSource(cr, Color::black());
+                showLine(cr, keys[i], font, r.midX() - ts.width / 2, r.y() + std::floor((r.height() - ts.height) / 2));
+            }
+        }
+        return;
+    }
+    static const char* rows[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    double pad = 3, keyW = (frame.width() - pad) / 10, rowH = frame.height() / 4;
+    for (int row = 0; row < 3; ++row) {
+        std::string letters = rows[row];
+        double n = static_cast<double>(letters.size());
+        double x0 = frame.x() + (frame.width() - keyW * n) / 2;
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            Rect r{x0 + keyW * static_cast<double>(i) + pad, frame.y() + rowH * row + 6, keyW - 2 * pad, rowH - 12};
+            drawKey(cr, r, std::string(1, letters[i]), Color::whiteColor());
+        }
+        if (row == 2) {
+            drawKey(cr, Rect{frame.x() + pad, frame.y() + rowH * 2 + 6, keyW * 1.3, rowH - 12}, "⇧", special);
+            drawKey(cr, Rect{frame.maxX() - pad - keyW * 1.3, frame.y() + rowH * 2 + 6, keyW * 1.3, rowH - 12}, "←", special);
+        }
+    }
+    double y = frame.y() + rowH * 3 + 6, h = rowH - 12;
+    drawKey(cr, Rect{frame.x() + pad, y, keyW * 2.2, h}, "123", special, 15);
+    drawKey(cr, Rect{frame.x() + pad + keyW * 2.4, y, frame.width() - keyW * 5.1 - pad, h}, "空格", Color::whiteColor(), 15);
+    std::string ret = returnKeyTitle(input ? input->returnKeyType() : ui::ReturnKeyType::Default);
+    drawKey(cr, Rect{frame.maxX() - pad - keyW * 2.5, y, keyW * 2.5, h}, ret, special, 15);
+}
+
+// ---- the tree ----
+
+void drawView(cairo_t* cr, const ui::View& v, bool isRoot);
+
+void drawContent(cairo_t* cr, const ui::View& v) {
+    // Text drawing leaves a current point behind; no shape may start from it.
+    cairo_new_path(cr);
+    if (auto it = painters().find(v.className()); it != painters().end() && it->second) {
+        cairo_save(cr);
+        it->second(v, cr);
+        cairo_restore(cr);
+    } else if (auto* d = dynamic_cast<const Drawing*>(&v)) {
+        cairo_save(cr);
+        d->draw(cr, v.bounds());
+        cairo_restore(cr);
+    } else if (auto* button = dynamic_cast<const ui::Button*>(&v)) {
+        drawButton(cr, *button);
+    } else if (auto* label = dynamic_cast<const ui::Label*>(&v)) {
+        drawLabel(cr, *label);
+    } else if (auto* iv = dynamic_cast<const ui::ImageView*>(&v)) {
+        drawImageView(cr, *iv);
+    } else if (auto* tf = dynamic_cast<const ui::TextField*>(&v)) {
+        drawTextField(cr, *tf);
+    } else if (auto* tv = dynamic_cast<const ui::TextView*>(&v)) {
+        drawTextView(cr, *tv);
+    } else if (auto* sw = dynamic_cast<const ui::Switch*>(&v)) {
+        drawSwitch(cr, *sw);
+    } else if (auto* seg = dynamic_cast<const ui::SegmentedControl*>(&v)) {
+        drawSegmented(cr, *seg);
+    } else if (auto* pc = dynamic_cast<const ui::PageControl*>(&v)) {
+        drawPageControl(cr, *pc);
+    } else if (auto* ai = dynamic_cast<const ui::ActivityIndicator*>(&v)) {
+        drawActivityIndicator(cr, *ai);
+    } else if (auto* cell = dynamic_cast<const ui::TableViewCell*>(&v)) {
+        drawCellBackground(cr, *cell);
+    } else if (auto* tb = dynamic_cast<const ui::Toolbar*>(&v)) {
+        drawBar(cr, *tb, tb->barStyle(), tb->backgroundImage(), false);
+    } else if (auto* nb = dynamic_cast<const ui::NavigationBar*>(&v)) {
+        drawBar(cr, *nb, nb->barStyle(), nb->backgroundImage(), true);
+    } else if (dynamic_cast<const ui::AlertView*>(&v)) {
+        drawPanel(cr, v, 7);
+    } else if (dynamic_cast<const ui::ActionSheet*>(&v)) {
+        drawPanel(cr, v, 0);
+    }
+}
+
+void drawOverlayContent(cairo_t* cr, const ui::View& v) {
+    cairo_new_path(cr);
+    if (auto* cell = dynamic_cast<const ui::TableViewCell*>(&v)) {
+        drawCellOverlay(cr, *cell);
+    } else if (auto* alert = dynamic_cast<const ui::AlertView*>(&v)) {
+        drawButtonRules(cr, alert->buttonViews());
+    } else if (auto* sheet = dynamic_cast<const ui::ActionSheet*>(&v)) {
+        drawButtonRules(cr, sheet->buttonViews());
+    }
+}
+
+void drawBody(cairo_t* cr, const ui::View& v, bool isRoot) {
+    Rect b = v.bounds();
+    Rect local{b.origin, b.size};
+    const ui::Layer& layer = v.layer();
+    double radius = std::min({layer.cornerRadius, b.width() / 2, b.height() / 2});
+    if (radius < 0) radius = 0;
+    if (auto bg = v.backgroundColor(); bg && !bg->isClear()) fillRect(cr, local, *bg, radius);
+    cairo_save(cr);
+    if (v.clipsToBounds()) {
+        Renderer::roundedRect(cr, local, radius);
+        cairo_clip(cr);
+    }
+    drawContent(cr, v);
+    // Subviews outside the area being drawn are skipped (a long table costs what it shows).
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    Rect visible{cx0, cy0, cx1 - cx0, cy1 - cy0};
+    for (const auto& sub : v.subviews()) {
+        if (!sub || sub->isHidden() || sub->alpha() <= 0.001) continue;
+        if (!visible.intersects(sub->frame())) continue;
+        drawView(cr, *sub, false);
+    }
+    drawOverlayContent(cr, v);
+    cairo_restore(cr);
+    if (isRoot && v.isWindow()) {
+        Rect kb = static_cast<const ui::Window&>(v).keyboardFrame();
+        if (!kb.isEmpty() && ui::Keyboard::shared().isVisible()) drawKeyboard(cr, kb);
+    }
+    if (layer.borderWidth > 0 && layer.borderColor && !layer.borderColor->isClear())
+        strokeRect(cr, local, *layer.borderColor, layer.borderWidth, radius);
+}
+
+void drawView(cairo_t* cr, const ui::View& v, bool isRoot) {
+    cairo_save(cr);
+    Rect b = v.bounds();
+    if (!isRoot) {
+        // Into the view's bounds coordinates: about its centre, through its transform.
+        ui::Point c = v.center();
+        cairo_translate(cr, c.x, c.y);
+        const ui::AffineTransform& t = v.transform();
+        if (!t.isIdentity()) {
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+            cairo_transform(cr, &m);
+        }
+        cairo_translate(cr, -b.width() / 2 - b.x(), -b.height() / 2 - b.y());
+    }
+    bool group = !isRoot && v.alpha() < 1;
+    if (group) cairo_push_group(cr);
+    drawBody(cr, v, isRoot);
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, std::clamp(v.alpha(), 0.0, 1.0));
+    }
+    cairo_restore(cr);
+}
+
+Bitmap bitmapFromSurface(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* src = cairo_image_surface_get_data(s);
+    Bitmap out(w, h);
+    std::uint8_t* dst = out.data();
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < w; ++x, dst += 4) {
+            std::uint32_t p = row[x];
+            std::uint32_t a = p >> 24;
+            if (a == 255) {
+                dst[0] = static_cast<std::uint8_t>(p >> 16);
+                dst[1] = static_cast<std::uint8_t>(p >> 8);
+                dst[2] = static_cast<std::uint8_t>(p);
+                dst[3] = 255;
+                continue;
+            }
+            if (a == 0) {
+                dst[0] = dst[1] = dst[2] = dst[3] = 0;
+                continue;
+            }
+            auto un = [a](std::uint32_t c) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)); };
+            dst[0] = un((p >> 16) & 0xff);
+            dst[1] = un((p >> 8) & 0xff);
+            dst[2] = un(p & 0xff);
+            dst[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void Renderer::setSource(cairo_t* cr, const ui::Color& color) {
+    if (color.pattern && color.pattern->hasPixels()) {
+        const ui::Image& image = *color.pattern;
+        cairo_surface_t* s = surfaceFor(image);
+        if (s) {
+            cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+            cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+            // Tiles keep their pixels sharp where they meet.
+            cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+            cairo_matrix_t m;
+            double scale = image.scale() > 0 ? image.scale() : 1;
+            cairo_matrix_init_scale(&m, scale, scale);
+            cairo_pattern_set_matrix(p, &m);
+            cairo_set_source(cr, p);
+            cairo_pattern_destroy(p);
+            return;
+        }
+    }
+    cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
+}
+
+void Renderer::roundedRect(cairo_t* cr, const ui::Rect& r, double radius) {
+    if (radius <= 0) {
+        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+        return;
+    }
+    radius = std::min({radius, r.width() / 2, r.height() / 2});
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, r.maxX() - radius, r.minY() + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, r.minX() + radius, r.maxY() - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, r.minX() + radius, r.minY() + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void Renderer::drawText(cairo_t* cr, std::string_view text, const FontSpec& font, const ui::Color& color,
+                        const ui::Rect& rect, ui::TextAlignment alignment, int maxLines, Truncation truncation) {
+    if (text.empty()) return;
+    TextLayout layout = TextMetrics::layout(text, font, rect.width(), maxLines, Wrap::Word, truncation);
+    showLayout(cr, layout, font, color, rect, rect.y(), rect.height(), alignment);
+}
+
+void Renderer::drawImage(cairo_t* cr, const ui::Image& image, const ui::Rect& rect, ui::ContentMode mode) {
+    cairo_surface_t* s = surfaceFor(image);
+    if (!s) return;
+    double pw = cairo_image_surface_get_width(s), ph = cairo_image_surface_get_height(s);
+    if (image.isStretchable() && (mode == ui::ContentMode::ScaleToFill || mode == ui::ContentMode::Redraw)) {
+        drawStretched(cr, s, image, rect);
+    } else {
+        Rect dst = ui::Image::rectForContentMode(image.size(), rect, mode);
+        blit(cr, s, 0, 0, pw, ph, dst);
+    }
+}
+
+void Renderer::draw(const ui::View& view, cairo_t* cr) { drawView(cr, view, true); }
+
+Bitmap Renderer::render(const ui::View& view, double scale) {
+    if (scale <= 0) scale = 1;
+    const_cast<ui::View&>(view).layoutIfNeeded();
+    Rect b = view.bounds();
+    int w = static_cast<int>(std::ceil(b.width() * scale - 1e-6)), h = static_cast<int>(std::ceil(b.height() * scale - 1e-6));
+    if (w <= 0 || h <= 0) return Bitmap{};
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -b.x(), -b.y());
+    draw(view, cr);
+    cairo_destroy(cr);
+    Bitmap out = bitmapFromSurface(surface);
+    cairo_surface_destroy(surface);
+    return out;
+}
+
+bool Renderer::savePng(const Bitmap& bitmap, const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (bitmap.isEmpty()) return fail("nothing to save: the image is empty");
+    Bytes png = encodePng(bitmap);
+    if (png.empty()) return fail("cannot encode the image as PNG");
+    std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return fail("cannot write " + path);
+    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = ::fsync(::fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return fail("cannot write " + path);
+    }
+    return true;
+}
+
+bool Renderer::renderToPng(const ui::View& view, const std::string& path, double scale, std::string* error) {
+    return savePng(render(view, scale), path, error);
+}
+
+void Renderer::setPainter(const std::string& className, Painter paint) {
+    if (paint)
+        painters()[className] = std::move(paint);
+    else
+        painters().erase(className);
+}
+
+void Renderer::clearCaches() {
+    for (auto& [key, entry] : surfaceCache()) cairo_surface_destroy(entry.surface);
+    surfaceCache().clear();
+}
+
+}  // namespace gfx

@@ -1,0 +1,143 @@
+// The title bar's fixed frames, its left text, and the title-bar buttons screens ask for.
+#include <gtest/gtest.h>
+
+#include "BaseScreenFixture.h"
+#include "Classes/MainUI/CustomNavigationBar.h"
+#include "Platform/UI/Font.h"
+
+using basescreens_test::BaseScreenTest;
+
+namespace {
+
+struct BarCase {
+    const char* version;
+    double barHeight;
+    double top;  // y of the 44-point row
+};
+
+class TitleBarFrames : public BaseScreenTest, public ::testing::WithParamInterface<BarCase> {};
+
+TEST_P(TitleBarFrames, PartsKeepTheirFixedFramesWhateverTheBarWidth) {
+    const BarCase& c = GetParam();
+    ui::Device::current().setSystemVersion(c.version);
+    // A tablet-wide bar: the parts stay laid out for 320 points.
+    auto bar = CustomNavigationBar::create(ui::Rect{0, 0, 768, c.barHeight}, "标题");
+    EXPECT_EQ(bar->backgroundView()->frame(), (ui::Rect{0, 0, 320, c.barHeight}));
+    EXPECT_EQ(bar->backgroundView()->backgroundColor(), ui::Color::rgba(0, 187.0 / 255, 248.0 / 255, 1));
+    EXPECT_EQ(bar->leftImageView()->frame(), (ui::Rect{10, c.top + 11.5, 21, 21}));
+    EXPECT_EQ(bar->rightImageView()->frame(), (ui::Rect{284, c.top + 11.5, 21, 21}));
+    EXPECT_EQ(bar->leftBtn()->frame(), (ui::Rect{10, c.top, 44, 44}));
+    EXPECT_EQ(bar->rigthBtn()->frame(), (ui::Rect{261, c.top, 60, 44}));
+    EXPECT_EQ(bar->tilteLabel()->frame(), (ui::Rect{60, c.top + 11, 200, 22}));
+    EXPECT_EQ(bar->tilteLabel()->text(), "标题");
+
+    // A base screen's own bar spans its view and carries the client's title.
+    auto screen = DKViewController::create();
+    screen->view();
+    EXPECT_EQ(screen->navigationBar()->frame(), (ui::Rect{0, 0, 320, c.barHeight}));
+    EXPECT_EQ(screen->navigationBar()->tilteLabel()->text(), "松溪工坊");
+    EXPECT_EQ(screen->navigationBar()->superview(), screen->clientView());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, TitleBarFrames,
+                         ::testing::Values(BarCase{"7.0", 64, 20}, BarCase{"6.1", 44, 0}));
+
+TEST_F(BaseScreenTest, LeftTitleIsCappedAt100PointsAndEmptyWithoutText) {
+    auto bar = CustomNavigationBar::create(ui::Rect{0, 0, 320, 64}, "");
+    bar->setLeftTitle("一段很长很长很长很长很长很长的说明文字");
+    ui::Rect f = bar->leftLabel()->frame();
+    EXPECT_EQ(f.x(), 10);
+    EXPECT_EQ(f.y(), 31.5);
+    EXPECT_EQ(f.height(), 21);
+    EXPECT_LE(f.width(), 100);
+    EXPECT_GT(f.width(), 80);
+    bar->setLeftTitle("短");
+    EXPECT_EQ(bar->leftLabel()->frame().width(), ui::Font::system(18).sizeOfText("短").width);
+    bar->setLeftTitle(std::nullopt);
+    EXPECT_EQ(bar->leftLabel()->frame().width(), 0);
+}
+
+struct ClickRecorder : CustomNavigationBarDelegate {
+    int left = 0, right = 0;
+    void leftButtonClick() override { ++left; }
+    void rightButtonClick() override { ++right; }
+};
+
+TEST_F(BaseScreenTest, BarButtonsReachTheDelegateWhileItLives) {
+    auto bar = CustomNavigationBar::create(ui::Rect{0, 0, 320, 64}, "");
+    auto delegate = std::make_shared<ClickRecorder>();
+    bar->setDelegate(delegate);
+    bar->leftBtn()->tap();
+    bar->rigthBtn()->tap();
+    bar->rigthBtn()->tap();
+    EXPECT_EQ(delegate->left, 1);
+    EXPECT_EQ(delegate->right, 2);
+    delegate.reset();
+    bar->leftBtn()->tap();  // no delegate any more: nothing happens
+}
+
+// A screen asking for its buttons as the list and form screens do.
+class HookScreen : public DKViewController {
+public:
+    int operations = 0, confirms = 0;
+    void viewDidLoad() override {
+        DKViewController::viewDidLoad();
+        rightBarButton_withStyle_selector("操作", 2, [this] { ++operations; });
+        leftBarButton_withStyle_selector("确定", 1, [this] { ++confirms; });
+    }
+};
+
+TEST_F(BaseScreenTest, ButtonsAskedForThroughTheHooksShowOnTheTitleBarAndRunTheirActions) {
+    auto root = DKViewController::create();
+    auto screen = std::make_shared<HookScreen>();
+    showStack({root, screen});
+
+    robot().tap("操作");
+    robot().tap("确定");
+    EXPECT_EQ(screen->operations, 1);
+    EXPECT_EQ(screen->confirms, 1);
+    EXPECT_EQ(screen->rightBarButtonItemTitle(), "操作");
+    EXPECT_EQ(screen->navigationItem()->rightBarButtonItem(), screen->rightBarButtonItem());
+
+    // Renamed: the same button shows the new title and still runs the action.
+    screen->setRightBarButtonItemTitle("删除");
+    EXPECT_FALSE(robot().hasText("操作"));
+    robot().tap("删除");
+    EXPECT_EQ(screen->operations, 2);
+
+    // Removed: nothing left to tap, and renaming does not bring it back.
+    screen->setRightBarButtonItem(nullptr);
+    screen->setRightBarButtonItemTitle("操作");
+    EXPECT_EQ(robot().query(testing::Robot::isButtonTitled("删除")), nullptr);
+    EXPECT_EQ(robot().query(testing::Robot::isButtonTitled("操作")), nullptr);
+    EXPECT_EQ(screen->rightBarButtonItemTitle(), "");
+    EXPECT_TRUE(screen->navigationBar()->rigthBtn()->isHidden());
+}
+
+TEST_F(BaseScreenTest, ABackButtonTakesTheScreenOffItsStack) {
+    auto root = DKViewController::create();
+    auto screen = DKViewController::create();
+    screen->backBarButton("返回");
+    std::weak_ptr<DKViewController> weak = screen;
+    showStack({root, screen});
+    screen.reset();
+
+    robot().tap("返回");
+    robot().advance(1);
+    EXPECT_EQ(nav_->viewControllers().size(), 1u);
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(BaseScreenTest, AnItemPutOnTheNavigationItemDirectlyShowsWhenTheScreenAppears) {
+    int pressed = 0;
+    auto screen = DKViewController::create();
+    screen->navigationItem()->setLeftBarButtonItem(
+        ui::BarButtonItem::withTitle("重新登录", ui::BarButtonItemStyle::Bordered, [&](ui::BarButtonItem&) { ++pressed; }));
+    showStack({screen});
+    robot().tap("重新登录");
+    EXPECT_EQ(pressed, 1);
+    // The long title widens the left button instead of being cut.
+    EXPECT_GT(screen->navigationBar()->leftBtn()->frame().width(), 44);
+}
+
+}  // namespace

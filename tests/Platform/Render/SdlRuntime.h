@@ -1,0 +1,3 @@
+#pragma once
+// Whether the SDL library can be loaded at run time (see SdlRuntime.cpp).
+bool sdlAvailable();
