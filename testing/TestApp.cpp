@@ -11,6 +11,7 @@
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
+#include "Platform/Services/URLOpener.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Application.h"
@@ -76,6 +77,8 @@ void TestApp::resetProcessState(bool virtualClock) {
     ui::Keyboard::shared().reset();
     ui::Device::current().reset();
     ui::Application::shared().reset();
+    svc::URLOpener::instance().reset();
+    svc::URLOpener::installInApplication();  // addresses the client opens are recorded there
     ui::AlertView::removeAll();
     ui::ActionSheet::removeAll();
 }

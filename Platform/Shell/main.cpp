@@ -37,6 +37,7 @@
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Net/Http.h"
+#include "Platform/Services/URLOpener.h"
 #include "Platform/Shell/AppDelegateRegistry.h"
 #include "Platform/Shell/WindowFrontEnd.h"
 #include "Platform/UI/Application.h"
@@ -173,6 +174,7 @@ int run(Options o) {
     ui::Device::current().setIdiom(o.idiom);
 
     auto& app = ui::Application::shared();
+    svc::URLOpener::installInApplication();  // the client's outgoing addresses
     base::Value launchOptions = base::Value::object();
     std::string server = serverUrl(o);
     if (!o.server.empty()) launchOptions["serverUrl"] = o.server;

@@ -62,8 +62,12 @@ void Toolbar::realise() {
     for (auto& v : itemViews_)
         if (v && v->superview().get() == this) v->removeFromSuperview();
     itemViews_.clear();
+    // Untinted items take the bar's default: white on a dark bar, the system blue on a light one.
+    const Color tint = tintColor_ ? *tintColor_
+                       : barStyle_ != BarStyle::Default ? Color::whiteColor()
+                                                        : Color::rgba(0, 122 / 255.0, 1);
     for (auto& item : items_) {
-        auto v = makeBarItemView(item, bounds().height(), tintColor_);
+        auto v = makeBarItemView(item, bounds().height(), tint);
         if (v) addSubview(v);
         itemViews_.push_back(v);
     }
