@@ -137,12 +137,17 @@ bool UserDefaults::store(std::string_view key, Value value) {
 
 bool UserDefaults::commitLocked() {
     if (!coalesce_) return writeLocked();
-    // One posted flush per change; the first to run writes everything, the rest find nothing to do.
+    // The loop's thread arms one delayed write; changes until it fires ride along with it.
     std::weak_ptr<int> alive = alive_;
     RunLoop::main().post([this, alive] {
         if (alive.expired()) return;
         std::lock_guard<std::mutex> lock(mutex_);
-        if (dirty_) writeLocked();
+        if (auto t = flushTimer_.lock(); t && t->isValid()) return;
+        flushTimer_ = RunLoop::main().callLater(kCoalesceSeconds, [this, alive] {
+            if (alive.expired()) return;
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (dirty_) writeLocked();
+        });
     });
     return true;
 }

@@ -16,6 +16,8 @@
 
 namespace base {
 
+class Timer;
+
 class UserDefaults {
 public:
     static UserDefaults& standard();
@@ -56,10 +58,12 @@ public:
     // Writes the standard store's pending changes, if it was opened.
     static bool synchronizeStandard();
 
-    // Coalesced writes: setters keep the change in memory and one write of the file follows on the
-    // next turn of the main run loop (and at synchronize() or when the store closes), so a burst of
-    // changes costs one write. The standard store works this way; a store opened on a path writes
-    // through at every change unless this is switched on.
+    // Coalesced writes: setters keep the change in memory and one write of the file follows
+    // kCoalesceSeconds later on the main run loop (and at synchronize(), when the store closes, and
+    // when the application goes to the background or terminates), so the traffic counters that every
+    // request updates cost no disk write of their own. The standard store works this way; a store
+    // opened on a path writes through at every change unless this is switched on.
+    static constexpr double kCoalesceSeconds = 1.0;
     void setCoalescesWrites(bool on);
     bool coalescesWrites() const { return coalesce_; }
 
@@ -78,6 +82,7 @@ private:
     bool dirty_ = false;
     bool coalesce_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted flushes check it
+    std::weak_ptr<Timer> flushTimer_;  // the armed delayed write
 };
 
 }  // namespace base

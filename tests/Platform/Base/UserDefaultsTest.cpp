@@ -131,8 +131,9 @@ TEST_F(UserDefaultsStore, StandardStoreLivesUnderTheDataRoot) {
 
 }  // namespace
 
-TEST_F(UserDefaultsStore, CoalescedWritesReachTheFileOnTheNextLoopTurnInOneWrite) {
+TEST_F(UserDefaultsStore, CoalescedWritesReachTheFileAfterTheDelayInOneWrite) {
     base::RunLoop::main().reset();
+    base::RunLoop::main().setVirtualClock(true);
     int writes = 0;
     base::Files::setWriteFaultHookForTesting([&](const std::string&) {
         ++writes;
@@ -144,11 +145,16 @@ TEST_F(UserDefaultsStore, CoalescedWritesReachTheFileOnTheNextLoopTurnInOneWrite
         for (int i = 0; i < 8; ++i) EXPECT_TRUE(d.setInteger("currentReq", i));
         EXPECT_EQ(writes, 0);                               // nothing written inside the burst
         EXPECT_FALSE(UserDefaults(path()).stringForKey("currentReq"));
-        base::RunLoop::main().drain();
+        base::RunLoop::main().advance(UserDefaults::kCoalesceSeconds - 0.1);
+        EXPECT_EQ(writes, 0);
+        d.setInteger("currentRes", 3);                      // rides along with the armed write
+        base::RunLoop::main().advance(0.2);
         EXPECT_EQ(writes, 1);                               // one write for the whole burst
         EXPECT_EQ(UserDefaults(path()).integerForKey("currentReq"), 7);
         d.setString("current_Server", "A");                 // pending when the store closes
     }
     EXPECT_EQ(*UserDefaults(path()).stringForKey("current_Server"), "A");
-    base::RunLoop::main().drain();                          // the stale posted flush is harmless
+    base::RunLoop::main().advance(5);                       // the stale armed write is harmless
+    base::RunLoop::main().reset();
+    base::RunLoop::main().setVirtualClock(false);
 }
