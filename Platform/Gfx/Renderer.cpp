@@ -127,8 +127,15 @@ struct SurfaceKeyHash {
 constexpr std::size_t kSurfaceCacheSize = 128;
 std::uint64_t gSurfaceClock = 0;
 
-std::unordered_map<SurfaceKey, SurfaceEntry, SurfaceKeyHash>& surfaceCache() {
-    static std::unordered_map<SurfaceKey, SurfaceEntry, SurfaceKeyHash> cache;
+// The cache owns its surfaces: they go with it at the end of the process too.
+struct SurfaceCache : std::unordered_map<SurfaceKey, SurfaceEntry, SurfaceKeyHash> {
+    ~SurfaceCache() {
+        for (auto& entry : *this) cairo_surface_destroy(entry.second.surface);
+    }
+};
+
+SurfaceCache& surfaceCache() {
+    static SurfaceCache cache;
     return cache;
 }
 

@@ -125,6 +125,11 @@ bool pumpUntil(shell::WindowFrontEnd& fe, const std::function<bool()>& done, dou
 }
 
 TEST(DesktopWindow, AClickOnTheScreenTapsTheButtonAndClosingEndsTheApplication) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The window library's desktop-bus thread keeps blocks that the leak checker cannot trace to
+    // a library (no frame pointers there), so this run would report them as ours.
+    GTEST_SKIP() << "not run under the address sanitizer";
+#endif
     if (!sdlAvailable()) GTEST_SKIP() << "the SDL library is not available";
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "Xvfb is not available";
