@@ -208,30 +208,33 @@ bool HqRequestModel::waitForPendingGets(double seconds) {
 
 // ---- POSTs with JSON replies ----
 
-void HqRequestModel::post_params(const std::string& url, const base::Value& params, JsonSuccess success,
-                                 Failure failure) {
+namespace {
+// A URL-encoded UTF-8 form post of `params`.
+net::Request formPost(const std::string& url, const base::Value& params, double timeout) {
     net::Request request;
     request.method = "POST";
     request.url = url;
-    request.timeout = kDefaultTimeout;
+    request.timeout = timeout;
     request.headers.push_back(net::Header{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"});
     request.body = base::formUrlEncode(fieldsOf(params));
-    send(std::move(request), [success, failure](const net::Response& r, std::string body, const net::Error* e) {
-        answerJson(r, body, e, true, false, success, failure);
-    });
+    return request;
+}
+}  // namespace
+
+void HqRequestModel::post_params(const std::string& url, const base::Value& params, JsonSuccess success,
+                                 Failure failure) {
+    send(formPost(url, params, kDefaultTimeout),
+         [success, failure](const net::Response& r, std::string body, const net::Error* e) {
+             answerJson(r, body, e, true, false, success, failure);
+         });
 }
 
 void HqRequestModel::post_parameters(const std::string& url, const base::Value& params, JsonSuccess success,
                                      Failure failure) {
-    net::Request request;
-    request.method = "POST";
-    request.url = url;
-    request.timeout = kDefaultTimeout;
-    request.headers.push_back(net::Header{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"});
-    request.body = base::formUrlEncode(fieldsOf(params));
-    send(std::move(request), [success, failure](const net::Response& r, std::string body, const net::Error* e) {
-        answerJson(r, body, e, false, true, success, failure);
-    });
+    send(formPost(url, params, kDefaultTimeout),
+         [success, failure](const net::Response& r, std::string body, const net::Error* e) {
+             answerJson(r, body, e, false, true, success, failure);
+         });
 }
 
 void HqRequestModel::Post_params(const std::string& url, const std::string& body, JsonSuccess success,
