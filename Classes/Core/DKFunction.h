@@ -13,9 +13,12 @@
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Image.h"
 
+#include "Platform/Base/Value.h"
+
 namespace ui {
 class View;
 class ViewController;
+class NavigationController;
 }  // namespace ui
 
 class DKFunction {
@@ -96,6 +99,25 @@ public:
     static bool goUrl_withUrl(const std::shared_ptr<ui::ViewController>& screen, const std::string& address);
     // Pushes `screen`, animated, on the root navigation stack, which then owns it.
     static bool pushViewController(const std::shared_ptr<ui::ViewController>& screen);
+
+    // ---- actions (the dispatcher, DKUrlProcess) ----
+    // Runs the action `url` (a dictionary with "actionType") with the caller's `parameters` (a
+    // dictionary, or null when absent), asking first when `confirmMessage` is given; the screen
+    // that answers is pushed on `naviController`.
+    static void pushViewByUrl_parameters_confirmMessage_naviController(
+        const base::Value& url, const base::Value& parameters, const std::optional<std::string>& confirmMessage,
+        const std::shared_ptr<ui::NavigationController>& naviController);
+    // As pushViewByUrl..., but an edit or custom form on top of `naviController` is marked to be
+    // replaced by the next push.
+    static void replaceAndGo_parameters_confirmMessage_naviController(
+        const base::Value& url, const base::Value& parameters, const std::optional<std::string>& confirmMessage,
+        const std::shared_ptr<ui::NavigationController>& naviController);
+    // True when `screen` is exactly an "EditFormController" or a "CustomFormController".
+    static bool isEditForm(const std::shared_ptr<ui::ViewController>& screen);
+    // Refreshes the read-only form or list directly below `screen`, then pops the stack.
+    static void refreshAndGoParentView(const std::shared_ptr<ui::ViewController>& screen);
+    // Refreshes `screen` when it is exactly a read-only form or a grid or card list.
+    static void refreshCurrentView(const std::shared_ptr<ui::ViewController>& screen);
 
     // ---- images ----
     // The raw pixels scaled to width x height and turned upright by the image's orientation
