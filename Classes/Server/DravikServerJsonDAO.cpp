@@ -261,6 +261,11 @@ void DravikServerJsonDAO::connectionFinished() {
     inParameters_ = nullptr;
 }
 
+void DravikServerJsonDAO::finishWithReplyBodyForTesting(std::string body) {
+    responseData_ = std::move(body);
+    connectionFinished();
+}
+
 void DravikServerJsonDAO::handleReply() {
     std::string repaired;
     const std::string& text = replyText(responseData_, repaired);

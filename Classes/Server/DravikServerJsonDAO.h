@@ -107,6 +107,9 @@ public:
     void saveToConfigCache(const base::Value& result);
     // Reports "100" with `reason` to the delegate, else through the error presenter.
     void onException(const std::string& reason);
+    // Ends the command as if the server had answered with `body` (a fuzzer and tests feed replies
+    // this way without a connection).
+    void finishWithReplyBodyForTesting(std::string body);
 
     // ---- the operations ----
     void loginAsync_userId_password_imei_imsi_acode_delegate(const base::Value& partyId, const base::Value& userId,

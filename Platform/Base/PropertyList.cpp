@@ -289,7 +289,68 @@ bool PropertyList::isRepresentable(const Value& value, std::string* error) {
     return false;
 }
 
+namespace {
+
+// Text content as the property-list writer escapes it: "&", "<" and ">" become entities, the text
+// is repaired to UTF-8 and ends at a NUL, as the library's C strings do.
+void appendEscaped(std::string& out, std::string_view text) {
+    std::string repaired;
+    if (!isValidUtf8(text)) {
+        repaired = repairUtf8(text);
+        text = repaired;
+    }
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* entity;
+        switch (text[i]) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            default: continue;
+        }
+        out.append(text.substr(start, i - start));
+        out.append(entity);
+        start = i + 1;
+    }
+    out.append(text.substr(start));
+}
+
+bool isFlatStringDictionary(const Value& value) {
+    if (!value.is_object() || value.empty()) return false;
+    for (const auto& [key, child] : value.items())
+        if (!child.is_string()) return false;
+    return true;
+}
+
+// A dictionary of texts only (the layout cache's records) written in one pass, byte for byte as
+// the library writes it.
+std::string writeFlatStringDictionary(const Value& value) {
+    static constexpr std::string_view kHead =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n";
+    std::size_t size = kHead.size() + 20;
+    for (const auto& [key, child] : value.items()) size += key.size() + child.get_ref<const std::string&>().size() + 40;
+    std::string out;
+    out.reserve(size + size / 16);
+    out.append(kHead);
+    for (const auto& [key, child] : value.items()) {
+        out.append("\t<key>");
+        appendEscaped(out, key);
+        out.append("</key>\n\t<string>");
+        appendEscaped(out, child.get_ref<const std::string&>());
+        out.append("</string>\n");
+    }
+    out.append("</dict>\n</plist>\n");
+    return out;
+}
+
+}  // namespace
+
 std::optional<std::string> PropertyList::writeXml(const Value& value, std::string* error) {
+    if (isFlatStringDictionary(value)) return writeFlatStringDictionary(value);
     if (!isRepresentable(value, error)) return std::nullopt;
     PlistPtr root(toPlist(value));
     char* xml = nullptr;

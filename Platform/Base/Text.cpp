@@ -154,6 +154,10 @@ std::size_t utf16Length(std::string_view utf8) {
 
 bool isValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         char32_t cp;
         bool ok;
         i += decodeOne(bytes, i, cp, ok);
@@ -163,6 +167,7 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 std::string repairUtf8(std::string_view bytes) {
+    if (isValidUtf8(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {

@@ -123,6 +123,28 @@ TEST(PropertyList, TextThatIsNotValidUtf8IsRepairedSoTheFileReadsBack) {
     EXPECT_EQ((*back)["ctl"], "tab\there\nline");
 }
 
+// Dictionaries of texts only (the layout cache's records) take a writer of their own; its bytes
+// must be the ones the general writer produces, or files written by either would differ.
+TEST(PropertyList, TextOnlyDictionariesAreWrittenAsTheGeneralWriterWritesThem) {
+    const std::string texts[] = {"", "plain", "a < b & c > \"d\" 'e'", "松溪工坊 ]]>", "tab\there\nline\r",
+                                 std::string("ab\xff" "cd"), std::string("cut\0here", 8), "{\"lytn\":\"L1\"}"};
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        Value flat{{"k&<>", text}, {"k2", "二"}};
+        Value general = flat;
+        general["zz"] = 0;  // a number sends the dictionary through the general writer
+        auto fast = PropertyList::writeXml(flat);
+        auto slow = PropertyList::writeXml(general);
+        ASSERT_TRUE(fast && slow);
+        std::string expected = *slow;
+        const std::string numberLines = "\t<key>zz</key>\n\t<integer>0</integer>\n";
+        auto at = expected.find(numberLines);
+        ASSERT_NE(at, std::string::npos);
+        expected.erase(at, numberLines.size());
+        EXPECT_EQ(*fast, expected);
+    }
+}
+
 TEST(PropertyList, FilesAreWrittenAtomicallyAndReadBack) {
     base::testing::TempDir dir;
     const std::string path = dir.path() + "/Config.plist";
