@@ -65,6 +65,7 @@ void DravikServerConfigCache::add(Record record, const base::Value& value, const
     auto& table = records_[record];
     if (!table) table.emplace();
     (*table)[key] = Slot{std::string(), std::make_shared<const base::Value>(value)};
+    dirty_[record] = true;
 }
 
 DravikServerConfigCache::Entry DravikServerConfigCache::find(Record record, const std::string& key) const {
@@ -201,7 +202,11 @@ void DravikServerConfigCache::loadCacheFromStore_server_party_user(const base::V
                base::description(*given[i]) == base::description(*kept);
     }
     if (same) {
-        for (int r = Menu; r < RecordCount; ++r) records_[r] = readRecord(static_cast<Record>(r));
+        for (int r = Menu; r < RecordCount; ++r) {
+            records_[r] = readRecord(static_cast<Record>(r));
+            dirty_[r] = false;
+        }
+        dirty_[Config] = false;
         return;
     }
     for (int i = 0; i < 4; ++i) {
@@ -212,20 +217,25 @@ void DravikServerConfigCache::loadCacheFromStore_server_party_user(const base::V
         }
     }
     for (int r = Menu; r < RecordCount; ++r) records_[r].emplace();
+    for (bool& dirty : dirty_) dirty = true;
 }
 
 void DravikServerConfigCache::saveCacheToStore() {
     // The layouts go first and "Config.plist" last: the four values in "Config.plist" vouch for
-    // the files beside it, so it is written only when every layout record was.
+    // the files beside it, so it is written only when every layout record was. A record (or the
+    // Config record) that holds what its file holds is not written again.
     bool recordsWritten = true;
     for (int r = Menu; r < RecordCount; ++r) {
         if (!records_[r]) continue;
-        if (!writeRecord(static_cast<Record>(r))) recordsWritten = false;
+        if (dirty_[r] && !writeRecord(static_cast<Record>(r))) recordsWritten = false;
         records_[r].reset();
+        dirty_[r] = false;
     }
+    const bool configCurrent = !dirty_[Config] && base::Files::exists(paths_[Config]);
+    dirty_[Config] = false;
     if (!recordsWritten) {
         base::Files::removeItem(paths_[Config]);
-    } else if (config_) {
+    } else if (config_ && !configCurrent) {
         std::string error;
         if (!base::PropertyList::writeXmlFile(*config_, paths_[Config], &error))
             base::log("layout cache: could not write " + paths_[Config] + ": " + error);

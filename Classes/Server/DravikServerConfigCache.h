@@ -106,4 +106,7 @@ private:
     std::string paths_[RecordCount];
     std::optional<base::Value> config_;
     std::optional<Table> records_[RecordCount];  // [Config] unused
+    // What differs from the files: a record added to, or everything after a load that did not
+    // match the stored values ([Config] stands for "Config.plist" itself).
+    bool dirty_[RecordCount] = {};
 };

@@ -153,7 +153,17 @@ TEST_F(ServerTest, SavingWritesTheLayoutsBeforeConfigAndEmptiesTheMemory) {
     written.clear();
     cache.saveCacheToStore();  // the second save of a termination finds nothing to write
     EXPECT_TRUE(written.empty());
+
+    // The same login again: only the record that got a layout is written; the files of the others
+    // and "Config.plist" already hold what they would be written with.
+    cache.loadCacheFromStore_server_party_user("t1", "S", "P", "U");
+    cache.addListLayout_forKey(Value::object(), DravikServerConfigCache::listConfigKey("Order", "L1"));
+    cache.saveCacheToStore();
+    EXPECT_EQ(written, std::vector<std::string>{"ListLayout.plist"});
     base::Files::setWriteFaultHookForTesting(nullptr);
+    cache.loadCacheFromStore_server_party_user("t1", "S", "P", "U");
+    EXPECT_NE(cache.findMenu("Apps:"), nullptr);
+    EXPECT_NE(cache.findListConfig("Order", "L1"), nullptr);
 }
 
 // A layout file that cannot be written takes "Config.plist" with it, so the layouts of the
