@@ -3,9 +3,12 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/RunLoop.h"
@@ -81,6 +85,25 @@ const char* reasonFor(int status) {
     case 503: return "Service Unavailable";
     default: return "Status";
     }
+}
+
+// Sends all of `a` then all of `b` on a plain socket, gathered into as few calls as it takes.
+bool sendGathered(int fd, std::string_view a, std::string_view b) {
+    while (!a.empty() || !b.empty()) {
+        iovec parts[2] = {{const_cast<char*>(a.data()), a.size()}, {const_cast<char*>(b.data()), b.size()}};
+        msghdr msg{};
+        msg.msg_iov = a.empty() ? parts + 1 : parts;
+        msg.msg_iovlen = a.empty() ? 1 : 2;
+        ssize_t n;
+        do n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0) return false;
+        auto sent = static_cast<std::size_t>(n);
+        const std::size_t fromA = std::min(sent, a.size());
+        a.remove_prefix(fromA);
+        b.remove_prefix(sent - fromA);
+    }
+    return true;
 }
 
 // A 1x1 transparent PNG.
@@ -356,23 +379,23 @@ FakeServer::Reply FakeServer::Impl::servlet(const RecordedRequest& rq, std::stri
             uploads[location] = rq.body;
             return Reply::success(nullptr);
         }
-        std::vector<std::string> content;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            auto it = files.find(location);
-            if (it == files.end()) it = files.find(field("fileName"));
-            if (it == files.end()) return Reply::withStatus(404, "no such file");
-            content = it->second;
-        }
-        Reply r;
-        r.contentType = "application/octet-stream";
         std::string pageText = field("page");
         int page = pageText.empty() ? 0 : std::atoi(pageText.c_str());
+        Reply r;
+        r.contentType = "application/octet-stream";
+        std::lock_guard<std::mutex> lock(mutex);  // only the bytes served are copied
+        auto it = files.find(location);
+        if (it == files.end()) it = files.find(field("fileName"));
+        if (it == files.end()) return Reply::withStatus(404, "no such file");
+        const std::vector<std::string>& content = it->second;
         if (page > 0) {
             if (page > static_cast<int>(content.size())) return Reply::withStatus(404, "no such page");
             r.body = content[static_cast<std::size_t>(page - 1)];
             r.header("Content-Page", std::to_string(page) + "/" + std::to_string(content.size()));
         } else {
+            std::size_t total = 0;
+            for (auto& part : content) total += part.size();
+            r.body.reserve(total);
             for (auto& part : content) r.body += part;
         }
         return r;
@@ -409,7 +432,7 @@ FakeServer::Reply FakeServer::Impl::answer(const RecordedRequest& rq, std::strin
         else if (auto it2 = pages.find(rq.path); it2 != pages.end()) page = it2->second;
     }
     if (route) return route(rq);
-    if (page) return Reply::text(page->first, page->second);
+    if (page) return Reply::text(std::move(page->first), std::move(page->second));
     if (rq.path == servletPath && rq.method == "POST") return servlet(rq, faultKey);
     std::lock_guard<std::mutex> lock(mutex);
     if (rq.path == "/tolva/tpcode") return Reply::text(captcha, captchaType);
@@ -435,9 +458,16 @@ bool FakeServer::Impl::send(Stream& s, const RawRequest& raw, Reply r, Listener&
     head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     for (auto& [k, v] : r.headers) head += k + ": " + v + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    std::string body = raw.method == "HEAD" ? std::string() : r.body;
-    if (r.truncateAt && *r.truncateAt < body.size()) body.resize(*r.truncateAt);
-    if (!s.writeAll(head + body)) return false;
+    std::size_t bodyBytes = raw.method == "HEAD" ? 0 : r.body.size();
+    if (r.truncateAt && *r.truncateAt < bodyBytes) bodyBytes = *r.truncateAt;
+    const bool plain = &listener == &proxy || !options.https;
+    if (plain) {
+        // Head and body in one gathered write: a large body is not copied again.
+        if (!sendGathered(s.fd(), head, std::string_view(r.body).substr(0, bodyBytes))) return false;
+    } else {
+        head.append(r.body, 0, bodyBytes);
+        if (!s.writeAll(head)) return false;
+    }
     if (!keepAlive) Listener::closeNow(s);
     return keepAlive;
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Classes/Server/DravikServerConfigCache.h"
+#include "Classes/Server/DravikServerStreamDAO.h"
 
 namespace {
 
@@ -266,6 +267,21 @@ void DravikServerDAO::uploadAsync_delegate(const base::Value& data, DKServer2Vie
 
 void DravikServerDAO::getUploadFileNameAsync(DKServer2ViewDelegateRef delegate) {
     jsonDAO()->getUploadFileNameAsync(std::move(delegate));
+}
+
+void DravikServerDAO::uploadFileAsync_location_data_delegate(const std::string& actionType, const std::string& location,
+                                                             const std::string& dataFile,
+                                                             DKServer2ViewDelegateRef delegate) {
+    DravikServerStreamDAO::create()->uploadFileAsync_location_data_delegate(actionType, location, dataFile,
+                                                                            std::move(delegate));
+}
+
+void DravikServerDAO::downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+    const std::string& actionType, const std::string& dataFrom, const std::string& location,
+    const std::string& fileName, int page, const std::string& type, const std::string& saveLocation,
+    DKServer2ViewDelegateRef delegate) {
+    DravikServerStreamDAO::create()->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+        actionType, dataFrom, location, fileName, page, type, saveLocation, std::move(delegate));
 }
 
 void DravikServerDAO::getCustomFormAsync_layoutName_queryFilter_otherParams_delegate(

@@ -8,8 +8,9 @@
 // stored in the cache when its reply arrives (asynchronous) or returns (synchronous).
 //
 // The facade keeps the JSON request it made last until it makes the next; running requests keep
-// themselves alive until they finish. File transfers are carried out by their own request class;
-// the facade does not offer getApps, getListSizeAsync_layoutName_queryFilter_delegate or
+// themselves alive until they finish. Uploads and downloads of files go to a new
+// DravikServerStreamDAO each, which the facade does not keep. The facade does not offer
+// getApps, getListSizeAsync_layoutName_queryFilter_delegate or
 // downloadFileWithUrlAsync_saveLocation_delegate.
 #include <memory>
 
@@ -110,6 +111,15 @@ public:
                                                DKServer2ViewDelegateRef delegate) override;
     void uploadAsync_delegate(const base::Value& data, DKServer2ViewDelegateRef delegate) override;
     void getUploadFileNameAsync(DKServer2ViewDelegateRef delegate) override;
+
+    // ---- handed to a new file transfer (DravikServerStreamDAO), which keeps itself alive ----
+    void uploadFileAsync_location_data_delegate(const std::string& actionType, const std::string& location,
+                                                const std::string& dataFile, DKServer2ViewDelegateRef delegate) override;
+    void downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+        const std::string& actionType, const std::string& dataFrom, const std::string& location,
+        const std::string& fileName, int page, const std::string& type, const std::string& saveLocation,
+        DKServer2ViewDelegateRef delegate) override;
+
     void getCustomFormAsync_layoutName_queryFilter_otherParams_delegate(const base::Value& key,
                                                                         const base::Value& layout,
                                                                         const base::Value& filter,

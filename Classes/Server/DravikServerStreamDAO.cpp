@@ -1,0 +1,437 @@
+#include "Classes/Server/DravikServerStreamDAO.h"
+
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/Server/DravikServerJsonDAO.h"
+#include "Platform/Base/Base64.h"
+#include "Platform/Base/Exception.h"
+
+const char* const DravikServerStreamDAO::kUploadFailedMessage = "文件上传失败！";
+const char* const DravikServerStreamDAO::kDownloadFailedMessage = "文件下载失败！";
+const char* const DravikServerStreamDAO::kTimeoutMessage = "网络链接超时！";
+
+namespace {
+
+const char* const kDeallocNotification = "viewControllerDealloc";
+
+// The HTTP layer's own limit on a whole exchange. Silence and a missing reply have limits of
+// their own; a large file on a slow line may take long as long as it keeps moving.
+constexpr double kExchangeLimit = 7 * 24 * 3600;
+
+void startActivity() {
+    if (auto* app = DravikAppDelegate::current()) app->startActivityIndicatorView();
+}
+
+void stopActivity() {
+    if (auto* app = DravikAppDelegate::current()) app->stopActivityIndicatorView();
+}
+
+void countSent(long long bytes) {
+    auto& d = DKUserDefaults::instance();
+    d.setCurrentReq(d.currentReq() + bytes);
+    d.setTotalReq(d.totalReq() + bytes);
+    d.setCurrentDayReq(d.currentDayReq() + bytes);
+    d.setCurrentMonthReq(d.currentMonthReq() + bytes);
+}
+
+void countReceived(long long bytes) {
+    if (bytes == 0) return;
+    auto& d = DKUserDefaults::instance();
+    d.setCurrentRes(d.currentRes() + bytes);
+    d.setTotalRes(d.totalRes() + bytes);
+    d.setCurrentDayRes(d.currentDayRes() + bytes);
+    d.setCurrentMonthRes(d.currentMonthRes() + bytes);
+}
+
+void presentError(const std::string& code, const std::string& message) {
+    DKErrorManagement::instance().doError_returnMessage(code, message);
+}
+
+std::string exceptionReason(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const base::Exception& x) {
+        return x.reason();
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+bool isSuccessStatus(int status) { return status >= 200 && status < 300; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// life
+
+std::shared_ptr<DravikServerStreamDAO> DravikServerStreamDAO::create() {
+    return std::make_shared<DravikServerStreamDAO>();
+}
+
+DravikServerStreamDAO::DravikServerStreamDAO() {
+    base::NotificationCenter::defaultCenter().addObserver(this, kDeallocNotification, nullptr,
+                                                          [this](const base::Notification& n) { delegateInvalid(n); });
+}
+
+DravikServerStreamDAO::~DravikServerStreamDAO() {
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+    urlConnection_.reset();  // cancels a transfer still on its way
+    delegate_.reset();
+    stopWatchdog();
+    stopIdleTimer();
+    closeFile();
+}
+
+void DravikServerStreamDAO::setDelegate(DKServer2ViewDelegateRef delegate) {
+    auto d = delegate.lock();
+    delegateAddress_ = d.get();
+    delegateObject_ = d ? dynamic_cast<const void*>(d.get()) : nullptr;
+    delegate_ = std::move(delegate);
+}
+
+void DravikServerStreamDAO::delegateInvalid(const base::Notification& notification) {
+    if (notification.object &&
+        (notification.object == delegateObject_ || notification.object == delegateAddress_)) {
+        delegate_.reset();
+        delegateObject_ = delegateAddress_ = nullptr;
+    }
+    stopActivity();
+}
+
+// ---------------------------------------------------------------------------------------------
+// the "File-Action" texts
+
+std::string DravikServerStreamDAO::uploadActionText(const std::string& actionType, const std::string& location) {
+    return "action=" + actionType + ";location=" + location;
+}
+
+std::string DravikServerStreamDAO::downloadActionText(const std::string& actionType, const std::string& dataFrom,
+                                                      const std::string& location, const std::string& fileName,
+                                                      int page, const std::string& type) {
+    std::string text = "action=" + actionType + ";location=" + location + ";fileName=" + fileName +
+                       ";dataFrom=" + dataFrom;
+    if (page > 0) text += ";page=" + std::to_string(page);
+    if (!type.empty()) text += ";type=" + type;
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// the transfers
+
+void DravikServerStreamDAO::uploadFileAsync_location_data_delegate(const std::string& actionType,
+                                                                   const std::string& location,
+                                                                   const std::string& dataFile,
+                                                                   DKServer2ViewDelegateRef delegate) {
+    base::Value p = base::Value::object();
+    p["actionType"] = actionType;
+    p["location"] = location;
+    p["data"] = dataFile;
+    kind_ = Kind::Upload;
+    startTransfer("upload", std::move(p), std::move(delegate));
+}
+
+void DravikServerStreamDAO::downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+    const std::string& actionType, const std::string& dataFrom, const std::string& location,
+    const std::string& fileName, int page, const std::string& type, const std::string& saveLocation,
+    DKServer2ViewDelegateRef delegate) {
+    base::Value p = base::Value::object();
+    p["actionType"] = actionType;
+    p["dataFrom"] = dataFrom;
+    p["location"] = location;
+    p["fileName"] = fileName;
+    p["type"] = type;
+    p["saveLocation"] = saveLocation;
+    if (page > 0) p["page"] = std::to_string(page);
+    kind_ = Kind::Download;
+    startTransfer("download", std::move(p), std::move(delegate));
+}
+
+void DravikServerStreamDAO::downloadFileWithUrlAsync_saveLocation_delegate(const std::string& url,
+                                                                           const std::string& saveLocation,
+                                                                           DKServer2ViewDelegateRef delegate) {
+    base::Value p = base::Value::object();
+    p["url"] = url;
+    p["saveLocation"] = saveLocation;
+    kind_ = Kind::Get;
+    startTransfer("downloadWithUrl", std::move(p), std::move(delegate));
+}
+
+void DravikServerStreamDAO::startTransfer(const char* method, base::Value parameters,
+                                          DKServer2ViewDelegateRef delegate) {
+    inParameters_ = std::move(parameters);
+    methodName_ = method;
+    setDelegate(std::move(delegate));
+    sendAsyncStreamMessage();
+}
+
+bool DravikServerStreamDAO::writesBody() const { return kind_ != Kind::Upload; }
+
+net::Request DravikServerStreamDAO::makeRequest(Kind kind) {
+    net::Request request;
+    request.url = kind == Kind::Get ? base::textAt(inParameters_, "url") : DravikServerJsonDAO::getServerServletUrl();
+    request.timeout = kExchangeLimit;
+    request.headers.push_back({"Connection", "Keep-Alive"});
+    std::string cookies = DravikServerJsonDAO::savedCookieHeaderForURL(request.url);
+    if (!cookies.empty()) request.headers.push_back({"Cookie", std::move(cookies)});
+    const base::Value& p = inParameters_;
+    switch (kind) {
+        case Kind::Upload:
+            request.headers.push_back(
+                {"File-Action",
+                 base::base64Encode(uploadActionText(base::textAt(p, "actionType"), base::textAt(p, "location")))});
+            request.method = "POST";
+            request.bodyFile = base::textAt(p, "data");
+            break;
+        case Kind::Download: {
+            const std::string pageText = base::textAt(p, "page");
+            const int page = pageText.empty() ? 0 : std::stoi(pageText);
+            request.headers.push_back(
+                {"File-Action", base::base64Encode(downloadActionText(
+                                    base::textAt(p, "actionType"), base::textAt(p, "dataFrom"),
+                                    base::textAt(p, "location"), base::textAt(p, "fileName"), page,
+                                    base::textAt(p, "type")))});
+            request.method = "POST";
+            break;
+        }
+        case Kind::Get:
+            request.method = "GET";
+            request.followRedirects = true;
+            break;
+    }
+    return request;
+}
+
+void DravikServerStreamDAO::sendAsyncStreamMessage() {
+    try {
+        startActivity();
+        // A transfer started again replaces the one still running.
+        dropConnection();
+        stopIdleTimer();
+        closeFile();
+        net::Request request = makeRequest(kind_);
+        if (writesBody()) {
+            std::string error;
+            auto file = base::FileHandle::openForWriting(base::textAt(inParameters_, "saveLocation"), &error);
+            if (!file) throw base::Exception("FileError", error);
+            fileHandle_ = std::move(*file);
+        }
+        dataLength_ = 0;
+        status_ = 0;
+        contentPage_ = nullptr;
+        setTimeForTimeout();
+        inParameters_ = nullptr;
+
+        running_ = weak_from_this().lock();
+        urlConnection_ = net::Connection::start(std::move(request), makeHandlers());
+        noteActivity();
+    } catch (...) {
+        const std::string reason = exceptionReason(std::current_exception());
+        endTransfer();
+        onException(reason);
+    }
+}
+
+net::ConnectionHandlers DravikServerStreamDAO::makeHandlers() {
+    net::ConnectionHandlers h;
+    h.didReceiveResponse = [this](const net::Response& r) { didReceiveResponse(r); };
+    h.didReceiveData = [this](std::string_view chunk) { didReceiveData(chunk); };
+    h.didSendBodyData = [this](std::int64_t written, std::int64_t, std::int64_t) { didSendBodyData(written); };
+    h.didFinishLoading = [this] { didFinishLoading(); };
+    h.didFailWithError = [this](const net::Error& e) { didFailWithError(e); };
+    return h;
+}
+
+// ---------------------------------------------------------------------------------------------
+// connection callbacks
+
+template <typename Step>
+void DravikServerStreamDAO::guarded(Step&& step) {
+    auto keep = running_;  // this object outlives the call even when the transfer ends in it
+    try {
+        step();
+    } catch (...) {
+        const std::string reason = exceptionReason(std::current_exception());
+        endTransfer();
+        onException(reason);
+    }
+}
+
+void DravikServerStreamDAO::didReceiveResponse(const net::Response& response) {
+    guarded([&] {
+        stopWatchdog();
+        noteActivity();
+        status_ = response.status;
+        if (kind_ == Kind::Upload) {
+            if (response.status == 200) {
+                if (auto d = delegate_.lock()) d->getDataFromServerSuccess(nullptr);
+            } else if (!tellDelegateError("1", kUploadFailedMessage)) {
+                presentError("99", kUploadFailedMessage);
+            }
+        }
+        if (auto page = response.header("Content-Page")) {
+            base::Value cp = base::Value::object();
+            cp["Content-Page"] = *page;
+            contentPage_ = std::move(cp);
+        }
+    });
+}
+
+void DravikServerStreamDAO::didReceiveData(std::string_view chunk) {
+    guarded([&] {
+        stopWatchdog();
+        noteActivity();
+        dataLength_ += static_cast<std::int64_t>(chunk.size());
+        // An error page never goes into the file.
+        if (!writesBody() || !fileHandle_.isOpen() || !isSuccessStatus(status_)) return;
+        std::string error;
+        if (!fileHandle_.write(chunk, &error)) throw base::Exception("FileError", error);
+    });
+}
+
+void DravikServerStreamDAO::didSendBodyData(std::int64_t written) {
+    guarded([&] {
+        noteActivity();
+        countSent(written);
+    });
+}
+
+void DravikServerStreamDAO::didFinishLoading() {
+    guarded([&] {
+        stopWatchdog();
+        stopActivity();
+        if (writesBody()) {
+            countReceived(dataLength_);
+            std::string error;
+            const bool closed = closeFile(&error);
+            const bool ok = isSuccessStatus(status_);
+            endTransfer();
+            if (!closed && ok) throw base::Exception("FileError", error);
+            if (ok) {
+                if (auto d = delegate_.lock()) d->getDataFromServerSuccess(contentPage_);
+            } else {
+                reportError("99", kDownloadFailedMessage);
+            }
+            return;
+        }
+        endTransfer();
+    });
+}
+
+void DravikServerStreamDAO::didFailWithError(const net::Error& error) {
+    guarded([&] {
+        stopWatchdog();
+        countReceived(dataLength_);
+        closeFile();
+        endTransfer();
+        reportError("99", error.description);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// time limits
+
+std::shared_ptr<base::Timer> DravikServerStreamDAO::callLater(double delay, void (DravikServerStreamDAO::*step)()) {
+    // A transfer made by create() is reached weakly (it keeps itself alive while it runs); one
+    // made otherwise invalidates its timers in its destructor.
+    std::weak_ptr<DravikServerStreamDAO> weak = weak_from_this();
+    DravikServerStreamDAO* self = weak.expired() ? this : nullptr;
+    return base::RunLoop::main().callLater(delay, [weak, self, step] {
+        if (self) {
+            (self->*step)();
+        } else if (auto strong = weak.lock()) {
+            (strong.get()->*step)();
+        }
+    });
+}
+
+void DravikServerStreamDAO::setTimeForTimeout() {
+    stopWatchdog();
+    timeout_ = callLater(kWatchdogTimeout, &DravikServerStreamDAO::timeoutManagement);
+}
+
+void DravikServerStreamDAO::timeoutManagement() {
+    auto keep = running_;
+    timeout_.reset();
+    stopActivity();
+    dropConnection();
+    closeFile();
+    endTransfer();
+    reportError("100", kTimeoutMessage);
+}
+
+void DravikServerStreamDAO::stopWatchdog() {
+    if (timeout_) timeout_->invalidate(), timeout_.reset();
+}
+
+// One timer checks for silence; activity only moves the mark it checks against.
+void DravikServerStreamDAO::noteActivity() {
+    if (requestTimeout_ <= 0 || !urlConnection_) return;
+    lastActivity_ = base::RunLoop::main().now();
+    if (!idleTimer_) idleTimer_ = callLater(requestTimeout_, &DravikServerStreamDAO::checkIdle);
+}
+
+void DravikServerStreamDAO::checkIdle() {
+    idleTimer_.reset();
+    if (!urlConnection_) return;
+    const double quiet = base::RunLoop::main().now() - lastActivity_;
+    if (quiet < requestTimeout_) {
+        idleTimer_ = callLater(requestTimeout_ - quiet, &DravikServerStreamDAO::checkIdle);
+        return;
+    }
+    auto keep = running_;
+    dropConnection();
+    net::Error error;
+    error.kind = net::Error::Kind::TimedOut;
+    error.description = "The request timed out.";
+    didFailWithError(error);
+}
+
+void DravikServerStreamDAO::stopIdleTimer() {
+    if (idleTimer_) idleTimer_->invalidate(), idleTimer_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// endings and reports
+
+void DravikServerStreamDAO::dropConnection() {
+    if (!urlConnection_) return;
+    urlConnection_->cancel();
+    urlConnection_.reset();
+}
+
+bool DravikServerStreamDAO::closeFile(std::string* error) {
+    if (!fileHandle_.isOpen()) return true;
+    return fileHandle_.close(error);
+}
+
+void DravikServerStreamDAO::endTransfer() {
+    stopWatchdog();
+    stopIdleTimer();
+    closeFile();
+    dropConnection();
+    inParameters_ = nullptr;
+    running_.reset();  // callers hold their own reference for the rest of the call
+}
+
+bool DravikServerStreamDAO::tellDelegateError(const std::string& code, const std::string& message) {
+    auto d = delegate_.lock();
+    return d && d->getServerError_returnMessage(code, message);
+}
+
+void DravikServerStreamDAO::reportError(const std::string& code, const std::string& message) {
+    if (!tellDelegateError(code, message)) presentError(code, message);
+}
+
+void DravikServerStreamDAO::onException(const std::string& reason) {
+    stopWatchdog();
+    bool told = false;
+    try {
+        told = tellDelegateError("100", reason);
+    } catch (...) {
+        // The delegate's own error handler failed as well: the presenter reports the first failure.
+    }
+    if (!told) presentError("100", reason);
+}

@@ -1,0 +1,154 @@
+#pragma once
+// DravikServerStreamDAO: one file moved between the client and the server.
+//
+// Three transfers, one per object:
+// - upload: the bytes of a local file are streamed to the servlet (POST, the file's size as its
+//   length) to the server location that "getUploadFileName" issued;
+// - download: a file, or one page of it, comes from the servlet (POST without a body) into a
+//   local file; the reply's "Content-Page" field ("<page>/<page count>") is handed on;
+// - a plain GET of any http or https address into a local file (redirects are followed).
+// Servlet transfers describe the file in the field "File-Action": the Base64 text of
+//   upload    "action=<type>;location=<location>"
+//   download  "action=<type>;location=<location>;fileName=<name>;dataFrom=<source>"
+//             followed by ";page=<n>" when the page is above 0, and ";type=<type>" unless the
+//             type is empty.
+// Each request also carries "Connection: Keep-Alive" and the saved cookies of the JSON requests
+// that match its address.
+//
+// Results go to the delegate (held weakly): an upload's success is getDataFromServerSuccess with
+// null as soon as the reply's status is 200; a download's success, once the whole body is in the
+// file and the file is closed, is getDataFromServerSuccess with {"Content-Page": text}, or null
+// when the reply had no such field. Failures, reported with getServerError_returnMessage, or
+// through the error presenter when the delegate is gone or does not answer:
+//   "1"   "文件上传失败！"   an upload answered with any status but 200 (presenter: "99")
+//   "99"  "文件下载失败！"   a download answered with a status outside 2xx; nothing is written
+//   "99"  the error text    a failed connection, or 60 seconds without a byte sent or received
+//   "100" "网络链接超时！"   no reply 1000 seconds after the start (the watchdog)
+//   "100" the reason        a local file that cannot be opened or written, or an exception
+//                           while starting or in a callback (the delegate's own included)
+//
+// The local file is opened when the transfer starts, created when missing and truncated, and
+// closed before the result is reported. Bytes sent and received are added to the traffic
+// counters of the settings store (sent as they go out, received when the transfer ends). The
+// shared activity label shows while a transfer runs, and hides when it finishes, when the
+// watchdog fires, and whenever any screen posts "viewControllerDealloc"; when the poster is this
+// transfer's delegate, the delegate is dropped and the transfer goes on quietly.
+//
+// A running transfer keeps itself alive until it ends; destroying it otherwise cancels it.
+// Everything happens on the main run loop; its clock (virtual in tests) drives both time limits.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Classes/Server/DravikServerDAOProtocol.h"
+#include "Platform/Base/Files.h"
+#include "Platform/Base/NotificationCenter.h"
+#include "Platform/Base/RunLoop.h"
+#include "Platform/Net/Http.h"
+
+class DravikServerStreamDAO : public DravikServerDAOProtocol,
+                              public std::enable_shared_from_this<DravikServerStreamDAO> {
+public:
+    static constexpr double kRequestTimeout = 60;    // longest silence of a running transfer
+    static constexpr double kWatchdogTimeout = 1000;  // longest wait for the reply
+    static const char* const kUploadFailedMessage;
+    static const char* const kDownloadFailedMessage;
+    static const char* const kTimeoutMessage;
+
+    // A new transfer, listening for "viewControllerDealloc".
+    static std::shared_ptr<DravikServerStreamDAO> create();
+    DravikServerStreamDAO();
+    ~DravikServerStreamDAO() override;
+    DravikServerStreamDAO(const DravikServerStreamDAO&) = delete;
+    DravikServerStreamDAO& operator=(const DravikServerStreamDAO&) = delete;
+
+    // The text of the "File-Action" field before encoding.
+    static std::string uploadActionText(const std::string& actionType, const std::string& location);
+    static std::string downloadActionText(const std::string& actionType, const std::string& dataFrom,
+                                          const std::string& location, const std::string& fileName, int page,
+                                          const std::string& type);
+
+    // ---- the transfers ----
+    void uploadFileAsync_location_data_delegate(const std::string& actionType, const std::string& location,
+                                                const std::string& dataFile, DKServer2ViewDelegateRef delegate) override;
+    void downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+        const std::string& actionType, const std::string& dataFrom, const std::string& location,
+        const std::string& fileName, int page, const std::string& type, const std::string& saveLocation,
+        DKServer2ViewDelegateRef delegate) override;
+    void downloadFileWithUrlAsync_saveLocation_delegate(const std::string& url, const std::string& saveLocation,
+                                                        DKServer2ViewDelegateRef delegate) override;
+
+    // ---- state ----
+    // "upload", "download" or "downloadWithUrl"; empty before the first transfer.
+    const std::string& methodName() const { return methodName_; }
+    // The transfer's arguments until it starts, null afterwards.
+    const base::Value& inParameters() const { return inParameters_; }
+    std::shared_ptr<DKServer2ViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(DKServer2ViewDelegateRef delegate);
+    // {"Content-Page": text} once a reply carried that field, else null.
+    const base::Value& contentPage() const { return contentPage_; }
+    // Body bytes received by the running (or last) transfer.
+    std::int64_t dataLength() const { return dataLength_; }
+    // The longest silence before a running transfer fails (kRequestTimeout unless changed);
+    // 0 or less: no limit. Applies to transfers started afterwards.
+    double requestTimeout() const { return requestTimeout_; }
+    void setRequestTimeout(double seconds) { requestTimeout_ = seconds; }
+    // True while a transfer is on its way.
+    bool isRunning() const { return static_cast<bool>(urlConnection_); }
+
+    // ---- steps, public for the notification and the timers ----
+    // Drops the delegate when the notification's object is the delegate; hides the activity label.
+    void delegateInvalid(const base::Notification& notification);
+    // Starts (again) the one-shot watchdog.
+    void setTimeForTimeout();
+    // The watchdog fired: the transfer ends with "100" and kTimeoutMessage.
+    void timeoutManagement();
+    // Reports "100" with `reason` to the delegate, else through the error presenter.
+    void onException(const std::string& reason);
+    // Builds and starts the request of the prepared transfer (methodName, inParameters).
+    void sendAsyncStreamMessage();
+
+private:
+    enum class Kind { Upload, Download, Get };
+    void startTransfer(const char* method, base::Value parameters, DKServer2ViewDelegateRef delegate);
+    net::Request makeRequest(Kind kind);
+    net::ConnectionHandlers makeHandlers();
+    void didReceiveResponse(const net::Response& response);
+    void didReceiveData(std::string_view chunk);
+    void didSendBodyData(std::int64_t written);
+    void didFinishLoading();
+    void didFailWithError(const net::Error& error);
+    // Runs `step` in the callbacks' exception guard.
+    template <typename Step>
+    void guarded(Step&& step);
+    std::shared_ptr<base::Timer> callLater(double delay, void (DravikServerStreamDAO::*step)());
+    void noteActivity();
+    void checkIdle();
+    void stopWatchdog();
+    void stopIdleTimer();
+    void dropConnection();
+    // Closes the local file; false when closing reported a failure (`error` says which).
+    bool closeFile(std::string* error = nullptr);
+    // The transfer is over: timers stopped, file closed, connection dropped, no longer kept alive.
+    void endTransfer();
+    bool tellDelegateError(const std::string& code, const std::string& message);
+    void reportError(const std::string& code, const std::string& message);
+    bool writesBody() const;
+
+    std::string methodName_;
+    Kind kind_ = Kind::Download;
+    base::Value inParameters_;
+    DKServer2ViewDelegateRef delegate_;
+    const void* delegateObject_ = nullptr;   // the delegate's most derived object
+    const void* delegateAddress_ = nullptr;  // the delegate part itself
+    base::FileHandle fileHandle_;
+    std::unique_ptr<net::Connection> urlConnection_;
+    std::shared_ptr<base::Timer> timeout_;
+    std::shared_ptr<base::Timer> idleTimer_;
+    double lastActivity_ = 0;
+    double requestTimeout_ = kRequestTimeout;
+    base::Value contentPage_;
+    int status_ = 0;
+    std::int64_t dataLength_ = 0;
+    std::shared_ptr<DravikServerStreamDAO> running_;  // itself, while a transfer is on its way
+};

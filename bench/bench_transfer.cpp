@@ -1,0 +1,196 @@
+// A 100 MB file downloaded on loopback from the fake server, in the same run:
+// - the baseline: the curl command-line program fetching the whole file into a file
+//   (/usr/bin/curl -s -o FILE URL, started with posix_spawn, its start-up included);
+// - DravikServerStreamDAO fetching the same bytes page by page through the servlet, one
+//   transfer per page as the document viewers do, each page into a file of its own.
+// The server builds each page reply by copying the page (ours pays that); curl's whole-file
+// reply is made ready before its clock starts. The argument is the page size in MB. Counters: the throughput of each (MB/s) and
+// ours/curl. The time column is ours. Files live in the private tmp folder and are deleted.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Server/DravikServerJsonDAO.h"
+#include "Classes/Server/DravikServerStreamDAO.h"
+#include "Platform/Base/Files.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Base/Paths.h"
+#include "Platform/Base/RunLoop.h"
+#include "Platform/Base/UserDefaults.h"
+#include "testing/FakeServer.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t kMB = 1024 * 1024;
+constexpr std::size_t kFileBytes = 100 * kMB;
+const char* const kCurl = "/usr/bin/curl";
+const char* const kWholePath = "/bench/whole.bin";
+const char* const kLocation = "bench/paged.bin";
+
+// The data root of these benchmarks, removed at exit.
+void setUpClient() {
+    static const bool done = [] {
+        std::string tmpl = "/tmp/dravik-bench-transfer-XXXXXX";
+        if (!::mkdtemp(tmpl.data())) std::abort();
+        static std::string root = tmpl;
+        std::atexit([] {
+            base::UserDefaults::synchronizeStandard();  // nothing left to write after the removal
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        });
+        base::setLogQuiet(true);
+        base::Paths::setDataRoot(tmpl);
+        base::UserDefaults::resetStandard();
+        DKUserDefaults::resetInstanceForTesting();
+        return true;
+    }();
+    (void)done;
+}
+
+const std::string& fileBytes() {
+    static const std::string bytes = [] {
+        std::string b(kFileBytes, '\0');
+        std::uint64_t x = 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = 0; i < b.size(); i += 8) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            for (std::size_t k = 0; k < 8 && i + k < b.size(); ++k) b[i + k] = static_cast<char>(x >> (8 * k));
+        }
+        return b;
+    }();
+    return bytes;
+}
+
+// The whole file for curl, copied before the clock starts: building a 100 MB reply (a copy into
+// fresh memory) costs the server far more than sending it, and would be charged to curl alone.
+std::mutex gWholeMutex;
+std::string gWhole;
+
+void prepareWholeReply() {
+    std::string copy = fileBytes();
+    std::lock_guard lock(gWholeMutex);
+    gWhole = std::move(copy);
+}
+
+testing::FakeServer& server() {
+    static testing::FakeServer* s = [] {
+        auto* srv = new testing::FakeServer;
+        srv->route(kWholePath, [](const testing::FakeServer::RecordedRequest&) {
+            std::string body;
+            {
+                std::lock_guard lock(gWholeMutex);
+                body = gWhole.empty() ? fileBytes() : std::move(gWhole);
+                gWhole.clear();
+            }
+            return testing::FakeServer::Reply::text(std::move(body), "application/octet-stream");
+        });
+        srv->start();
+        return srv;
+    }();
+    return *s;
+}
+
+class PageDelegate : public DKServer2ViewDelegate {
+public:
+    bool getDataFromServerSuccess(const base::Value&) override {
+        done = true;
+        return true;
+    }
+    bool getServerError_returnMessage(const std::string&, const std::string&) override {
+        done = failed = true;
+        return true;
+    }
+    bool done = false;
+    bool failed = false;
+};
+
+double seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// Runs the curl program; false when it did not fetch the whole file.
+bool curlDownload(const std::string& url, const std::string& path) {
+    std::vector<std::string> args = {kCurl, "-s", "-o", path, url};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, kCurl, nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    return base::Files::fileSize(path).value_or(0) == kFileBytes;
+}
+
+// Fetches every page in turn; false when a page failed.
+bool pagedDownload(std::size_t pageCount, std::vector<std::string>& files) {
+    auto& loop = base::RunLoop::main();
+    for (std::size_t page = 1; page <= pageCount; ++page) {
+        const std::string path = base::Files::appendPathComponent(base::Paths::tmpDir(), std::to_string(page) + ".bin");
+        files.push_back(path);
+        auto delegate = std::make_shared<PageDelegate>();
+        DravikServerStreamDAO::create()->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+            "preview", "Att", kLocation, "paged.bin", static_cast<int>(page), "", path, delegate);
+        if (!loop.runUntil([&] { return delegate->done; }, 60) || delegate->failed) return false;
+    }
+    std::uint64_t total = 0;
+    for (auto& f : files) total += base::Files::fileSize(f).value_or(0);
+    return total == kFileBytes;
+}
+
+void BM_Download100MB(benchmark::State& state) {
+    setUpClient();
+    const std::size_t pageBytes = static_cast<std::size_t>(state.range(0)) * kMB;
+    const std::size_t pageCount = kFileBytes / pageBytes;
+    {
+        std::vector<std::string> pages;
+        for (std::size_t i = 0; i < pageCount; ++i) pages.push_back(fileBytes().substr(i * pageBytes, pageBytes));
+        server().addPagedFile(kLocation, std::move(pages));
+    }
+    server().clearRequests();
+    base::RunLoop::main().setVirtualClock(false);
+    DravikServerJsonDAO::setServerServletUrl(server().servletUrl());
+    const std::string curlFile = base::Files::appendPathComponent(base::Paths::tmpDir(), "curl.bin");
+
+    double curlTime = 0, oursTime = 0;
+    for (auto _ : state) {
+        prepareWholeReply();
+        auto start = std::chrono::steady_clock::now();
+        const bool curlOk = curlDownload(server().baseUrl() + kWholePath, curlFile);
+        curlTime += seconds(start);
+        base::Files::removeItem(curlFile);
+
+        std::vector<std::string> files;
+        start = std::chrono::steady_clock::now();
+        const bool oursOk = pagedDownload(pageCount, files);
+        const double t = seconds(start);
+        oursTime += t;
+        for (auto& f : files) base::Files::removeItem(f);
+        state.SetIterationTime(t);
+        server().clearRequests();
+        if (!curlOk || !oursOk) {
+            state.SkipWithError(curlOk ? "paged download failed" : "curl failed");
+            break;
+        }
+    }
+    const double mb = static_cast<double>(kFileBytes) / kMB * static_cast<double>(state.iterations());
+    if (curlTime > 0 && oursTime > 0) {
+        state.counters["curl_MBps"] = mb / curlTime;
+        state.counters["ours_MBps"] = mb / oursTime;
+        state.counters["ours/curl"] = curlTime / oursTime;
+    }
+    state.counters["pages"] = static_cast<double>(pageCount);
+}
+BENCHMARK(BM_Download100MB)->Arg(1)->Arg(4)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

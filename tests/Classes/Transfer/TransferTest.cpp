@@ -1,0 +1,333 @@
+// File transfers against the fake server over HTTP on 127.0.0.1: what goes on the wire, what
+// lands in the local file, what the caller hears, and the time limits on the loop's clock.
+#include <gtest/gtest.h>
+
+#include "../Server/ServerFixture.h"
+#include "Classes/Server/DravikServerStreamDAO.h"
+#include "Platform/Base/Base64.h"
+#include "Platform/Base/Exception.h"
+
+namespace {
+
+using testing::FakeServer;
+using base::Value;
+using Errors = std::vector<std::pair<std::string, std::string>>;
+
+// Bytes that are not text, so byte counts and character counts differ.
+std::string binary(std::size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + (i >> 8)) & 0xFF);
+    return s;
+}
+
+std::string readAll(const std::string& path) { return base::Files::readFile(path).value_or("<missing>"); }
+
+Value pageReply(const char* text) { return Value{{"Content-Page", text}}; }
+
+}  // namespace
+
+class TransferTest : public ServerTest {
+protected:
+    std::string tmpFile(const std::string& name) { return base::Files::appendPathComponent(base::Paths::tmpDir(), name); }
+
+    // Runs the loop until `dao` has ended its transfer.
+    static bool finish(const std::shared_ptr<DravikServerStreamDAO>& dao) {
+        return runUntil([&] { return !dao->isRunning(); });
+    }
+};
+
+// The "File-Action" field, the page and the type, and what lands in the file; through the facade,
+// which hands every call to a transfer of its own that nobody else holds.
+TEST_F(TransferTest, DownloadsDescribeTheFileAndFillTheLocalFilePageByPage) {
+    const std::vector<std::string> pages = {binary(3000, 1), binary(5000, 2), binary(7000, 3), binary(10, 4)};
+    server_.addPagedFile("srv/a.pdf", pages);
+    std::string whole;
+    for (const auto& p : pages) whole += p;
+
+    struct Row {
+        const char* name;
+        const char* action;
+        int page;
+        const char* type;
+        const char* fileAction;
+        std::string content;
+        Value result;
+    };
+    const std::vector<Row> rows = {
+        {"page and type", "preview", 3, "pdf",
+         "action=preview;location=srv/a.pdf;fileName=a.pdf;dataFrom=Att;page=3;type=pdf", pages[2], pageReply("3/4")},
+        {"first page without type", "preview", 1, "",
+         "action=preview;location=srv/a.pdf;fileName=a.pdf;dataFrom=Att;page=1", pages[0], pageReply("1/4")},
+        {"no page, no type", "download", 0, "", "action=download;location=srv/a.pdf;fileName=a.pdf;dataFrom=Att",
+         whole, nullptr},
+        {"negative page is none", "download", -2, "doc",
+         "action=download;location=srv/a.pdf;fileName=a.pdf;dataFrom=Att;type=doc", whole, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server_.clearRequests();
+        const std::string file = tmpFile(std::string(row.name) + ".pdf");
+        ASSERT_TRUE(base::Files::writeFileAtomically(file, std::string(20000, 'x')));  // stale, longer
+        auto delegate = recorder();
+        DravikServerDAO::sharedInstance().downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+            row.action, "Att", "srv/a.pdf", "a.pdf", row.page, row.type, file, delegate);
+        EXPECT_TRUE(activityShown());
+        ASSERT_TRUE(waitForCalls(*delegate));
+        EXPECT_FALSE(activityShown());
+        EXPECT_EQ(delegate->errors, Errors{});
+        ASSERT_EQ(delegate->successes.size(), 1u);
+        EXPECT_EQ(delegate->successes[0], row.result);
+        EXPECT_TRUE(readAll(file) == row.content) << "file of " << base::Files::fileSize(file).value_or(0) << " bytes";
+
+        ASSERT_EQ(server_.requestCount(), 1u);
+        auto rq = server_.lastRequest();
+        EXPECT_EQ(rq.method, "POST");
+        EXPECT_EQ(rq.path, FakeServer::servletPath);
+        EXPECT_EQ(rq.fileActionText, row.fileAction);
+        EXPECT_EQ(rq.header("File-Action"), base::base64Encode(row.fileAction));
+        EXPECT_EQ(rq.header("Connection"), "Keep-Alive");
+        EXPECT_EQ(rq.body, "");
+    }
+}
+
+// An upload streams the file's bytes; the reply's status decides what the caller hears.
+TEST_F(TransferTest, UploadsStreamTheFileAndReportByStatus) {
+    const std::string bytes = binary(300000, 9);
+    const std::string file = tmpFile("1.jpg");
+    ASSERT_TRUE(base::Files::writeFileAtomically(file, bytes));
+
+    struct Row {
+        const char* name;
+        int status;
+        bool answersErrors;
+        std::size_t successes;
+        Errors errors;
+        std::vector<std::string> alerts;
+    };
+    const std::vector<Row> rows = {
+        {"accepted", 200, true, 1, {}, {}},
+        {"refused", 500, true, 0, {{"1", "文件上传失败！"}}, {}},
+        {"refused, the caller leaves it to the presenter", 500, false, 0, {}, {"文件上传失败！"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server_.clearRequests();
+        server_.clearFaults();
+        if (row.status != 200) server_.injectFault("upload", FakeServer::Faults::status(row.status));
+        auto& settings = DKUserDefaults::instance();
+        settings.setTotalReq(1000);
+        settings.setCurrentReq(0);
+        settings.setCurrentDayReq(0);
+        settings.setCurrentMonthReq(0);
+        auto delegate = recorder();
+        delegate->answersErrors = row.answersErrors;
+        auto dao = DravikServerStreamDAO::create();
+        dao->uploadFileAsync_location_data_delegate("upload", "u/20240101.jpg", file, delegate);
+        ASSERT_TRUE(finish(dao));
+
+        EXPECT_EQ(delegate->successes, std::vector<Value>(row.successes, Value()));
+        EXPECT_EQ(delegate->errors, row.errors);
+        EXPECT_EQ(alertMessages(), row.alerts);
+        EXPECT_FALSE(activityShown());
+        auto rq = server_.lastRequest();
+        EXPECT_EQ(rq.method, "POST");
+        EXPECT_EQ(rq.fileActionText, "action=upload;location=u/20240101.jpg");
+        EXPECT_EQ(rq.header("Connection"), "Keep-Alive");
+        EXPECT_EQ(rq.header("Content-Length"), std::to_string(bytes.size()));
+        EXPECT_TRUE(rq.body == bytes);
+        // bytes, not characters
+        const auto sent = static_cast<long long>(bytes.size());
+        EXPECT_EQ(settings.currentReq(), sent);
+        EXPECT_EQ(settings.currentDayReq(), sent);
+        EXPECT_EQ(settings.currentMonthReq(), sent);
+        EXPECT_EQ(settings.totalReq(), 1000 + sent);
+        for (const auto& a : ui::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
+    }
+    EXPECT_TRUE(server_.uploaded("u/20240101.jpg") == bytes);
+}
+
+// A download that cannot succeed never reports success, and the file never holds an error page.
+TEST_F(TransferTest, FailedDownloadsAreReportedAndLeaveNoReplyInTheFile) {
+    server_.addFile("srv/b.txt", "contents");
+    struct Row {
+        const char* name;
+        std::string location;
+        std::optional<FakeServer::Fault> fault;
+        std::string saveLocation;  // empty: a fresh file in tmp
+        bool answersErrors;
+        Errors errors;
+        std::vector<std::string> alerts;
+    };
+    const std::vector<Row> rows = {
+        {"no such file (404)", "srv/none.txt", std::nullopt, "", true, {{"99", "文件下载失败！"}}, {}},
+        {"server error (500)", "srv/b.txt", FakeServer::Faults::status(500, "<html>Internal error</html>"), "", true,
+         {{"99", "文件下载失败！"}}, {}},
+        {"server error, presenter", "srv/b.txt", FakeServer::Faults::status(500, "oops"), "", false, {},
+         {"文件下载失败！"}},
+        {"connection dropped", "srv/b.txt", FakeServer::Faults::drop(), "", true,
+         {{"99", "The network connection was lost."}}, {}},
+        {"disk full", "srv/b.txt", std::nullopt, "/dev/full", true, {{"100", "cannot write file: No space left on device"}},
+         {}},
+    };
+    auto& settings = DKUserDefaults::instance();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server_.clearFaults();
+        if (row.fault) server_.injectFault("download", *row.fault);
+        const std::string file = row.saveLocation.empty() ? tmpFile(std::string(row.name) + ".txt") : row.saveLocation;
+        if (row.saveLocation.empty()) {
+            ASSERT_TRUE(base::Files::writeFileAtomically(file, "stale bytes"));
+        }
+        auto delegate = recorder();
+        delegate->answersErrors = row.answersErrors;
+        auto dao = DravikServerStreamDAO::create();
+        dao->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+            "download", "Att", row.location, "b.txt", 0, "", file, delegate);
+        ASSERT_TRUE(finish(dao));
+
+        EXPECT_TRUE(delegate->successes.empty());
+        EXPECT_EQ(delegate->errors, row.errors);
+        EXPECT_EQ(alertMessages(), row.alerts);
+        if (row.saveLocation.empty()) {
+            EXPECT_EQ(readAll(file), "");
+        }
+        for (const auto& a : ui::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
+    }
+    // Received bytes count also when they were refused.
+    EXPECT_GT(settings.totalRes(), 0);
+}
+
+TEST_F(TransferTest, ASaveLocationThatCannotBeOpenedEndsTheTransferBeforeItStarts) {
+    server_.addFile("srv/b.txt", "contents");
+    auto delegate = recorder();
+    auto dao = DravikServerStreamDAO::create();
+    dao->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+        "download", "Att", "srv/b.txt", "b.txt", 0, "", tmpFile("no-such-folder/b.txt"), delegate);
+    EXPECT_FALSE(dao->isRunning());
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    EXPECT_EQ(delegate->errors[0].first, "100");
+    EXPECT_NE(delegate->errors[0].second.find("cannot open"), std::string::npos);
+    base::RunLoop::main().drain();
+    EXPECT_EQ(server_.requestCount(), 0u);
+    EXPECT_TRUE(delegate->successes.empty());
+}
+
+// A plain GET of an address into a file: no "File-Action", the body in the file, a missing file
+// on the server reported; a file that did not exist yet is created.
+TEST_F(TransferTest, AddressesAreFetchedIntoAFile) {
+    const std::string package = binary(70000, 5);
+    server_.addPage("/skins/skins.dat", package, "application/octet-stream");
+    struct Row {
+        const char* name;
+        const char* path;
+        bool ok;
+    };
+    for (const Row row : {Row{"found", "/skins/skins.dat", true}, Row{"not found", "/skins/none.dat", false}}) {
+        SCOPED_TRACE(row.name);
+        server_.clearRequests();
+        const std::string file = tmpFile(std::string(row.name) + ".dat");  // not created beforehand
+        auto delegate = recorder();
+        auto dao = DravikServerStreamDAO::create();
+        dao->downloadFileWithUrlAsync_saveLocation_delegate(server_.baseUrl() + row.path, file, delegate);
+        ASSERT_TRUE(finish(dao));
+        auto rq = server_.lastRequest();
+        EXPECT_EQ(rq.method, "GET");
+        EXPECT_EQ(rq.target, row.path);
+        EXPECT_FALSE(rq.header("File-Action"));
+        EXPECT_EQ(rq.header("Connection"), "Keep-Alive");
+        if (row.ok) {
+            EXPECT_EQ(delegate->successes, std::vector<Value>{Value()});
+            EXPECT_TRUE(readAll(file) == package);
+            EXPECT_EQ(DKUserDefaults::instance().currentRes(), static_cast<long long>(package.size()));
+        } else {
+            EXPECT_EQ(delegate->errors, (Errors{{"99", "文件下载失败！"}}));
+            EXPECT_EQ(readAll(file), "");
+        }
+    }
+}
+
+// A server that takes the request and never answers: 60 s of silence fail the transfer; with
+// no limit on silence the watchdog ends it after 1000 s. The loop's clock is virtual.
+TEST_F(TransferTest, SilentServersAreGivenUpOnTheLoopClock) {
+    server_.addFile("srv/b.txt", "contents");
+    server_.injectFault("download", FakeServer::Faults::delay(30));
+    struct Row {
+        const char* name;
+        double silenceLimit;
+        double quietUntil;  // nothing is heard before
+        Errors errors;
+    };
+    const std::vector<Row> rows = {
+        {"silence", DravikServerStreamDAO::kRequestTimeout, 59.5, {{"99", "The request timed out."}}},
+        {"watchdog", 0, 999.5, {{"100", "网络链接超时！"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server_.clearRequests();
+        const std::string file = tmpFile(std::string(row.name) + ".txt");
+        auto delegate = recorder();
+        auto dao = DravikServerStreamDAO::create();
+        dao->setRequestTimeout(row.silenceLimit);
+        dao->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+            "download", "Att", "srv/b.txt", "b.txt", 0, "", file, delegate);
+        ASSERT_TRUE(server_.runLoopUntilRequests(1));
+        base::RunLoop::main().advance(row.quietUntil);
+        EXPECT_EQ(delegate->calls(), 0u);
+        EXPECT_TRUE(dao->isRunning());
+        base::RunLoop::main().advance(1);
+        EXPECT_EQ(delegate->errors, row.errors);
+        EXPECT_FALSE(dao->isRunning());
+        EXPECT_EQ(readAll(file), "");
+    }
+    // The watchdog hides the label itself even when the caller handles the error.
+    EXPECT_FALSE(activityShown());
+}
+
+// A screen that goes away drops out of its transfer, which still fills and closes its file; any
+// screen going away hides the shared activity label.
+TEST_F(TransferTest, ClosingScreensHideTheLabelAndOnlyTheirOwnTransferGoesQuiet) {
+    const std::string bytes = binary(200000, 3);
+    server_.addFile("srv/c.bin", bytes);
+    struct Row {
+        const char* name;
+        bool ownScreen;      // else another screen closes
+        bool screenDestroyed;
+    };
+    for (const Row row : {Row{"own screen", true, false}, Row{"own screen destroyed", true, true},
+                          Row{"another screen", false, false}}) {
+        SCOPED_TRACE(row.name);
+        const std::string file = tmpFile(std::string(row.name) + ".bin");
+        auto screen = recorder();
+        auto other = recorder();
+        auto dao = DravikServerStreamDAO::create();
+        dao->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+            "download", "Att", "srv/c.bin", "c.bin", 0, "", file, screen);
+        EXPECT_TRUE(activityShown());
+        const void* closing = row.ownScreen ? static_cast<const void*>(screen.get()) : other.get();
+        if (row.screenDestroyed) screen.reset();
+        base::NotificationCenter::defaultCenter().post("viewControllerDealloc", closing);
+        EXPECT_FALSE(activityShown());
+        EXPECT_TRUE(dao->isRunning());
+        ASSERT_TRUE(finish(dao));
+
+        EXPECT_TRUE(readAll(file) == bytes);
+        if (screen) {
+            EXPECT_EQ(screen->successes.size(), row.ownScreen ? 0u : 1u);
+        }
+        EXPECT_EQ(dao->delegate() != nullptr, !row.ownScreen);
+    }
+}
+
+// The delegate's own failure while it takes the result comes back to it as code "100".
+TEST_F(TransferTest, AnExceptionInTheCallersSuccessHandlerComesBackAsCode100) {
+    server_.addPagedFile("srv/d.pdf", {"one", "two"});
+    auto delegate = recorder();
+    delegate->onSuccess = [](const Value&) { throw base::Exception("NSRangeException", "page 9 beyond bounds"); };
+    auto dao = DravikServerStreamDAO::create();
+    dao->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+        "preview", "Att", "srv/d.pdf", "d.pdf", 2, "pdf", tmpFile("d.pdf"), delegate);
+    ASSERT_TRUE(waitForCalls(*delegate, 2));
+    EXPECT_EQ(delegate->successes, std::vector<Value>{pageReply("2/2")});
+    EXPECT_EQ(delegate->errors, (Errors{{"100", "page 9 beyond bounds"}}));
+    EXPECT_EQ(readAll(tmpFile("d.pdf")), "two");
+}
