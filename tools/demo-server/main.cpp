@@ -1,27 +1,49 @@
-// The demo server: the fake server web application on 127.0.0.1, answering each command from
-// "<data>/<opt>.json", for manual runs of the client and for scripted headless runs.
+// The demo server: the fake server web application on 127.0.0.1 with a sample data set, for
+// manual runs of the client and for scripted headless runs.
 //
-//   demo-server [--port N] [--data DIR]
+//   demo-server [--port N] [--data DIR] [--operator-port N]
 //
 // The port defaults to 8090 (the constants' "serverUrl"), the data folder to
 // tools/demo-server/data beside the build folder, else under the working folder. The base URL
 // is printed once the server listens; SIGINT or SIGTERM stop it. "/_dravik/requests" answers
 // how many requests of each command arrived so far ({"login": 2, ...}), which headless scripts
 // wait on.
+//
+// How replies are chosen (DemoData.h; the data folder's README lists the files):
+// - "login" checks member, user and password against accounts.json; a member with "acode"
+//   first answers {"nck": "1"} and then wants that code; success answers
+//   login/<member>.<user>.json (else login/<member>.json, else login.json) and sets the
+//   session cookie;
+// - every other command needs the session (else code "4"); its reply is
+//   <opt>/<key>.json, the key made of the request members that the command is looked up by
+//   (e.g. getMenuOfApp/<id>.json, getListSize/<dto>.<layout>.json), tried from the whole key
+//   down to its first member, then <opt>.json; "getApps" and "getContacts" are keyed by the
+//   session's member and user;
+// - plain paths: the picture code "/tolva/tpcode?pid=<member>" (captcha/<member>.png), the
+//   skin package "/common/mobile/iphone/<member>/skins.zip", advertisement images
+//   "/demo/ads/<name>" and the files under pages/ at their own paths.
+//
+// --operator-port (default 4128, the client's "operatorProxyPort"; 0 turns it off) listens as
+// the operator's proxy: it answers the operator service's advertisement list
+// ("http://127.0.0.1:8088/qvnl/servlet/qvnlImg?method=getImg", ads/ads.json with the image
+// addresses made absolute) and the demo server's own paths above, which the client fetches
+// through that proxy. When the port is taken the demo server runs without it.
 #include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Platform/Base/Value.h"
 #include "testing/FakeServer.h"
+#include "tools/demo-server/DemoData.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: demo-server [--port N] [--data DIR]\n";
+constexpr const char* kUsage = "usage: demo-server [--port N] [--data DIR] [--operator-port N]\n";
 
 std::string defaultDataDir() {
     std::error_code ec;
@@ -33,10 +55,10 @@ std::string defaultDataDir() {
     return "tools/demo-server/data";
 }
 
-bool parsePort(const std::string& text, int& port) {
+bool parsePort(const std::string& text, int& port, long lowest = 1) {
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < 1 || v > 65535) return false;
+    if (text.empty() || *end != '\0' || v < lowest || v > 65535) return false;
     port = static_cast<int>(v);
     return true;
 }
@@ -45,12 +67,18 @@ bool parsePort(const std::string& text, int& port) {
 
 int main(int argc, char** argv) {
     int port = 8090;
+    int operatorPort = 4128;
     std::string data = defaultDataDir();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
             if (!parsePort(argv[++i], port)) {
                 std::cerr << "demo-server: --port is a number from 1 to 65535\n" << kUsage;
+                return 2;
+            }
+        } else if (arg == "--operator-port" && i + 1 < argc) {
+            if (!parsePort(argv[++i], operatorPort, 0)) {
+                std::cerr << "demo-server: --operator-port is a number from 0 to 65535\n" << kUsage;
                 return 2;
             }
         } else if (arg == "--data" && i + 1 < argc) {
@@ -73,8 +101,15 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    std::unique_ptr<demo::DemoData> dataSet;
+    try {
+        dataSet = std::make_unique<demo::DemoData>(data);
+    } catch (const std::exception& e) {
+        std::cerr << "demo-server: " << e.what() << "\n";
+        return 1;
+    }
     testing::FakeServer server(testing::FakeServer::Options{port, false});
-    server.setFixtureDir(data);
+    dataSet->install(server);
     testing::FakeServer* record = &server;
     server.route("/_dravik/requests", [record](const testing::FakeServer::RecordedRequest&) {
         base::Value counts = base::Value::object();
@@ -90,8 +125,20 @@ int main(int argc, char** argv) {
     }
     std::cout << server.baseUrl() << std::endl;
 
+    testing::FakeServer operatorProxy(testing::FakeServer::Options{operatorPort, false});
+    if (operatorPort != 0) {
+        dataSet->installOperator(operatorProxy, server);
+        try {
+            operatorProxy.start();
+        } catch (const std::exception& e) {
+            std::cerr << "demo-server: no operator proxy on port " << operatorPort << " (" << e.what()
+                      << "); advertisements and proxied pages are not served\n";
+        }
+    }
+
     int received = 0;
     sigwait(&stopSignals, &received);
+    operatorProxy.stop();
     server.stop();
     return 0;
 }

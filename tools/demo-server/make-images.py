@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""Draws the demo data set's images and packs the skin package.
+
+    tools/demo-server/make-images.py [DATA_DIR]
+    tools/demo-server/make-images.py --bundle DIR
+
+Writes, under DATA_DIR (default: the data folder beside this file):
+  ads/ad1.png .. ad3.png     the three advertisement banners (320 x 106)
+  captcha/<member>.png       the picture code of each member that asks for one (60 x 20)
+  skins/skins.zip            the skin package: app_<image>_no<N>.png for the skins N = 1..3
+
+With --bundle it writes the same artwork under the names the client looks up in its own bundle
+when no package was unpacked: <image>_no<I>.png and app_btn_<button>_no<I>.png for the skin
+indexes I = 0..2.
+
+Text is drawn with pango-view (Debian package pango1.0-tools) in the WenQuanYi Micro Hei font
+(fonts-wqy-microhei); everything else with the standard library. The output is committed, so
+this only runs when the artwork changes.
+"""
+
+import io
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+import zlib
+
+FONT = "WenQuanYi Micro Hei"
+
+# The three skins, in the order of Resources/skins.plist: main colour, light tint.
+SKINS = [
+    ((0x0C, 0x7A, 0xD9), (0xE8, 0xF3, 0xFC)),
+    ((0x2F, 0xB4, 0x78), (0xE9, 0xF8, 0xF0)),
+    ((0x48, 0x8A, 0x87), (0xE3, 0xEF, 0xEE)),
+]
+
+
+class Canvas:
+    def __init__(self, width, height, colour=(0, 0, 0, 0)):
+        self.w, self.h = width, height
+        self.px = [list(colour) for _ in range(width * height)]
+
+    def blend(self, x, y, rgba):
+        if not (0 <= x < self.w and 0 <= y < self.h):
+            return
+        r, g, b, a = rgba
+        if a == 0:
+            return
+        dst = self.px[y * self.w + x]
+        da = dst[3] / 255.0
+        sa = a / 255.0
+        oa = sa + da * (1 - sa)
+        for i, c in enumerate((r, g, b)):
+            dst[i] = int(round((c * sa + dst[i] * da * (1 - sa)) / oa)) if oa > 0 else 0
+        dst[3] = int(round(oa * 255))
+
+    def vgradient(self, top, bottom, y0=0, y1=None):
+        y1 = self.h if y1 is None else y1
+        for y in range(y0, y1):
+            t = (y - y0) / max(1, y1 - y0 - 1)
+            c = tuple(int(round(top[i] + (bottom[i] - top[i]) * t)) for i in range(3)) + (255,)
+            for x in range(self.w):
+                self.px[y * self.w + x] = list(c)
+
+    def rect(self, x0, y0, x1, y1, rgba):
+        for y in range(max(0, y0), min(self.h, y1)):
+            for x in range(max(0, x0), min(self.w, x1)):
+                self.blend(x, y, rgba)
+
+    def rounded(self, x0, y0, x1, y1, radius, top, bottom):
+        """A filled rounded rectangle with a vertical gradient, edges smoothed by 4x4 sampling."""
+        for y in range(y0, y1):
+            t = (y - y0) / max(1, y1 - y0 - 1)
+            c = tuple(int(round(top[i] + (bottom[i] - top[i]) * t)) for i in range(3))
+            for x in range(x0, x1):
+                inside = 0
+                for sy in range(4):
+                    for sx in range(4):
+                        px, py = x + (sx + 0.5) / 4, y + (sy + 0.5) / 4
+                        cx = min(max(px, x0 + radius), x1 - radius)
+                        cy = min(max(py, y0 + radius), y1 - radius)
+                        if (px - cx) ** 2 + (py - cy) ** 2 <= radius * radius:
+                            inside += 1
+                if inside:
+                    self.blend(x, y, c + (int(255 * inside / 16),))
+
+    def paste(self, other, x0, y0):
+        for y in range(other.h):
+            for x in range(other.w):
+                self.blend(x0 + x, y0 + y, other.px[y * other.w + x])
+
+    def paste_centred(self, other, dy=0):
+        self.paste(other, (self.w - other.w) // 2, (self.h - other.h) // 2 + dy)
+
+    def png(self):
+        rows = b"".join(b"\x00" + bytes(v for p in self.px[y * self.w:(y + 1) * self.w] for v in p)
+                        for y in range(self.h))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        head = struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0)
+        return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+
+
+def read_png(data):
+    """RGBA or RGB, 8 bits, not interlaced: what pango-view writes."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            w, h, depth, ctype = struct.unpack(">IIBB", body[:10])
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    assert depth == 8 and ctype in (2, 6)
+    bpp = 4 if ctype == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    out, prev = [], bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        out.append(line)
+        prev = line
+    canvas = Canvas(w, h)
+    for y in range(h):
+        for x in range(w):
+            p = out[y][x * bpp:(x + 1) * bpp]
+            canvas.px[y * w + x] = list(p) if bpp == 4 else list(p) + [255]
+    return canvas
+
+
+def text(words, size, colour, bold=False):
+    """The text drawn on a transparent canvas just large enough for it."""
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "t.png")
+        font = "%s%s %d" % (FONT, " Bold" if bold else "", size)
+        subprocess.run(["pango-view", "-q", "--pixels", "--margin=0", "--background=transparent",
+                        "--foreground=#%02x%02x%02x" % colour, "--font=" + font, "--text=" + words,
+                        "-o", out], check=True)
+        with open(out, "rb") as f:
+            canvas = read_png(f.read())
+    return canvas
+
+
+def darker(c, f=0.8):
+    return tuple(int(v * f) for v in c)
+
+
+def lighter(c, f=0.35):
+    return tuple(int(v + (255 - v) * f) for v in c)
+
+
+def skin_images(n, main, tint):
+    """name -> PNG bytes of skin number n (1-based)."""
+    images = {}
+
+    bg = Canvas(320, 568)
+    bg.vgradient(tint, lighter(main, 0.55))
+    images["login_bg"] = bg
+
+    content = Canvas(320, 480)
+    content.vgradient((255, 255, 255), tint)
+    images["content_bg"] = content
+
+    menu = Canvas(320, 50)
+    menu.vgradient((255, 255, 255), tint)
+    menu.rect(0, 49, 320, 50, lighter(main, 0.6) + (255,))
+    images["menu_bg"] = menu
+
+    label = Canvas(320, 30)
+    label.vgradient(lighter(main, 0.2), main)
+    images["list_label_bg"] = label
+
+    section = Canvas(320, 30)
+    section.vgradient(main, darker(main))
+    images["section_bg"] = section
+
+    title = Canvas(240, 56)
+    title.paste_centred(text("松溪工坊", 34, darker(main, 0.85), bold=True))
+    images["title"] = title
+
+    logo = Canvas(200, 24)
+    logo.paste_centred(text("松溪工坊 · 移动业务平台", 13, (0x60, 0x66, 0x70)))
+    images["logo"] = logo
+
+    withform = Canvas(80, 30)
+    withform.rounded(0, 0, 80, 30, 6, lighter(main, 0.3), main)
+    images["withform_button"] = withform
+
+    login = Canvas(176, 46)
+    login.rounded(0, 0, 176, 46, 8, lighter(main, 0.25), darker(main, 0.9))
+    login.paste_centred(text("登录", 20, (255, 255, 255), bold=True))
+    images["btn_login"] = login
+
+    config = Canvas(96, 46)
+    config.rounded(0, 0, 96, 46, 8, (0xF4, 0xF5, 0xF7), (0xD9, 0xDC, 0xE1))
+    config.paste_centred(text("设置", 18, darker(main, 0.8)))
+    images["btn_config"] = config
+
+    return {"app_%s_no%d.png" % (name, n): canvas.png() for name, canvas in images.items()}
+
+
+def ad(i, words, sub, top, bottom):
+    banner = Canvas(320, 106)
+    banner.vgradient(top, bottom)
+    for k in range(6):  # a few soft circles for texture
+        cx, cy, r = 250 + 30 * (k % 3) - 20 * i, 20 + 30 * (k // 3), 28 + 6 * k
+        for y in range(max(0, cy - r), min(106, cy + r)):
+            for x in range(max(0, cx - r), min(320, cx + r)):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                    banner.blend(x, y, (255, 255, 255, 22))
+    banner.paste(text(words, 22, (255, 255, 255), bold=True), 18, 26)
+    banner.paste(text(sub, 13, (255, 255, 255)), 18, 62)
+    return banner.png()
+
+
+def captcha(code):
+    c = Canvas(60, 20)
+    c.vgradient((0xFA, 0xF6, 0xE8), (0xEE, 0xE6, 0xCC))
+    for k in range(0, 60, 7):  # a few noise lines
+        for x in range(60):
+            y = (x * (k % 5 + 1) // 9 + k) % 20
+            c.blend(x, y, (0x99, 0x88, 0x66, 70))
+    c.paste_centred(text(code, 14, (0x80, 0x30, 0x20), bold=True))
+    return c.png()
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+    print(path)
+
+
+def bundle(folder):
+    for n, (main_colour, tint) in enumerate(SKINS, start=1):
+        for name, png in sorted(skin_images(n, main_colour, tint).items()):
+            # app_<image>_no<N>.png of the package -> <image>_no<N-1>.png; buttons keep "app_".
+            stem = name[len("app_"):-len("_no%d.png" % n)]
+            bundled = ("app_" + stem if stem.startswith("btn_") else stem) + "_no%d.png" % (n - 1)
+            write(os.path.join(folder, bundled), png)
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--bundle":
+        bundle(sys.argv[2])
+        return
+    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
+
+    banners = [
+        ("松溪春茶 鲜叶上市", "产地直供 · 订货请点这里", (0x2F, 0x9E, 0x5E), (0x1B, 0x6B, 0x3F)),
+        ("移动办公 随时随地", "待办、公告、通讯录一手掌握", (0x1E, 0x7F, 0xD8), (0x0B, 0x4F, 0x96)),
+        ("客户管理 尽在掌中", "客户、订单与拜访计划", (0xE0, 0x7A, 0x2E), (0xB0, 0x4E, 0x14)),
+    ]
+    for i, (words, sub, top, bottom) in enumerate(banners):
+        write(os.path.join(data, "ads", "ad%d.png" % (i + 1)), ad(i, words, sub, top, bottom))
+
+    with open(os.path.join(data, "accounts.json"), encoding="utf-8") as f:
+        accounts = json.load(f)
+    for member, entry in accounts["members"].items():
+        if entry.get("acode"):
+            write(os.path.join(data, "captcha", member + ".png"), captcha(entry["acode"]))
+
+    package = io.BytesIO()
+    with zipfile.ZipFile(package, "w", zipfile.ZIP_DEFLATED) as z:
+        for n, (main_colour, tint) in enumerate(SKINS, start=1):
+            for name, png in sorted(skin_images(n, main_colour, tint).items()):
+                info = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
+                info.compress_type = zipfile.ZIP_DEFLATED
+                info.external_attr = 0o644 << 16
+                z.writestr(info, png)
+    write(os.path.join(data, "skins", "skins.zip"), package.getvalue())
+
+
+if __name__ == "__main__":
+    main()
