@@ -103,6 +103,11 @@ public:
     const DKClass* classNamed(const std::string& name) const;
     // Removes a name (tests that register classes of their own clean up with it).
     void unregisterClass(const std::string& name);
+    // Takes the class of that name out of the registry (null when none), and puts a taken class
+    // back under its name, replacing whatever bears it then: tests that stand in for a real class
+    // take it first and put it back afterwards.
+    std::unique_ptr<DKClass> takeClass(const std::string& name);
+    void putClass(std::unique_ptr<DKClass> cls);
 
 private:
     DKClassRegistry() = default;

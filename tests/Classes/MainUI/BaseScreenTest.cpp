@@ -60,6 +60,7 @@ protected:
     void SetUp() override {
         BaseScreenTest::SetUp();
         FakeWebScreen::loaded.clear();
+        realWebScreen_ = DKClassRegistry::shared().takeClass("DKWebViewController");
         DKClassRegistrar<FakeWebScreen>("DKWebViewController",
                                         [](std::string address) -> std::shared_ptr<ui::ViewController> {
                                             return std::make_shared<FakeWebScreen>(std::move(address));
@@ -68,8 +69,10 @@ protected:
     }
     void TearDown() override {
         DKClassRegistry::shared().unregisterClass("DKWebViewController");
+        DKClassRegistry::shared().putClass(std::move(realWebScreen_));
         BaseScreenTest::TearDown();
     }
+    std::unique_ptr<DKClass> realWebScreen_;
 };
 
 TEST_F(HelpTest, TheButtonFollowsTheSettingAtAppearanceAndStaysOnceAdded) {
@@ -109,10 +112,12 @@ TEST_F(HelpTest, AScreenWithoutAPageOpensTheIndex) {
 }
 
 TEST_F(BaseScreenTest, HelpWithoutAWebScreenDoesNothing) {
+    auto realWebScreen = DKClassRegistry::shared().takeClass("DKWebViewController");
     auto screen = DKViewController::create();
     showStack({screen});
     screen->doHelp();
     EXPECT_EQ(nav_->viewControllers().size(), 1u);
+    DKClassRegistry::shared().putClass(std::move(realWebScreen));
 }
 
 class ZeroScreen : public DKViewController {
