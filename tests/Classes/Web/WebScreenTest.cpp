@@ -1,0 +1,368 @@
+// The in-app browser: the proxy road of its plain-http requests, the partner rules, the secure
+// pre-load, the video partner, the toolbar and closing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Classes/Core/DKClassRegistry.h"
+#include "Classes/MainUI/DKFileWebViewController.h"
+#include "Classes/MainUI/ZrProgressHUD.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Base/NotificationCenter.h"
+#include "Platform/UI/AlertView.h"
+#include "WebFixture.h"
+
+namespace web_test {
+namespace {
+
+using testing::FakeServer;
+
+FakeServer::Reply html(const std::string& body) { return FakeServer::Reply::text(body, "text/html;charset=UTF-8"); }
+
+class WebScreenTest : public WebTest {};
+
+// ---- the proxy road ----
+
+TEST_F(WebScreenTest, PageAndSubresourcesComeThroughTheProxyOnceEach) {
+    server_.addProxyRoute("http://site.test/index.html",
+                          html("<html><head><title>首页</title></head><body>"
+                               "<img src=\"/a.png\"><img src=\"http://cdn.test/b.js\"></body></html>"));
+    server_.addProxyRoute("http://site.test/a.png", FakeServer::Reply::text("PNG", "image/png"));
+    server_.addProxyRoute("http://cdn.test/b.js", FakeServer::Reply::withStatus(404, "gone"));
+    base::LogCapture log;
+    auto web = pushPage("http://site.test/index.html");
+    waitForPage(*web);
+
+    const auto& view = *web->webViewCtrl();
+    EXPECT_EQ(view.statusCode(), 200);
+    EXPECT_EQ(view.mimeType(), "text/html");
+    EXPECT_EQ(web->navigationBar()->tilteLabel()->text(), "首页");
+    ASSERT_EQ(view.subresourceLoads().size(), 2u);
+    EXPECT_EQ(view.subresourceLoads()[0].data, "PNG");
+    EXPECT_EQ(view.subresourceLoads()[0].mimeType, "image/png");
+    EXPECT_EQ(view.subresourceLoads()[1].status, 404);
+
+    std::vector<std::string> uris;
+    for (const auto& r : server_.proxyRequests()) uris.push_back(r.absoluteUri);
+    std::sort(uris.begin(), uris.end());  // the sub-resources go out side by side
+    EXPECT_EQ(uris, (std::vector<std::string>{"http://cdn.test/b.js", "http://site.test/a.png",
+                                              "http://site.test/index.html"}));
+    EXPECT_FALSE(log.contains("second answer"));
+    // The text-size script runs on every finished page.
+    const auto& scripts = view.evaluatedScripts();
+    EXPECT_NE(std::find(scripts.begin(), scripts.end(), DKWebViewController::kTextSizeScript), scripts.end());
+}
+
+TEST_F(WebScreenTest, APostKeepsMethodHeadersAndBody) {
+    server_.addProxyRoute("http://site.test/", html("<title>t</title>"));
+    server_.addProxyRoute("http://site.test/form", FakeServer::Reply::text("saved"));
+    auto web = pushPage("http://site.test/");
+    waitForPage(*web);
+
+    svc::WebRequest post;
+    post.method = "POST";
+    post.url = "/form";
+    post.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"X-Page", "7"}};
+    post.body = "name=%E5%BC%A0&n=1";
+    web->webViewCtrl()->requestSubresource(post);
+    robot().waitFor([&] { return web->webViewCtrl()->subresourceLoads().back().done; }, "the form answer");
+
+    EXPECT_EQ(web->webViewCtrl()->subresourceLoads().back().data, "saved");
+    auto seen = server_.proxyRequests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].method, "POST");
+    EXPECT_EQ(seen[1].absoluteUri, "http://site.test/form");
+    EXPECT_EQ(seen[1].body, "name=%E5%BC%A0&n=1");
+    EXPECT_EQ(seen[1].header("X-Page").value_or(""), "7");
+}
+
+TEST_F(WebScreenTest, AFailedFetchFailsThePageAndDismissesTheOverlay) {
+    base::LogCapture log;
+    FakeServer::Reply dropped;
+    dropped.drop = true;
+    server_.addProxyRoute("http://site.test/down", dropped);
+    auto web = push(DKWebViewController::create());
+    web->loadHTMLfromURL("http://site.test/down");
+    base::RunLoop::main().drain();
+    EXPECT_TRUE(ZrProgressHUD::shared()->isShowing());
+    // The clock stands still: only the failure can dismiss the overlay.
+    robot().waitFor([&] { return !web->webViewCtrl()->isLoading(); }, "the failure");
+    EXPECT_EQ(web->webViewCtrl()->currentURL(), "about:blank");
+    EXPECT_FALSE(ZrProgressHUD::shared()->isShowing());
+}
+
+TEST_F(WebScreenTest, SecureAddressesAreNotTakenOver) {
+    FakeServer secure(FakeServer::Options{0, true});
+    secure.start();
+    secure.addPage("/doc%20page.html", "<title>安全</title>");
+    net::setExtraCaBundle(secure.caCertificatePath());
+    auto web = push(DKWebViewController::create());
+    web->loadHTMLfromURL(secure.baseUrl() + "/doc page.html");
+    robot().waitFor([&] { return web->webViewCtrl()->title() == "安全"; }, "the secure page");
+    // The pre-load and the page itself, both straight to the server, the space sent as "%20".
+    auto seen = secure.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    for (const auto& r : seen) EXPECT_EQ(r.path, "/doc%20page.html");
+    EXPECT_EQ(proxiedCount(), 0u);
+}
+
+TEST_F(WebScreenTest, AnUntrustedSecureAddressLoadsNothing) {
+    FakeServer secure(FakeServer::Options{0, true});
+    secure.start();
+    secure.addPage("/doc.html", "<title>安全</title>");
+    base::LogCapture log;
+    auto web = push(DKWebViewController::create());
+    web->loadHTMLfromURL(secure.baseUrl() + "/doc.html");
+    robot().waitFor([&] { return log.contains("failed"); }, "the pre-load to fail");
+    robot().waitUntil([] { return false; }, 0.2);
+    EXPECT_EQ(web->webViewCtrl()->currentURL(), "about:blank");
+    EXPECT_FALSE(web->webViewCtrl()->isLoading());
+}
+
+// ---- several screens and closing ----
+
+TEST_F(WebScreenTest, ClosingOneScreenLeavesTheOtherIntercepting) {
+    server_.addProxyRoute("http://site.test/a", html("<title>A</title>"));
+    server_.addProxyRoute("http://site.test/b", html("<title>B</title>"));
+    server_.addProxyRoute("http://site.test/more", FakeServer::Reply::text("more"));
+    auto below = pushPage("http://site.test/a");
+    waitForPage(*below);
+    auto above = pushPage("http://site.test/b");
+    waitForPage(*above);
+
+    robot().tap(above->backImageButton());
+    robot().advance(0.9);
+    EXPECT_EQ(nav_->topViewController(), above);
+    robot().advance(0.2);
+    EXPECT_EQ(nav_->topViewController(), below);
+    EXPECT_EQ(above->webViewCtrl(), nullptr);
+
+    std::size_t before = proxiedCount();
+    below->webViewCtrl()->requestSubresource(svc::WebRequest{"GET", "http://site.test/more", {}, {}, false});
+    robot().waitFor([&] { return below->webViewCtrl()->subresourceLoads().back().done; }, "the request");
+    EXPECT_EQ(below->webViewCtrl()->subresourceLoads().back().data, "more");
+    EXPECT_EQ(proxiedCount(), before + 1);
+}
+
+TEST_F(WebScreenTest, ClosingLetsTheScreenGo) {
+    std::weak_ptr<DKWebViewController> weak;
+    {
+        auto web = pushPage("");
+        weak = web;
+        robot().tap(web->backImageButton());
+    }
+    robot().advance(1.5);
+    EXPECT_TRUE(weak.expired());
+}
+
+// ---- partner rules ----
+
+TEST_F(WebScreenTest, PartnerRules) {
+    enum Flag { None, Video, News, Forum, Reading };
+    struct Case {
+        Flag flag;
+        const char* url;
+        bool allowed;
+        bool alert;
+    };
+    const Case cases[] = {
+        {None, "http://any.test/download/app.apk", true, false},
+        {Video, "http://m.vid.test/play/1", true, false},
+        {Video, "http://m.vid.test/download/1", false, true},
+        {Video, "http://elsewhere.test/", false, true},
+        {News, "http://news.test/today", true, false},
+        {News, "http://elsewhere.test/", false, false},
+        {Forum, "http://forum.test/download", false, false},
+        {Reading, "http://read.test/book/2", true, false},
+        {Reading, "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto web = DKWebViewController::create();
+        web->setIsLeTV(c.flag == Video);
+        web->setIsNews(c.flag == News);
+        web->setIsTianya(c.flag == Forum);
+        web->setIsXiaoxiang(c.flag == Reading);
+        web->view();
+        std::size_t alerts = ui::AlertView::visibleAlerts().size();
+        svc::WebRequest request;
+        request.url = c.url;
+        EXPECT_EQ(web->shouldStartLoadWithRequest(*web->webViewCtrl(), request, svc::NavigationType::LinkClicked),
+                  c.allowed);
+        auto shown = ui::AlertView::visibleAlerts();
+        ASSERT_EQ(shown.size(), alerts + (c.alert ? 1 : 0));
+        if (c.alert) {
+            EXPECT_EQ(shown.back()->title(), "提示");
+            EXPECT_EQ(shown.back()->message(), std::string("访问网址\n") + c.url + "\n不计入定向流量,已停止访问该网址");
+            robot().answerAlert("确定");
+        }
+    }
+}
+
+TEST_F(WebScreenTest, ARefusedLinkKeepsThePage) {
+    server_.addProxyRoute("http://news.test/", html("<title>N</title>"));
+    auto web = DKWebViewController::create();
+    web->setIsNews(true);
+    web->setUrlstring("http://news.test/");
+    push(web);
+    waitForPage(*web);
+    EXPECT_FALSE(web->webViewCtrl()->navigate("http://other.test/"));
+    EXPECT_EQ(web->webViewCtrl()->currentURL(), "http://news.test/");
+    EXPECT_EQ(proxiedCount(), 1u);
+}
+
+// ---- the video partner ----
+
+TEST_F(WebScreenTest, AVideoAddressAsksTheServiceAndPlaysTheMovie) {
+    const std::string page = "http://api.vid.test/v?id=9&tss=ios&ostype=android";
+    server_.addProxyRoute(page, html("<title>V</title>"));
+    server_.setVideoParseReply("http://media.test/9.mp4");
+    net::CookieJar::shared().setCookieFromHeader(page, "sid=s1");
+    net::CookieJar::shared().setCookieFromHeader(page, "u=2");
+    net::CookieJar::shared().setCookieFromHeader("http://other.test/", "no=1");
+
+    auto web = DKWebViewController::create();
+    web->setIsLeTV(true);
+    web->setUrlstring(page);
+    push(web);
+    waitForPage(*web);
+
+    auto seen = server_.proxyRequests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].absoluteUri, server_.baseUrl() + "/qvnl/VideoParse");
+    EXPECT_EQ(seen[1].form().at("url"), "http://api.vid.test/v?id=9&tss=no&ostype=iphone");
+    EXPECT_EQ(seen[1].form().at("cookie"), "sid=s1;u=2;");
+
+    robot().advance(1);
+    auto player = web->moviePlayerViewController();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->moviePlayer()->contentURL(), "http://media.test/9.mp4");
+    EXPECT_EQ(web->webViewCtrl()->title(), "V");  // the page was answered too
+
+    // The end of playback closes the player and cleans the partner page again.
+    std::size_t scripts = web->webViewCtrl()->evaluatedScripts().size();
+    player->moviePlayer()->finish();
+    robot().advance(1);
+    EXPECT_FALSE(web->moviePlayerViewController());
+    EXPECT_EQ(web->webViewCtrl()->evaluatedScripts().size(), scripts + 5);
+}
+
+TEST_F(WebScreenTest, AFailedVideoServiceStillAnswersThePage) {
+    const std::string page = "http://api.vid.test/v?id=1";
+    server_.addProxyRoute(page, html("<title>V</title>"));
+    server_.injectFault("/qvnl/VideoParse", FakeServer::Faults::status(500, "boom"));
+    base::LogCapture log;
+    auto web = pushPage(page);
+    waitForPage(*web);
+    EXPECT_EQ(web->webViewCtrl()->title(), "V");
+    EXPECT_EQ(server_.proxyRequests().back().form().at("cookie"), "");
+    robot().advance(1);
+    EXPECT_FALSE(web->moviePlayerViewController());
+    EXPECT_TRUE(log.contains("video-address"));
+}
+
+TEST_F(WebScreenTest, CloseStopsTheMovieAtOnce) {
+    const std::string page = "http://api.vid.test/v";
+    server_.addProxyRoute(page, html("<title>V</title>"));
+    server_.setVideoParseReply("http://media.test/1.mp4");
+    auto web = pushPage(page);
+    waitForPage(*web);
+    robot().advance(1);
+    auto player = web->moviePlayerViewController();
+    ASSERT_TRUE(player);
+    player->moviePlayer()->play();
+
+    web->selectCancelAction();
+    EXPECT_EQ(player->moviePlayer()->playbackState(), svc::MoviePlaybackState::Stopped);
+    EXPECT_FALSE(web->moviePlayerViewController());
+    robot().advance(0.5);
+    EXPECT_FALSE(player->presentingViewController());
+    EXPECT_EQ(nav_->topViewController(), web);
+    robot().advance(0.6);
+    EXPECT_NE(nav_->topViewController(), web);
+}
+
+TEST_F(WebScreenTest, CleanUpScriptsNameTheOperatorPageAndFooterClass) {
+    auto web = DKWebViewController::create();
+    web->view();
+    web->removeSurplus(*web->webViewCtrl());
+    const auto& scripts = web->webViewCtrl()->evaluatedScripts();
+    ASSERT_EQ(scripts.size(), 5u);
+    EXPECT_NE(scripts[0].find("\"http://127.0.0.1:" + std::to_string(server_.port()) + "/tolva/video.html\""),
+              std::string::npos);
+    EXPECT_NE(scripts[0].find("j-player"), std::string::npos);
+    EXPECT_NE(scripts[2].find("\"tab-foot\""), std::string::npos);
+    EXPECT_NE(scripts[4].find("j-search-form"), std::string::npos);
+}
+
+// ---- toolbar ----
+
+TEST_F(WebScreenTest, ToolbarButtons) {
+    server_.addProxyRoute("http://site.test/1", html("<title>one</title>"));
+    server_.addProxyRoute("http://site.test/2", html("<title>two</title>"));
+    auto web = pushPage("http://site.test/1");
+    waitForPage(*web);
+    web->webViewCtrl()->navigate("http://site.test/2");
+    waitForPage(*web);
+    const auto& bar = *web->browserView();
+    EXPECT_EQ(bar.frame(), (ui::Rect{0, web->view()->bounds().height() - 44, 320, 44}));
+
+    robot().tap(bar.backBtn());
+    waitForPage(*web);
+    EXPECT_EQ(web->webViewCtrl()->title(), "one");
+    EXPECT_EQ(web->navigationBar()->tilteLabel()->text(), "one");
+
+    robot().tap(bar.forwardBtn());
+    waitForPage(*web);
+    EXPECT_EQ(web->webViewCtrl()->title(), "two");
+    robot().tap(bar.forwardBtn());  // nothing further: no load starts
+    EXPECT_FALSE(web->webViewCtrl()->isLoading());
+
+    FakeServer::Reply slow = html("<title>two</title>");
+    slow.delay = 1.5;
+    server_.addProxyRoute("http://site.test/2", slow);
+    std::size_t before = proxiedCount();
+    robot().tap(bar.refreshBtn());
+    EXPECT_TRUE(web->webViewCtrl()->isLoading());
+    robot().advance(1);  // the progress overlay goes
+    robot().tap(bar.stopBtn());
+    EXPECT_FALSE(web->webViewCtrl()->isLoading());
+    robot().waitUntil([] { return false; }, 0.2);
+    EXPECT_LE(proxiedCount(), before + 1);
+}
+
+// ---- made by name ----
+
+TEST_F(WebScreenTest, TheAddressFactoryLoadsItsAddress) {
+    server_.addProxyRoute("http://site.test/help index.html", html("bad"));
+    server_.addProxyRoute("http://site.test/help%20index.html", html("<title>帮助</title>"));
+    const DKClass* cls = DKUserDefaults::instance().class_("DKWebViewController");
+    ASSERT_TRUE(cls);
+    auto screen = cls->create<ui::ViewController>(std::string("http://site.test/help index.html"));
+    auto web = std::dynamic_pointer_cast<DKWebViewController>(screen);
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(dynamic_cast<DKWebScreen*>(screen.get()));
+    push(web);
+    waitForPage(*web);
+    EXPECT_EQ(web->webViewCtrl()->title(), "帮助");
+    EXPECT_EQ(web->strLinkEnableFlag(), "ENABLE");
+}
+
+TEST_F(WebScreenTest, FileScreenShowsABundlePageWithoutOrigin) {
+    base::Files::writeFileAtomically((bundle_ / "guide.html").string(), "<title>指南</title><p>文字</p>");
+    const DKClass* cls = DKUserDefaults::instance().class_("DKFileWebViewController");
+    ASSERT_TRUE(cls);
+    auto web = std::dynamic_pointer_cast<DKFileWebViewController>(cls->create<ui::ViewController>());
+    ASSERT_TRUE(web);
+    web->setFileName("guide.html");
+    push(web);
+    robot().advance(1);
+    const auto& view = *web->webViewCtrl();
+    EXPECT_EQ(view.title(), "指南");
+    EXPECT_EQ(view.currentURL(), "about:blank");
+    EXPECT_FALSE(view.scalesPageToFit());
+    EXPECT_FALSE(view.isUserInteractionEnabled());
+}
+
+}  // namespace
+}  // namespace web_test
