@@ -11,7 +11,8 @@ Writes, under DATA_DIR (default: the data folder beside this file):
 
 With --bundle it writes the same artwork under the names the client looks up in its own bundle
 when no package was unpacked: <image>_no<I>.png and app_btn_<button>_no<I>.png for the skin
-indexes I = 0..2.
+indexes I = 0..2, and the bundle's fixed images (menu icons 0-9.png and 30.png, badges, check
+boxes, tab and bar icons, "TopImage" and the splash "Default.png").
 
 Text is drawn with pango-view (Debian package pango1.0-tools) in the WenQuanYi Micro Hei font
 (fonts-wqy-microhei); everything else with the standard library. The output is committed, so
@@ -253,7 +254,79 @@ def write(path, data):
     print(path)
 
 
+def icon(glyph, colour, size=40):
+    c = Canvas(size, size)
+    c.rounded(0, 0, size, size, size // 5, lighter(colour, 0.2), darker(colour, 0.9))
+    c.paste_centred(text(glyph, size // 2, (255, 255, 255), bold=True))
+    return c
+
+
+def badge(width):
+    c = Canvas(width, 18)
+    c.rounded(0, 0, width, 18, 9, (0xF2, 0x4B, 0x3F), (0xC8, 0x22, 0x1A))
+    return c
+
+
+def checkbox(checked):
+    c = Canvas(22, 22)
+    c.rounded(1, 1, 21, 21, 4, (0x9A, 0xA3, 0xAD), (0x9A, 0xA3, 0xAD))
+    c.rounded(2, 2, 20, 20, 3, (255, 255, 255), (0xF0, 0xF2, 0xF4))
+    if checked:
+        c.rounded(4, 4, 18, 18, 3, (0x2B, 0x8C, 0xE6), (0x0C, 0x6A, 0xC4))
+        c.paste_centred(text("✓", 12, (255, 255, 255), bold=True))
+    return c
+
+
+def bundle_icons(folder):
+    """The fixed images of the client's bundle: menu icons, badges, check boxes, tab and bar icons,
+    the banner placeholder and the splash."""
+    blue = SKINS[0][0]
+    glyphs = ["菜", "客", "单", "访", "报", "办", "告", "任", "员", "图"]
+    colours = [(0x5B, 0x8D, 0xEF), (0x2F, 0x9E, 0x5E), (0xE0, 0x7A, 0x2E), (0x8E, 0x5B, 0xD6), (0xD9, 0x48, 0x5A),
+               (0x1E, 0x9F, 0xB4), (0xC9, 0x9A, 0x1E), (0x4A, 0x6F, 0xA5), (0x6B, 0x8E, 0x23), (0xB0, 0x5C, 0x8A)]
+    for i, (g, colour) in enumerate(zip(glyphs, colours)):
+        write(os.path.join(folder, "%d.png" % i), icon(g, colour).png())
+    write(os.path.join(folder, "30.png"), icon("通", (0x13, 0x9D, 0x8A)).png())
+    for i, width in enumerate((18, 24, 30), start=1):
+        write(os.path.join(folder, "badgeValue%d.png" % i), badge(width).png())
+    write(os.path.join(folder, "select1.png"), checkbox(False).png())
+    write(os.path.join(folder, "select2.png"), checkbox(True).png())
+    for name, glyph in (("Home.png", "首"), ("TabMoreProducts.png", "…")):
+        c = Canvas(30, 30)
+        c.paste_centred(text(glyph, 20, (255, 255, 255), bold=True))
+        write(os.path.join(folder, name), c.png())
+    back = Canvas(50, 30)
+    back.rounded(0, 0, 50, 30, 6, lighter(blue, 0.25), darker(blue, 0.9))
+    back.paste_centred(text("返回", 13, (255, 255, 255), bold=True))
+    write(os.path.join(folder, "返回键.png"), back.png())
+    for name, glyph in (("btn_page_search.png", "搜"), ("btn_page_reload.png", "刷")):
+        c = Canvas(20, 20)
+        c.paste_centred(text(glyph, 13, (255, 255, 255), bold=True))
+        write(os.path.join(folder, name), c.png())
+    slide = Canvas(320, 4)
+    slide.rect(0, 0, 320, 4, blue + (255,))
+    write(os.path.join(folder, "pageSlidebar.png"), slide.png())
+    bar = Canvas(320, 44)
+    bar.vgradient((0xF7, 0xF8, 0xFA), (0xE1, 0xE4, 0xE8))
+    bar.rect(0, 0, 320, 1, (0xB8, 0xBD, 0xC4, 255))
+    write(os.path.join(folder, "iPhone5_01.png"), bar.png())
+    for name, glyph in (("back", "◀"), ("forward", "▶"), ("refresh", "↻"), ("close", "✕")):
+        c = Canvas(44, 44)
+        c.paste_centred(text(glyph, 28, darker(blue, 0.9), bold=True))
+        write(os.path.join(folder, "actionbar_%s@2x.png" % name), c.png())
+    top = Canvas(320, 106)
+    top.vgradient(lighter(blue, 0.2), darker(blue, 0.8))
+    top.paste(text("松溪工坊", 24, (255, 255, 255), bold=True), 18, 24)
+    top.paste(text("移动业务平台", 13, (255, 255, 255)), 18, 62)
+    write(os.path.join(folder, "TopImage.png"), top.png())
+    splash = Canvas(320, 568)
+    splash.vgradient(SKINS[0][1], lighter(blue, 0.55))
+    splash.paste_centred(text("松溪工坊", 34, darker(blue, 0.85), bold=True), -40)
+    write(os.path.join(folder, "Default.png"), splash.png())
+
+
 def bundle(folder):
+    bundle_icons(folder)
     for n, (main_colour, tint) in enumerate(SKINS, start=1):
         for name, png in sorted(skin_images(n, main_colour, tint).items()):
             # app_<image>_no<N>.png of the package -> <image>_no<N-1>.png; buttons keep "app_".
