@@ -168,11 +168,18 @@ void DKPageBarDelegate::showPage(ui::Toolbar& pageBar, int page, int totalPages)
 
 // ======================================================================== field access
 
-Value DKUIToolkit::getField(const Value& item) {
+namespace {
+
+// The item's field description without a copy: "rfld" when present, else "fld", else {}.
+const Value& fieldOf(const Value& item) {
     if (const Value* rfld = base::member(item, "rfld"); rfld && !rfld->is_null()) return *rfld;
     if (const Value* fld = base::member(item, "fld"); fld && !fld->is_null()) return *fld;
-    return Value::object();
+    return kEmptyObject;
 }
+
+}  // namespace
+
+Value DKUIToolkit::getField(const Value& item) { return fieldOf(item); }
 
 std::string DKUIToolkit::getFieldName(const Value& item) {
     const Value* fld = base::member(item, "fld");
@@ -182,9 +189,9 @@ std::string DKUIToolkit::getFieldName(const Value& item) {
     return name;
 }
 
-std::string DKUIToolkit::getFieldType(const Value& item) { return base::textAt(getField(item), "type"); }
+std::string DKUIToolkit::getFieldType(const Value& item) { return base::textAt(fieldOf(item), "type"); }
 
-std::string DKUIToolkit::getFieldLabel(const Value& item) { return base::textAt(getField(item), "lbl"); }
+std::string DKUIToolkit::getFieldLabel(const Value& item) { return base::textAt(fieldOf(item), "lbl"); }
 
 std::string DKUIToolkit::getRelationObject(const Value& item) {
     const Value* fld = base::member(item, "fld");
@@ -295,8 +302,9 @@ std::string DKUIToolkit::getFieldTextValue_appItem_selectOption(Value& record, c
 std::string DKUIToolkit::getFieldTextValue_appItem(const Value& record, const Value& item) {
     const Value* fieldData = fieldDataOf(record, item);
     if (!fieldData || fieldData->is_null()) return {};
-    Value copy = *fieldData;  // nothing is written without options, but the record stays untouched
-    return convertValue_fieldData_selectOption(item, copy, nullptr);
+    // Without options the conversion only reads the field data (it writes back only the choices
+    // of a record's own options), so the record is handed over as it is.
+    return convertValue_fieldData_selectOption(item, const_cast<Value&>(*fieldData), nullptr);
 }
 
 Value DKUIToolkit::getFieldTextStyle_appItem(const Value& record, const Value& item) {
@@ -446,71 +454,93 @@ Value DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(const Value& layout,
     const long long lineWidthInt = truncated(cellWidth) - 30;
     double lineTop = 0, previousHeight = 0, used = 0, height = 0;
     int order = 1;
+    const Value rowKey = base::textAt(*row, "key");
+    const Value* rowData = base::dictAt(*row, "data");
 
     for (const Value& item : *items) {
         if (!base::boolAt(item, "v")) continue;
-        const std::string text = getFieldTextValue_appItem(*row, item);
         const std::string type = getFieldType(item);
         const std::string letter = typeLetter(type);
-        const Value* fieldData = fieldDataOf(*row, item);
+        const Value* fieldData = rowData ? base::member(*rowData, getFieldName(item)) : nullptr;
         const Value* style = fieldData ? base::dictAt(*fieldData, "style") : nullptr;
         const Value& st = style ? *style : kEmptyObject;
 
-        auto present = [&](const char* key) {
+        auto present = [&](const char* key) -> const Value* {
             const Value* v = base::member(st, key);
             return v && !v->is_null() ? v : nullptr;
         };
-        const double widthPercent = present("width") ? base::doubleValue(*present("width")) : 100.0;
-        const int lines = present("row") ? base::intValue(*present("row")) : 1;
-        const double fontSize = present("font_size") ? base::doubleValue(*present("font_size")) / 0.75 : 16.0;
+        const Value* widthStyle = present("width");
+        const Value* rowStyle = present("row");
+        const Value* fontSizeStyle = present("font_size");
+        const double widthPercent = widthStyle ? base::doubleValue(*widthStyle) : 100.0;
+        const int lines = rowStyle ? base::intValue(*rowStyle) : 1;
+        const double fontSize = fontSizeStyle ? base::doubleValue(*fontSizeStyle) / 0.75 : 16.0;
 
+        // The entry's members are added in their sorted order, each at the end of the map.
         Value entry = Value::object();
-        entry["key"] = base::textAt(*row, "key");
-        entry["fieldType"] = type;
-        entry["row"] = lines;
+        auto& members = entry.get_ref<Value::object_t&>();
+        auto put = [&members](const char* key, Value value) { members.emplace_hint(members.end(), key, std::move(value)); };
         if (letter == "S") {
-            entry["value"] = fieldData ? *fieldData : Value();
-            entry["cellHeight"] = height;
+            put("cellHeight", height);
+            put("fieldType", type);
+            put("key", rowKey);
+            put("row", lines);
+            put("value", fieldData ? *fieldData : Value());
             entries.push_back(std::move(entry));
             continue;
         }
-        entry["value"] = text;
+        std::string text;
+        if (!fieldData || fieldData->is_null()) {
+        } else if (isOneOf(letter, {"H", "I", "K", "L", "J", "S", "Y", "B"})) {
+            // Read only: without options nothing is written back.
+            text = convertValue_fieldData_selectOption(item, const_cast<Value&>(*fieldData), nullptr);
+        } else if (const Value* lbl = base::member(*fieldData, "lbl"); lbl && !lbl->is_null()) {
+            text = base::description(*lbl);  // the plain types, as convertValue_fieldData_selectOption shows them
+        } else {
+            text = base::textAt(*fieldData, "value");
+        }
 
         double fieldHeight = (fontSize + 6) * lines;
         if (isOneOf(letter, {"H", "K", "I", "L"}) && text.find("::") != std::string::npos) fieldHeight = 28.0 * lines;
         const double width = lineWidth * widthPercent / 100;
         used += width;
-        entry["fieldWidth"] = width;
-        entry["fontSize"] = fontSize;
-        entry["fontColor"] = base::textAt(st, "font_color", "000000");
-        entry["fontStyle"] = base::textAt(st, "font_style", "S");
-        entry["fontAlign"] = base::textAt(st, "font_align");
 
+        int fieldOrder;
+        double startY;
         if (used == lineWidth) {  // the line is full
-            entry["fieldOrder"] = order;
-            entry["startY"] = lineTop;
-            entry["fieldHeight"] = fieldHeight;
+            fieldOrder = order;
+            startY = lineTop;
             height = lineTop + fieldHeight;
             lineTop = height;
             used = 0;
             order = 1;
         } else if (used > lineWidth) {  // the field does not fit: it starts the next line
-            entry["fieldOrder"] = 1;
-            entry["startY"] = lineTop + previousHeight;
-            entry["fieldHeight"] = fieldHeight;
+            fieldOrder = 1;
+            startY = lineTop + previousHeight;
             height = lineTop + previousHeight + fieldHeight;
             // A card no wider than its margins has no line to share: the field fills it.
             used = lineWidthInt > 0 ? static_cast<double>(truncated(width) % lineWidthInt) : 0;
             lineTop = height;
             order = 1;
         } else {
-            entry["fieldOrder"] = order;
-            entry["startY"] = lineTop;
-            entry["fieldHeight"] = fieldHeight;
+            fieldOrder = order;
+            startY = lineTop;
             height = lineTop + fieldHeight;
             ++order;
         }
-        entry["cellHeight"] = height;
+        put("cellHeight", height);
+        put("fieldHeight", fieldHeight);
+        put("fieldOrder", fieldOrder);
+        put("fieldType", type);
+        put("fieldWidth", width);
+        put("fontAlign", base::textAt(st, "font_align"));
+        put("fontColor", base::textAt(st, "font_color", "000000"));
+        put("fontSize", fontSize);
+        put("fontStyle", base::textAt(st, "font_style", "S"));
+        put("key", rowKey);
+        put("row", lines);
+        put("startY", startY);
+        put("value", std::move(text));
         entries.push_back(std::move(entry));
         previousHeight = fieldHeight;
     }
