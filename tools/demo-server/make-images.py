@@ -197,8 +197,11 @@ def skin_images(n, main, tint):
     section.vgradient(main, darker(main))
     images["section_bg"] = section
 
+    # The login title sits over the title bar, whose own title reads "松溪工坊": it adds the line
+    # under it.
     title = Canvas(240, 56)
-    title.paste_centred(text("松溪工坊", 34, darker(main, 0.85), bold=True))
+    sub = text("移动业务平台", 11, (255, 255, 255))
+    title.paste(sub, (240 - sub.w) // 2, 56 - sub.h - 1)
     images["title"] = title
 
     logo = Canvas(200, 24)

@@ -1,0 +1,97 @@
+#include "Classes/MainUI/UIController/Login/DKTabBarNavigationController.h"
+
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKFunction.h"
+#include "Classes/MainUI/DKViewController.h"
+#include "Classes/MainUI/UIController/Login/MenuController.h"
+#include "Classes/Server/DravikServerDAO.h"
+#include "Platform/Base/Exception.h"
+#include "Platform/UI/TabBarController.h"
+
+std::shared_ptr<DKTabBarNavigationController> DKTabBarNavigationController::create(const ui::ViewControllerPtr& root) {
+    auto nav = std::make_shared<DKTabBarNavigationController>();
+    if (root) nav->initWithRootViewController(root);
+    return nav;
+}
+
+void DKTabBarNavigationController::viewDidLoad() {
+    DKNavigationController::viewDidLoad();
+    setDelegate(std::static_pointer_cast<DKTabBarNavigationController>(shared_from_this()));
+    isAppMenu_ = false;
+    if (auto item = tabBarItem()) setTitle(item->title());
+}
+
+void DKTabBarNavigationController::onRequestMenu() {
+    try {
+        requestMenu();
+    } catch (const base::Exception& e) {
+        DKErrorManagement::instance().doError_returnMessage("100", e.reason());
+    } catch (const std::exception& e) {
+        DKErrorManagement::instance().doError_returnMessage("100", e.what());
+    }
+}
+
+void DKTabBarNavigationController::requestMenu() {
+    if (!viewControllers().empty()) viewControllers().front()->view()->setAlpha(0);
+    const base::Value* url = base::dictAt(menuData_, "url");
+    const base::Value* id = base::member(menuData_, "id");
+    base::Value parameters = base::Value::object();
+    parameters["authValue"] = id && !id->is_null() ? *id : base::Value("");
+    parameters["authKey"] = "menu";
+    std::string actionType = "empty_url";
+    if (url) {
+        if (auto type = base::stringAt(*url, "actionType")) actionType = *type;
+    }
+    auto self = std::static_pointer_cast<DKTabBarNavigationController>(shared_from_this());
+    if (actionType == "empty_url") {
+        menuTitle_ = base::textAt(menuData_, "label");
+        DravikServerDAO::sharedInstance().getSubMenuAsync_otherParams_delegate(id ? *id : base::Value(), parameters,
+                                                                               self);
+        return;
+    }
+    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(*url, parameters, std::nullopt, self);
+}
+
+bool DKTabBarNavigationController::getDataFromServerSuccess(const base::Value& result) {
+    base::Value items = result.is_array() ? result : base::Value::array();
+    MenuController::removeSeqMenu(items);
+    auto menu = MenuController::create();
+    menu->setTitle(menuTitle_);
+    menu->setMenus(items);
+    pushViewController(menu, true);
+    return true;
+}
+
+bool DKTabBarNavigationController::getServerError_returnMessage(const std::string& code, const std::string& message) {
+    DKErrorManagement::instance().doError_returnMessage(code, message);
+    return true;
+}
+
+void DKTabBarNavigationController::pushViewController(const ui::ViewControllerPtr& vc, bool animated) {
+    if (vc && viewControllers().size() == 1 && !needBackBtn_) {
+        const auto& item = vc->navigationItem();
+        item->setLeftBarButtonItem(nullptr);
+        item->setHidesBackButton(true);
+        if (dynamic_cast<MenuController*>(vc.get())) item->setRightBarButtonItem(nullptr);
+    }
+    DKNavigationController::pushViewController(vc, animated);
+}
+
+ui::ViewControllerPtr DKTabBarNavigationController::popViewController(bool animated) {
+    const auto stack = viewControllers();
+    if (stack.size() == 2) {
+        const auto& root = stack.front();
+        root->view()->setAlpha(1);
+        if (needBackBtn_ && !dynamic_cast<DKViewController*>(root.get())) {
+            // Going back from the tab's first screen leaves the whole tab bar.
+            auto tabBar = tabBarController();
+            auto holding = tabBar ? tabBar->navigationController() : nullptr;
+            if (holding) {
+                holding->setNavigationBarHidden(false);
+                setNavigationBarHidden(true);
+                return holding->popViewController(animated);
+            }
+        }
+    }
+    return DKNavigationController::popViewController(animated);
+}

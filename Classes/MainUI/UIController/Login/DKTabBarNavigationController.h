@@ -1,0 +1,55 @@
+#pragma once
+// DKTabBarNavigationController: the navigation stack of one shortcut tab. It starts with a
+// placeholder screen and loads its item when asked (onRequestMenu): an item without an action
+// fetches its sub-menu ("getSubMenu") and shows it as a menu screen; any other action goes to the
+// dispatcher with the tab as navigation stack. While loading, the placeholder is transparent.
+//
+// Stack rules: the first screen pushed onto the placeholder of a tab bar with a home tab loses its
+// left and back buttons (a menu screen also its right button); popping back to the placeholder
+// makes it opaque again; on a tab bar without a home tab, popping the tab's first screen leaves
+// the whole tab bar.
+#include <memory>
+#include <string>
+
+#include "Classes/MainUI/DKNavigationController.h"
+#include "Classes/Server/DKServer2ViewDelegate.h"
+#include "Platform/Base/Value.h"
+
+class DKTabBarNavigationController : public DKNavigationController,
+                                     public ui::NavigationControllerDelegate,
+                                     public DKServer2ViewDelegate {
+public:
+    DKTabBarNavigationController() = default;
+    static std::shared_ptr<DKTabBarNavigationController> create(const ui::ViewControllerPtr& root);
+    std::string className() const override { return "DKTabBarNavigationController"; }
+
+    // The tab's shortcut item.
+    const base::Value& menuData() const { return menuData_; }
+    void setMenuData(const base::Value& item) { menuData_ = item; }
+    const std::string& menuTitle() const { return menuTitle_; }
+    void setMenuTitle(const std::string& title) { menuTitle_ = title; }
+    // True when the tab bar has no home tab.
+    bool needBackBtn() const { return needBackBtn_; }
+    void setNeedBackBtn(bool on) { needBackBtn_ = on; }
+    bool isAppMenu() const { return isAppMenu_; }
+    void setIsAppMenu(bool on) { isAppMenu_ = on; }
+
+    // Loads the tab's content. Failures are shown as "100" with their reason.
+    void onRequestMenu();
+
+    // ---- server answers ----
+    bool getDataFromServerSuccess(const base::Value& result) override;
+    bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
+
+    void viewDidLoad() override;
+    void pushViewController(const ui::ViewControllerPtr& vc, bool animated) override;
+    ui::ViewControllerPtr popViewController(bool animated) override;
+
+private:
+    void requestMenu();
+
+    base::Value menuData_;
+    std::string menuTitle_;
+    bool needBackBtn_ = false;
+    bool isAppMenu_ = false;
+};

@@ -1,0 +1,157 @@
+#pragma once
+// A fresh client for the menu tests: a bundle of its own (constants per test, and small badge,
+// banner and icon pictures of known sizes), the settings store started again, a FakeServer for
+// the servlet with its forward proxy standing in for the operator, and the application delegate
+// with its activity label and a root navigation stack in the key window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/MainUI/DKNavigationController.h"
+#include "Classes/MainUI/UIController/Login/MenuController.h"
+#include "Classes/Server/DKProxyHttpClient.h"
+#include "Classes/Server/DravikServerConfigCache.h"
+#include "Classes/Server/DravikServerJsonDAO.h"
+#include "Classes/Tools/DKActivityLabel.h"
+#include "Platform/Base/Files.h"
+#include "Platform/Base/PropertyList.h"
+#include "Platform/Gfx/Bitmap.h"
+#include "Platform/Gfx/Codecs.h"
+#include "Platform/Net/CookieJar.h"
+#include "Platform/Services/MessageComposer.h"
+#include "Platform/Services/Sharing.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/Window.h"
+#include "testing/FakeServer.h"
+#include "testing/TestApp.h"
+
+namespace menu_test {
+
+// Picture sizes in the test bundle, so that a shown picture can be told by its size.
+struct Picture {
+    const char* name;
+    int width, height;
+};
+inline const std::vector<Picture>& pictures() {
+    static const std::vector<Picture> list = {
+        {"badgeValue1.png", 21, 18}, {"badgeValue2.png", 26, 18}, {"badgeValue3.png", 33, 18},
+        {"TopImage.png", 320, 106},  {"0.png", 40, 40},           {"Home.png", 50, 50},
+    };
+    return list;
+}
+
+inline std::string pngBytes(int width, int height) {
+    gfx::Bytes bytes = gfx::encodePng(gfx::Bitmap(width, height, gfx::Rgba{200, 40, 40, 255}));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The name of the test picture of that size ("" when none matches).
+inline std::string pictureOf(const ui::ImagePtr& image) {
+    if (!image) return "";
+    for (const Picture& p : pictures()) {
+        if (image->pixelWidth() == p.width && image->pixelHeight() == p.height) return p.name;
+    }
+    return "?";
+}
+
+inline std::filesystem::path makeBundle(const base::Value& constants) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dravik-menu-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a bundle folder");
+    std::filesystem::path dir(buf.data());
+    base::PropertyList::writeXmlFile(base::Value{{"CFBundleDisplayName", "松溪工坊"}}, (dir / "Info.plist").string());
+    base::PropertyList::writeXmlFile(constants, (dir / "DravikConstant.plist").string());
+    for (const Picture& p : pictures())
+        base::Files::writeFileAtomically((dir / p.name).string(), pngBytes(p.width, p.height));
+    return dir;
+}
+
+// The application delegate with its activity label and root stack, without the rest of the launch.
+class MenuAppDelegate : public DravikAppDelegate {
+public:
+    MenuAppDelegate(ui::Window& window, std::shared_ptr<ui::NavigationController> root) {
+        activityLabel_ = DKActivityLabel::create();
+        window.addSubview(activityLabel_);
+        navController_ = std::move(root);
+    }
+};
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override { useConstants(base::Value::object()); }
+
+    void TearDown() override {
+        nav_.reset();
+        server_.stop();
+        DKProxyHttpClient::setOperatorForTesting("", 0, 0);
+        svc::MessageComposer::reset();
+        svc::ShareService::instance().reset();
+        ui::AlertView::removeAll();
+        DravikServerJsonDAO::resetForTesting();
+        DravikServerConfigCache::resetSharedInstanceForTesting();
+        net::CookieJar::shared().clear();
+        app_.reset();
+        DKUserDefaults::resetInstanceForTesting();
+        ui::Image::clearNamedCache();
+        std::error_code ec;
+        if (!bundle_.empty()) std::filesystem::remove_all(bundle_, ec);
+    }
+
+    // Starts the client again with `constants` in its bundle.
+    void useConstants(const base::Value& constants) {
+        nav_.reset();
+        app_.reset();
+        std::error_code ec;
+        if (!bundle_.empty()) std::filesystem::remove_all(bundle_, ec);
+        bundle_ = makeBundle(constants);
+        ui::Image::clearNamedCache();
+        testing::TestApp::Options options;
+        options.resources = bundle_.string();
+        app_ = std::make_unique<testing::TestApp>(options);
+        DKUserDefaults::resetInstanceForTesting();
+        DravikServerConfigCache::resetSharedInstanceForTesting();
+        DravikServerJsonDAO::resetForTesting();
+        net::CookieJar::shared().clear();
+        if (!server_.isRunning()) {
+            server_.start();
+            server_.startProxy();
+        }
+        DKProxyHttpClient::setOperatorForTesting("127.0.0.1", server_.proxyPort(), server_.port());
+        DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
+        DravikServerJsonDAO::create()->initServerUrl();
+        nav_ = DKNavigationController::create();
+        ui::Application::shared().setDelegate(std::make_shared<MenuAppDelegate>(app_->window(), nav_));
+    }
+
+    // A menu screen as an opener makes it: titled, separators removed, pushed on the root stack
+    // above a first screen.
+    std::shared_ptr<MenuController> openMenu(base::Value items, bool isApp, const std::string& title = "松溪工坊") {
+        auto menu = MenuController::create();
+        menu->setTitle(title);
+        menu->setMenus(MenuController::removeSeqMenu(items));
+        menu->setIsApp(isApp);
+        nav_->setViewControllers({DKViewController::create(), menu}, false);
+        app_->window().setRootViewController(nav_);
+        app_->window().makeKeyAndVisible();
+        robot().advance(3);  // past the toast
+        return menu;
+    }
+
+    testing::Robot& robot() { return app_->robot(); }
+    ui::ViewControllerPtr top() const { return nav_->topViewController(); }
+
+    std::filesystem::path bundle_;
+    std::unique_ptr<testing::TestApp> app_;
+    std::shared_ptr<DKNavigationController> nav_;
+    testing::FakeServer server_;
+};
+
+}  // namespace menu_test

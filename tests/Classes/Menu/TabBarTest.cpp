@@ -1,0 +1,157 @@
+// The tab bar of shortcut menus.
+#include <gtest/gtest.h>
+
+#include "Classes/Core/DKFunction.h"
+#include "Classes/MainUI/UIController/Login/DKTabBarController.h"
+#include "Classes/MainUI/UIController/Login/DKTabBarNavigationController.h"
+#include "MenuFixture.h"
+#include "Platform/UI/TabBarController.h"
+
+using menu_test::MenuTest;
+using testing::FakeServer;
+
+namespace {
+
+base::Value shortcuts(int count) {
+    base::Value list = base::Value::array();
+    for (int i = 1; i <= count; ++i)
+        list.push_back({{"id", "s" + std::to_string(i)}, {"label", "s" + std::to_string(i)}});
+    return list;
+}
+
+class TabBarTest : public MenuTest {
+protected:
+    std::shared_ptr<DKTabBarController> openTabBar(const base::Value& data) {
+        auto tabBar = DKTabBarController::create();
+        tabBar->setTitle("快捷");
+        tabBar->setTabBarData(data);
+        nav_->setViewControllers({DKViewController::create(), tabBar}, false);
+        app_->window().setRootViewController(nav_);
+        app_->window().makeKeyAndVisible();
+        robot().advance(3);
+        return tabBar;
+    }
+    // True when the tab has started loading its item (its placeholder turned transparent).
+    static bool loading(const ui::ViewControllerPtr& tab) {
+        auto nav = std::dynamic_pointer_cast<DKTabBarNavigationController>(tab);
+        return nav && nav->viewControllers().front()->view()->alpha() == 0;
+    }
+    void tapTab(const std::shared_ptr<DKTabBarController>& tabBar, std::size_t index) {
+        robot().tap(tabBar->tabBar()->itemViews().at(index));
+    }
+};
+
+TEST_F(TabBarTest, TabsFollowTheShortcutsWithAHomeTabAndAnOverflowList) {
+    struct Case {
+        const char* name;
+        bool app;
+        int shortcuts;
+        std::vector<std::string> titles;
+        std::vector<int> tags;
+        std::vector<std::string> more;
+        bool firstLoadsAtOnce;
+    };
+    const Case cases[] = {
+        {"home and five", true, 5, {"首页", "s1", "s2", "s3", "更多"}, {0, 1, 2, 3, 5}, {"s4", "s5"}, false},
+        {"four without home", false, 4, {"s1", "s2", "s3", "s4"}, {0, 1, 2, 3}, {}, true},
+        {"six without home", false, 6, {"s1", "s2", "s3", "s4", "更多"}, {0, 1, 2, 3, 5}, {"s5", "s6"}, true},
+        {"no shortcuts", true, -1, {}, {}, {}, false},
+    };
+    server_.reply("getSubMenu", FakeServer::Reply::success(base::Value::array()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        base::Value data = base::Value::object();
+        if (c.app) data["app"] = base::Value::array({{{"id", "a1"}, {"label", "销售"}}});
+        if (c.shortcuts >= 0) data["sct"] = shortcuts(c.shortcuts);
+        auto tabBar = openTabBar(data);
+
+        std::vector<std::string> titles;
+        std::vector<int> tags;
+        for (const auto& tab : tabBar->viewControllers()) {
+            titles.push_back(tab->tabBarItem()->title());
+            tags.push_back(tab->tabBarItem()->tag());
+        }
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(tags, c.tags);
+        if (c.titles.empty()) continue;
+
+        const auto& tabs = tabBar->viewControllers();
+        if (c.app) {
+            auto homeNav = std::dynamic_pointer_cast<ui::NavigationController>(tabs.front());
+            auto home = std::dynamic_pointer_cast<MenuController>(homeNav->viewControllers().front());
+            ASSERT_NE(home, nullptr);
+            EXPECT_TRUE(home->isApp());
+            EXPECT_EQ(home->title(), DKFunction::getAppName());
+        }
+        const std::size_t firstShortcut = c.app ? 1 : 0;
+        EXPECT_EQ(loading(tabs[firstShortcut]), c.firstLoadsAtOnce);
+        for (std::size_t i = firstShortcut + 1; i < tabs.size(); ++i) EXPECT_FALSE(loading(tabs[i]));
+        if (!c.more.empty()) {
+            auto moreNav = std::dynamic_pointer_cast<ui::NavigationController>(tabs.back());
+            auto more = std::dynamic_pointer_cast<MenuController>(moreNav->viewControllers().front());
+            ASSERT_NE(more, nullptr);
+            EXPECT_TRUE(more->isShortcutMore());
+            std::vector<std::string> labels;
+            for (const auto& item : more->menus()) labels.push_back(item["label"]);
+            EXPECT_EQ(labels, c.more);
+        }
+    }
+}
+
+TEST_F(TabBarTest, AShortcutTabLoadsWhenChosenAndAgainEachTimeItIsChosenAnew) {
+    server_.reply("getSubMenu", FakeServer::Reply::success(base::Value::array({
+                                    {{"id", "x1"}, {"label", "下级"}},
+                                    {{"label", "---"}},
+                                })));
+    auto tabBar = openTabBar(base::Value{{"app", base::Value::array({{{"id", "a1"}, {"label", "销售"}}})},
+                                         {"sct", shortcuts(2)}});
+    auto tab = std::dynamic_pointer_cast<DKTabBarNavigationController>(tabBar->viewControllers()[1]);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(server_.requestsFor("getSubMenu").empty());
+
+    tapTab(tabBar, 1);
+    robot().waitUntil([&] { return tab->viewControllers().size() == 2; });
+    ASSERT_EQ(server_.requestsFor("getSubMenu").size(), 1u);
+    EXPECT_EQ(server_.requestsFor("getSubMenu")[0].req, (base::Value{{"id", "s1"}}));
+    auto menu = std::dynamic_pointer_cast<MenuController>(tab->topViewController());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), "s1");
+    EXPECT_EQ(menu->menus().size(), 1u);
+
+    // The tab already chosen: nothing happens.
+    robot().advance(3);  // the menu screen's toast goes
+    tapTab(tabBar, 1);
+    robot().advance(1);
+    EXPECT_EQ(tab->topViewController(), menu);
+    // Another tab, then this one again: it starts from its placeholder and loads anew (the
+    // sub-menu now comes from the layout cache).
+    tapTab(tabBar, 0);
+    robot().advance(3);
+    tapTab(tabBar, 1);
+    robot().waitUntil([&] { return tab->viewControllers().size() == 2 && tab->topViewController() != menu; });
+    EXPECT_EQ(tab->viewControllers().size(), 2u);
+    EXPECT_NE(tab->topViewController(), menu);
+    EXPECT_EQ(server_.requestsFor("getSubMenu").size(), 1u);
+
+    // Back from the tab's first screen shows the placeholder again.
+    tab->popViewController(false);
+    EXPECT_EQ(tab->viewControllers().front()->view()->alpha(), 1);
+}
+
+// Without a home tab, going back from a tab's first screen leaves the whole tab bar.
+TEST_F(TabBarTest, WithoutAHomeTabBackFromTheFirstScreenLeavesTheTabBar) {
+    server_.reply("getSubMenu", FakeServer::Reply::success(base::Value::array({{{"id", "x1"}, {"label", "下级"}}})));
+    auto tabBar = openTabBar(base::Value{{"sct", shortcuts(2)}});
+    auto tab = std::dynamic_pointer_cast<DKTabBarNavigationController>(tabBar->viewControllers()[0]);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->needBackBtn());
+    robot().waitUntil([&] { return tab->viewControllers().size() == 2; });
+    ASSERT_EQ(tab->viewControllers().size(), 2u);
+    EXPECT_EQ(server_.requestsFor("getSubMenu")[0].req, (base::Value{{"id", "s1"}}));
+
+    tab->popViewController(false);
+    EXPECT_EQ(nav_->viewControllers().size(), 1u);
+    EXPECT_NE(top(), tabBar);
+}
+
+}  // namespace
