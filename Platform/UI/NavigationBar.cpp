@@ -134,6 +134,10 @@ void NavigationBar::realise() {
             item->addHost(host);
             watchedButtons_.push_back(item);
             if (auto v = makeBarItemView(item, bounds().height(), tint)) {
+                // A hidden bar leaves an item's own view where its screen shows it (a screen that
+                // hides this bar puts its items on a title bar of its own).
+                if (isHidden() && v == item->customView() && v->superview() && v->superview().get() != this)
+                    continue;
                 addSubview(v);
                 views.push_back(v);
             }

@@ -229,6 +229,23 @@ TEST_F(Navigation, HiddenBarsGiveTheirRoomToTheTopScreen) {
     EXPECT_EQ(top->frame(), (ui::Rect{0, 0, 320, 568}));
 }
 
+TEST_F(Navigation, AHiddenBarLeavesACustomItemViewWhereItsScreenShowsIt) {
+    auto ownBar = ui::View::create(ui::Rect{0, 0, 320, 64});
+    root->view()->addSubview(ownBar);
+    auto control = ui::View::create(ui::Rect{0, 0, 80, 30});
+    ownBar->addSubview(control);
+    control->setFrame(ui::Rect{230, 27, 80, 30});
+    nav->setNavigationBarHidden(true);
+    root->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(control));
+    EXPECT_EQ(control->superview(), ownBar);
+    EXPECT_EQ(control->frame(), (ui::Rect{230, 27, 80, 30}));
+
+    // A shown bar hosts the item's view as the platform does.
+    nav->setNavigationBarHidden(false);
+    root->navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(control));
+    EXPECT_EQ(control->superview(), nav->navigationBar());
+}
+
 TEST_F(Navigation, ToolbarShowsTheTopScreensItems) {
     auto b = screen("B", journal);
     b->setToolbarItems({ui::BarButtonItem::withTitle("上页", ui::BarButtonItemStyle::Bordered)});
