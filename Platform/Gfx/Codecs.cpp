@@ -42,23 +42,45 @@ std::optional<Bitmap> decodePng(const std::uint8_t* data, std::size_t size) {
     return bmp;
 }
 
+namespace {
+
+void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+}  // namespace
+
+// One pass over the pixels, with fast compression: screen captures are written far more often than
+// they are kept, and the size costs little.
 Bytes encodePng(const Bitmap& bitmap) {
     if (bitmap.isEmpty()) return {};
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = static_cast<png_uint_32>(bitmap.width());
-    img.height = static_cast<png_uint_32>(bitmap.height());
-    img.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t len = 0;
-    if (!png_image_write_to_memory(&img, nullptr, &len, 0, bitmap.data(), static_cast<png_int_32>(bitmap.stride()),
-                                   nullptr))
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return {};
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
         return {};
-    Bytes out(len);
-    if (!png_image_write_to_memory(&img, out.data(), &len, 0, bitmap.data(), static_cast<png_int_32>(bitmap.stride()),
-                                   nullptr))
+    }
+    Bytes out;
+    out.reserve(static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height()));
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
         return {};
-    out.resize(len);
+    }
+    png_set_write_fn(png, &out, appendPngBytes, flushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width()), static_cast<png_uint_32>(bitmap.height()), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_write_info(png, info);
+    const std::uint8_t* pixels = bitmap.data();
+    for (int y = 0; y < bitmap.height(); ++y)
+        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * bitmap.stride()));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return out;
 }
 

@@ -181,6 +181,15 @@ void MenuController::viewDidLoad() {
         if (auto self = std::static_pointer_cast<MenuController>(weak.lock())) self->logoutBtnClick();
     });
     client->addSubview(logoutBtn_);
+    // The title bar's right button ("修改密码") moves left of "退出", which holds the right end.
+    if (auto bar = navigationBar()) {
+        auto& right = bar->rigthBtn();
+        if (right && !right->isHidden()) {
+            const ui::Rect f = right->frame();
+            const double width = std::max(44.0, right->font().sizeOfText(right->currentTitle()).width + 8);
+            right->setFrame(ui::Rect{logoutBtn_->frame().x() - width, f.y(), width, f.height()});
+        }
+    }
 
     requestAdList();
 }
