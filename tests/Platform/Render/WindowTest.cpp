@@ -18,6 +18,7 @@
 #include "Platform/UI/Button.h"
 #include "SdlRuntime.h"
 #include "testing/TestApp.h"
+#include "tests/Classes/Login/LoginFixture.h"
 
 namespace {
 
@@ -193,6 +194,50 @@ TEST(DesktopWindow, AClickOnTheScreenTapsTheButtonAndClosingEndsTheApplication) 
     fe->handle(quit);
     EXPECT_FALSE(fe->isOpen());
     EXPECT_TRUE(ui::Application::shared().isTerminated());
+    fe.reset();
+    unsetenv("DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+}
+
+// The client itself in the window: the login screen's button, clicked through the X server, sends
+// the "login" request to the server.
+class DesktopLogin : public login_test::LoginTest {};
+
+TEST_F(DesktopLogin, AClickOnTheLoginButtonSendsTheLogin) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not run under the address sanitizer";
+#endif
+    if (!sdlAvailable()) GTEST_SKIP() << "the SDL library is not available";
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not available";
+    XPointer pointer(display.name());
+    if (!pointer.ok()) GTEST_SKIP() << "the X test extension is not available";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+
+    launch();
+    typeInto(box()->partyIdField(), "demo");
+    typeInto(box()->userIdField(), "u01");
+    typeInto(box()->pWordField(), "secret");
+    std::string why;
+    auto fe = shell::WindowFrontEnd::open(app_->windowPtr(), shell::WindowFrontEnd::Options{2, "dravik test"}, &why);
+    ASSERT_TRUE(fe) << why;
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(fe->sdlWindowId());
+    ASSERT_TRUE(sdlWindow);
+    int x = 0, y = 0;
+    pumpUntil(*fe, [&] {
+        SDL_GetWindowPosition(sdlWindow, &x, &y);
+        return false;
+    }, 0.3);
+
+    auto button = box()->loginButton();
+    ASSERT_TRUE(button);
+    const ui::Rect frame = button->convertRectTo(button->bounds(), nullptr);
+    pointer.click(x + static_cast<int>(frame.midX() * 2), y + static_cast<int>(frame.midY() * 2));
+    pumpUntil(*fe, [&] { return false; }, 0.3);
+    robot().waitForRequests(server_, "login");
+    EXPECT_EQ(server_.requestsFor("login").size(), 1u);
+
     fe.reset();
     unsetenv("DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
