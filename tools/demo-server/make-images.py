@@ -201,7 +201,7 @@ def skin_images(n, main, tint):
     # under it.
     title = Canvas(240, 56)
     sub = text("移动业务平台", 11, (255, 255, 255))
-    title.paste(sub, (240 - sub.w) // 2, 56 - sub.h - 5)
+    title.paste(sub, (240 - sub.w) // 2, 56 - sub.h - 13)
     images["title"] = title
 
     logo = Canvas(200, 24)
