@@ -59,14 +59,22 @@ struct CardPage {
     }
 };
 
+// The page laid out as a card list lays it out: every record's card at once.
 void BM_ToolkitCardLayout1000Records(benchmark::State& state) {
+    static const CardPage page;
+    for (auto _ : state) benchmark::DoNotOptimize(DKUIToolkit::cardEntriesOfRows(page.layout, page.rows, 320));
+}
+BENCHMARK(BM_ToolkitCardLayout1000Records)->Unit(benchmark::kMillisecond);
+
+// Each record on its own, answered as dictionaries.
+void BM_ToolkitCardLayoutAsDictionaries1000Records(benchmark::State& state) {
     static const CardPage page;
     for (auto _ : state) {
         for (int r = 0; r < 1000; ++r)
             benchmark::DoNotOptimize(DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(page.layout, page.rows, r, 320));
     }
 }
-BENCHMARK(BM_ToolkitCardLayout1000Records)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToolkitCardLayoutAsDictionaries1000Records)->Unit(benchmark::kMillisecond);
 
 // The bare baseline: reading each record's eight field values, as any layout must.
 void BM_ToolkitCardBaselineReadFields1000Records(benchmark::State& state) {

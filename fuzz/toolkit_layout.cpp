@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
+    (void)DKUIToolkit::cardEntriesOfRows(layout, rows, width);
     if (rows.is_array()) {
         std::map<std::string, std::shared_ptr<ui::View>> cache;
         for (std::size_t i = 0; i < rows.size() && i < 8; ++i) {

@@ -443,107 +443,171 @@ bool DKUIToolkit::hasQueryField(const Value& layout) {
 
 // ======================================================================== cards
 
-Value DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(const Value& layout, const Value& rows, int rowIndex,
-                                                            double cellWidth) {
-    Value entries = Value::array();
-    const Value* row = rowIndex >= 0 ? base::element(rows, static_cast<std::size_t>(rowIndex)) : nullptr;
-    const Value* items = base::arrayAt(layout, "item");
-    if (!row || !items) return entries;
+Value DKCardEntry::toValue() const {
+    // Members are added in their sorted order, each at the end of the map.
+    Value entry = Value::object();
+    auto& members = entry.get_ref<Value::object_t&>();
+    auto put = [&members](const char* key, Value value) { members.emplace_hint(members.end(), key, std::move(value)); };
+    if (isPicture) {
+        put("cellHeight", cellHeight);
+        put("fieldType", fieldType);
+        put("key", key);
+        put("row", row);
+        put("value", pictureData);
+        return entry;
+    }
+    put("cellHeight", cellHeight);
+    put("fieldHeight", fieldHeight);
+    put("fieldOrder", fieldOrder);
+    put("fieldType", fieldType);
+    put("fieldWidth", fieldWidth);
+    put("fontAlign", fontAlign);
+    put("fontColor", fontColor);
+    put("fontSize", fontSize);
+    put("fontStyle", fontStyle);
+    put("key", key);
+    put("row", row);
+    put("startY", startY);
+    put("value", value);
+    return entry;
+}
 
+namespace {
+
+// What a card needs of one visible layout item, read once per layout.
+struct CardItem {
+    const Value* item;
+    std::string name;
+    std::string type;
+    std::string letter;
+    bool convert;  // option lists, attachments and switches need the full display conversion
+};
+
+std::vector<CardItem> cardItems(const Value& layout) {
+    std::vector<CardItem> out;
+    const Value* items = base::arrayAt(layout, "item");
+    if (!items) return out;
+    for (const Value& item : *items) {
+        if (!base::boolAt(item, "v")) continue;
+        CardItem c{&item, DKUIToolkit::getFieldName(item), DKUIToolkit::getFieldType(item), {}, false};
+        c.letter = typeLetter(c.type);
+        c.convert = isOneOf(c.letter, {"H", "I", "K", "L", "J", "S", "Y", "B"});
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+// Appends the entries of one record's card to `entries`.
+void layoutCard(const std::vector<CardItem>& items, const Value& row, double cellWidth,
+                std::vector<DKCardEntry>& entries) {
     const double lineWidth = cellWidth - 30;
     const long long lineWidthInt = truncated(cellWidth) - 30;
     double lineTop = 0, previousHeight = 0, used = 0, height = 0;
     int order = 1;
-    const Value rowKey = base::textAt(*row, "key");
-    const Value* rowData = base::dictAt(*row, "data");
+    const std::string rowKey = base::textAt(row, "key");
+    const Value* rowData = base::dictAt(row, "data");
 
-    for (const Value& item : *items) {
-        if (!base::boolAt(item, "v")) continue;
-        const std::string type = getFieldType(item);
-        const std::string letter = typeLetter(type);
-        const Value* fieldData = rowData ? base::member(*rowData, getFieldName(item)) : nullptr;
+    for (const CardItem& c : items) {
+        const Value* fieldData = rowData ? base::member(*rowData, c.name) : nullptr;
         const Value* style = fieldData ? base::dictAt(*fieldData, "style") : nullptr;
-        const Value& st = style ? *style : kEmptyObject;
-
-        auto present = [&](const char* key) -> const Value* {
-            const Value* v = base::member(st, key);
+        auto present = [style](const char* key) -> const Value* {
+            const Value* v = style ? base::member(*style, key) : nullptr;
             return v && !v->is_null() ? v : nullptr;
         };
         const Value* widthStyle = present("width");
         const Value* rowStyle = present("row");
         const Value* fontSizeStyle = present("font_size");
-        const double widthPercent = widthStyle ? base::doubleValue(*widthStyle) : 100.0;
-        const int lines = rowStyle ? base::intValue(*rowStyle) : 1;
-        const double fontSize = fontSizeStyle ? base::doubleValue(*fontSizeStyle) / 0.75 : 16.0;
 
-        // The entry's members are added in their sorted order, each at the end of the map.
-        Value entry = Value::object();
-        auto& members = entry.get_ref<Value::object_t&>();
-        auto put = [&members](const char* key, Value value) { members.emplace_hint(members.end(), key, std::move(value)); };
-        if (letter == "S") {
-            put("cellHeight", height);
-            put("fieldType", type);
-            put("key", rowKey);
-            put("row", lines);
-            put("value", fieldData ? *fieldData : Value());
-            entries.push_back(std::move(entry));
+        DKCardEntry& e = entries.emplace_back();
+        e.key = rowKey;
+        e.fieldType = c.type;
+        e.row = rowStyle ? base::intValue(*rowStyle) : 1;
+        if (c.letter == "S") {
+            e.isPicture = true;
+            e.pictureData = fieldData ? *fieldData : Value();
+            e.cellHeight = height;
             continue;
         }
-        std::string text;
         if (!fieldData || fieldData->is_null()) {
-        } else if (isOneOf(letter, {"H", "I", "K", "L", "J", "S", "Y", "B"})) {
+        } else if (c.convert) {
             // Read only: without options nothing is written back.
-            text = convertValue_fieldData_selectOption(item, const_cast<Value&>(*fieldData), nullptr);
+            e.value = DKUIToolkit::convertValue_fieldData_selectOption(*c.item, const_cast<Value&>(*fieldData), nullptr);
         } else if (const Value* lbl = base::member(*fieldData, "lbl"); lbl && !lbl->is_null()) {
-            text = base::description(*lbl);  // the plain types, as convertValue_fieldData_selectOption shows them
+            e.value = base::description(*lbl);  // the plain types, as the display conversion shows them
         } else {
-            text = base::textAt(*fieldData, "value");
+            e.value = base::textAt(*fieldData, "value");
         }
+        const double widthPercent = widthStyle ? base::doubleValue(*widthStyle) : 100.0;
+        e.fontSize = fontSizeStyle ? base::doubleValue(*fontSizeStyle) / 0.75 : 16.0;
+        const Value& st = style ? *style : kEmptyObject;
+        e.fontColor = base::textAt(st, "font_color", "000000");
+        e.fontStyle = base::textAt(st, "font_style", "S");
+        e.fontAlign = base::textAt(st, "font_align");
 
-        double fieldHeight = (fontSize + 6) * lines;
-        if (isOneOf(letter, {"H", "K", "I", "L"}) && text.find("::") != std::string::npos) fieldHeight = 28.0 * lines;
+        double fieldHeight = (e.fontSize + 6) * e.row;
+        if (isOneOf(c.letter, {"H", "K", "I", "L"}) && e.value.find("::") != std::string::npos)
+            fieldHeight = 28.0 * e.row;
         const double width = lineWidth * widthPercent / 100;
         used += width;
+        e.fieldWidth = width;
+        e.fieldHeight = fieldHeight;
 
-        int fieldOrder;
-        double startY;
         if (used == lineWidth) {  // the line is full
-            fieldOrder = order;
-            startY = lineTop;
+            e.fieldOrder = order;
+            e.startY = lineTop;
             height = lineTop + fieldHeight;
             lineTop = height;
             used = 0;
             order = 1;
         } else if (used > lineWidth) {  // the field does not fit: it starts the next line
-            fieldOrder = 1;
-            startY = lineTop + previousHeight;
+            e.fieldOrder = 1;
+            e.startY = lineTop + previousHeight;
             height = lineTop + previousHeight + fieldHeight;
             // A card no wider than its margins has no line to share: the field fills it.
             used = lineWidthInt > 0 ? static_cast<double>(truncated(width) % lineWidthInt) : 0;
             lineTop = height;
             order = 1;
         } else {
-            fieldOrder = order;
-            startY = lineTop;
+            e.fieldOrder = order;
+            e.startY = lineTop;
             height = lineTop + fieldHeight;
             ++order;
         }
-        put("cellHeight", height);
-        put("fieldHeight", fieldHeight);
-        put("fieldOrder", fieldOrder);
-        put("fieldType", type);
-        put("fieldWidth", width);
-        put("fontAlign", base::textAt(st, "font_align"));
-        put("fontColor", base::textAt(st, "font_color", "000000"));
-        put("fontSize", fontSize);
-        put("fontStyle", base::textAt(st, "font_style", "S"));
-        put("key", rowKey);
-        put("row", lines);
-        put("startY", startY);
-        put("value", std::move(text));
-        entries.push_back(std::move(entry));
+        e.cellHeight = height;
         previousHeight = fieldHeight;
     }
+}
+
+}  // namespace
+
+std::vector<DKCardEntry> DKUIToolkit::cardEntries(const Value& layout, const Value& rows, int rowIndex,
+                                                  double cellWidth) {
+    const Value* row = rowIndex >= 0 ? base::element(rows, static_cast<std::size_t>(rowIndex)) : nullptr;
+    if (!row) return {};
+    const std::vector<CardItem> items = cardItems(layout);
+    std::vector<DKCardEntry> entries;
+    entries.reserve(items.size());
+    layoutCard(items, *row, cellWidth, entries);
+    return entries;
+}
+
+DKCardPage DKUIToolkit::cardEntriesOfRows(const Value& layout, const Value& rows, double cellWidth) {
+    DKCardPage page;
+    if (!rows.is_array()) return page;
+    const std::vector<CardItem> items = cardItems(layout);
+    page.entries.reserve(rows.size() * items.size());
+    page.rowEnds.reserve(rows.size());
+    for (const Value& row : rows) {
+        layoutCard(items, row, cellWidth, page.entries);
+        page.rowEnds.push_back(page.entries.size());
+    }
+    return page;
+}
+
+Value DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(const Value& layout, const Value& rows, int rowIndex,
+                                                            double cellWidth) {
+    Value entries = Value::array();
+    for (const DKCardEntry& e : cardEntries(layout, rows, rowIndex, cellWidth)) entries.push_back(e.toValue());
     return entries;
 }
 

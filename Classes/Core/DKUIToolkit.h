@@ -22,8 +22,10 @@
 // value of another type counts as absent and never stops the caller.
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Base/Value.h"
 #include "Platform/UI/ActionSheet.h"
@@ -90,6 +92,43 @@ public:
     virtual void setFileAttribute(const base::Value& attribute) = 0;
 };
 
+// One field of a card: where it goes on the card's lines and how it is written. A picture field
+// ("S") carries only key, fieldType, row, cellHeight and its field data (pictureData).
+struct DKCardEntry {
+    std::string key;        // the record's "key"
+    std::string fieldType;  // the field's type
+    int row = 1;            // lines the field takes
+    bool isPicture = false;
+    base::Value pictureData;  // a picture field's data
+    std::string value;        // the display text
+    double fieldWidth = 0;
+    double fontSize = 16;
+    std::string fontColor;
+    std::string fontStyle;
+    std::string fontAlign;
+    int fieldOrder = 1;  // place on its line, from 1
+    double startY = 0;
+    double fieldHeight = 0;
+    double cellHeight = 0;  // the card's height up to and including this field
+
+    // The dictionary form: "key", "fieldType", "row", "value", "fieldWidth", "fontSize",
+    // "fontColor", "fontStyle", "fontAlign", "fieldOrder", "startY", "fieldHeight", "cellHeight"
+    // (a picture field: "key", "fieldType", "row", "value" (its data), "cellHeight").
+    base::Value toValue() const;
+};
+
+// The cards of a page of records: every row's entries, row after row, in one block.
+struct DKCardPage {
+    std::vector<DKCardEntry> entries;
+    std::vector<std::size_t> rowEnds;  // row r holds entries [rowEnds[r - 1] (0 for the first), rowEnds[r])
+
+    std::size_t rowCount() const { return rowEnds.size(); }
+    std::span<const DKCardEntry> row(std::size_t r) const {
+        const std::size_t begin = r == 0 ? 0 : rowEnds[r - 1];
+        return {entries.data() + begin, rowEnds[r] - begin};
+    }
+};
+
 class DKUIToolkit {
 public:
     DKUIToolkit() = delete;
@@ -152,9 +191,15 @@ public:
 
     // ---- cards ----
     // The card field entries of rows[rowIndex] for a card `cellWidth` wide (empty when the row
-    // does not exist or the layout shows no item).
+    // does not exist or the layout shows no item), as dictionaries (DKCardEntry::toValue).
     static base::Value getAListInfo_listData_rowIndex_cellWidth(const base::Value& layout, const base::Value& rows,
                                                                 int rowIndex, double cellWidth);
+    // The same entries, typed.
+    static std::vector<DKCardEntry> cardEntries(const base::Value& layout, const base::Value& rows, int rowIndex,
+                                                double cellWidth);
+    // The entries of every row at once (a card list lays out its page this way): the layout's
+    // fields are read once for all rows.
+    static DKCardPage cardEntriesOfRows(const base::Value& layout, const base::Value& rows, double cellWidth);
     // The card row of `entries`; `imagesCache` keeps the picture views by "<row>-<key>".
     static std::shared_ptr<ui::TableViewCell>
     getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(

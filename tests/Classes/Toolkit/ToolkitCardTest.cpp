@@ -110,6 +110,31 @@ TEST(CardLayout, IconsAndImagesHaveTheirOwnHeights) {
     EXPECT_EQ(entries[2]["fieldOrder"], 2);
 }
 
+// A page laid out at once reads the layout once; every row must come out as laid out alone.
+TEST(CardLayout, APageLaidOutAtOnceMatchesEachRowLaidOutAlone) {
+    Card card;
+    card.field("S", Value(), "").text(50).field("H", J(R"({"width":50})"), "1").text(70).text(40);
+    card.rows[0]["data"]["f0"] = J(R"({"fi":[{"fname":"p.png"}]})");
+    Value second = card.rows[0];
+    second["key"] = "k2";
+    second["data"]["f1"]["value"] = "二";
+    second["data"]["f3"]["style"] = J(R"({"width":100,"row":2,"font_color":"ff0000"})");
+    card.rows.push_back(second);
+    card.rows.push_back(J(R"({"key":"k3"})"));  // a record without data
+
+    const DKCardPage page = DKUIToolkit::cardEntriesOfRows(card.layout, card.rows, 320);
+    ASSERT_EQ(page.rowCount(), 3u);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        Value alone = DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(card.layout, card.rows, r, 320);
+        Value fromPage = Value::array();
+        for (const auto& entry : page.row(static_cast<std::size_t>(r))) fromPage.push_back(entry.toValue());
+        EXPECT_EQ(fromPage, alone);
+        EXPECT_EQ(alone.size(), 5u);
+    }
+    EXPECT_EQ(DKUIToolkit::cardEntriesOfRows(card.layout, J("{}"), 320).rowCount(), 0u);
+}
+
 TEST(CardLayout, MissingRowsAndItemsGiveNoEntries) {
     Card card;
     card.text(100);
