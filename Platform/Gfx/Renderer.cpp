@@ -913,15 +913,25 @@ Bitmap Renderer::render(const ui::View& view, double scale) {
     Rect b = view.bounds();
     int w = static_cast<int>(std::ceil(b.width() * scale - 1e-6)), h = static_cast<int>(std::ceil(b.height() * scale - 1e-6));
     if (w <= 0 || h <= 0) return Bitmap{};
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    // Screens are drawn again and again at the same size: the last surface is kept and cleared
+    // instead of mapping fresh memory for every capture.
+    struct SurfaceDeleter {
+        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    };
+    thread_local std::unique_ptr<cairo_surface_t, SurfaceDeleter> kept;
+    if (!kept || cairo_image_surface_get_width(kept.get()) != w || cairo_image_surface_get_height(kept.get()) != h)
+        kept.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    cairo_surface_t* surface = kept.get();
     cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, scale, scale);
     cairo_translate(cr, -b.x(), -b.y());
     draw(view, cr);
     cairo_destroy(cr);
-    Bitmap out = bitmapFromSurface(surface);
-    cairo_surface_destroy(surface);
-    return out;
+    cairo_surface_flush(surface);
+    return bitmapFromSurface(surface);
 }
 
 bool Renderer::savePng(const Bitmap& bitmap, const std::string& path, std::string* error) {
