@@ -5,8 +5,10 @@
 namespace base {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: objects that outlive main() (globals of the client, destroyed at exit in
+    // any order) still unregister from it in their destructors.
+    static NotificationCenter* center = new NotificationCenter;
+    return *center;
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(const void* observer, std::string name, const void* object,

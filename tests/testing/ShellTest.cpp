@@ -8,6 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "Platform/Base/Value.h"
+#include "testing/FakeServer.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,6 +88,29 @@ TEST_F(Shell, ScriptScreenshotsAreDrawnAtScaleTwo) {
     };
     EXPECT_EQ(be32(16), 640u);
     EXPECT_EQ(be32(20), 1136u);
+}
+
+// A whole session in the real executable: log in, see the menu, end. What the client keeps to the
+// end of the process (the facade's latest request, observers of the notification centre) must go
+// cleanly at exit; under the address sanitizer a use after free there fails this run.
+TEST_F(Shell, ALoginToTheMenuAndTheEndOfTheProcessRunClean) {
+    testing::FakeServer server;
+    const base::Value app = {{"id", "a1"}, {"label", "客户管理"}, {"app", true}, {"url", {{"actionType", "empty_url"}}}};
+    server.reply("login", testing::FakeServer::Reply::success({{"ldt", "t1"}, {"app", base::Value::array({app})}}));
+    server.start();
+    const std::string text = R"(tap-path "DKAppLoginView/TableViewCell[2]/TextField"
+type "demo"
+tap-path "DKAppLoginView/TableViewCell[1]/TextField"
+type "demo"
+tap-path "DKAppLoginView/TableViewCell[0]/TextField"
+type "demo123"
+return
+tap-path "DKAppLoginView/Button[0]"
+wait-text "   客户管理" 10
+)";
+    Outcome r = dravik(root() + "--server " + server.baseUrl() + " --headless " + script("login.script", text));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(server.requestsFor("login").size(), 1u);
 }
 
 TEST_F(Shell, RejectsBadOptionsAndFallsBackToHeadlessWithoutADisplay) {
