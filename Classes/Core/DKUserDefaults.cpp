@@ -384,6 +384,22 @@ void DKUserDefaults::setCurrentMonthReq(long long value) { setDatedCounter("curr
 long long DKUserDefaults::currentMonthRes() { return datedCounter("currentMonthRes", false); }
 void DKUserDefaults::setCurrentMonthRes(long long value) { setDatedCounter("currentMonthRes", false, value); }
 
+void DKUserDefaults::addRequestTraffic(long long amount) {
+    if (amount == 0) return;
+    setCurrentReq(currentReq() + amount);
+    setTotalReq(totalReq() + amount);
+    setCurrentDayReq(currentDayReq() + amount);
+    setCurrentMonthReq(currentMonthReq() + amount);
+}
+
+void DKUserDefaults::addReplyTraffic(long long amount) {
+    if (amount == 0) return;
+    setCurrentRes(currentRes() + amount);
+    setTotalRes(totalRes() + amount);
+    setCurrentDayRes(currentDayRes() + amount);
+    setCurrentMonthRes(currentMonthRes() + amount);
+}
+
 // ---- skins ----
 
 base::Value DKUserDefaults::skinsPlist() {

@@ -146,6 +146,10 @@ public:
     void setCurrentMonthReq(long long value);
     long long currentMonthRes();
     void setCurrentMonthRes(long long value);
+    // Adds to the four counters of what went to (came from) the server: this run, total, today and
+    // this month. Nothing is written for 0.
+    void addRequestTraffic(long long amount);
+    void addReplyTraffic(long long amount);
 
     // ---- skins ----
     // {"skin_number", "skin_lists": [{"skin_name", colour texts...}]}; null when none can be read.

@@ -48,22 +48,6 @@ void stopActivity() {
     if (auto* app = DravikAppDelegate::current()) app->stopActivityIndicatorView();
 }
 
-void countSent(long long units) {
-    auto& d = DKUserDefaults::instance();
-    d.setCurrentReq(d.currentReq() + units);
-    d.setTotalReq(d.totalReq() + units);
-    d.setCurrentDayReq(d.currentDayReq() + units);
-    d.setCurrentMonthReq(d.currentMonthReq() + units);
-}
-
-void countReceived(long long units) {
-    auto& d = DKUserDefaults::instance();
-    d.setCurrentRes(d.currentRes() + units);
-    d.setTotalRes(d.totalRes() + units);
-    d.setCurrentDayRes(d.currentDayRes() + units);
-    d.setCurrentMonthRes(d.currentMonthRes() + units);
-}
-
 void presentError(const std::string& code, const std::string& message) {
     DKErrorManagement::instance().doError_returnMessage(code, message);
 }
@@ -84,18 +68,6 @@ const std::string& replyText(const std::string& bytes, std::string& repaired) {
 
 std::string messageText(const base::Value& message) {
     return message.is_null() ? std::string() : base::description(message);
-}
-
-std::string exceptionReason(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const base::Exception& x) {
-        return x.reason();
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown exception";
-    }
 }
 
 }  // namespace
@@ -220,7 +192,7 @@ void DravikServerJsonDAO::sendAsyncJsonMessage() {
         envelope["req"] = inParameters_.is_null() ? base::Value::object() : inParameters_;
         std::string text = base::toJson(envelope);
         startActivity();
-        countSent(static_cast<long long>(base::utf16Length(text)));
+        DKUserDefaults::instance().addRequestTraffic(static_cast<long long>(base::utf16Length(text)));
 
         net::Request request = makeRequest(text, kAsyncTimeout);
         setAuthValue_opt_request(otherParameters_, methodName_, request);
@@ -237,7 +209,7 @@ void DravikServerJsonDAO::sendAsyncJsonMessage() {
         running_ = weak_from_this().lock();
         httpConnection_ = net::Connection::start(std::move(request), std::move(handlers));
     } catch (...) {
-        onException(exceptionReason(std::current_exception()));
+        onException(base::reasonOf(std::current_exception()));
     }
 }
 
@@ -247,7 +219,7 @@ void DravikServerJsonDAO::connectionFailed(const net::Error& error) {
     try {
         if (!tellDelegateError("99", error.description)) presentError("99", error.description);
     } catch (...) {
-        onException(exceptionReason(std::current_exception()));
+        onException(base::reasonOf(std::current_exception()));
     }
 }
 
@@ -256,7 +228,7 @@ void DravikServerJsonDAO::connectionFinished() {
     try {
         handleReply();
     } catch (...) {
-        onException(exceptionReason(std::current_exception()));
+        onException(base::reasonOf(std::current_exception()));
     }
     inParameters_ = nullptr;
 }
@@ -269,7 +241,7 @@ void DravikServerJsonDAO::finishWithReplyBodyForTesting(std::string body) {
 void DravikServerJsonDAO::handleReply() {
     std::string repaired;
     const std::string& text = replyText(responseData_, repaired);
-    countReceived(static_cast<long long>(base::utf16Length(text)));
+    DKUserDefaults::instance().addReplyTraffic(static_cast<long long>(base::utf16Length(text)));
     base::Value reply = base::parseJson(text);
     stopActivity();
 
@@ -340,7 +312,7 @@ base::Value DravikServerJsonDAO::sendSyncJsonMessage_parameters(const std::strin
     envelope["req"] = parameters.is_null() ? base::Value::object() : std::move(parameters);
     std::string text = base::toJson(envelope);
     envelope = nullptr;
-    countSent(static_cast<long long>(base::utf16Length(text)));
+    DKUserDefaults::instance().addRequestTraffic(static_cast<long long>(base::utf16Length(text)));
 
     net::Request request = makeRequest(text, kSyncTimeout);
     request.body = std::move(text);
@@ -360,7 +332,7 @@ base::Value DravikServerJsonDAO::sendSyncJsonMessage_parameters(const std::strin
     }
     std::string repaired;
     const std::string& reply = replyText(result.body, repaired);
-    countReceived(static_cast<long long>(base::utf16Length(reply)));
+    DKUserDefaults::instance().addReplyTraffic(static_cast<long long>(base::utf16Length(reply)));
     base::Value decoded = base::parseJson(reply);
     stopActivity();
     if (!decoded.is_object()) {

@@ -27,37 +27,8 @@ void stopActivity() {
     if (auto* app = DravikAppDelegate::current()) app->stopActivityIndicatorView();
 }
 
-void countSent(long long bytes) {
-    auto& d = DKUserDefaults::instance();
-    d.setCurrentReq(d.currentReq() + bytes);
-    d.setTotalReq(d.totalReq() + bytes);
-    d.setCurrentDayReq(d.currentDayReq() + bytes);
-    d.setCurrentMonthReq(d.currentMonthReq() + bytes);
-}
-
-void countReceived(long long bytes) {
-    if (bytes == 0) return;
-    auto& d = DKUserDefaults::instance();
-    d.setCurrentRes(d.currentRes() + bytes);
-    d.setTotalRes(d.totalRes() + bytes);
-    d.setCurrentDayRes(d.currentDayRes() + bytes);
-    d.setCurrentMonthRes(d.currentMonthRes() + bytes);
-}
-
 void presentError(const std::string& code, const std::string& message) {
     DKErrorManagement::instance().doError_returnMessage(code, message);
-}
-
-std::string exceptionReason(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const base::Exception& x) {
-        return x.reason();
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown exception";
-    }
 }
 
 bool isSuccessStatus(int status) { return status >= 200 && status < 300; }
@@ -228,7 +199,7 @@ void DravikServerStreamDAO::sendAsyncStreamMessage() {
         urlConnection_ = net::Connection::start(std::move(request), makeHandlers());
         noteActivity();
     } catch (...) {
-        const std::string reason = exceptionReason(std::current_exception());
+        const std::string reason = base::reasonOf(std::current_exception());
         endTransfer();
         onException(reason);
     }
@@ -253,7 +224,7 @@ void DravikServerStreamDAO::guarded(Step&& step) {
     try {
         step();
     } catch (...) {
-        const std::string reason = exceptionReason(std::current_exception());
+        const std::string reason = base::reasonOf(std::current_exception());
         endTransfer();
         onException(reason);
     }
@@ -294,7 +265,7 @@ void DravikServerStreamDAO::didReceiveData(std::string_view chunk) {
 void DravikServerStreamDAO::didSendBodyData(std::int64_t written) {
     guarded([&] {
         noteActivity();
-        countSent(written);
+        DKUserDefaults::instance().addRequestTraffic(written);
     });
 }
 
@@ -303,7 +274,7 @@ void DravikServerStreamDAO::didFinishLoading() {
         stopWatchdog();
         stopActivity();
         if (writesBody()) {
-            countReceived(dataLength_);
+            DKUserDefaults::instance().addReplyTraffic(dataLength_);
             std::string error;
             const bool closed = closeFile(&error);
             const bool ok = isSuccessStatus(status_);
@@ -323,7 +294,7 @@ void DravikServerStreamDAO::didFinishLoading() {
 void DravikServerStreamDAO::didFailWithError(const net::Error& error) {
     guarded([&] {
         stopWatchdog();
-        countReceived(dataLength_);
+        DKUserDefaults::instance().addReplyTraffic(dataLength_);
         closeFile();
         endTransfer();
         reportError("99", error.description);

@@ -1,5 +1,6 @@
 #pragma once
 // The one exception type with a name and a reason, as the client raises and reports them.
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -16,5 +17,17 @@ private:
     std::string name_;
     std::string reason_;
 };
+
+// The reason of a caught exception, as reports show it ("unknown exception" for anything that is
+// not a std::exception).
+inline std::string reasonOf(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
 
 }  // namespace base

@@ -60,18 +60,6 @@ std::shared_ptr<ui::NavigationBar> hiddenBar(double width, const std::string& ti
     return bar;
 }
 
-std::string reasonOf(const std::exception_ptr& e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const base::Exception& ex) {
-        return ex.reason();
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 }  // namespace
 
 // The request of a re-login from the re-login box.
@@ -462,7 +450,7 @@ void LoginController::keyboardDidShown(const base::Notification& notification) {
             nPosy_ = 0;
         }
     } catch (...) {
-        getServerError_returnMessage("100", reasonOf(std::current_exception()));
+        getServerError_returnMessage("100", base::reasonOf(std::current_exception()));
     }
 }
 
@@ -474,7 +462,7 @@ void LoginController::keyboardDidHidden(const base::Notification&) {
             loginView_->setFrame(ui::Rect{f.x(), static_cast<double>(nPosy_), f.width(), f.height()});
         }
     } catch (...) {
-        getServerError_returnMessage("100", reasonOf(std::current_exception()));
+        getServerError_returnMessage("100", base::reasonOf(std::current_exception()));
     }
 }
 

@@ -5,21 +5,12 @@
 #include "Classes/Core/DravikAppDelegate.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Url.h"
+#include "Platform/Base/Exception.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Net/Http.h"
 #include "Platform/UI/Device.h"
 
 namespace {
-
-std::string exceptionText(const std::exception_ptr& e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
 
 }  // namespace
 
@@ -86,7 +77,7 @@ void loginStat::connection_didReceiveResponse(const net::Response&) {
     try {
         responseData_.clear();
     } catch (...) {
-        base::log("login stat didReceiveResponse Exception!!!!!:" + exceptionText(std::current_exception()));
+        base::log("login stat didReceiveResponse Exception!!!!!:" + base::reasonOf(std::current_exception()));
     }
 }
 
@@ -94,7 +85,7 @@ void loginStat::connection_didReceiveData(std::string_view data) {
     try {
         responseData_.append(data);
     } catch (...) {
-        base::log("login stat didReceiveData Exception!!!!!:" + exceptionText(std::current_exception()));
+        base::log("login stat didReceiveData Exception!!!!!:" + base::reasonOf(std::current_exception()));
     }
 }
 
