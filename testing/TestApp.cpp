@@ -18,10 +18,7 @@
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
-
-#ifndef DRAVIK_SOURCE_DIR
-#define DRAVIK_SOURCE_DIR "."
-#endif
+#include "testing/BuildPaths.h"
 
 namespace testing {
 namespace {
@@ -46,7 +43,7 @@ TestApp::TestApp(const Options& options) {
     dataRoot_ = makeTempRoot();
     base::Paths::setDataRoot(dataRoot_.string());
     base::UserDefaults::resetStandard();
-    base::Bundle::main().setResourcePath(options.resources.empty() ? std::string(DRAVIK_SOURCE_DIR) + "/Resources"
+    base::Bundle::main().setResourcePath(options.resources.empty() ? std::string(testing::sourceDir()) + "/Resources"
                                                                    : options.resources);
     ui::Device::current().setIdiom(options.idiom);
     window_ = std::make_shared<ui::Window>(ui::Device::current().screenBounds());

@@ -10,6 +10,7 @@
 
 #include "Platform/Base/Value.h"
 #include "testing/FakeServer.h"
+#include "testing/BuildPaths.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ struct Outcome {
 // Runs the built dravik executable with `args` (already quoted for the shell).
 Outcome dravik(const std::string& args) {
     // Without a display, so that runs without --headless fall back the same way everywhere.
-    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") + DRAVIK_BINARY_DIR +
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") + testing::binaryDir() +
                           "/dravik' " + args + " 2>&1";
     Outcome run;
     FILE* pipe = popen(command.c_str(), "r");

@@ -18,10 +18,7 @@
 #include "Platform/Base/UserDefaults.h"
 #include "Platform/Gfx/Bitmap.h"
 #include "Platform/UI/Image.h"
-
-#ifndef DRAVIK_SOURCE_DIR
-#define DRAVIK_SOURCE_DIR "."
-#endif
+#include "testing/BuildPaths.h"
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -47,7 +44,7 @@ protected:
         base::UserDefaults::resetStandard();
         base::Clock::resetNow();
         ui::Image::clearNamedCache();
-        base::Bundle::main().setResourcePath(std::string(DRAVIK_SOURCE_DIR) + "/Resources");
+        base::Bundle::main().setResourcePath(std::string(testing::sourceDir()) + "/Resources");
         base::Files::removeItem(root_);
     }
 
@@ -86,7 +83,7 @@ protected:
     }
 
     void copyFixture(const std::string& name, const std::string& destination) {
-        auto bytes = base::Files::readFile(std::string(DRAVIK_SOURCE_DIR) + "/tests/Classes/fixtures/" + name);
+        auto bytes = base::Files::readFile(std::string(testing::sourceDir()) + "/tests/Classes/fixtures/" + name);
         ASSERT_TRUE(bytes.has_value()) << name;
         base::Files::createDirectory(base::Files::deletingLastPathComponent(destination), true);
         ASSERT_TRUE(base::Files::writeFileAtomically(destination, *bytes));

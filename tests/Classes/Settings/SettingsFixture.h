@@ -37,6 +37,7 @@
 #include "Platform/UI/Window.h"
 #include "testing/FakeServer.h"
 #include "testing/TestApp.h"
+#include "testing/BuildPaths.h"
 
 namespace settings_test {
 
@@ -100,7 +101,7 @@ protected:
         base::PropertyList::writeXmlFile(base::Value{{"CFBundleDisplayName", "松溪工坊"}, {"CFBundleVersion", "2.1.7"}},
                                          (bundle_ / "Info.plist").string());
         base::PropertyList::writeXmlFile(constants, (bundle_ / "DravikConstant.plist").string());
-        fs::copy_file(fs::path(DRAVIK_SOURCE_DIR) / "Resources" / "skins.plist", bundle_ / "skins.plist");
+        fs::copy_file(fs::path(testing::sourceDir()) / "Resources" / "skins.plist", bundle_ / "skins.plist");
         if (fill) fill(bundle_);
 
         testing::TestApp::Options options;

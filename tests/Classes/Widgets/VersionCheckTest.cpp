@@ -10,6 +10,7 @@
 #include "Platform/Services/URLOpener.h"
 #include "Platform/UI/Application.h"
 #include "testing/FakeServer.h"
+#include "testing/BuildPaths.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST_F(VersionCheckTest, LaunchCheckAsksTheServiceAndTheOfferEndsTheApplication)
     EXPECT_EQ(delegate->willTerminate, 1) << "the normal termination path runs";
     base::RunLoop::main().drain();
     EXPECT_TRUE(weakCheck.expired());
-    base::Bundle::main().setResourcePath(std::string(DRAVIK_SOURCE_DIR) + "/Resources");
+    base::Bundle::main().setResourcePath(std::string(testing::sourceDir()) + "/Resources");
 }
 
 TEST_F(VersionCheckTest, FailedOrEmptyQueriesEndSilently) {

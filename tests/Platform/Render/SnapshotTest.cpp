@@ -13,14 +13,11 @@
 #include "Platform/UI/Window.h"
 #include "Scenes.h"
 #include "testing/TestApp.h"
-
-#ifndef DRAVIK_SOURCE_DIR
-#define DRAVIK_SOURCE_DIR "."
-#endif
+#include "testing/BuildPaths.h"
 
 namespace {
 
-std::filesystem::path expectedDir() { return std::filesystem::path(DRAVIK_SOURCE_DIR) / "tests/Platform/Render/expected"; }
+std::filesystem::path expectedDir() { return std::filesystem::path(testing::sourceDir()) / "tests/Platform/Render/expected"; }
 
 // Compares `shot` with expected/<name>.png: a pixel differs when a channel is off by more than 48;
 // at most 0.2% of the pixels may differ (edges of anti-aliased glyphs).

@@ -14,13 +14,14 @@
 #include "Platform/Net/Http.h"
 #include "testing/FakeServer.h"
 #include "tools/demo-server/DemoData.h"
+#include "testing/BuildPaths.h"
 
 namespace {
 
 using base::Value;
 using testing::FakeServer;
 
-const std::string kData = std::string(DRAVIK_SOURCE_DIR) + "/tools/demo-server/data";
+const std::string kData = std::string(testing::sourceDir()) + "/tools/demo-server/data";
 
 struct Answer {
     int status = 0;
