@@ -65,7 +65,9 @@ MenuController::~MenuController() = default;
 std::shared_ptr<MenuController> MenuController::create() { return std::make_shared<MenuController>(); }
 
 void MenuController::setMenus(const base::Value& menus) {
+    // Separators never become rows, whoever opens the screen.
     menus_ = menus.is_array() ? menus : base::Value::array();
+    removeSeqMenu(menus_);
 }
 
 bool MenuController::isGridMenu() { return DKUserDefaults::instance().isGridMenu(); }

@@ -9,8 +9,8 @@
 // message, the share menu, or hands the item's action url to the dispatcher. On the application
 // menu an extra last row ("通讯录同步") opens the contact books.
 //
-// Openers make the screen by name ("MenuController"), set its title, its items (after
-// removeSeqMenu) and isApp through DKMenuScreen, and push it.
+// Openers make the screen by name ("MenuController"), set its title, its items and isApp through
+// DKMenuScreen, and push it; setMenus drops the separators ("label" "---") itself.
 //
 // Subclasses (the contact-book screen) override the table hooks, onMenuPressed and
 // getDataFromServerSuccess, and show their rows with menuCell; the state is theirs to read.
