@@ -13,6 +13,7 @@
 #include "Platform/Base/Log.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
@@ -140,10 +141,19 @@ void DKViewController::resetSubViewFrame() {
         ui::Rect f = v->frame();
         double fullHeight = v->bounds().height() + (logoShift_ != 0 && f.y() == logoShift_ ? logoShift_ : 0);
         double w = v->bounds().width();
-        if (auto header = v->viewWithTag(kLogoHeaderTag); header && header != v) {
-            header->setFrame(ui::Rect{0, 0, w, h});
-            header->setHidden(false);
+        auto header = v->viewWithTag(kLogoHeaderTag);
+        if (!header || header == v) {
+            // The skin's logo title fills the band unless the screen brought a header of its own.
+            auto logo = ui::ImageView::create(ui::Rect{0, 0, w, h});
+            logo->setTag(kLogoHeaderTag);
+            logo->setImage(defaults.skin_logoTitle());
+            v->addSubview(logo);
+            header = logo;
         }
+        // The band lies above the client view, which is the screen's view here: the header sits
+        // just above its top edge, over the space the view moved away from.
+        header->setFrame(ui::Rect{0, -h, w, h});
+        header->setHidden(false);
         if (clientView_) clientView_->setFrame(ui::Rect{0, h, w, fullHeight - h});
         logoShift_ = h;
     }

@@ -13,8 +13,9 @@
 // - a help button (when the screen asks for one and the setting is on) that opens the screen's
 //   help page under the current server in the web screen registered as "DKWebViewController";
 // - the logo header of the constants ("needLogoHeader"): in portrait, screens whose identiferId is
-//   -1 have their client view moved down by the header's height, and the view tagged -234 (if a
-//   screen supplies one) takes the space above;
+//   -1 have their client view moved down by the header's height, and the view tagged -234 takes
+//   the band above it (placed just above the client view's top edge); unless a screen supplies
+//   its own, it is an image view of the skin's logo title (DKUserDefaults::skin_logoTitle);
 // - keyboard handling while the screen is shown: list screens (isListScreen) lay their tables,
 //   grids and toolbars out above the keyboard, and a number pad gets a "Done" key that closes it;
 // - default answers to server requests (errors to the error presenter, a success message as an
