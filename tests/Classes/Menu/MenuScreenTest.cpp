@@ -188,6 +188,37 @@ TEST_F(MenuTest, TheContactsRowOpensTheBooksWithTheirTitlesAsLabels) {
     if (registerFake) DKClassRegistry::shared().unregisterClass("ContactController");
 }
 
+TEST_F(MenuTest, TapsWhileAMenuIsOnItsWayAreIgnoredSoTheReplyOpensWhatWasAskedForOnce) {
+    useConstants(base::Value{{"contactSync", true}});
+    server_.reply("getContacts", FakeServer::Reply::success(base::Value::array({{{"id", "b1"}, {"lbl", "销售部"}}})));
+    auto menu = openMenu(base::Value::array({{{"id", "a1"}, {"label", "销售"}}}), true);
+    const std::size_t depth = nav_->viewControllers().size();
+
+    // A failed request lets the next tap through.
+    server_.reply("getMenuOfApp", FakeServer::Reply::error("99", "服务器忙"));
+    robot().selectRow(0, 0, menu->tableview());
+    robot().waitUntil([&] { return !menu->isRequestPending(); });
+    EXPECT_EQ(server_.requestsFor("getMenuOfApp").size(), 1u);
+    robot().answerAlert("确定");
+
+    FakeServer::Reply slow = FakeServer::Reply::success(base::Value::array({{{"id", "m1"}, {"label", "订单"}}}));
+    slow.delay = 0.4;
+    server_.reply("getMenuOfApp", slow);
+    robot().selectRow(0, 0, menu->tableview());
+    robot().selectRow(0, 1, menu->tableview());  // "通讯录同步" before the reply
+    robot().selectRow(0, 0, menu->tableview());  // a second tap on the application
+    robot().waitUntil([&] { return top() != menu; });
+    robot().advance(1);
+    EXPECT_EQ(nav_->viewControllers().size(), depth + 1) << "one screen pushed";
+    auto next = std::dynamic_pointer_cast<MenuController>(top());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->title(), "销售");
+    EXPECT_EQ(next->menus(), (base::Value::array({{{"id", "m1"}, {"label", "订单"}}}))) << "menu items, not contact books";
+    EXPECT_EQ(server_.requestsFor("getMenuOfApp").size(), 2u);
+    EXPECT_TRUE(server_.requestsFor("getContacts").empty());
+    EXPECT_FALSE(menu->isRequestPending());
+}
+
 TEST_F(MenuTest, TheTrafficPackageItemWritesTheOrderOrSaysItCannot) {
     auto menu = openMenu(base::Value::array({
                              {{"id", "h1"}, {"label", "流量"}, {"url", {{"actionType", "html"}, {"url", "llzc"}}}},
