@@ -194,6 +194,27 @@ void DKViewController::rightBarButton_withStyle_selector(const std::string& titl
 
 ui::BarButtonItemPtr DKViewController::leftBarButtonItem() { return navigationItem()->leftBarButtonItem(); }
 
+ui::BarButtonItemPtr DKViewController::shownLeftBarButtonItem() {
+    if (auto own = navigationItem()->leftBarButtonItem()) return own;
+    if (navigationItem()->hidesBackButton()) return nullptr;
+    auto nav = navigationController();
+    if (!nav) return nullptr;
+    const auto& stack = nav->viewControllers();
+    auto self = shared_from_this();
+    auto at = std::find(stack.begin(), stack.end(), self);
+    if (at == stack.end() || at == stack.begin()) return nullptr;
+    if (!automaticBack_) {
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        automaticBack_ = makeItem(kBackTitle, static_cast<int>(ui::BarButtonItemStyle::Plain), weakSelf, [weakSelf] {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            auto nav = self->navigationController();
+            if (nav && nav->topViewController() == self) nav->popViewController(true);
+        });
+    }
+    return automaticBack_;
+}
+
 void DKViewController::setLeftBarButtonItem(ui::BarButtonItemPtr item) {
     navigationItem()->setLeftBarButtonItem(std::move(item));
     refreshTitleBarButtons();
@@ -217,7 +238,7 @@ void DKViewController::setRightBarButtonItemTitle(const std::string& title) {
 }
 
 void DKViewController::refreshTitleBarButtons() {
-    auto left = navigationItem()->leftBarButtonItem();
+    auto left = shownLeftBarButtonItem();
     auto right = navigationItem()->rightBarButtonItem();
     for (auto* pair : {&shownLeft_, &shownRight_}) {
         auto& now = pair == &shownLeft_ ? left : right;
@@ -269,7 +290,7 @@ void DKViewController::showItem(const ui::BarButtonItemPtr& item, bool left) {
 }
 
 void DKViewController::leftButtonClick() {
-    if (auto item = leftBarButtonItem()) item->press();
+    if (auto item = shownLeftBarButtonItem()) item->press();
 }
 
 void DKViewController::rightButtonClick() {

@@ -3,6 +3,8 @@
 
 #include "BaseScreenFixture.h"
 #include "Classes/MainUI/CustomNavigationBar.h"
+#include "Classes/MainUI/UIController/Login/MenuController.h"
+#include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Font.h"
 
 using basescreens_test::BaseScreenTest;
@@ -138,6 +140,54 @@ TEST_F(BaseScreenTest, AnItemPutOnTheNavigationItemDirectlyShowsWhenTheScreenApp
     EXPECT_EQ(pressed, 1);
     // The long title widens the left button instead of being cut.
     EXPECT_GT(screen->navigationBar()->leftBtn()->frame().width(), 44);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BaseScreenTest, ScreensAboveTheRootShowABackButtonUnlessTheyBringTheirOwnOrHideIt) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<DKViewController>()> make;
+        std::optional<std::string> left;  // the title bar's left button, none when hidden
+    };
+    const Case cases[] = {
+        {"a plain screen", [] { return DKViewController::create(); }, "返回"},
+        {"a menu screen", [] { return MenuController::create(); }, "返回"},
+        {"its own left button",
+         [] {
+             auto s = DKViewController::create();
+             s->leftBarButton_withStyle_selector("取消", 1, [] {});
+             return s;
+         },
+         "取消"},
+        {"back hidden",
+         [] {
+             auto s = DKViewController::create();
+             s->navigationItem()->setHidesBackButton(true);
+             return s;
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = DKViewController::create();
+        showStack({root});
+        EXPECT_TRUE(root->navigationBar()->leftBtn()->isHidden()) << "the root has nothing to go back to";
+
+        auto screen = c.make();
+        nav_->pushViewController(screen, false);
+        robot().advance(3);  // past a menu screen's toast
+        const auto& left = screen->navigationBar()->leftBtn();
+        EXPECT_EQ(left->isHidden(), !c.left.has_value());
+        if (!c.left) continue;
+        EXPECT_EQ(left->currentTitle(), *c.left);
+        if (*c.left != "返回") continue;
+        robot().tap(left);
+        robot().advance(1);
+        EXPECT_EQ(nav_->topViewController(), root) << "back takes the screen off the stack";
+    }
 }
 
 }  // namespace
