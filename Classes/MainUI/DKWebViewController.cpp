@@ -178,6 +178,8 @@ void DKWebViewController::viewDidLoad() {
     browserView_->refreshBtn()->addTarget(weakSelf, ui::ControlEvent::TouchUpInside,
                                           run(&DKWebViewController::refreshBtnClick));
     browserView_->stopBtn()->addTarget(weakSelf, ui::ControlEvent::TouchUpInside, run(&DKWebViewController::stopBtnClick));
+    // Kept at the foot when the view is made shorter (inside a tab, above the tab bar).
+    browserView_->setAutoresizingMask(ui::FlexibleTopMargin);
     root->addSubview(browserView_);
 
     // The page, between the title bar and the toolbar.
