@@ -70,6 +70,9 @@ void CustomNavigationBar::build(const std::string& title, const std::string& lef
 
     rigthBtn_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{261, top, 60, 44});
     rigthBtn_->setFont(ui::Font::system(15));
+    // A long title ("清空流量统计") keeps the button's width and is drawn smaller, whole.
+    rigthBtn_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    rigthBtn_->titleLabel()->setMinimumFontSize(kMinimumButtonFontSize);
     addSubview(rigthBtn_);
 
     tilteLabel_ = ui::Label::create(ui::Rect{60, top + 11, 200, 22});

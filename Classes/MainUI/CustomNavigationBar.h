@@ -5,6 +5,8 @@
 // 320-point phone (64 points high from system version 7 on, else 44), whatever frame the bar is
 // given; a wider bar keeps a 320-point background.
 //
+// The right button keeps its 60-point width; a longer title is drawn in a smaller font, whole.
+//
 // The buttons report to the delegate (held weakly): the left one with leftButtonClick, the right
 // one with rightButtonClick. Without a delegate a click does nothing.
 #include <memory>
@@ -26,6 +28,8 @@ public:
 
 class CustomNavigationBar : public ui::View {
 public:
+    // The smallest size the right button's title shrinks to so that it fits the button.
+    static constexpr double kMinimumButtonFontSize = 9;
     // The background's colour: red 0, green 187, blue 248, opaque.
     static ui::Color backgroundColorOfBar();
 

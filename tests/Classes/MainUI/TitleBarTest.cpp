@@ -190,4 +190,22 @@ TEST_F(BaseScreenTest, ScreensAboveTheRootShowABackButtonUnlessTheyBringTheirOwn
     }
 }
 
+TEST_F(BaseScreenTest, ALongRightButtonTitleKeepsTheWidthAndIsDrawnWhole) {
+    auto screen = DKViewController::create();
+    showStack({screen});
+    for (const char* title : {"确定", "清空流量统计"}) {
+        SCOPED_TRACE(title);
+        screen->rightBarButton_withStyle_selector(title, 2, [] {});
+        const auto& button = screen->navigationBar()->rigthBtn();
+        button->layoutIfNeeded();
+        EXPECT_EQ(button->frame().width(), 60);
+        auto label = button->titleLabel();
+        const gfx::TextLayout shown = label->layoutText(label->bounds().width());
+        EXPECT_FALSE(shown.truncated);
+        ASSERT_EQ(shown.lines.size(), 1u);
+        EXPECT_LE(label->effectiveFont().sizeOfText(title).width, label->bounds().width());
+        EXPECT_GE(label->effectiveFont().pointSize(), CustomNavigationBar::kMinimumButtonFontSize);
+    }
+}
+
 }  // namespace
