@@ -117,6 +117,42 @@ TEST_F(MenuTest, BadgesFollowTheCount) {
     }
 }
 
+// In the menu's grouped rows the badges sit clear of the disclosure chevron, and a count the item
+// brings is drawn on the same red picture as a fetched one.
+TEST_F(MenuTest, BadgesKeepClearOfTheChevronAndKnownCountsHaveTheirPicture) {
+    server_.on("getListSize", [](const base::Value&, const FakeServer::RecordedRequest&) {
+        return FakeServer::Reply::success(128);
+    });
+    auto menu = openMenu(base::Value::array({
+                             {{"id", "a1"}, {"label", "拜访计划"}, {"showc", true}, {"listCount", 12}},
+                             {{"id", "a2"}, {"label", "城市分布"}, {"showc", true}, {"listCount", 3}},
+                             {{"id", "a3"}, {"label", "待办"}, {"showc", true}, {"url", {{"dto", "Task"}, {"lytn", "t"}}}},
+                         }),
+                         false);
+    robot().waitUntil([&] { return rowOf(menu, 2)->badgeLabel()->text() == "128"; });
+    app_->window().layoutIfNeeded();
+    const struct {
+        int row;
+        const char* text;
+        const char* picture;
+    } rows[] = {{0, "12", "badgeValue2.png"}, {1, "3", "badgeValue1.png"}, {2, "128", "badgeValue3.png"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        auto row = rowOf(menu, r.row);
+        ASSERT_NE(row->badgeImage(), nullptr) << "a picture behind the number";
+        EXPECT_FALSE(row->badgeImage()->isHidden());
+        EXPECT_EQ(pictureOf(row->badgeImage()->image()), r.picture);
+        EXPECT_EQ(row->badgeLabel()->text(), r.text);
+        const ui::Rect chevron = row->accessoryRect();
+        ASSERT_GT(chevron.width(), 0);
+        const ui::Rect picture = row->badgeImage()->convertRectTo(row->badgeImage()->bounds(), row.get());
+        const ui::Rect number = row->badgeLabel()->convertRectTo(row->badgeLabel()->bounds(), row.get());
+        EXPECT_LE(picture.maxX(), chevron.x()) << "the picture ends before the chevron";
+        EXPECT_LE(number.midX(), chevron.x());
+        EXPECT_NEAR(number.midX(), picture.midX(), 3) << "the number stays on its picture";
+    }
+}
+
 // On the application menu, a reply of two or more items becomes a tab bar when the build asks for
 // it; one item stays a menu screen.
 TEST_F(MenuTest, ShortcutRepliesOpenATabBarFromTwoItems) {
