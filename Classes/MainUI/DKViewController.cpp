@@ -264,7 +264,7 @@ void DKViewController::showItem(const ui::BarButtonItemPtr& item, bool left) {
     if (custom) {
         // A view of the screen's own (a segmented control) sits in the button's place.
         ui::Rect f = custom->frame();
-        double x = left ? 10 : 310 - f.width();
+        double x = left ? 10 : navigationBar_->bounds().width() - 10 - f.width();
         custom->setFrame(ui::Rect{x, top + (44 - f.height()) / 2, f.width(), f.height()});
         if (custom->superview() != navigationBar_) navigationBar_->addSubview(custom);
         button->setHidden(true);

@@ -19,11 +19,11 @@ struct BarCase {
 
 class TitleBarFrames : public BaseScreenTest, public ::testing::WithParamInterface<BarCase> {};
 
-TEST_P(TitleBarFrames, PartsKeepTheirFixedFramesWhateverTheBarWidth) {
+TEST_P(TitleBarFrames, PartsKeepFixedFramesOnAPhoneAndSpanAWiderBar) {
     const BarCase& c = GetParam();
     ui::Device::current().setSystemVersion(c.version);
-    // A tablet-wide bar: the parts stay laid out for 320 points.
-    auto bar = CustomNavigationBar::create(ui::Rect{0, 0, 768, c.barHeight}, "标题");
+    // A phone-wide bar: the fixed frames.
+    auto bar = CustomNavigationBar::create(ui::Rect{0, 0, 320, c.barHeight}, "标题");
     EXPECT_EQ(bar->backgroundView()->frame(), (ui::Rect{0, 0, 320, c.barHeight}));
     EXPECT_EQ(bar->backgroundView()->backgroundColor(), ui::Color::rgba(0, 187.0 / 255, 248.0 / 255, 1));
     EXPECT_EQ(bar->leftImageView()->frame(), (ui::Rect{10, c.top + 11.5, 21, 21}));
@@ -32,6 +32,20 @@ TEST_P(TitleBarFrames, PartsKeepTheirFixedFramesWhateverTheBarWidth) {
     EXPECT_EQ(bar->rigthBtn()->frame(), (ui::Rect{261, c.top, 60, 44}));
     EXPECT_EQ(bar->tilteLabel()->frame(), (ui::Rect{60, c.top + 11, 200, 22}));
     EXPECT_EQ(bar->tilteLabel()->text(), "标题");
+
+    // A tablet-wide bar is coloured across, with its right parts at the right and the title in
+    // the middle; so is one widened later (turned to landscape).
+    for (double width : {768.0, 1024.0}) {
+        SCOPED_TRACE(width);
+        auto wide = CustomNavigationBar::create(ui::Rect{0, 0, width, c.barHeight}, "标题");
+        if (width == 1024) wide = CustomNavigationBar::create(ui::Rect{0, 0, 768, c.barHeight}, "标题");
+        wide->setFrame(ui::Rect{0, 0, width, c.barHeight});
+        EXPECT_EQ(wide->backgroundView()->frame(), (ui::Rect{0, 0, width, c.barHeight}));
+        EXPECT_EQ(wide->leftBtn()->frame(), (ui::Rect{10, c.top, 44, 44}));
+        EXPECT_EQ(wide->rigthBtn()->frame(), (ui::Rect{width - 59, c.top, 60, 44}));
+        EXPECT_EQ(wide->rightImageView()->frame(), (ui::Rect{width - 36, c.top + 11.5, 21, 21}));
+        EXPECT_EQ(wide->tilteLabel()->frame().midX(), width / 2);
+    }
 
     // A base screen's own bar spans its view and carries the client's title.
     auto screen = DKViewController::create();
