@@ -387,6 +387,33 @@ TEST_F(BaseScreenTest, ATableScreenKeepsItsTitleBarReachableAndItsRowsBelowIt) {
     EXPECT_GE(robot().visibleRect(*first).y(), screen->navigationBar()->frame().maxY());
 }
 
+// A screen with a bar of its own under the title bar lays its table below both and opts out of
+// the inset; its first row then starts right at the table's top.
+class OwnBarScreen : public RowsScreen {
+public:
+    OwnBarScreen() { setAdjustsTableInsetBelowTitleBar(false); }
+    void viewDidLoad() override {
+        RowsScreen::viewDidLoad();
+        const double top = navigationBar()->frame().maxY() + 40;
+        tableview()->setFrame(ui::Rect{0, top, width(), height() - top});
+    }
+};
+
+TEST_F(BaseScreenTest, AScreenLayingItsTableBelowItsOwnBarOptsOutOfTheInset) {
+    auto own = std::make_shared<OwnBarScreen>();
+    showStack({own});
+    EXPECT_EQ(own->tableview()->contentInset().top, 0);
+    EXPECT_EQ(own->tableview()->contentOffset().y, 0);
+    auto first = own->tableview()->cellForRowAtIndexPath(ui::IndexPath{0, 0});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(robot().visibleRect(*first).y(), own->tableview()->frame().y()) << "no empty band above the rows";
+
+    // Turned back on once loaded, the inset of the bar's height returns.
+    own->setAdjustsTableInsetBelowTitleBar(true);
+    EXPECT_EQ(own->tableview()->contentInset().top, own->navigationBar()->frame().height());
+    EXPECT_EQ(own->tableview()->contentOffset().y, -own->navigationBar()->frame().height());
+}
+
 // A menu-like cell class registered by name.
 class NamedCell : public ui::TableViewCell {
 public:
