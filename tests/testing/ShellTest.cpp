@@ -114,6 +114,17 @@ wait-text "   客户管理" 10
     EXPECT_EQ(server.requestsFor("login").size(), 1u);
 }
 
+TEST_F(Shell, HelpPrintsTheUsageAndSucceeds) {
+    for (const char* ask : {"--help", "-h"}) {
+        Outcome r = dravik(ask);
+        EXPECT_EQ(r.status, 0) << ask << ": " << r.out;
+        EXPECT_EQ(r.out.rfind("usage: dravik", 0), 0u) << r.out;
+        for (const char* option : {"--data-root", "--device", "--headless", "--script", "--dump"})
+            EXPECT_NE(r.out.find(option), std::string::npos) << option;
+        EXPECT_EQ(r.out.find("unknown option"), std::string::npos);
+    }
+}
+
 TEST_F(Shell, RejectsBadOptionsAndFallsBackToHeadlessWithoutADisplay) {
     for (const char* bad : {"--device phone", "--colour red", "--script", "--headless", "--scale 3", "--scale"})
         EXPECT_EQ(dravik(root() + bad).status, 2) << bad;
