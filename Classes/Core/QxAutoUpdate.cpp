@@ -47,8 +47,10 @@ std::shared_ptr<QxAutoUpdate> QxAutoUpdate::initWithConstants(const base::Value&
     while (!service.empty() && service.back() == '/') service.pop_back();
     if (!service.empty() && !check->partyId_.empty())
         check->requestUrl_ = service + kQueryPath + "&partyId=" + base::percentEncode(check->partyId_);
-    base::log(base::format("客户端的版本是:%@  会员名称是:%@   请求地址是:%@", check->clientEditionNum_, check->partyId_,
-                           check->requestUrl_));
+    // Said only for a build that checks: a build without an update service stays silent.
+    if (check->canCheck())
+        base::log(base::format("客户端的版本是:%@  会员名称是:%@   请求地址是:%@", check->clientEditionNum_,
+                               check->partyId_, check->requestUrl_));
     return check;
 }
 

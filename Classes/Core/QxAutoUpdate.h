@@ -27,7 +27,7 @@ public:
 
     QxAutoUpdate() = default;
     // A check set up from the bundle's "DravikConstant.plist" (read here, not the delegate's copy);
-    // writes the edition, the member and the query address to the log.
+    // writes the edition, the member and the query address to the log when the build checks.
     static std::shared_ptr<QxAutoUpdate> initWithClientEdition();
     // The same from a given constants dictionary.
     static std::shared_ptr<QxAutoUpdate> initWithConstants(const base::Value& constants);
