@@ -274,6 +274,8 @@ TEST_F(DesktopLogin, AClickOnTheLoginButtonSendsTheLogin) {
     typeInto(box()->partyIdField(), "demo");
     typeInto(box()->userIdField(), "u01");
     typeInto(box()->pWordField(), "secret");
+    // The keyboard goes away first: a click on it would be a key's.
+    app_->window().endEditing();
     std::string why;
     auto fe = shell::WindowFrontEnd::open(app_->windowPtr(), shell::WindowFrontEnd::Options{2, "dravik test"}, &why);
     ASSERT_TRUE(fe) << why;
