@@ -141,8 +141,11 @@ public:
                           italic == litehtml::fontStyleItalic};
         f.decoration = decoration;
         f.layout = pango_layout_new(context_);
-        std::string desc = TextMetrics::describe(f.spec);
-        PangoFontDescription* d = pango_font_description_from_string(desc.c_str());
+        PangoFontDescription* d = pango_font_description_new();
+        pango_font_description_set_family(d, kPinnedFamily);
+        pango_font_description_set_absolute_size(d, f.spec.size * PANGO_SCALE);
+        pango_font_description_set_weight(d, f.spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(d, f.spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         pango_layout_set_font_description(f.layout, d);
         pango_font_description_free(d);
         f.ascent = TextMetrics::ascent(f.spec);
@@ -184,7 +187,17 @@ public:
         setColor(cr, color);
         pango_layout_set_text(f->layout, text, -1);
         cairo_move_to(cr, pos.x, pos.y);
-        pango_cairo_show_layout(cr, f->layout);
+        if (f->spec.bold) {
+            // The pinned family has one weight: bold is the outline drawn a little wider, so
+            // that it keeps the advances the page was measured with.
+            pango_cairo_layout_path(cr, f->layout);
+            cairo_set_line_width(cr, f->spec.size / 22);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_fill_preserve(cr);
+            cairo_stroke(cr);
+        } else {
+            pango_cairo_show_layout(cr, f->layout);
+        }
         cairo_new_path(cr);
         if (f->decoration) {
             double thickness = std::max(1.0, f->spec.size / 14);

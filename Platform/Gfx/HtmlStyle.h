@@ -47,10 +47,12 @@ tfoot { display: table-footer-group; vertical-align: middle; }
 tr { display: table-row; vertical-align: inherit; }
 td, th { display: table-cell; vertical-align: inherit; padding: 1px; }
 th { text-align: center; }
+table[border] { border-style: solid; border-width: 1px; border-color: #808080; }
+table[border] td, table[border] th { border-style: solid; border-width: 1px; border-color: #808080; }
 caption { display: table-caption; text-align: center; }
 col { display: table-column; }
 colgroup { display: table-column-group; }
-input, select, button, textarea { display: inline-block; }
+img, input, select, button, textarea { display: inline-block; }
 )css";
 
 }  // namespace gfx
