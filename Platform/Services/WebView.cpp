@@ -78,6 +78,8 @@ std::string escapeHtml(const std::string& text) {
 
 // The file name an address ends in, for the line shown in place of a document.
 std::string fileNameOf(const std::string& url) {
+    std::string scheme = internal::schemeOf(url);
+    if (scheme != "http" && scheme != "https" && scheme != "file") return {};
     std::string path = url.substr(0, url.find_first_of("?#"));
     if (auto u = base::parseUrl(url)) path = u->path;
     std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
@@ -258,7 +260,7 @@ void WebView::describeState(std::map<std::string, std::string>& out) const {
     if (loading_) out["loading"] = "1";
 }
 
-std::string WebView::title() const {
+std::string WebView::readTitle() const {
     if (!isTextual(page_.mimeType) && !page_.mimeType.empty()) return {};
     auto tokens = tokenize(page_.data);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -271,7 +273,7 @@ std::string WebView::title() const {
     return {};
 }
 
-std::string WebView::text() const {
+std::string WebView::readText() const {
     if (page_.data.empty()) return {};
     if (page_.mimeType == "text/plain") return collapseBlanks(page_.data);
     std::string out;
@@ -280,6 +282,17 @@ std::string WebView::text() const {
         out += block;
     }
     return out;
+}
+
+// Both are asked for again and again (each query of a test or script); a page is read once.
+std::string WebView::title() const {
+    if (!titleCache_) titleCache_ = readTitle();
+    return *titleCache_;
+}
+
+std::string WebView::text() const {
+    if (!textCache_) textCache_ = readText();
+    return *textCache_;
 }
 
 int WebView::estimatedContentHeight() const {
@@ -563,6 +576,8 @@ void WebView::documentArrived(std::uint64_t loadId, Page page) {
     if (loadId != loadId_ || !loading_ || documentDone_) return;
     if (page.baseURL.empty() && pendingEntry_.kind != EntryKind::Request) page.baseURL = pendingEntry_.baseURL;
     page_ = std::move(page);
+    titleCache_.reset();
+    textCache_.reset();
     documentDone_ = true;
     connection_.reset();
     scripts_.clear();

@@ -150,7 +150,7 @@ class WebView : public ui::View, public gfx::Drawing {
 public:
     // Pages are laid out from at most this many bytes of HTML (the rest is not shown), and
     // markup nested deeper than kMaxNesting is flattened.
-    static constexpr std::size_t kMaxLayoutBytes = 2 * 1024 * 1024;
+    static constexpr std::size_t kMaxLayoutBytes = 256 * 1024;
     static constexpr std::size_t kMaxNesting = 256;
     // Pictures of more pixels than this are not decoded (they keep their box and stay empty).
     static constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
@@ -287,6 +287,8 @@ private:
     const Handler* handlerFor(const WebRequest& request) const;
     std::string pageBase() const;
     void post(std::function<void(WebView&)> fn);
+    std::string readTitle() const;
+    std::string readText() const;
     void ensureViews();
     void showPage();
     std::string startPicture(const std::string& src, const std::string& base);
@@ -319,6 +321,7 @@ private:
     std::vector<Handler> handlers_;
     HandlerId nextHandlerId_ = 1;
 
+    mutable std::optional<std::string> titleCache_, textCache_;
     std::shared_ptr<ui::ScrollView> scroller_;
     std::shared_ptr<WebPageView> canvas_;
     std::uint64_t pageGeneration_ = 0;
