@@ -215,6 +215,52 @@ public:
         cairo_restore(cr);
     }
 
+    // Words for line breaking: runs of letters and digits, and each ideograph on its own, with
+    // the punctuation that may not begin a line kept with what comes before it.
+    void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& onWord,
+                    const std::function<void(const litehtml::tchar_t*)>& onSpace) override {
+        std::string word;
+        bool openPending = false;
+        auto flush = [&] {
+            if (!word.empty()) onWord(word.c_str());
+            word.clear();
+            openPending = false;
+        };
+        for (const char* p = text; *p;) {
+            auto c = static_cast<unsigned char>(*p);
+            std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+            for (std::size_t k = 1; k < n; ++k)
+                if (!p[k]) n = k;
+            std::string ch(p, n);
+            p += n;
+            if (ch == " " || ch == "\t" || ch == "\n" || ch == "\r") {
+                flush();
+                onSpace(ch.c_str());
+                continue;
+            }
+            if (n < 3) {  // Latin, Greek, Cyrillic and the like: words end at spaces
+                openPending = false;
+                word += ch;
+                continue;
+            }
+            static const char* noBreakBefore[] = {"。", "，", "、", "；", "：", "？", "！", "）", "」", "』", "”", "’",
+                                                  "》", "〉", "】", "…", "·", "．", "％"};
+            bool closing = std::any_of(std::begin(noBreakBefore), std::end(noBreakBefore),
+                                       [&](const char* q) { return ch == q; });
+            if (closing) {
+                word += ch;
+                continue;
+            }
+            bool opening = ch == "（" || ch == "「" || ch == "『" || ch == "“" || ch == "‘" || ch == "《" || ch == "【";
+            // An ideograph starts a word of its own (closing punctuation may join it), unless an
+            // opening mark waits for it.
+            if (!openPending) flush();
+            word += ch;
+            openPending = opening;
+        }
+        flush();
+    }
+
     int pt_to_px(int pt) const override { return static_cast<int>(std::round(pt * 96.0 / 72.0)); }
     int get_default_font_size() const override { return kDefaultFontSize; }
     const litehtml::tchar_t* get_default_font_name() const override { return kPinnedFamily; }
