@@ -12,6 +12,10 @@
 #include "Platform/Gfx/HtmlDocument.h"
 #include "Platform/Services/HtmlText.h"
 
+// Fontconfig keeps the patterns and caches it builds for the whole process; they are not leaks
+// of the code under test.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > 64 * 1024) return 0;
     static const char* encodings[] = {"", "GBK", "GB18030", "Big5", "UTF-16LE", "ISO-8859-1"};

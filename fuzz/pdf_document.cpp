@@ -9,6 +9,10 @@
 
 #include "Platform/Gfx/PdfDocument.h"
 
+// Fontconfig keeps the patterns and caches it builds for the whole process; they are not leaks
+// of the code under test.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 256 * 1024) return 0;
     auto pdf = gfx::PdfDocument::fromBytes(std::string(reinterpret_cast<const char*>(data), size));

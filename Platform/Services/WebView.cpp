@@ -252,7 +252,7 @@ WebView::~WebView() {
     handlers_.clear();
     connection_.reset();
     subConnections_.clear();
-    pictures_.clear();
+    fetches_.clear();
 }
 
 void WebView::describeState(std::map<std::string, std::string>& out) const {
@@ -706,9 +706,9 @@ void WebView::subresourceAnswered(std::uint64_t loadId, int index, int status, s
     load.headers = std::move(headers);
     load.data = std::move(data);
     load.error = std::move(error);
-    if (auto p = pictures_.find(load.request.url); p != pictures_.end() && !p->second.done) {
+    if (auto p = fetches_.find(load.request.url); p != fetches_.end() && !p->second.done) {
         bool ok = !load.error && (load.status == 0 || (load.status >= 200 && load.status < 300));
-        pictureArrived(pageGeneration_, load.request.url, ok ? load.data : std::string());
+        fetchArrived(pageGeneration_, load.request.url, ok ? load.data : std::string());
     }
     checkFinished(loadId);
 }
@@ -778,9 +778,9 @@ std::shared_ptr<WebPageView> WebView::pageView() {
     return canvas_;
 }
 
-std::size_t WebView::picturesLoading() const {
+std::size_t WebView::resourcesLoading() const {
     std::size_t n = 0;
-    for (const auto& [url, p] : pictures_) n += p.done ? 0 : 1;
+    for (const auto& [url, p] : fetches_) n += p.done ? 0 : 1;
     return n;
 }
 
@@ -806,7 +806,7 @@ bool WebView::pageIsLocal() const {
 void WebView::showPage() {
     ensureViews();
     ++pageGeneration_;
-    pictures_.clear();
+    fetches_.clear();
     const std::string& mime = page_.mimeType;
     std::string name = fileNameOf(page_.url);
     auto cannotShow = [&](const std::string& why) {
@@ -815,11 +815,6 @@ void WebView::showPage() {
         line += "（" + (mime.empty() ? std::string("application/octet-stream") : mime) + "）";
         if (!why.empty()) line += "：" + why;
         canvas_->showLine(line);
-    };
-    std::weak_ptr<View> weak = weak_from_this();
-    auto loader = [weak](const std::string& src, const std::string& base) -> std::string {
-        auto self = std::static_pointer_cast<WebView>(weak.lock());
-        return self ? self->startPicture(src, base) : std::string();
     };
     if (isHtml(mime) || (isTextual(mime) && mime != "text/css")) {
         std::string source;
@@ -832,11 +827,23 @@ void WebView::showPage() {
                 source = base::repairUtf8(source);
             }
             source = html::limitNesting(source, kMaxNesting);
+            // Linked style sheets are fetched with the pictures; the page is read again when
+            // they are all at hand.
+            std::string base;
+            for (const auto& t : tokenize(source)) {
+                if (t.kind != Token::Start) continue;
+                if (t.name == "base" && base.empty()) base = decodeEntities(attribute(t, "href"));
+                if (t.name != "link") continue;
+                std::string rel = internal::lower(attribute(t, "rel"));
+                if (rel.find("stylesheet") == std::string::npos || rel.find("alternate") != std::string::npos) continue;
+                startFetch(resourceURL(decodeEntities(attribute(t, "href")), base), true);
+            }
         } else {
             std::string text = page_.data.substr(0, std::min(page_.data.size(), kMaxLayoutBytes));
             source = "<pre style=\"white-space: pre-wrap; margin: 0\">" + escapeHtml(base::repairUtf8(text)) + "</pre>";
         }
-        canvas_->showHtml(std::make_unique<gfx::HtmlDocument>(source, pageBase(), loader));
+        layoutSource_ = std::move(source);
+        buildHtml();
     } else if (mime == "application/pdf" || (mime == "application/octet-stream" && mimeTypeForPath(page_.url) == "application/pdf")) {
         auto pdf = gfx::PdfDocument::fromBytes(page_.data);
         if (pdf.status() == gfx::PdfDocument::Status::Ok)
@@ -862,17 +869,42 @@ void WebView::showPage() {
     setNeedsLayout();
 }
 
-std::string WebView::startPicture(const std::string& src, const std::string& base) {
+void WebView::buildHtml() {
+    std::weak_ptr<View> weak = weak_from_this();
+    auto pictures = [weak](const std::string& src, const std::string& base) -> std::string {
+        auto self = std::static_pointer_cast<WebView>(weak.lock());
+        return self ? self->startFetch(self->resourceURL(src, base), false) : std::string();
+    };
+    auto sheets = [weak](const std::string& href, const std::string& base) -> std::optional<std::string> {
+        auto self = std::static_pointer_cast<WebView>(weak.lock());
+        if (!self) return std::nullopt;
+        auto it = self->fetches_.find(self->resourceURL(href, base));
+        if (it == self->fetches_.end() || !it->second.done || !it->second.styleSheet) return std::nullopt;
+        return it->second.text;
+    };
+    auto page = std::make_unique<gfx::HtmlDocument>(layoutSource_, pageBase(), pictures, sheets);
+    // Pictures that came for an earlier reading of the page are handed over again.
+    for (const auto& [url, f] : fetches_)
+        if (!f.styleSheet && f.done) page->setImage(url, f.pixels);
+    canvas_->showHtml(std::move(page));
+    setNeedsLayout();
+}
+
+std::string WebView::resourceURL(const std::string& src, const std::string& base) const {
     std::string pageBaseURL = resolveURL(pageBase(), base);
     if (pageBaseURL.empty()) pageBaseURL = pageBase();
-    std::string url = internal::lower(src.substr(0, 5)) == "data:" ? src : resolveURL(pageBaseURL, src);
+    return internal::lower(src.substr(0, 5)) == "data:" ? src : resolveURL(pageBaseURL, src);
+}
+
+std::string WebView::startFetch(const std::string& url, bool styleSheet) {
     if (url.empty()) return {};
-    if (pictures_.count(url)) return url;
-    Picture& picture = pictures_[url];
+    if (fetches_.count(url)) return url;
+    Fetch& fetch = fetches_[url];
+    fetch.styleSheet = styleSheet;
     std::uint64_t generation = pageGeneration_;
     std::string scheme = internal::schemeOf(url);
     auto deliverLater = [this, generation, url](std::string bytes) {
-        post([generation, url, bytes = std::move(bytes)](WebView& v) mutable { v.pictureArrived(generation, url, std::move(bytes)); });
+        post([generation, url, bytes = std::move(bytes)](WebView& v) mutable { v.fetchArrived(generation, url, std::move(bytes)); });
     };
     if (scheme == "data") {
         deliverLater(dataUrlBytes(url).value_or(std::string()));
@@ -919,25 +951,35 @@ std::string WebView::startPicture(const std::string& src, const std::string& bas
     net::ConnectionHandlers handlers;
     handlers.didReceiveResponse = [status](const net::Response& resp) { *status = resp.status; };
     handlers.didReceiveData = [data, status](std::string_view chunk) {
-        // Nothing larger than a picture may be can be one worth keeping.
+        // Nothing larger than this is a picture or a style sheet worth keeping.
         if (data->size() + chunk.size() <= 64u * 1024 * 1024) data->append(chunk);
         else *status = -1;
     };
     handlers.didFinishLoading = [weak, generation, url, status, data] {
         if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
-            v->pictureArrived(generation, url, *status >= 200 && *status < 300 ? std::move(*data) : std::string());
+            v->fetchArrived(generation, url, *status >= 200 && *status < 300 ? std::move(*data) : std::string());
     };
     handlers.didFailWithError = [weak, generation, url](const net::Error&) {
-        if (auto v = std::static_pointer_cast<WebView>(weak.lock())) v->pictureArrived(generation, url, {});
+        if (auto v = std::static_pointer_cast<WebView>(weak.lock())) v->fetchArrived(generation, url, {});
     };
-    picture.connection = net::Connection::start(std::move(nr), std::move(handlers));
+    fetch.connection = net::Connection::start(std::move(nr), std::move(handlers));
     return url;
 }
 
-void WebView::pictureArrived(std::uint64_t generation, const std::string& url, std::string bytes) {
+void WebView::fetchArrived(std::uint64_t generation, const std::string& url, std::string bytes) {
     if (generation != pageGeneration_) return;
-    auto it = pictures_.find(url);
-    if (it == pictures_.end() || it->second.done) return;
+    auto it = fetches_.find(url);
+    if (it == fetches_.end() || it->second.done) return;
+    if (it->second.styleSheet) {
+        it->second.done = true;
+        it->second.connection.reset();
+        it->second.text = html::decodeText(bytes.substr(0, std::min<std::size_t>(bytes.size(), kMaxLayoutBytes)), {});
+        // The page is read again once every style sheet it links to is at hand.
+        for (const auto& [u, f] : fetches_)
+            if (f.styleSheet && !f.done) return;
+        buildHtml();
+        return;
+    }
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     auto size = gfx::readPixelSize(data, bytes.size());
     long long pixels = size ? static_cast<long long>(size->width) * size->height : 0;
@@ -962,10 +1004,11 @@ void WebView::pictureArrived(std::uint64_t generation, const std::string& url, s
 
 void WebView::pictureDecoded(std::uint64_t generation, const std::string& url, const gfx::Bitmap& pixels) {
     if (generation != pageGeneration_) return;
-    auto it = pictures_.find(url);
-    if (it == pictures_.end() || it->second.done) return;
+    auto it = fetches_.find(url);
+    if (it == fetches_.end() || it->second.done) return;
     it->second.done = true;
     it->second.connection.reset();
+    it->second.pixels = pixels;
     if (auto* page = canvas_ ? canvas_->html() : nullptr) {
         page->setImage(url, pixels);
         setNeedsLayout();

@@ -221,8 +221,8 @@ public:
     std::shared_ptr<ui::ScrollView> scrollView();
     // The view inside it that draws the page.
     std::shared_ptr<WebPageView> pageView();
-    // Pictures of the page still on their way.
-    std::size_t picturesLoading() const;
+    // Pictures and style sheets of the page still on their way.
+    std::size_t resourcesLoading() const;
 
     void layoutSubviews() override;
     void draw(cairo_t* cr, const ui::Rect& bounds) const override;
@@ -291,8 +291,10 @@ private:
     std::string readText() const;
     void ensureViews();
     void showPage();
-    std::string startPicture(const std::string& src, const std::string& base);
-    void pictureArrived(std::uint64_t generation, const std::string& url, std::string bytes);
+    void buildHtml();
+    std::string resourceURL(const std::string& src, const std::string& base) const;
+    std::string startFetch(const std::string& url, bool styleSheet);
+    void fetchArrived(std::uint64_t generation, const std::string& url, std::string bytes);
     void pictureDecoded(std::uint64_t generation, const std::string& url, const gfx::Bitmap& pixels);
     void tappedAt(ui::Point point);
     bool pageIsLocal() const;
@@ -325,11 +327,16 @@ private:
     std::shared_ptr<ui::ScrollView> scroller_;
     std::shared_ptr<WebPageView> canvas_;
     std::uint64_t pageGeneration_ = 0;
-    struct Picture {
+    // The pictures and style sheets of the page, by address.
+    struct Fetch {
+        bool styleSheet = false;
         bool done = false;
+        std::string text;    // a style sheet's
+        gfx::Bitmap pixels;  // a picture's (empty when it failed)
         std::unique_ptr<net::Connection> connection;
     };
-    std::map<std::string, Picture> pictures_;
+    std::map<std::string, Fetch> fetches_;
+    std::string layoutSource_;
 };
 
 }  // namespace svc

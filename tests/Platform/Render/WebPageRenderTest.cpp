@@ -100,7 +100,7 @@ struct WebPageRender : ::testing::Test {
     gfx::Bitmap shot() { return gfx::Renderer::render(*web, 1); }
     void settle() {
         base::RunLoop::main().drain();
-        base::RunLoop::main().runUntil([&] { return web->picturesLoading() == 0; }, 5);
+        base::RunLoop::main().runUntil([&] { return web->resourcesLoading() == 0; }, 5);
         base::RunLoop::main().drain();
     }
 

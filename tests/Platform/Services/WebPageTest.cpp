@@ -52,7 +52,7 @@ struct WebPageTest : svctest::ServicesTest {
         return runUntil([&] { return rec->finished > f || rec->failed > e; }) && rec->finished > f;
     }
     bool picturesArrive() {
-        return runUntil([&] { return view->picturesLoading() == 0; });
+        return runUntil([&] { return view->resourcesLoading() == 0; });
     }
     double pageHeight() {
         view->layoutIfNeeded();
@@ -129,12 +129,20 @@ TEST_F(WebPageTest, PagesAreReadInTheCharsetTheyDeclare) {
     EXPECT_EQ(view->title(), "中文");
 }
 
-TEST_F(WebPageTest, PicturesArriveAfterThePageAndItIsLaidOutAgain) {
+TEST_F(WebPageTest, PicturesAndStyleSheetsArriveAfterThePageAndItIsLaidOutAgain) {
     server.addPage("/pics/a.png", pngBytes(10, 60, {255, 0, 0, 255}), "image/png");
     server.addPage("/pics/page.html", "<body style='margin:0'><img src='a.png'></body>");
     server.addPage("/pics/bad.html", "<body style='margin:0'><img src='nothing.png'><img src='page.html'></body>");
     server.addPage("/pics/sized.html", "<body style='margin:0'><img src='nothing.png' width='50' height='70'></body>");
+    server.addPage("/pics/tall.css", "p { height: 300px; margin: 0 }", "text/css");
+    server.addPage("/pics/styled.html",
+                   "<head><link rel='stylesheet' href='tall.css'><link rel='stylesheet' href='missing.css'></head>"
+                   "<body style='margin:0'><p>x</p><img src='a.png'></body>");
     server.start();
+
+    ASSERT_TRUE(load(url("/pics/styled.html")));
+    ASSERT_TRUE(picturesArrive());
+    EXPECT_GE(pageHeight(), 360) << "the linked rule and the picture both count";
 
     ASSERT_TRUE(load(url("/pics/page.html")));
     ASSERT_TRUE(picturesArrive());
