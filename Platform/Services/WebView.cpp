@@ -807,6 +807,7 @@ void WebView::showPage() {
     ensureViews();
     ++pageGeneration_;
     fetches_.clear();
+    pagePixels_ = 0;
     const std::string& mime = page_.mimeType;
     std::string name = fileNameOf(page_.url);
     auto cannotShow = [&](const std::string& why) {
@@ -884,8 +885,11 @@ void WebView::buildHtml() {
     };
     auto page = std::make_unique<gfx::HtmlDocument>(layoutSource_, pageBase(), pictures, sheets);
     // Pictures that came for an earlier reading of the page are handed over again.
-    for (const auto& [url, f] : fetches_)
-        if (!f.styleSheet && f.done) page->setImage(url, f.pixels);
+    for (auto& [url, f] : fetches_) {
+        if (f.styleSheet || !f.done) continue;
+        page->setImage(url, f.pixels);
+        f.pixels = gfx::Bitmap();
+    }
     canvas_->showHtml(std::move(page));
     setNeedsLayout();
 }
@@ -983,7 +987,7 @@ void WebView::fetchArrived(std::uint64_t generation, const std::string& url, std
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     auto size = gfx::readPixelSize(data, bytes.size());
     long long pixels = size ? static_cast<long long>(size->width) * size->height : 0;
-    if (!size || pixels <= 0 || pixels > kMaxPicturePixels) {
+    if (!size || pixels <= 0 || pixels > kMaxPicturePixels || pagePixels_ + pixels > kMaxPagePixels) {
         pictureDecoded(generation, url, gfx::Bitmap());
         return;
     }
@@ -1008,7 +1012,11 @@ void WebView::pictureDecoded(std::uint64_t generation, const std::string& url, c
     if (it == fetches_.end() || it->second.done) return;
     it->second.done = true;
     it->second.connection.reset();
-    it->second.pixels = pixels;
+    pagePixels_ += static_cast<long long>(pixels.width()) * pixels.height();
+    // Kept only while the page may still be read again for its style sheets.
+    bool sheetsPending = std::any_of(fetches_.begin(), fetches_.end(),
+                                     [](const auto& f) { return f.second.styleSheet && !f.second.done; });
+    if (sheetsPending) it->second.pixels = pixels;
     if (auto* page = canvas_ ? canvas_->html() : nullptr) {
         page->setImage(url, pixels);
         setNeedsLayout();

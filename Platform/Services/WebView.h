@@ -154,6 +154,8 @@ public:
     static constexpr std::size_t kMaxNesting = 256;
     // Pictures of more pixels than this are not decoded (they keep their box and stay empty).
     static constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
+    // The pictures of one page together; those beyond it stay empty.
+    static constexpr long long kMaxPagePixels = 2 * kMaxPicturePixels;
 
     explicit WebView(ui::Rect frame = {});
     ~WebView() override;
@@ -337,6 +339,7 @@ private:
     };
     std::map<std::string, Fetch> fetches_;
     std::string layoutSource_;
+    long long pagePixels_ = 0;
 };
 
 }  // namespace svc
