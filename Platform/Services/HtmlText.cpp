@@ -130,7 +130,7 @@ std::string attribute(const Token& t, const std::string& name) {
     return {};
 }
 
-const std::map<std::string, std::string>& namedEntities() {
+static const std::map<std::string, std::string>& namedEntities() {
     static const std::map<std::string, std::string> table{
         {"amp", "&"},      {"lt", "<"},       {"gt", ">"},       {"quot", "\""},    {"apos", "'"},
         {"nbsp", "\xC2\xA0"}, {"copy", "\xC2\xA9"}, {"reg", "\xC2\xAE"}, {"middot", "\xC2\xB7"},

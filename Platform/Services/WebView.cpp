@@ -817,7 +817,7 @@ void WebView::showPage() {
         if (!why.empty()) line += "：" + why;
         canvas_->showLine(line);
     };
-    if (isHtml(mime) || (isTextual(mime) && mime != "text/css")) {
+    if (isHtml(mime) || isTextual(mime)) {
         std::string source;
         if (isHtml(mime)) {
             source = page_.data;

@@ -5,10 +5,10 @@
 // and reports to its delegate.
 //
 // It shows what it loaded in its scroll view (scrollView): HTML and CSS laid out at the view's
-// width (shrunk to fit when scalesPageToFit and the page is wider), with the page's images
-// fetched after the page (data: always, file: only for pages that are themselves local, http
-// and https through the interception handlers or net::) and the page laid out again as each
-// one arrives; plain text as it is; pictures at their size (shrunk to the view's width); PDF
+// width (shrunk to fit when scalesPageToFit and the page is wider), with the page's pictures
+// and linked style sheets fetched after the page (data: always, file: only for pages that are
+// themselves local, http and https through the interception handlers or net::) and the page
+// laid out again as they arrive; other text as it is; pictures at their size (shrunk to the view's width); PDF
 // documents page under page; anything else as one line with the file's name and type. The
 // page's declared charset (the reply's Content-Type, a <meta>, or the caller's text encoding
 // name) decides how its bytes are read. A tap on a link navigates to it (LinkClicked).
