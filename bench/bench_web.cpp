@@ -9,10 +9,13 @@
 //   BM_PdfPageRenderBaseline  poppler drawing one page at the view's width at scale 2, alone.
 //   BM_PdfScrollFrame         one frame per iteration of a 50-page PDF scrolled end to end, 40
 //                             points per frame; pages are rendered as they come into view and
-//                             dropped when they leave. "worst_ms" is the slowest frame,
-//                             "frames_over_16ms" the frames that missed 60 Hz (a frame that
-//                             renders a new page included), "kept_pages_max" the most pages held
-//                             at once and "rss_growth_kb" the resident memory the scroll added.
+//                             dropped when they leave. "worst_ms" is the slowest frame and
+//                             "frames_over_16ms" the frames that missed 60 Hz (wall clock, so a
+//                             busy machine counts against it); "worst_copy_cpu_ms" is the
+//                             slowest frame that only showed pages already rendered and
+//                             "worst_render_cpu_ms" the slowest that rendered one (the drawing
+//                             thread's processor time); "kept_pages_max" the most pages held at
+//                             once and "rss_growth_kb" the resident memory the scroll added.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "Platform/Base/RunLoop.h"
@@ -207,25 +211,40 @@ void BM_PdfScrollFrame(benchmark::State& state) {
     base::RunLoop::main().drain();
     web->layoutIfNeeded();
     auto scroller = web->scrollView();
+    auto page = web->pageView();
     double end = scroller->contentSize().height - 568;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    double y = 0, worst = 0;
-    int over = 0;
+    double y = 0, worst = 0, worstCopyCpu = 0, worstRenderCpu = 0;
+    int over = 0, copyFrames = 0;
     std::size_t keptMax = 0;
     long rssStart = 0, rssEnd = 0;
     bool firstPass = true;
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
     for (auto _ : state) {
         scroller->setContentOffset(ui::Point{0, y});
+        std::size_t rendersBefore = page->pageRenders();
         auto t0 = std::chrono::steady_clock::now();
+        double c0 = cpuMs();
         cairo_t* cr = cairo_create(surface);
         cairo_scale(cr, kScale, kScale);
         gfx::Renderer::draw(*web, cr);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
+        double cpu = cpuMs() - c0;
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         worst = std::max(worst, ms);
         over += ms > 16 ? 1 : 0;
-        keptMax = std::max(keptMax, web->pageView()->renderedPageCount());
+        if (page->pageRenders() == rendersBefore) {
+            ++copyFrames;
+            worstCopyCpu = std::max(worstCopyCpu, cpu);
+        } else {
+            worstRenderCpu = std::max(worstRenderCpu, cpu);
+        }
+        keptMax = std::max(keptMax, page->renderedPageCount());
         if (firstPass && y == 0) rssStart = residentKb();
         y += 40;
         if (y > end) {
@@ -238,6 +257,9 @@ void BM_PdfScrollFrame(benchmark::State& state) {
     cairo_surface_destroy(surface);
     state.counters["worst_ms"] = worst;
     state.counters["frames_over_16ms"] = over;
+    state.counters["copy_frames"] = copyFrames;
+    state.counters["worst_copy_cpu_ms"] = worstCopyCpu;
+    state.counters["worst_render_cpu_ms"] = worstRenderCpu;
     state.counters["kept_pages_max"] = static_cast<double>(keptMax);
     state.counters["rss_growth_kb"] = static_cast<double>(rssEnd - rssStart);
 }

@@ -30,6 +30,7 @@ void WebPageView::showNothing() {
     picture_ = nullptr;
     pictureWidth_ = pictureHeight_ = 0;
     line_.clear();
+    pageRenders_ = 0;
     laidWidth_ = -1;
     scale_ = 1;
     touch();
@@ -131,6 +132,7 @@ void WebPageView::draw(cairo_t* cr, const ui::Rect& bounds) const {
                 cairo_scale(pc, pixelScale * scale_, pixelScale * scale_);
                 pdf_->drawPage(pc, i);
                 cairo_destroy(pc);
+                ++pageRenders_;
             }
             cairo_save(cr);
             cairo_translate(cr, frame.x(), frame.y());

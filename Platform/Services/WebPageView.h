@@ -46,8 +46,9 @@ public:
     double scale() const { return scale_; }
     // The PDF page at `index`: its frame in this view's coordinates.
     ui::Rect pdfPageFrame(int index) const;
-    // Pages whose pixels are kept at the moment.
+    // Pages whose pixels are kept at the moment, and pages rendered since the document came.
     std::size_t renderedPageCount() const { return rendered_.size(); }
+    std::size_t pageRenders() const { return pageRenders_; }
 
     // Called with the point of a tap in page coordinates.
     std::function<void(ui::Point)> onTap;
@@ -73,6 +74,7 @@ private:
     double laidWidth_ = -1;
     ui::Size viewport_;
     mutable std::map<int, Rendered> rendered_;
+    mutable std::size_t pageRenders_ = 0;
     std::optional<ui::Point> touchStart_;
 };
 
