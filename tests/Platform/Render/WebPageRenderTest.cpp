@@ -13,6 +13,7 @@
 #include "Platform/Base/Files.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Gfx/Codecs.h"
+#include "Platform/Gfx/HtmlDocument.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/Services/WebPageView.h"
 #include "Platform/Services/WebView.h"
@@ -155,6 +156,35 @@ TEST_F(WebPageRender, BoxesTextAndPicturesLandWhereThePageSays) {
         for (int x = 0; x < 320; ++x)
             if (near(b.pixel(x, y), kBlue, 60)) blueRight = std::max(blueRight, x);
     EXPECT_GT(blueRight, 300);
+}
+
+TEST(HtmlLines, PunctuationStaysWithTheCharacterBeforeIt) {
+    // Three ideographs fill the 48-point box; the full stop may not begin the next line, so the
+    // third ideograph goes down with it and the first line's last em stays empty. An opening
+    // bracket likewise goes down with what follows it.
+    struct Case {
+        const char* text;
+        bool thirdEmInked;
+    } cases[] = {{"一二三四", true}, {"一二三。", false}, {"一二（三", false}};
+    for (const auto& c : cases) {
+        gfx::HtmlDocument doc(std::string("<body style='margin:0'><p style='margin:0;width:48px;font-size:16px'>") +
+                                  c.text + "</p></body>",
+                              "");
+        doc.layout(100);
+        gfx::Bitmap b(100, 60, kWhite);
+        cairo_surface_t* s = cairo_image_surface_create_for_data(b.data(), CAIRO_FORMAT_ARGB32, 100, 60, 400);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        doc.draw(cr, ui::Rect{0, 0, 100, 60});
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+        int ink = 0;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 34; x < 46; ++x) ink += dark(b.pixel(x, y)) ? 1 : 0;
+        EXPECT_EQ(ink > 0, c.thirdEmInked) << c.text << ": " << ink;
+        EXPECT_GT(doc.height(), 30) << c.text;
+    }
 }
 
 TEST_F(WebPageRender, AWidePageShrinksToTheViewOnlyWhenAsked) {
