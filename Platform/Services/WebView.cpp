@@ -854,13 +854,13 @@ void WebView::showPage() {
     } else if (mime.rfind("image/", 0) == 0) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(page_.data.data());
         auto size = gfx::readPixelSize(bytes, page_.data.size());
+        bool tooLarge = size && static_cast<long long>(size->width) * size->height > kMaxPicturePixels;
         std::optional<gfx::Bitmap> picture;
-        if (size && static_cast<long long>(size->width) * size->height <= kMaxPicturePixels)
-            picture = gfx::decodeImage(bytes, page_.data.size());
+        if (size && !tooLarge) picture = gfx::decodeImage(bytes, page_.data.size());
         if (picture && !picture->isEmpty())
             canvas_->showPicture(*picture);
         else
-            cannotShow(size ? "图片太大" : std::string());
+            cannotShow(tooLarge ? "图片太大" : std::string());
     } else if (page_.data.empty() && (mime.empty() || page_.url == "about:blank")) {
         canvas_->showNothing();
     } else {
