@@ -287,6 +287,8 @@ TEST_F(WebPageRender, PdfPagesAreDrawnAsTheyScrollIntoView) {
 
 TEST_F(WebPageRender, DocumentsThatCannotBeDrawnShowOneLine) {
     std::string pdf = makePdf({kRed});
+    auto png = gfx::encodePng(gfx::Bitmap(8, 8, kRed));
+    std::string brokenPng = std::string(png.begin(), png.begin() + 33) + "not the picture's data";
     struct Case {
         std::string bytes, mime, url, line;
     } cases[] = {
@@ -297,6 +299,7 @@ TEST_F(WebPageRender, DocumentsThatCannotBeDrawnShowOneLine) {
         {encryptedPdf(), "application/pdf", "http://files.invalid/secret.pdf",
          "无法显示“secret.pdf”（application/pdf）：文件有密码保护"},
         {"GIF89a\x01\x00\x01\x00", "image/gif", "http://files.invalid/动图.gif", "无法显示“动图.gif”（image/gif）"},
+        {brokenPng, "image/png", "file:///tmp/broken.png", "无法显示“broken.png”（image/png）"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
