@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/Server/DravikServerConfigCache.h"
@@ -74,7 +75,7 @@ protected:
 
     void TearDown() override {
         server_.stop();
-        DravikServerJsonDAO::setLoginBoxPresenter(nullptr);
+        DravikAppDelegate::installServerHooks();  // a test may have replaced one
         DravikServerConfigCache::resetSharedInstanceForTesting();
         DravikServerJsonDAO::resetForTesting();
         net::CookieJar::shared().clear();
