@@ -16,7 +16,8 @@ void walk(const base::Value& v, int depth) {
     (void)base::boolValue(v);
     (void)base::intValue(v);
     (void)base::doubleValue(v);
-    (void)base::description(v);
+    // a container's text is the whole subtree written out: once, at the top, keeps the work linear
+    if (!v.is_structured() || depth == 0) (void)base::description(v);
     if (v.is_object()) {
         for (const auto& [key, child] : v.items()) {
             (void)base::textAt(v, key);
