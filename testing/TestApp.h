@@ -22,13 +22,19 @@
 #include <string>
 
 #include "Platform/UI/Device.h"
-#include "testing/Robot.h"
+#include "Shell/Automation/Robot.h"
 
 namespace ui {
 class Window;
 }
 
 namespace testing {
+
+// The robot and the dump belong to the program (Shell/Automation); tests name them from here too.
+using automation::DumpOptions;
+using automation::Robot;
+using automation::RobotError;
+using automation::TextMatch;
 
 class TestApp {
 public:

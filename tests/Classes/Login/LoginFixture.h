@@ -93,7 +93,7 @@ protected:
         bundle_.clear();
     }
 
-    testing::Robot& robot() { return app_->robot(); }
+    automation::Robot& robot() { return app_->robot(); }
     DKUserDefaults& settings() { return DKUserDefaults::instance(); }
 
     std::shared_ptr<ui::NavigationController> nav() const { return delegate_->navController(); }

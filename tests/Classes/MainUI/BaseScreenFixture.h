@@ -65,7 +65,7 @@ protected:
         return nav_;
     }
 
-    testing::Robot& robot() { return app_->robot(); }
+    automation::Robot& robot() { return app_->robot(); }
 
     std::filesystem::path bundle_;
     std::unique_ptr<testing::TestApp> app_;

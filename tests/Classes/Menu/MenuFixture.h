@@ -145,7 +145,7 @@ protected:
         return menu;
     }
 
-    testing::Robot& robot() { return app_->robot(); }
+    automation::Robot& robot() { return app_->robot(); }
     ui::ViewControllerPtr top() const { return nav_->topViewController(); }
 
     std::filesystem::path bundle_;

@@ -186,7 +186,7 @@ protected:
         return messages;
     }
 
-    testing::Robot& robot() { return app_->robot(); }
+    automation::Robot& robot() { return app_->robot(); }
     DKUserDefaults& defaults() { return DKUserDefaults::instance(); }
 
     fs::path bundle_;

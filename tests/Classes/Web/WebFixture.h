@@ -102,7 +102,7 @@ protected:
 
     std::size_t proxiedCount() const { return server_.proxyRequests().size(); }
 
-    testing::Robot& robot() { return app_->robot(); }
+    automation::Robot& robot() { return app_->robot(); }
 
     std::filesystem::path bundle_;
     std::unique_ptr<testing::TestApp> app_;

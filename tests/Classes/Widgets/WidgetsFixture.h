@@ -24,7 +24,7 @@ protected:
     }
 
     testing::TestApp& app() { return *app_; }
-    testing::Robot& robot() { return app_->robot(); }
+    automation::Robot& robot() { return app_->robot(); }
 
     std::unique_ptr<testing::TestApp> app_;
 };
