@@ -83,7 +83,9 @@ TEST_F(ServerTest, HostileLoginRepliesGiveOneBoxAndNoLogin) {
             "p1", "u1", "secret", "", "", "", screen);
         ASSERT_TRUE(runUntil([&] { return screen->loggedIn + screen->codes.size() > 0; }));
         EXPECT_EQ(screen->loggedIn, c.logsIn ? 1 : 0);
-        if (!c.logsIn) EXPECT_EQ(screen->codes, std::vector<std::string>{c.code});
+        if (!c.logsIn) {
+            EXPECT_EQ(screen->codes, std::vector<std::string>{c.code});
+        }
         std::vector<std::string> titles, messages;
         for (const Box& b : c.boxes) titles.push_back(b.title), messages.push_back(b.message);
         EXPECT_EQ(alertTitles(), titles);
