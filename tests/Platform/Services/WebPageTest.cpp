@@ -16,7 +16,7 @@
 #include "Platform/UI/Window.h"
 #include "ServicesFixture.h"
 #include "testing/FakeServer.h"
-#include "testing/Robot.h"
+#include "Shell/Automation/Robot.h"
 
 using svc::NavigationType;
 using svc::WebView;
