@@ -307,6 +307,19 @@ std::map<std::string, testing::FakeServer::PathHandler> DemoData::pathHandlers()
         }
     }
 
+    // Report pages: "/tolva/AppPageServlet?__action=forward_report&__report_def_id=<id>" serves
+    // pages/tolva/report/<id>.html.
+    handlers["/tolva/AppPageServlet"] = [this](const RecordedRequest& request) {
+        const auto items = request.queryItems();
+        auto action = items.find("__action");
+        auto id = items.find("__report_def_id");
+        if (action == items.end() || action->second != "forward_report" || id == items.end() ||
+            !base::Files::isPlainFileName(id->second))
+            return notFound();
+        auto page = readData("pages/tolva/report/" + id->second + ".html");
+        return page ? Reply::text(*page, "text/html;charset=UTF-8") : notFound();
+    };
+
     for (const auto& [path, file] : pages()) {
         handlers[path] = [file = file](const RecordedRequest&) {
             auto body = base::Files::readFile(file);
