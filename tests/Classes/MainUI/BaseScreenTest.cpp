@@ -159,7 +159,7 @@ TEST_F(BaseScreenTest, TheLogoHeaderMovesPortraitScreensDownOnce) {
 TEST_F(BaseScreenTest, TheBandAboveAScreenShowsTheSkinsLogoTitle) {
     useConstants(base::Value{{"needLogoHeader", {{"isValid", true}, {"logoName", "brand"}, {"height", 50}}}});
     const gfx::Bytes green = gfx::encodePng(gfx::Bitmap(320, 50, gfx::Rgba{0, 200, 0, 255}));
-    base::Files::writeFileAtomically((bundle_ / "brand_no0.png").string(),
+    base::Files::writeFileAtomically((app_->bundle() / "brand_no0.png").string(),
                                      std::string_view(reinterpret_cast<const char*>(green.data()), green.size()));
     auto screen = DKViewController::create();
     showStack({screen});
