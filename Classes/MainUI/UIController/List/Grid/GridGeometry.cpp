@@ -29,7 +29,8 @@ void placePanes(GridGeometry& g) {
     g.vLeft = ui::Rect{0, kTitleHeight, W, H - kTitleHeight};
     g.vRight = ui::Rect{g.cellWidth, 0, W - g.cellWidth, g.contentHeight};
     g.vLeftContentSize = ui::Size{W, g.contentHeight};
-    g.vRightContentSize = ui::Size{g.contentWidth, H - kTitleHeight};
+    // The sideways pane scrolls only sideways: vertical drags move vLeft, which carries it.
+    g.vRightContentSize = ui::Size{g.contentWidth, g.contentHeight};
 }
 
 void placeColumns(GridGeometry& g) {
