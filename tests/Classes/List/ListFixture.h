@@ -62,6 +62,11 @@ inline Value record(const std::string& key, const std::vector<std::pair<std::str
     return Value{{"key", key}, {"data", data}, {"btn", buttons}};
 }
 
+// The customers' layout: a name and an amount column.
+inline Value customerLayout(Value csty = Value::object()) {
+    return Value{{"lbl", "客户"}, {"csty", csty}, {"item", {item("name", "名称"), item("amount", "金额", "E", 8)}}};
+}
+
 class ListTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,6 +107,8 @@ protected:
     }
 
     void TearDown() override {
+        // Requests still on their way (a refresh after a service) end here, not in the next test.
+        if (app_) robot().waitUntil([] { return false; }, 0.3);
         DKUrlProcess::sharedInstance().resetForTesting();
         ui::AlertView::removeAll();
         ui::ActionSheet::removeAll();
@@ -139,12 +146,6 @@ protected:
             }
             return FakeServer::Reply::success(Value{{"rl", rl}, {"tp", pages}, {"btn", listButtons}});
         });
-    }
-
-    static Value customerLayout(Value csty = Value::object()) {
-        return Value{{"lbl", "客户"},
-                     {"csty", csty},
-                     {"item", {item("name", "名称"), item("amount", "金额", "E", 8)}}};
     }
 
     // Opens the list as a menu item's "forward_list" does and waits for its first page.

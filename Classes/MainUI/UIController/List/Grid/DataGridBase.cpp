@@ -177,7 +177,7 @@ void DataGridBase::makeTitle(std::size_t column) {
     label->setTextColor(colourOf(split.colour).value_or(ui::Color::whiteColor()));
     if (auto img = DKUserDefaults::instance().skin_bgListLabelImg())
         label->setBackgroundColor(ui::Color::patternImage(img));
-    if (g.isFixedColumn(column) && vTopLeft_)
+    if (column == 0 && g.startIndex == 1 && vTopLeft_)
         vTopLeft_->addSubview(label);
     else
         vTopRight_->addSubview(label);
@@ -187,7 +187,7 @@ std::vector<std::shared_ptr<ui::View>> DataGridBase::makeRow(std::size_t row) {
     std::vector<std::shared_ptr<ui::View>> views;
     const grid::GridGeometry& g = geometry_;
     const ui::Color colour = rowColour(row);
-    for (std::size_t c = g.startIndex == 1 && !g.isFixedColumn(0) ? 1 : 0; c < g.columnCount(); ++c) {
+    for (std::size_t c = g.checkColumn ? 1 : 0; c < g.columnCount(); ++c) {
         const std::string& cell = dataSource_->cell(row, c);
         const std::string& type = dataSource_->fieldType(c);
         const bool fixed = g.isFixedColumn(c);

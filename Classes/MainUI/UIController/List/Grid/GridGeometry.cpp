@@ -56,6 +56,7 @@ GridGeometry layoutDataGrid(ui::Size frame, const std::vector<std::string>& colu
     if (!g.columnWidths.empty() && (firstColumnFixed || msel)) {
         g.cellWidth = g.columnWidths[0];
         g.startIndex = 1;
+        g.checkColumn = msel;
         if (firstColumnFixed && !msel) {
             if (W < H && g.cellWidth > W * 0.5) g.cellWidth = W * 0.5;
             if (W > H && g.cellWidth > W / 3) g.cellWidth = W / 3;
