@@ -1,0 +1,544 @@
+#include "Classes/MainUI/UIController/List/Card/AListController.h"
+
+#include <algorithm>
+
+#include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKUrlProcess.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Server/DravikServerDAO.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/Window.h"
+
+namespace {
+
+const DKClassRegistrar<AListController> registered("AListController",
+                                                   [](int style) -> std::shared_ptr<DKViewController> {
+                                                       return AListController::initWithStyle(style);
+                                                   });
+
+using base::Value;
+
+double titleBarHeight() { return ui::Device::current().systemVersionNumber() >= 7 ? 64 : 44; }
+
+// The records of a reply: its "rl" without entries that are not records.
+Value recordsOf(const Value& reply) {
+    Value rows = Value::array();
+    if (const Value* rl = base::arrayAt(reply, "rl")) {
+        for (const Value& row : *rl)
+            if (row.is_object()) rows.push_back(row);
+    }
+    return rows;
+}
+
+const Value& cstyOf(const Value& layout) {
+    static const Value empty = Value::object();
+    const Value* csty = base::dictAt(layout, "csty");
+    return csty ? *csty : empty;
+}
+
+std::optional<std::string> confirmTextOf(const Value& button) {
+    const std::string cfmi = base::textAt(button, "cfmi");
+    if (cfmi.empty()) return std::nullopt;
+    return cfmi;
+}
+
+// A bar of buttons in `columns` columns, 44 points per row; each button's tag is its index.
+std::shared_ptr<ui::View> footerBar(const Value& buttons, int columns, double width,
+                                    const std::function<void(int)>& action) {
+    const int rows = (static_cast<int>(buttons.size()) + columns - 1) / columns;
+    auto bar = ui::View::create(ui::Rect{0, 0, width, rows * AListController::kFooterRowHeight});
+    bar->setTag(AListController::kFooterBarTag);
+    bar->setAutoresizingMask(ui::FlexibleWidth);
+    const double cellWidth = width / columns;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const double x = static_cast<double>(i % columns) * cellWidth;
+        const double y = static_cast<double>(i / columns) * AListController::kFooterRowHeight;
+        auto button = ui::Button::create(ui::ButtonType::RoundedRect, ui::Rect{x + 4, y + 4, cellWidth - 8, 36});
+        button->setTitle(base::textAt(buttons[i], "lbl"), ui::ControlState::Normal);
+        button->setTag(static_cast<int>(i));
+        const int index = static_cast<int>(i);
+        button->addTarget(bar, ui::ControlEvent::TouchUpInside, [action, index](ui::Control&) { action(index); });
+        bar->addSubview(button);
+    }
+    return bar;
+}
+
+}  // namespace
+
+AListController::AListController(ui::TableViewStyle style) : DKTableViewController(style) {}
+
+std::shared_ptr<AListController> AListController::initWithStyle(int style) {
+    auto screen = std::make_shared<AListController>(style == 1 ? ui::TableViewStyle::Grouped : ui::TableViewStyle::Plain);
+    screen->attachTable();
+    return screen;
+}
+
+std::shared_ptr<AListController> AListController::self() {
+    return std::static_pointer_cast<AListController>(shared_from_this());
+}
+
+// ======================================================================== life cycle
+
+void AListController::viewDidLoad() {
+    DKTableViewController::viewDidLoad();
+    view()->setBackgroundColor(ui::Color::whiteColor());
+    setTitle(base::textAt(listLayout_, "lbl"));
+    tableview()->setBackgroundColor(ui::Color::clear());
+    tableview()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+
+    cellWidth_ = width();
+    cellHeight_ = imageWidth_ = imageHeight_ = 0;
+    imagesCache_.clear();
+    aListInfo_.clear();
+
+    std::weak_ptr<AListController> weak = self();
+    leftBarButton_withStyle_selector("返回", 0, [weak] {
+        if (auto s = weak.lock()) s->selectCancelAction();
+    });
+
+    const Value& csty = cstyOf(listLayout_);
+    isJump2Page_ = base::intAt(csty, "scroll2page") == 0;
+    if (isJump2Page_) {
+        pageBar_ = DKUIToolkit::getPageBar_delegate(DKUIToolkit::hasQueryField(listLayout_),
+                                                    std::shared_ptr<DKPageBarDelegate>(self(), this));
+        pageBar_->setFrame(ui::Rect{0, height() - kPageBarHeight, width(), kPageBarHeight});
+        pageBar_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
+                                      ui::FlexibleTopMargin | ui::FlexibleBottomMargin);
+        clientView()->addSubview(pageBar_);
+        tableview()->setFrame(ui::Rect{0, 0, width(), height() - pageBar_->frame().height()});
+        pageBar_->setHidden(true);
+    }
+
+    // A "button_col" below 1 would leave the footer buttons nowhere: they count as one column.
+    buttonCol_ = 1;
+    if (base::member(csty, "button_col")) buttonCol_ = std::clamp(base::intAt(csty, "button_col"), 1, 3);
+
+    setAddHelpButton(true);
+    setHelpUrl(std::string(kHelpPath));
+
+    // The back image over the title bar's left corner.
+    const bool modern = ui::Device::current().systemVersionNumber() >= 7;
+    backImageButton_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{5, modern ? 20.0 : 0.0, 37.5, 44});
+    backImageButton_->setImage(ui::Image::named(kBackImage), ui::ControlState::Normal);
+    backImageButton_->addTarget(shared_from_this(), ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto s = weak.lock()) s->selectCancelAction();
+    });
+    view()->addSubview(backImageButton_);
+}
+
+void AListController::viewWillAppear(bool animated) {
+    DKTableViewController::viewWillAppear(animated);
+    if (isJump2Page_ && pageBar_) {
+        const double h = static_cast<long long>(pageBar_->frame().height());
+        pageBar_->setFrame(ui::Rect{0, height() - h, width(), h});
+    }
+    // The table starts below the title bar; the page bar lies over its lowest points.
+    const double top = titleBarHeight();
+    tableview()->setFrame(ui::Rect{0, top, width(), height() - top});
+    if (!reloading_ && !reloadingUp_) tableview()->setContentInset(ui::EdgeInsets{});
+    if (backImageButton_) view()->bringSubviewToFront(backImageButton_.get());
+}
+
+void AListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    DKTableViewController::didRotateFromInterfaceOrientation(from);
+    if (DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_) != 0) buildFooterBar();
+}
+
+// ======================================================================== requests and replies
+
+void AListController::getDataFromServer() {
+    if (dataRefresh_ && !isJump2Page_) page_ = 1;
+    if (pageBar_ && pageBar_->items().size() > DKUIToolkit::kPageFieldItemIndex) {
+        if (const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView())
+            if (auto field = custom->viewWithTag(DKUIToolkit::kPageFieldTag)) field->resignFirstResponder();
+    }
+    imagesCache_.clear();
+    requestPage();
+}
+
+void AListController::requestPage() {
+    DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
+        Value(dataObjectName_), Value(layoutName_), queryFilter_, page_, std::weak_ptr<DKServer2ViewDelegate>(self()));
+}
+
+bool AListController::getDataFromServerSuccess(const Value& result) {
+    const Value reply = result.is_object() ? result : Value::object();
+    tableview()->setBackgroundColor(DKUserDefaults::instance().listViewCellRectColor_Even());
+
+    // A page-1 reply starts the list again (a new search, a refresh), also in scroll mode.
+    const bool replace = isJump2Page_ || DKUserDefaults::instance().dragListLastAndMore() || page_ == 1 ||
+                         (dataRefresh_ && !isJump2Page_);
+    takeRows(recordsOf(reply), replace);
+    refreshFinished();
+
+    const int tp = base::intAt(reply, "tp");
+    totalPage_ = tp < 1 ? 1 : tp;
+    if (pageBar_) pageBar_->setHidden(false);
+    showPageBarTexts();
+
+    Value enabled = base::member(reply, "btn") ? *base::member(reply, "btn") : Value();
+    listButtons_ = DKUIToolkit::getButtons_cfgButtons(enabled, base::member(listLayout_, "btn") ? listLayout_["btn"] : Value());
+    if (!listButtons_.is_array()) listButtons_ = Value::array();
+    withFormButtons_ = DKUIToolkit::getWithFormButtons(listButtons_);
+    buildFooterBar();
+    askForTitleBarButtons();
+
+    const std::string label = base::textAt(cstyOf(reply), "label");
+    if (!label.empty()) setTitle(label);
+    measureImages();
+
+    if (auto old = clientView()->viewWithTag(kEmptyLabelTag)) old->removeFromSuperview();
+    if (listData_.empty()) {
+        tableview()->setHidden(true);
+        auto empty = ui::Label::create(view()->bounds());
+        empty->setText(kEmptyText);
+        empty->setBackgroundColor(ui::Color::clear());
+        empty->setTextAlignment(ui::TextAlignment::Center);
+        empty->setTag(kEmptyLabelTag);
+        clientView()->addSubview(empty);
+    } else {
+        tableview()->setHidden(false);
+    }
+
+    shownPage_ = page_;
+    arrangeRows();
+    layOutCards();
+    reloadData();
+    return true;
+}
+
+bool AListController::getServerError_returnMessage(const std::string& code, const std::string& message) {
+    // The page moved by the failed request is not the one shown: go back to it and end the load.
+    if (shownPage_) page_ = *shownPage_;
+    refreshFinished();
+    return DKTableViewController::getServerError_returnMessage(code, message);
+}
+
+void AListController::takeRows(const Value& rows, bool replace) {
+    if (replace || !listData_.is_array()) {
+        listData_ = rows;
+    } else {
+        for (const Value& row : rows) listData_.push_back(row);
+    }
+}
+
+void AListController::showPageBarTexts() {
+    if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, page_, totalPage_);
+}
+
+void AListController::buildFooterBar() {
+    const int height = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_);
+    if (height == 0) return;
+    std::weak_ptr<AListController> weak = self();
+    auto bar = footerBar(withFormButtons_, buttonCol_, width(), [weak](int index) {
+        if (auto s = weak.lock()) s->withFormButtonsAction(index);
+    });
+    bar->setFrame(ui::Rect{0, 0, width(), static_cast<double>(height)});
+    tableview()->setTableFooterView(bar);
+}
+
+void AListController::askForTitleBarButtons() {
+    std::weak_ptr<AListController> weak = self();
+    rightBarButton_withStyle_selector(kActionTitle, 2, [weak] {
+        if (auto s = weak.lock()) s->selectAction();
+    });
+    if (listButtons_.size() == 1) setRightBarButtonItemTitle(base::textAt(listButtons_[0], "lbl"));
+    else if (listButtons_.size() >= 2) setRightBarButtonItemTitle(kActionTitle);
+    else setRightBarButtonItem(nullptr);
+}
+
+void AListController::measureImages() {
+    const Value* items = base::arrayAt(listLayout_, "item");
+    if (!items || items->empty() || listData_.empty()) return;
+    const Value& first = listData_[0];
+    const double screenWidth = width();
+    bool found = false;
+    for (const Value& item : *items) {
+        if (!base::boolAt(item, "v")) continue;
+        if (DKUIToolkit::getFieldType(item).rfind('S', 0) != 0) continue;
+        found = true;
+        imageWidth_ = imageHeight_ = kDefaultImageSize;
+        const Value* data = base::dictAt(first, "data");
+        const Value* field = data ? base::dictAt(*data, DKUIToolkit::getFieldName(item)) : nullptr;
+        if (const Value* style = field ? base::dictAt(*field, "style") : nullptr) {
+            if (const Value* w = base::member(*style, "width"); w && !w->is_null()) imageWidth_ = base::doubleValue(*w);
+            if (const Value* h = base::member(*style, "height"); h && !h->is_null()) imageHeight_ = base::doubleValue(*h);
+        }
+        // A picture never takes a negative size, nor more than the screen's width.
+        imageWidth_ = std::max(0.0, imageWidth_);
+        imageHeight_ = std::max(0.0, imageHeight_);
+        if (imageWidth_ > screenWidth) {
+            imageHeight_ = screenWidth * imageHeight_ / imageWidth_;
+            imageWidth_ = screenWidth;
+        }
+    }
+    if (found) cellWidth_ = screenWidth - imageWidth_;
+}
+
+void AListController::layOutCards() {
+    aListInfo_.clear();
+    cards_ = DKUIToolkit::cardEntriesOfRows(listLayout_, listData_, cellWidth_);
+}
+
+// ======================================================================== paging
+
+bool AListController::goNextPage() {
+    clearRefreshFlag();
+    if (page_ >= totalPage_) return false;
+    ++page_;
+    getDataFromServer();
+    return true;
+}
+
+bool AListController::goPreviousPage() {
+    clearRefreshFlag();
+    if (page_ < 2) return false;
+    --page_;
+    getDataFromServer();
+    return true;
+}
+
+void AListController::search(ui::BarButtonItem&) {
+    const DKClass* cls = DKUserDefaults::instance().class_("QueryController");
+    auto query = cls ? cls->create<DKViewController>(0) : nullptr;
+    auto* setUp = dynamic_cast<DKQueryScreen*>(query.get());
+    if (!setUp) {
+        DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
+        return;
+    }
+    setUp->setListLayout(listLayout_);
+    setUp->setQueryFilter(queryFilter_);
+    setUp->setQueryFirst(false);
+    if (auto nav = navigationController()) nav->pushViewController(query, true);
+}
+
+void AListController::reloadData() {
+    tableview()->reloadData();
+    if (refreshHeaderView_) refreshHeaderView_->removeFromSuperview();
+    if (refreshHeaderView_Up_) refreshHeaderView_Up_->removeFromSuperview();
+    refreshHeaderView_.reset();
+    refreshHeaderView_Up_.reset();
+    if (isJump2Page_ || totalPage_ < 2) return;
+
+    const auto& table = tableview();
+    const double w = table->bounds().width();
+    refreshHeaderView_ = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(
+        ui::Rect{0, table->contentSize().height, w, VornRefreshTableHeaderView::kHeight}, page_, totalPage_, true);
+    refreshHeaderView_->setBackgroundColor(ui::Color::clear());
+    table->addSubview(refreshHeaderView_);
+    if (DKUserDefaults::instance().dragListLastAndMore()) {
+        refreshHeaderView_Up_ = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(
+            ui::Rect{0, -VornRefreshTableHeaderView::kHeight, w, VornRefreshTableHeaderView::kHeight}, page_,
+            totalPage_, false);
+        refreshHeaderView_Up_->setBackgroundColor(ui::Color::clear());
+        table->addSubview(refreshHeaderView_Up_);
+    }
+}
+
+void AListController::refreshFinished() {
+    reloading_ = false;
+    auto table = tableview();
+    if (table) ui::animate(0.3, [table] { table->setContentInset(ui::EdgeInsets{}); });
+    if (refreshHeaderView_) {
+        refreshHeaderView_->setState(VornRefreshTableHeaderView::kPull);
+        refreshHeaderView_->refreshPage(page_);
+    }
+    if (DKUserDefaults::instance().dragListLastAndMore()) {
+        reloadingUp_ = false;
+        if (refreshHeaderView_Up_) {
+            refreshHeaderView_Up_->setState(VornRefreshTableHeaderView::kPull);
+            refreshHeaderView_Up_->refreshPage(page_);
+        }
+    }
+}
+
+void AListController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (&scrollView != tableview().get() || !scrollView.isDragging()) return;
+    using Band = VornRefreshTableHeaderView;
+    const double h = static_cast<long long>(scrollView.bounds().height());
+    const double y = scrollView.contentOffset().y;
+    const double H = scrollView.contentSize().height;
+    const double end = y + h;
+    if (refreshHeaderView_ && !reloading_) {
+        const int state = refreshHeaderView_->state();
+        if (state == Band::kRelease && end >= H && end < H + Band::kTrigger) refreshHeaderView_->setState(Band::kPull);
+        else if (state == Band::kPull && end >= H + Band::kTrigger) refreshHeaderView_->setState(Band::kRelease);
+    }
+    if (refreshHeaderView_Up_ && !reloadingUp_ && DKUserDefaults::instance().dragListLastAndMore()) {
+        const int state = refreshHeaderView_Up_->state();
+        if (state == Band::kRelease && y > -Band::kTrigger && y < 0) refreshHeaderView_Up_->setState(Band::kPull);
+        else if (state == Band::kPull && y < -Band::kTrigger) refreshHeaderView_Up_->setState(Band::kRelease);
+    }
+}
+
+void AListController::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool) {
+    if (&scrollView != tableview().get()) return;
+    using Band = VornRefreshTableHeaderView;
+    const double h = static_cast<long long>(scrollView.bounds().height());
+    const double y = scrollView.contentOffset().y;
+    const double H = scrollView.contentSize().height;
+    auto table = tableview();
+    if (!reloading_ && refreshHeaderView_ && y + h >= H + Band::kTrigger && goNextPage()) {
+        reloading_ = true;
+        if (refreshHeaderView_) refreshHeaderView_->setState(Band::kLoading);
+        ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{0, 0, Band::kLoadingInset, 0}); });
+    }
+    if (DKUserDefaults::instance().dragListLastAndMore() && y <= -Band::kTrigger && !reloadingUp_ &&
+        refreshHeaderView_Up_ && goPreviousPage()) {
+        reloadingUp_ = true;
+        if (refreshHeaderView_Up_) refreshHeaderView_Up_->setState(Band::kLoading);
+        ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{Band::kLoadingInset, 0, 0, 0}); });
+    }
+}
+
+// ======================================================================== buttons
+
+bool AListController::runButton(const Value& button, int row) {
+    if (DKErrorManagement::showAuthMessage(button)) return false;
+    Value parameters{{"buttonId", base::textAt(button, "id")}, {"dataObjectName", dataObjectName_}};
+    if (row < 0) {
+        parameters["buttonType"] = "list_form";
+    } else {
+        const Value& record = listData_[static_cast<std::size_t>(row)];
+        parameters["buttonType"] = "list_rec";
+        parameters["formData"] = record;
+        parameters["primaryKey"] = base::textAt(record, "key");
+    }
+    const Value* url = base::member(button, "url");
+    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(url ? *url : Value(), parameters,
+                                                                       confirmTextOf(button), navigationController());
+    return true;
+}
+
+void AListController::showSheet(const Value& buttons, const std::string& title, bool fromNavigation) {
+    auto sheet = DKUIToolkit::actionSheet_withTag_withDelegate_withTitle(
+        buttons, 0, std::weak_ptr<ui::ActionSheetDelegate>(std::shared_ptr<ui::ActionSheetDelegate>(self(), this)), title);
+    if (!sheet) return;
+    std::shared_ptr<ui::View> host;
+    if (fromNavigation) {
+        if (auto nav = navigationController()) host = nav->view();
+    } else if (clientView()) {
+        host = clientView()->window() ? clientView()->window()->shared_from_this() : nullptr;
+    }
+    sheet->showInView(host ? host : view());
+}
+
+void AListController::selectAction() {
+    if (listButtons_.size() == 1) {
+        runButton(listButtons_[0], -1);
+        return;
+    }
+    actionSheetFlag_ = -1;
+    showSheet(listButtons_, kListSheetTitle, true);
+}
+
+void AListController::withFormButtonsAction(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= withFormButtons_.size()) return;
+    runButton(withFormButtons_[static_cast<std::size_t>(index)], -1);
+}
+
+void AListController::clickedButtonAtIndex(ui::ActionSheet&, int index) {
+    if (index < 0) return;
+    const auto i = static_cast<std::size_t>(index);
+    if (actionSheetFlag_ == -1) {
+        if (i < listButtons_.size()) runButton(listButtons_[i], -1);
+        return;
+    }
+    // The rows or their buttons may have changed while the sheet was open.
+    if (actionSheetFlag_ >= static_cast<int>(listData_.size()) || i >= listDescButtons_.size()) return;
+    runButton(listDescButtons_[i], actionSheetFlag_);
+}
+
+void AListController::selectCancelAction() {
+    if (auto nav = navigationController()) nav->popViewController(true);
+}
+
+// ======================================================================== table
+
+Value AListController::rowButtonsOf(int row) {
+    Value& record = listData_[static_cast<std::size_t>(row)];
+    Value* enabled = base::member(record, "btn");
+    Value none;
+    Value buttons = DKUIToolkit::getButtons_cfgButtons(enabled ? *enabled : none,
+                                                       base::member(listLayout_, "dbtn") ? listLayout_["dbtn"] : Value());
+    return buttons.is_array() ? buttons : Value::array();
+}
+
+int AListController::tableView_numberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(std::min(listData_.size(), cards_.rowCount()));
+}
+
+double AListController::cardHeightOfRow(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= cards_.rowCount()) return 0;
+    const auto entries = cards_.row(static_cast<std::size_t>(row));
+    if (entries.empty()) return 0;
+    return entries.back().cellHeight;
+}
+
+double AListController::rowHeightFor(double h) {
+    if (h < imageHeight_) return imageHeight_ + 12;
+    if (h == 0) return 0;
+    if (h < 28) return 44;
+    return h + 12;
+}
+
+std::optional<double> AListController::tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    const double h = cardHeightOfRow(indexPath.row);
+    cellHeight_ = h;
+    const double height = rowHeightFor(h);
+    if (h < imageHeight_) cellHeight_ = height;
+    return height;
+}
+
+const Value& AListController::entriesOfRow(int row) {
+    auto it = aListInfo_.find(row);
+    if (it != aListInfo_.end()) return it->second;
+    Value entries = Value::array();
+    if (row >= 0 && static_cast<std::size_t>(row) < cards_.rowCount()) {
+        for (const DKCardEntry& e : cards_.row(static_cast<std::size_t>(row))) entries.push_back(e.toValue());
+    }
+    return aListInfo_.emplace(row, std::move(entries)).first->second;
+}
+
+std::shared_ptr<ui::TableViewCell> AListController::tableView_cellForRowAtIndexPath(ui::TableView&,
+                                                                                     const ui::IndexPath& indexPath) {
+    const int row = indexPath.row;
+    // The height of this card, as the table asked for it.
+    const double h = cardHeightOfRow(row);
+    const double cardHeight = h < imageHeight_ ? imageHeight_ + 12 : h;
+    auto cell = DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
+        entriesOfRow(row), imagesCache_, row, false, cellWidth_, cardHeight, imageWidth_, imageHeight_);
+    styleCell(*cell, row);
+    return cell;
+}
+
+void AListController::styleCell(ui::TableViewCell& cell, int row) {
+    if (!rowButtonsOf(row).empty()) {
+        cell.setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
+        cell.setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    } else {
+        cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell.setAccessoryType(ui::TableViewCellAccessoryType::None);
+    }
+}
+
+void AListController::tableView_didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    const int row = indexPath.row;
+    if (row < 0 || static_cast<std::size_t>(row) >= listData_.size()) return;
+    actionSheetFlag_ = row;
+    listDescButtons_ = rowButtonsOf(row);
+    if (listDescButtons_.empty()) return;
+    if (listDescButtons_.size() == 1) {
+        if (!runButton(listDescButtons_[0], row)) return;  // refused: the row stays as it is
+    } else {
+        showSheet(listDescButtons_, kRowSheetTitle, false);
+    }
+    tableView.deselectRowAtIndexPath(indexPath, true);
+}
