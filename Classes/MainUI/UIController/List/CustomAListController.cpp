@@ -74,25 +74,19 @@ void CustomAListController::viewDidLoad() {
 
 void CustomAListController::viewWillAppear(bool animated) { DKTableViewController::viewWillAppear(animated); }
 
-void CustomAListController::requestPage() {
+void CustomAListController::requestPage(const ListRequest& request) {
     DravikServerDAO::sharedInstance().getCustomListAsync_queryFilter_page_otherParams_delegate(
-        Value(layoutName_), queryFilter_, Value(std::to_string(page_)), otherParams_,
+        Value(request.layoutName), request.queryFilter, Value(std::to_string(request.page)), otherParams_,
         std::weak_ptr<DKServer2ViewDelegate>(self()));
 }
 
 bool CustomAListController::getDataFromServerSuccess(const Value& result) {
+    // The whole reply is the layout; rows and page count go to the list state, whose own layout
+    // stays empty, so every page replaces the rows. Buttons are taken as they come.
     listLayout_ = result.is_object() ? result : Value::object();
-    Value rows = Value::array();
-    if (const Value* rl = base::arrayAt(listLayout_, "rl")) {
-        for (const Value& row : *rl)
-            if (row.is_object()) rows.push_back(row);
-    }
-    takeRows(rows, true);
+    state_.applyReply(listLayout_);
     const Value* btn = base::arrayAt(listLayout_, "btn");
     listButtons_ = btn ? *btn : Value::array();
-
-    const int tp = base::intAt(listLayout_, "tp");
-    totalPage_ = tp < 1 ? 1 : tp;
     showPageBarTexts();
     setTitle(base::textAt(listLayout_, "lbl"));
 
@@ -105,14 +99,13 @@ bool CustomAListController::getDataFromServerSuccess(const Value& result) {
     }
     measureImages();
 
-    shownPage_ = page_;
     layOutCards();
     reloadData();
     return true;
 }
 
 Value CustomAListController::rowButtonsOf(int row) {
-    const Value* btn = base::arrayAt(listData_[static_cast<std::size_t>(row)], "btn");
+    const Value* btn = base::arrayAt(state_.rows()[static_cast<std::size_t>(row)], "btn");
     return btn ? *btn : Value::array();
 }
 

@@ -17,6 +17,8 @@ public:
     void setOtherParams(const base::Value& otherParams) override { otherParams_ = otherParams; }
     const base::Value& otherParams() const { return otherParams_; }
 
+    // The list layout is the reply's; what the opener knows of it only decides the search item.
+    void setListLayout(const base::Value& layout) override { listLayout_ = layout.is_object() ? layout : base::Value::object(); }
     bool getDataFromServerSuccess(const base::Value& result) override;
     void selectCancelAction() override;
 
@@ -24,7 +26,7 @@ public:
     void viewWillAppear(bool animated) override;
 
 protected:
-    void requestPage() override;
+    void requestPage(const ListRequest& request) override;
     base::Value rowButtonsOf(int row) override;
     double rowHeightFor(double h) override;
     // Every card keeps the builder's disclosure indicator and selection.

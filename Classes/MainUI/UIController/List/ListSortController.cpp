@@ -39,10 +39,11 @@ void ListSortController::arrangeRows() {
             }
         }
     }
-    const std::size_t n = listData_.size();
+    base::Value& rows = state_.rows();
+    const std::size_t n = rows.size();
     std::vector<std::string> labels(n), keys(n), compared(n);
     for (std::size_t i = 0; i < n; ++i) {
-        if (firstVisible) labels[i] = DKUIToolkit::getFieldTextValue_appItem(listData_[i], *firstVisible);
+        if (firstVisible) labels[i] = DKUIToolkit::getFieldTextValue_appItem(rows[i], *firstVisible);
         keys[i] = DKUIToolkit::getChineseSpell(labels[i]);
         compared[i] = lowered(keys[i]);
     }
@@ -55,11 +56,11 @@ void ListSortController::arrangeRows() {
     labelArray_.clear();
     sortKeys_.clear();
     for (std::size_t i : order) {
-        sorted.push_back(std::move(listData_[i]));
+        sorted.push_back(std::move(rows[i]));
         labelArray_.push_back(std::move(labels[i]));
         sortKeys_.push_back(std::move(keys[i]));
     }
-    listData_ = std::move(sorted);
+    rows = std::move(sorted);
 }
 
 double ListSortController::rowHeightFor(double h) {

@@ -27,28 +27,6 @@ using base::Value;
 
 double titleBarHeight() { return ui::Device::current().systemVersionNumber() >= 7 ? 64 : 44; }
 
-// The records of a reply: its "rl" without entries that are not records.
-Value recordsOf(const Value& reply) {
-    Value rows = Value::array();
-    if (const Value* rl = base::arrayAt(reply, "rl")) {
-        for (const Value& row : *rl)
-            if (row.is_object()) rows.push_back(row);
-    }
-    return rows;
-}
-
-const Value& cstyOf(const Value& layout) {
-    static const Value empty = Value::object();
-    const Value* csty = base::dictAt(layout, "csty");
-    return csty ? *csty : empty;
-}
-
-std::optional<std::string> confirmTextOf(const Value& button) {
-    const std::string cfmi = base::textAt(button, "cfmi");
-    if (cfmi.empty()) return std::nullopt;
-    return cfmi;
-}
-
 // A bar of buttons in `columns` columns, 44 points per row; each button's tag is its index.
 std::shared_ptr<ui::View> footerBar(const Value& buttons, int columns, double width,
                                     const std::function<void(int)>& action) {
@@ -80,6 +58,11 @@ std::shared_ptr<AListController> AListController::initWithStyle(int style) {
     return screen;
 }
 
+void AListController::setListLayout(const Value& layout) {
+    listLayout_ = layout.is_object() ? layout : Value::object();
+    state_.setListLayout(listLayout_);
+}
+
 std::shared_ptr<AListController> AListController::self() {
     return std::static_pointer_cast<AListController>(shared_from_this());
 }
@@ -90,6 +73,7 @@ void AListController::viewDidLoad() {
     DKTableViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::whiteColor());
     setTitle(base::textAt(listLayout_, "lbl"));
+    state_.setDragListLastAndMore(DKUserDefaults::instance().dragListLastAndMore());
     tableview()->setBackgroundColor(ui::Color::clear());
     tableview()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
 
@@ -103,8 +87,7 @@ void AListController::viewDidLoad() {
         if (auto s = weak.lock()) s->selectCancelAction();
     });
 
-    const Value& csty = cstyOf(listLayout_);
-    isJump2Page_ = base::intAt(csty, "scroll2page") == 0;
+    isJump2Page_ = state_.isJump2Page();
     if (isJump2Page_) {
         pageBar_ = DKUIToolkit::getPageBar_delegate(DKUIToolkit::hasQueryField(listLayout_),
                                                     std::shared_ptr<DKPageBarDelegate>(self(), this));
@@ -117,8 +100,7 @@ void AListController::viewDidLoad() {
     }
 
     // A "button_col" below 1 would leave the footer buttons nowhere: they count as one column.
-    buttonCol_ = 1;
-    if (base::member(csty, "button_col")) buttonCol_ = std::clamp(base::intAt(csty, "button_col"), 1, 3);
+    buttonCol_ = state_.buttonCol();
 
     setAddHelpButton(true);
     setHelpUrl(std::string(kHelpPath));
@@ -153,49 +135,45 @@ void AListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation
 
 // ======================================================================== requests and replies
 
-void AListController::getDataFromServer() {
-    if (dataRefresh_ && !isJump2Page_) page_ = 1;
-    if (pageBar_ && pageBar_->items().size() > DKUIToolkit::kPageFieldItemIndex) {
-        if (const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView())
-            if (auto field = custom->viewWithTag(DKUIToolkit::kPageFieldTag)) field->resignFirstResponder();
-    }
-    imagesCache_.clear();
-    requestPage();
+std::shared_ptr<ui::TextField> AListController::pageField() const {
+    if (!pageBar_ || pageBar_->items().size() <= DKUIToolkit::kPageFieldItemIndex) return nullptr;
+    const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
+    return custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag)) : nullptr;
 }
 
-void AListController::requestPage() {
+void AListController::getDataFromServer() {
+    if (auto field = pageField()) field->resignFirstResponder();
+    imagesCache_.clear();
+    requestPage(state_.beginRequest());
+}
+
+void AListController::requestPage(const ListRequest& request) {
     DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
-        Value(dataObjectName_), Value(layoutName_), queryFilter_, page_, std::weak_ptr<DKServer2ViewDelegate>(self()));
+        Value(request.dataObjectName), Value(request.layoutName), request.queryFilter, request.page,
+        std::weak_ptr<DKServer2ViewDelegate>(self()));
 }
 
 bool AListController::getDataFromServerSuccess(const Value& result) {
     const Value reply = result.is_object() ? result : Value::object();
     tableview()->setBackgroundColor(DKUserDefaults::instance().listViewCellRectColor_Even());
 
-    // A page-1 reply starts the list again (a new search, a refresh), also in scroll mode.
-    const bool replace = isJump2Page_ || DKUserDefaults::instance().dragListLastAndMore() || page_ == 1 ||
-                         (dataRefresh_ && !isJump2Page_);
-    takeRows(recordsOf(reply), replace);
+    // Rows replaced or appended, page count, the list buttons less the footer's.
+    state_.applyReply(reply);
     refreshFinished();
 
-    const int tp = base::intAt(reply, "tp");
-    totalPage_ = tp < 1 ? 1 : tp;
     if (pageBar_) pageBar_->setHidden(false);
     showPageBarTexts();
 
-    Value enabled = base::member(reply, "btn") ? *base::member(reply, "btn") : Value();
-    listButtons_ = DKUIToolkit::getButtons_cfgButtons(enabled, base::member(listLayout_, "btn") ? listLayout_["btn"] : Value());
-    if (!listButtons_.is_array()) listButtons_ = Value::array();
-    withFormButtons_ = DKUIToolkit::getWithFormButtons(listButtons_);
+    listButtons_ = state_.listButtons();
+    withFormButtons_ = state_.withFormButtons();
     buildFooterBar();
     askForTitleBarButtons();
 
-    const std::string label = base::textAt(cstyOf(reply), "label");
-    if (!label.empty()) setTitle(label);
+    if (state_.replyTitle()) setTitle(*state_.replyTitle());
     measureImages();
 
     if (auto old = clientView()->viewWithTag(kEmptyLabelTag)) old->removeFromSuperview();
-    if (listData_.empty()) {
+    if (state_.isEmpty()) {
         tableview()->setHidden(true);
         auto empty = ui::Label::create(view()->bounds());
         empty->setText(kEmptyText);
@@ -207,7 +185,6 @@ bool AListController::getDataFromServerSuccess(const Value& result) {
         tableview()->setHidden(false);
     }
 
-    shownPage_ = page_;
     arrangeRows();
     layOutCards();
     reloadData();
@@ -216,21 +193,13 @@ bool AListController::getDataFromServerSuccess(const Value& result) {
 
 bool AListController::getServerError_returnMessage(const std::string& code, const std::string& message) {
     // The page moved by the failed request is not the one shown: go back to it and end the load.
-    if (shownPage_) page_ = *shownPage_;
+    state_.failRequest();
     refreshFinished();
     return DKTableViewController::getServerError_returnMessage(code, message);
 }
 
-void AListController::takeRows(const Value& rows, bool replace) {
-    if (replace || !listData_.is_array()) {
-        listData_ = rows;
-    } else {
-        for (const Value& row : rows) listData_.push_back(row);
-    }
-}
-
 void AListController::showPageBarTexts() {
-    if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, page_, totalPage_);
+    if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, state_.page(), state_.totalPage());
 }
 
 void AListController::buildFooterBar() {
@@ -256,8 +225,8 @@ void AListController::askForTitleBarButtons() {
 
 void AListController::measureImages() {
     const Value* items = base::arrayAt(listLayout_, "item");
-    if (!items || items->empty() || listData_.empty()) return;
-    const Value& first = listData_[0];
+    if (!items || items->empty() || state_.isEmpty()) return;
+    const Value& first = state_.rows()[0];
     const double screenWidth = width();
     bool found = false;
     for (const Value& item : *items) {
@@ -284,25 +253,38 @@ void AListController::measureImages() {
 
 void AListController::layOutCards() {
     aListInfo_.clear();
-    cards_ = DKUIToolkit::cardEntriesOfRows(listLayout_, listData_, cellWidth_);
+    cards_ = DKUIToolkit::cardEntriesOfRows(listLayout_, state_.rows(), cellWidth_);
 }
 
 // ======================================================================== paging
 
 bool AListController::goNextPage() {
-    clearRefreshFlag();
-    if (page_ >= totalPage_) return false;
-    ++page_;
+    if (!state_.goNext()) return false;
     getDataFromServer();
     return true;
 }
 
 bool AListController::goPreviousPage() {
-    clearRefreshFlag();
-    if (page_ < 2) return false;
-    --page_;
+    if (!state_.goPrevious()) return false;
     getDataFromServer();
     return true;
+}
+
+void AListController::goFirst(ui::BarButtonItem&) {
+    if (state_.goFirst()) getDataFromServer();
+}
+
+void AListController::goLast(ui::BarButtonItem&) {
+    if (state_.goLast()) getDataFromServer();
+}
+
+void AListController::gotoPage(ui::BarButtonItem&) {
+    auto field = pageField();
+    if (field && state_.gotoPage(field->rawText())) getDataFromServer();
+}
+
+void AListController::reload(ui::BarButtonItem&) {
+    if (state_.reload()) getDataFromServer();
 }
 
 void AListController::search(ui::BarButtonItem&) {
@@ -314,7 +296,7 @@ void AListController::search(ui::BarButtonItem&) {
         return;
     }
     setUp->setListLayout(listLayout_);
-    setUp->setQueryFilter(queryFilter_);
+    setUp->setQueryFilter(state_.queryFilter());
     setUp->setQueryFirst(false);
     if (auto nav = navigationController()) nav->pushViewController(query, true);
 }
@@ -325,18 +307,19 @@ void AListController::reloadData() {
     if (refreshHeaderView_Up_) refreshHeaderView_Up_->removeFromSuperview();
     refreshHeaderView_.reset();
     refreshHeaderView_Up_.reset();
-    if (isJump2Page_ || totalPage_ < 2) return;
+    const int page = state_.page(), totalPage = state_.totalPage();
+    if (isJump2Page_ || totalPage < 2) return;
 
     const auto& table = tableview();
     const double w = table->bounds().width();
     refreshHeaderView_ = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(
-        ui::Rect{0, table->contentSize().height, w, VornRefreshTableHeaderView::kHeight}, page_, totalPage_, true);
+        ui::Rect{0, table->contentSize().height, w, VornRefreshTableHeaderView::kHeight}, page, totalPage, true);
     refreshHeaderView_->setBackgroundColor(ui::Color::clear());
     table->addSubview(refreshHeaderView_);
     if (DKUserDefaults::instance().dragListLastAndMore()) {
         refreshHeaderView_Up_ = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(
-            ui::Rect{0, -VornRefreshTableHeaderView::kHeight, w, VornRefreshTableHeaderView::kHeight}, page_,
-            totalPage_, false);
+            ui::Rect{0, -VornRefreshTableHeaderView::kHeight, w, VornRefreshTableHeaderView::kHeight}, page,
+            totalPage, false);
         refreshHeaderView_Up_->setBackgroundColor(ui::Color::clear());
         table->addSubview(refreshHeaderView_Up_);
     }
@@ -348,13 +331,13 @@ void AListController::refreshFinished() {
     if (table) ui::animate(0.3, [table] { table->setContentInset(ui::EdgeInsets{}); });
     if (refreshHeaderView_) {
         refreshHeaderView_->setState(VornRefreshTableHeaderView::kPull);
-        refreshHeaderView_->refreshPage(page_);
+        refreshHeaderView_->refreshPage(state_.page());
     }
     if (DKUserDefaults::instance().dragListLastAndMore()) {
         reloadingUp_ = false;
         if (refreshHeaderView_Up_) {
             refreshHeaderView_Up_->setState(VornRefreshTableHeaderView::kPull);
-            refreshHeaderView_Up_->refreshPage(page_);
+            refreshHeaderView_Up_->refreshPage(state_.page());
         }
     }
 }
@@ -402,18 +385,16 @@ void AListController::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& sc
 
 bool AListController::runButton(const Value& button, int row) {
     if (DKErrorManagement::showAuthMessage(button)) return false;
-    Value parameters{{"buttonId", base::textAt(button, "id")}, {"dataObjectName", dataObjectName_}};
-    if (row < 0) {
-        parameters["buttonType"] = "list_form";
-    } else {
-        const Value& record = listData_[static_cast<std::size_t>(row)];
-        parameters["buttonType"] = "list_rec";
-        parameters["formData"] = record;
-        parameters["primaryKey"] = base::textAt(record, "key");
-    }
+    const Value* record = row < 0 ? nullptr : state_.record(static_cast<std::size_t>(row));
+    if (row >= 0 && !record) return false;
+    // The card list has no multi-selection: its list buttons carry no records.
+    const Value parameters = record ? ListState::rowButtonParameters(button, *record, state_.dataObjectName())
+                                    : Value{{"buttonId", base::textAt(button, "id")},
+                                            {"buttonType", "list_form"},
+                                            {"dataObjectName", state_.dataObjectName()}};
     const Value* url = base::member(button, "url");
-    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(url ? *url : Value(), parameters,
-                                                                       confirmTextOf(button), navigationController());
+    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+        url ? *url : Value(), parameters, ListState::confirmText(button), navigationController());
     return true;
 }
 
@@ -452,7 +433,7 @@ void AListController::clickedButtonAtIndex(ui::ActionSheet&, int index) {
         return;
     }
     // The rows or their buttons may have changed while the sheet was open.
-    if (actionSheetFlag_ >= static_cast<int>(listData_.size()) || i >= listDescButtons_.size()) return;
+    if (actionSheetFlag_ >= static_cast<int>(state_.rowCount()) || i >= listDescButtons_.size()) return;
     runButton(listDescButtons_[i], actionSheetFlag_);
 }
 
@@ -463,7 +444,7 @@ void AListController::selectCancelAction() {
 // ======================================================================== table
 
 Value AListController::rowButtonsOf(int row) {
-    Value& record = listData_[static_cast<std::size_t>(row)];
+    Value& record = state_.rows()[static_cast<std::size_t>(row)];
     Value* enabled = base::member(record, "btn");
     Value none;
     Value buttons = DKUIToolkit::getButtons_cfgButtons(enabled ? *enabled : none,
@@ -472,7 +453,7 @@ Value AListController::rowButtonsOf(int row) {
 }
 
 int AListController::tableView_numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(std::min(listData_.size(), cards_.rowCount()));
+    return static_cast<int>(std::min(state_.rowCount(), cards_.rowCount()));
 }
 
 double AListController::cardHeightOfRow(int row) {
@@ -531,7 +512,7 @@ void AListController::styleCell(ui::TableViewCell& cell, int row) {
 
 void AListController::tableView_didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const int row = indexPath.row;
-    if (row < 0 || static_cast<std::size_t>(row) >= listData_.size()) return;
+    if (row < 0 || static_cast<std::size_t>(row) >= state_.rowCount()) return;
     actionSheetFlag_ = row;
     listDescButtons_ = rowButtonsOf(row);
     if (listDescButtons_.empty()) return;

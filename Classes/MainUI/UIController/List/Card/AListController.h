@@ -20,9 +20,11 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKTableViewController.h"
+#include "Classes/MainUI/UIController/List/ListState.h"
 #include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/Toolbar.h"
 
 class AListController : public DKTableViewController,
@@ -46,22 +48,23 @@ public:
     std::string className() const override { return "AListController"; }
 
     // ---- set-up (DKListScreen) ----
-    void setDataObjectName(const std::string& name) override { dataObjectName_ = name; }
-    void setLayoutName(const std::string& name) override { layoutName_ = name; }
-    void setListLayout(const base::Value& layout) override { listLayout_ = layout; }
-    void setQueryFilter(const base::Value& filter) override { queryFilter_ = filter; }
-    void setPage(int page) override { page_ = page; }
-    void setDataRefresh(bool refresh) override { dataRefresh_ = refresh; }
+    void setDataObjectName(const std::string& name) override { state_.setDataObjectName(name); }
+    void setLayoutName(const std::string& name) override { state_.setLayoutName(name); }
+    void setListLayout(const base::Value& layout) override;
+    void setQueryFilter(const base::Value& filter) override { state_.setQueryFilter(filter); }
+    void setPage(int page) override { state_.setPage(page); }
+    void setDataRefresh(bool refresh) override { state_.setDataRefresh(refresh); }
     void getDataFromServer() override;
 
-    const std::string& dataObjectName() const { return dataObjectName_; }
-    const std::string& layoutName() const { return layoutName_; }
+    const ListState& state() const { return state_; }
+    const std::string& dataObjectName() const { return state_.dataObjectName(); }
+    const std::string& layoutName() const { return state_.layoutName(); }
     const base::Value& listLayout() const { return listLayout_; }
-    const base::Value& queryFilter() const { return queryFilter_; }
-    int page() const { return page_; }
-    int totalPage() const { return totalPage_; }
-    bool dataRefresh() const { return dataRefresh_; }
-    const base::Value& listData() const { return listData_; }
+    const base::Value& queryFilter() const { return state_.queryFilter(); }
+    int page() const { return state_.page(); }
+    int totalPage() const { return state_.totalPage(); }
+    bool dataRefresh() const { return state_.dataRefresh(); }
+    const base::Value& listData() const { return state_.rows(); }
     const base::Value& listButtons() const { return listButtons_; }
     const base::Value& withFormButtons() const { return withFormButtons_; }
     int buttonCol() const { return buttonCol_; }
@@ -84,6 +87,10 @@ public:
     bool goPreviousPage();
     void goNext(ui::BarButtonItem&) override { goNextPage(); }
     void goPrevious(ui::BarButtonItem&) override { goPreviousPage(); }
+    void goFirst(ui::BarButtonItem& sender) override;
+    void goLast(ui::BarButtonItem& sender) override;
+    void gotoPage(ui::BarButtonItem& sender) override;
+    void reload(ui::BarButtonItem& sender) override;
     void search(ui::BarButtonItem& sender) override;
     // Reloads the table and puts the page bands at its ends (scroll mode, two pages or more).
     virtual void reloadData();
@@ -116,17 +123,17 @@ public:
 
 protected:
     // DKPageBarDelegate
-    int currentPage() const override { return page_; }
-    void setCurrentPage(int page) override { page_ = page; }
-    int totalPageCount() const override { return totalPage_; }
+    int currentPage() const override { return state_.page(); }
+    void setCurrentPage(int page) override { state_.setPage(page); }
+    int totalPageCount() const override { return state_.totalPage(); }
     void fetchCurrentPage() override { getDataFromServer(); }
     std::shared_ptr<ui::Toolbar> pageBar() const override { return pageBar_; }
-    void clearRefreshFlag() override { dataRefresh_ = false; }
+    void clearRefreshFlag() override { state_.setDataRefresh(false); }
     bool isListScreen() const override { return true; }
 
     // What the custom and sorted lists change.
-    // Sends the request for the current page.
-    virtual void requestPage();
+    // Sends the request of `request`.
+    virtual void requestPage(const ListRequest& request);
     // The row buttons of record `row` (may write the configured titles into the record).
     virtual base::Value rowButtonsOf(int row);
     // The row height for a card whose fields take `h` points.
@@ -137,8 +144,9 @@ protected:
     virtual void arrangeRows() {}
 
     // Reply steps shared with the custom card list.
-    void takeRows(const base::Value& rows, bool replace);
     void showPageBarTexts();
+    // The page bar's page field; null without a page bar.
+    std::shared_ptr<ui::TextField> pageField() const;
     // The footer bar of `withFormButtons_` when it has a height, as the table's footer view.
     void buildFooterBar();
     void askForTitleBarButtons();
@@ -153,13 +161,9 @@ protected:
     double cardHeightOfRow(int row);
     std::shared_ptr<AListController> self();
 
+    // The records, pages, mode and filter.
+    ListState state_;
     std::shared_ptr<ui::Toolbar> pageBar_;
-    std::string dataObjectName_;
-    std::string layoutName_;
-    base::Value queryFilter_ = base::Value::array();
-    int page_ = 1;
-    int totalPage_ = 1;
-    base::Value listData_ = base::Value::array();
     base::Value listLayout_ = base::Value::object();
     base::Value listButtons_ = base::Value::array();
     base::Value listDescButtons_ = base::Value::array();
@@ -173,12 +177,9 @@ protected:
     base::Value withFormButtons_ = base::Value::array();
     double cellWidth_ = 0, cellHeight_ = 0, imageWidth_ = 0, imageHeight_ = 0;
     std::map<std::string, std::shared_ptr<ui::View>> imagesCache_;
-    bool dataRefresh_ = false;
     int actionSheetFlag_ = -1;
 
     // The cards of the rows shown, laid out at each reply.
     DKCardPage cards_;
-    // The page of the last reply, which a failed request returns to.
-    std::optional<int> shownPage_;
     std::shared_ptr<ui::Button> backImageButton_;
 };

@@ -2,11 +2,18 @@
 
 #include <numbers>
 
+#include "Classes/Core/DKClassRegistry.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Image.h"
 
 namespace {
+
+// The band the grids and card lists make by name.
+const DKClassRegistrar<VornRefreshTableHeaderView> registered(
+    "VornRefreshTableHeaderView", [](ui::Rect frame, int page, int totalPage, bool flag) -> std::shared_ptr<ui::View> {
+        return VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(frame, page, totalPage, flag);
+    });
 
 std::string pageLine(int page) { return "当前为第" + std::to_string(page) + "页"; }
 std::string pageLine(int page, int total) {

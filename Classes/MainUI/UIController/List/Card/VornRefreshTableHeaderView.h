@@ -6,12 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "Classes/MainUI/UIController/List/DKPageSwitcher.h"
 #include "Platform/UI/ActivityIndicator.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/View.h"
 
-class VornRefreshTableHeaderView : public ui::View {
+class VornRefreshTableHeaderView : public ui::View, public DKPageSwitcher {
 public:
     enum State : int {
         kRelease = 0,  // pulled far enough: letting go loads
@@ -42,11 +43,11 @@ public:
                                                                                                     int totalPage,
                                                                                                     bool flag);
 
-    int state() const { return state_; }
-    void setState(int state);
+    int state() const override { return state_; }
+    void setState(int state) override;
     bool flag() const { return flag_; }
     // The page line becomes "当前为第%d页".
-    void refreshPage(int page);
+    void refreshPage(int page) override;
 
     const std::shared_ptr<ui::Label>& lastUpdatedLabel() const { return lastUpdatedLabel_; }
     const std::shared_ptr<ui::Label>& statusLabel() const { return statusLabel_; }
