@@ -38,6 +38,15 @@ using testing::FakeServer;
 
 inline Value json(const char* text) { return base::parseJson(text); }
 
+inline std::shared_ptr<ui::AlertView> newestAlert() {
+    auto alerts = ui::AlertView::visibleAlerts();
+    return alerts.empty() ? nullptr : alerts.back();
+}
+inline std::shared_ptr<ui::ActionSheet> newestSheet() {
+    auto sheets = ui::ActionSheet::visibleSheets();
+    return sheets.empty() ? nullptr : sheets.back();
+}
+
 inline std::filesystem::path makeBundle(const Value& constants) {
     std::string pattern = (std::filesystem::temp_directory_path() / "dravik-cards-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
@@ -90,6 +99,7 @@ protected:
         nav_.reset();
         server_.stop();
         ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
         DKUrlProcess::sharedInstance().resetForTesting();
         DravikServerJsonDAO::resetForTesting();
         DravikServerConfigCache::resetSharedInstanceForTesting();

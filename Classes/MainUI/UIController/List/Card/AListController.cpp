@@ -124,7 +124,10 @@ void AListController::viewWillAppear(bool animated) {
     // The table starts below the title bar; the page bar lies over its lowest points.
     const double top = titleBarHeight();
     tableview()->setFrame(ui::Rect{0, top, width(), height() - top});
-    if (!reloading_ && !reloadingUp_) tableview()->setContentInset(ui::EdgeInsets{});
+    if (!reloading_ && !reloadingUp_) {
+        tableview()->setContentInset(ui::EdgeInsets{});
+        if (tableview()->contentOffset().y < 0) tableview()->setContentOffset(ui::Point{0, 0});
+    }
     if (backImageButton_) view()->bringSubviewToFront(backImageButton_.get());
 }
 
