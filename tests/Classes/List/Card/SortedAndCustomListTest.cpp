@@ -1,0 +1,168 @@
+// The sorted card list (pinyin order and the letter index) and the custom card list
+// ("getCustomList", opened by the dispatcher).
+#include <gtest/gtest.h>
+
+#include "CardFixture.h"
+#include "Classes/Core/DKFunction.h"
+#include "Classes/MainUI/UIController/List/CustomAListController.h"
+#include "Classes/MainUI/UIController/List/ListSortController.h"
+#include "Platform/UI/Label.h"
+
+using card_test::CardListTest;
+using card_test::json;
+using card_test::layout;
+using card_test::newestAlert;
+using card_test::record;
+using base::Value;
+using testing::FakeServer;
+
+namespace {
+
+std::vector<std::string> names(const AListController& list) {
+    std::vector<std::string> out;
+    for (const Value& row : list.listData()) out.push_back(base::textAt(row["data"]["name"], "value"));
+    return out;
+}
+
+Value sortedLayout(int scroll2page = 0) {
+    Value l = layout(scroll2page);
+    l.erase("style");
+    l["csty"]["sortlist"] = 1;
+    return l;
+}
+
+TEST_F(CardListTest, TheSortedListOrdersByPinyinInitialsIgnoringCase) {
+    Value rows = Value::array();
+    for (const char* name : {"cherry", "张三", "Banana", "", "李四", "apple", "1号"}) rows.push_back(record(name, name));
+    for (int i = 1; i <= 20; ++i) rows.push_back(record("m" + std::to_string(i), i < 10 ? "m0" + std::to_string(i) : "m" + std::to_string(i)));
+    server_.reply("getListData", FakeServer::Reply::success(Value{{"rl", rows}, {"tp", 1}}));
+    auto list = open(ListSortController::initWithStyle(0), sortedLayout());
+
+    const auto shown = names(*list);
+    const std::vector<std::string> head(shown.begin(), shown.begin() + 7);
+    // An empty text first, digits before letters, case does not count, Chinese by its initials
+    // (李四 "LS", then the "m.." rows, 张三 "ZS" last).
+    EXPECT_EQ(head, (std::vector<std::string>{"", "1号", "apple", "Banana", "cherry", "李四", "m01"}));
+    EXPECT_EQ(shown.back(), "张三");
+    EXPECT_EQ(list->labelArray().front(), "");
+    EXPECT_EQ(list->labelArray()[5], "李四");
+
+    // Short cards are 52 points high here, and carry no disclosure indicator.
+    EXPECT_EQ(list->tableview()->rectForRowAtIndexPath(ui::IndexPath{0, 0}).height(), 52);
+    EXPECT_EQ(list->tableview()->cellForRowAtIndexPath(ui::IndexPath{0, 0})->accessoryType(),
+              ui::TableViewCellAccessoryType::None);
+
+    // The index: A to Z; a letter brings its first row to the top, the empty text matches none.
+    auto& table = *list->tableview();
+    ASSERT_EQ(table.sectionIndexTitles().size(), 26u);
+    EXPECT_EQ(table.sectionIndexTitles().front(), "A");
+    auto tapLetter = [&](char letter) {
+        table.userTapSectionIndex(letter - 'A');
+        robot().advance(0.5);
+        return table.contentOffset().y;
+    };
+    EXPECT_EQ(tapLetter('L'), 5 * 52);
+    EXPECT_EQ(tapLetter('A'), 2 * 52);
+    EXPECT_EQ(tapLetter('M'), 6 * 52);
+    EXPECT_EQ(tapLetter('Q'), 6 * 52);  // no row: nothing moves
+}
+
+TEST_F(CardListTest, PagesAppendedByDraggingAreSortedIntoTheRowsShown) {
+    server_.on("getListData", [](const Value& req, const FakeServer::RecordedRequest&) {
+        Value rows = Value::array();
+        if (base::intAt(req, "p") == 1) {
+            for (const char* name : {"王五", "赵六"}) rows.push_back(record(name, name));
+            for (int i = 10; i < 30; ++i) rows.push_back(record("x" + std::to_string(i), "x" + std::to_string(i)));
+        } else {
+            for (const char* name : {"阿明", "陈七"}) rows.push_back(record(name, name));
+        }
+        return FakeServer::Reply::success(Value{{"rl", rows}, {"tp", 2}});
+    });
+    auto list = open(ListSortController::initWithStyle(0), sortedLayout(1));
+    ASSERT_NE(list->refreshHeaderView(), nullptr);
+    list->tableview()->setContentOffset(list->tableview()->maximumContentOffset());
+    robot().drag(list->tableview(), 0, -180);
+    waitFor([&] { return list->listData().size() == 24; }, "both pages");
+    const auto shown = names(*list);
+    EXPECT_EQ(shown[0], "阿明");
+    EXPECT_EQ(shown[1], "陈七");
+    EXPECT_EQ(shown[2], "王五");
+}
+
+// ---- the custom card list ----
+
+Value customReply(int page) {
+    const Value del = json(R"({"id":"del","lbl":"删除","url":{"actionType":"delete"}})");
+    Value rows = Value::array();
+    rows.push_back(record("K" + std::to_string(page), "拜访" + std::to_string(page), {del}));
+    rows.push_back(record("N" + std::to_string(page), "无按钮"));
+    return Value{{"lbl", "本周拜访"},
+                 {"item", layout()["item"]},
+                 {"btn", json(R"([{"id":"add","lbl":"新增","url":{"actionType":"biz_service","sid":"S2"}}])")},
+                 {"tp", 2},
+                 {"rl", rows}};
+}
+
+TEST_F(CardListTest, TheCustomCardListTakesLayoutRowsAndButtonsFromOneReply) {
+    server_.on("getCustomList", [](const Value& req, const FakeServer::RecordedRequest&) {
+        return FakeServer::Reply::success(customReply(base::intAt(req, "p")));
+    });
+    server_.reply("deleteData", FakeServer::Reply::success(json(R"({"msg":"已删除"})")));
+    server_.reply("doServiceByRecord", FakeServer::Reply::success(json(R"({"msg":"ok"})")));
+    robot().advance(1);
+
+    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+        json(R"({"actionType":"forward_custom_list","id":"weekly"})"), json(R"({"buttonId":"m7","buttonType":"menu"})"),
+        std::nullopt, nav_);
+    auto list = std::dynamic_pointer_cast<CustomAListController>(top());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->otherParams(), json(R"({"authValue":"m7","authKey":"menu"})"));
+    waitFor([&] { return !list->listData().empty(); }, "the first page");
+
+    // Exactly layout, filter and page on the wire; the extra values stay home.
+    ASSERT_EQ(server_.requestsFor("getCustomList").size(), 1u);
+    EXPECT_EQ(server_.requestsFor("getCustomList")[0].req, json(R"({"layout":"weekly","ft":[],"p":"1"})"));
+    EXPECT_EQ(list->title(), "本周拜访");
+    EXPECT_FALSE(list->pageBarView()->isHidden());
+    EXPECT_EQ(list->rightBarButtonItemTitle(), "新增");
+    // Every card offers its disclosure indicator, with or without buttons.
+    for (int row : {0, 1})
+        EXPECT_EQ(list->tableview()->cellForRowAtIndexPath(ui::IndexPath{0, row})->accessoryType(),
+                  ui::TableViewCellAccessoryType::DisclosureIndicator);
+
+    // The record's own button runs unfiltered, with the empty data object.
+    robot().selectRow(0, 0, list->tableview());
+    robot().waitForRequests(server_, "deleteData");
+    EXPECT_EQ(server_.requestsFor("deleteData")[0].req, json(R"({"bid":"del","bty":"list_rec","dto":"","keys":["K1"]})"));
+    waitFor([&] { return newestAlert() != nullptr; }, "the message");
+    robot().answerAlert("确定");
+
+    robot().pressBarItem("下页");
+    waitFor([&] { return base::textAt(list->listData()[0], "key") == "K2"; }, "page 2");
+    EXPECT_EQ(server_.requestsFor("getCustomList").back().req["p"], "2");
+    EXPECT_EQ(list->listData().size(), 2u);  // replaced, never appended
+
+    // The list button.
+    robot().tap("新增");
+    robot().waitForRequests(server_, "doServiceByRecord");
+    EXPECT_EQ(server_.requestsFor("doServiceByRecord")[0].req,
+              json(R"({"bid":"add","bty":"list_form","dto":"","r":[],"sid":"S2"})"));
+}
+
+TEST_F(CardListTest, AnEmptyCustomListShowsAnEmptyTableWithoutTheNoDataLabel) {
+    server_.reply("getCustomList", FakeServer::Reply::success(json(R"({"lbl":"空","tp":0})")));
+    auto list = CustomAListController::initWithStyle(0);
+    list->setLayoutName("none");
+    list->setPage(1);
+    nav_->pushViewController(list, false);
+    robot().advance(1);
+    list->getDataFromServer();
+    waitFor([&] { return list->title() == "空"; }, "the reply");
+    EXPECT_FALSE(list->tableview()->isHidden());
+    EXPECT_EQ(list->tableview()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(robot().hasText(AListController::kEmptyText));
+    EXPECT_EQ(list->totalPage(), 1);
+    EXPECT_EQ(list->rightBarButtonItem(), nullptr);
+}
+
+}  // namespace
