@@ -6,6 +6,9 @@
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/List/Card/AListCell.h"
 #include "Classes/MainUI/UIController/List/Card/ColorBackgroundView.h"
+#include "Platform/Gfx/Bitmap.h"
+#include "Platform/Gfx/Codecs.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextField.h"
 #include "testing/BuildPaths.h"
@@ -187,6 +190,34 @@ TEST_F(CardListTest, ThePictureSizeComesFromTheFirstRecordAndFitsTheScreen) {
         EXPECT_EQ(list->imageHeight(), c.height);
         EXPECT_EQ(list->cellWidth(), c.cellWidth);
     }
+}
+
+TEST_F(CardListTest, CardPicturesComeThroughTheFileTransfer) {
+    const gfx::Bytes png = gfx::encodePng(gfx::Bitmap(30, 20, gfx::Rgba{200, 40, 40, 255}));
+    server_.addFile("visits/p1", std::string(png.begin(), png.end()));
+    Value first = record("A", "甲");
+    first["data"]["photo"] = json(R"({"df":"VisitPhoto","fi":[{"fname":"../../a.png","lcn":"visits/p1"}]})");
+    server_.reply("getListData", FakeServer::Reply::success(Value{{"rl", {first}}, {"tp", 1}}));
+    auto list = open(AListController::initWithStyle(0), layout(0, true));
+
+    auto picture = [&]() -> std::shared_ptr<ui::ImageView> {
+        auto cell = list->tableview()->cellForRowAtIndexPath(ui::IndexPath{0, 0});
+        for (const auto& sub : cell->contentView()->subviews())
+            if (auto view = std::dynamic_pointer_cast<ui::ImageView>(sub)) return view;
+        return nullptr;
+    };
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_EQ(picture()->frame(), (ui::Rect{10, 6, 57, 57}));
+    waitFor([&] { return picture()->image() != nullptr; }, "the picture");
+    EXPECT_EQ(picture()->image()->pixelWidth(), 30);
+    const auto download = server_.lastRequest();
+    EXPECT_EQ(download.fileAction.at("location"), "visits/p1");
+    EXPECT_EQ(download.fileAction.at("dataFrom"), "VisitPhoto");
+    // Scrolling the card away and back shows the same view without a second download.
+    list->tableview()->reloadData();
+    robot().advance(0.5);
+    EXPECT_NE(picture()->image(), nullptr);
+    EXPECT_EQ(server_.requestCount(), 2u);
 }
 
 // ---- paging by dragging ----

@@ -8,6 +8,9 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Server/DravikServerDAO.h"
+#include "Classes/Server/DravikServerStreamDAO.h"
+#include "Platform/Base/Files.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Image.h"
@@ -47,6 +50,26 @@ std::shared_ptr<ui::View> footerBar(const Value& buttons, int columns, double wi
     }
     return bar;
 }
+
+// One card picture on its way: the downloaded file becomes the image of the card's image view,
+// if that view still exists, and is removed again.
+class PictureLoad : public DKServer2ViewDelegate {
+public:
+    PictureLoad(std::weak_ptr<ui::ImageView> view, std::string path) : view_(std::move(view)), path_(std::move(path)) {}
+    ~PictureLoad() override { base::Files::removeItem(path_); }
+    bool getDataFromServerSuccess(const Value&) override {
+        if (auto view = view_.lock()) {
+            if (auto image = ui::Image::fromFile(path_)) view->setImage(image);
+        }
+        return true;
+    }
+    // A picture that cannot be had leaves its place empty; the list goes on.
+    bool getServerError_returnMessage(const std::string&, const std::string&) override { return true; }
+
+private:
+    std::weak_ptr<ui::ImageView> view_;
+    std::string path_;
+};
 
 }  // namespace
 
@@ -147,6 +170,7 @@ std::shared_ptr<ui::TextField> AListController::pageField() const {
 void AListController::getDataFromServer() {
     if (auto field = pageField()) field->resignFirstResponder();
     imagesCache_.clear();
+    pictureLoads_.clear();
     requestPage(state_.beginRequest());
 }
 
@@ -500,7 +524,33 @@ std::shared_ptr<ui::TableViewCell> AListController::tableView_cellForRowAtIndexP
     auto cell = DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
         entriesOfRow(row), imagesCache_, row, false, cellWidth_, cardHeight, imageWidth_, imageHeight_);
     styleCell(*cell, row);
+    loadPictureOfRow(row);
     return cell;
+}
+
+void AListController::loadPictureOfRow(int row) {
+    for (const Value& entry : entriesOfRow(row)) {
+        if (base::textAt(entry, "fieldType").rfind('S', 0) != 0) continue;
+        const std::string cacheKey = std::to_string(row) + "-" + base::textAt(entry, "key");
+        auto it = imagesCache_.find(cacheKey);
+        if (it == imagesCache_.end() || pictureLoads_.count(cacheKey)) return;
+        auto view = std::dynamic_pointer_cast<ui::ImageView>(it->second);
+        if (!view || view->image() || dynamic_cast<DKFileImageView*>(it->second.get())) return;
+        const Value* data = base::member(entry, "value");
+        const Value* files = data ? base::arrayAt(*data, "fi") : nullptr;
+        const Value* first = files ? base::element(*files, 0) : nullptr;
+        if (!first) return;
+        // The server's file name names the file on the server only; the local copy gets ours.
+        const std::string name = DKFunction::getTempFileName("img");
+        if (name.empty()) return;
+        const std::string path = DKFunction::tempFilePath(name);
+        auto load = std::make_shared<PictureLoad>(view, path);
+        pictureLoads_[cacheKey] = load;
+        DravikServerStreamDAO::create()->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+            "download", base::textAt(*data, "df"), base::textAt(*first, "lcn"), base::textAt(*first, "fname"), 0, "",
+            path, std::weak_ptr<DKServer2ViewDelegate>(load));
+        return;  // only the first picture field shows
+    }
 }
 
 void AListController::styleCell(ui::TableViewCell& cell, int row) {

@@ -156,6 +156,9 @@ protected:
     // when the check refused it.
     bool runButton(const base::Value& button, int row);
     void showSheet(const base::Value& buttons, const std::string& title, bool fromNavigation);
+    // Without a picture view of its own kind registered, the card row holds a plain image view:
+    // its picture is fetched here through the file transfer.
+    void loadPictureOfRow(int row);
     // The entries of row r for the card builder, kept until the next reply.
     const base::Value& entriesOfRow(int row);
     double cardHeightOfRow(int row);
@@ -181,5 +184,7 @@ protected:
 
     // The cards of the rows shown, laid out at each reply.
     DKCardPage cards_;
+    // Picture downloads of the current request, by image cache key.
+    std::map<std::string, std::shared_ptr<DKServer2ViewDelegate>> pictureLoads_;
     std::shared_ptr<ui::Button> backImageButton_;
 };
