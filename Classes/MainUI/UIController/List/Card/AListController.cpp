@@ -105,8 +105,10 @@ void AListController::viewDidLoad() {
     imagesCache_.clear();
     aListInfo_.clear();
 
+    // The back image below is this screen's back control; the title bar's left button, which
+    // lies under it, does the same and shows no title of its own, so the two never overlap.
     std::weak_ptr<AListController> weak = self();
-    leftBarButton_withStyle_selector("返回", 0, [weak] {
+    leftBarButton_withStyle_selector("", 0, [weak] {
         if (auto s = weak.lock()) s->selectCancelAction();
     });
 
