@@ -183,7 +183,8 @@ void AListController::requestPage(const ListRequest& request) {
 }
 
 bool AListController::getDataFromServerSuccess(const Value& result) {
-    const Value reply = result.is_object() ? result : Value::object();
+    static const Value kNoReply = Value::object();
+    const Value& reply = result.is_object() ? result : kNoReply;
     tableview()->setBackgroundColor(DKUserDefaults::instance().listViewCellRectColor_Even());
 
     // Rows replaced or appended, page count, the list buttons less the footer's.
