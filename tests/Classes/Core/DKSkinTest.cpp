@@ -1,4 +1,5 @@
 #include "SettingsFixture.h"
+#include "Classes/Core/DKImageObject.h"
 #include "Platform/Base/Exception.h"
 
 using base::Value;

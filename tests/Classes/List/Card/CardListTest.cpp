@@ -12,7 +12,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextField.h"
 #include "testing/BuildPaths.h"
-#include "testing/ViewDump.h"
+#include "Shell/Automation/ViewDump.h"
 
 using card_test::CardListTest;
 using card_test::json;
@@ -406,9 +406,9 @@ TEST_F(CardListTest, TheCardsOfAPageAsTheyAreDrawn) {
     server_.reply("getListData", FakeServer::Reply::success(Value{{"rl", {first, second}}, {"tp", 1}}));
     auto list = open(AListController::initWithStyle(0), listLayout);
 
-    const std::string dump = testing::dumpView(*list->tableview(), {true, -1});
+    const std::string dump = automation::dumpView(*list->tableview(), {true, -1});
     const std::string expected = std::string(testing::sourceDir()) + "/tests/Classes/List/Card/dumps/cards.dump";
-    auto comparison = testing::compareDump(dump, expected);
+    auto comparison = automation::compareDump(dump, expected);
     EXPECT_TRUE(comparison) << comparison.message;
 }
 

@@ -25,7 +25,7 @@ std::vector<std::shared_ptr<ui::Label>> labelsOf(const ui::View& view) {
 }
 
 TEST(CardFieldArea, FieldsFollowTheirLinesFontsAndAlignment) {
-    testing::TestApp app;
+    testing::ClientApp app;
     auto area = AListCell::initWithFrame(ui::Rect{0, 6, 290, 80});
     area->addFieldOfCell(json(R"([
         {"fieldType":"A","value":"甲","fieldOrder":1,"fieldWidth":100,"startY":0,"fontSize":16,"row":1,"cellHeight":22},
@@ -79,7 +79,7 @@ TEST(CardFieldArea, FieldsFollowTheirLinesFontsAndAlignment) {
 }
 
 TEST(CardFieldArea, AShortCardCentresItsTextInA44PointRow) {
-    testing::TestApp app;
+    testing::ClientApp app;
     auto area = AListCell::initWithFrame(ui::Rect{0, 6, 320, 20});
     area->addFieldOfCell(json(R"([
         {"fieldType":"A","value":"短","fieldOrder":1,"fieldWidth":150,"startY":0,"fontSize":14,"row":1,"cellHeight":20},
@@ -90,7 +90,7 @@ TEST(CardFieldArea, AShortCardCentresItsTextInA44PointRow) {
 }
 
 TEST(CardFieldArea, EntriesOfTheWrongShapeAreSkippedOrReadAsAbsent) {
-    testing::TestApp app;
+    testing::ClientApp app;
     auto area = AListCell::initWithFrame(ui::Rect{0, 6, 320, 40});
     area->addFieldOfCell(json(R"([7, "x", {"fieldType":"A","value":5,"row":-4,"fieldWidth":"wide","cellHeight":30}])"));
     const auto labels = labelsOf(*area);
@@ -122,7 +122,7 @@ TEST_F(CardListTest, CardBackgroundsAlternateAndEndInATwoColourRule) {
 // ---- the page band ----
 
 TEST(PageBand, TellsWhereItsPageLiesAndWhetherItCanGoOn) {
-    testing::TestApp app;
+    testing::ClientApp app;
     struct Case {
         const char* name;
         int page, total;
@@ -152,7 +152,7 @@ TEST(PageBand, TellsWhereItsPageLiesAndWhetherItCanGoOn) {
 }
 
 TEST(PageBand, StatesTurnTheArrowAndRunTheSpinner) {
-    testing::TestApp app;
+    testing::ClientApp app;
     auto band = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(ui::Rect{0, 100, 320, 65}, 2,
                                                                                        5, true);
     band->setState(VornRefreshTableHeaderView::kRelease);
