@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CardFixture.h"
+#include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/List/CustomAListController.h"
 #include "Classes/MainUI/UIController/List/ListSortController.h"
@@ -163,6 +164,71 @@ TEST_F(CardListTest, AnEmptyCustomListShowsAnEmptyTableWithoutTheNoDataLabel) {
     EXPECT_FALSE(robot().hasText(AListController::kEmptyText));
     EXPECT_EQ(list->totalPage(), 1);
     EXPECT_EQ(list->rightBarButtonItem(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The dispatcher opens the card screens by their registered names.
+TEST_F(CardListTest, AListLayoutOpensTheCardOrTheSortedCardList) {
+    struct Case {
+        const char* name;
+        const char* layout;
+        const char* screen;
+    };
+    const std::vector<Case> cases = {
+        {"cards", R"({"lbl":"卡片","style":"3","csty":{"sortlist":1},"item":[]})", "AListController"},
+        {"contacts", R"({"lbl":"通讯录","style":"1","csty":{"sortlist":1},"item":[]})", "ListSortController"},
+    };
+    server_.reply("getListData", FakeServer::Reply::success(Value{{"rl", {record("A", "甲")}}, {"tp", 1}}));
+    robot().advance(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        server_.reply("getListConfig", FakeServer::Reply::success(json(c.layout)));
+        const std::size_t before = server_.requestsFor("getListData").size();
+        DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+            Value{{"actionType", "forward_list"}, {"dto", "Visit"}, {"lytn", c.name}}, Value(), std::nullopt, nav_);
+        robot().waitForRequests(server_, "getListData", before + 1);
+        ASSERT_NE(top(), nullptr);
+        EXPECT_EQ(top()->className(), c.screen);
+        EXPECT_EQ(server_.requestsFor("getListData").back().req,
+                  (Value{{"dto", "Visit"}, {"layout", c.name}, {"ft", Value::array()}, {"p", "1"}}));
+    }
+}
+
+// A stand-in for the query screen, which the forms build.
+class QueryStandIn : public DKViewController {
+public:
+    std::string className() const override { return "QueryController"; }
+};
+
+TEST_F(CardListTest, BackFromACustomListPassesOverAQueryScreenBelowIt) {
+    DKClassRegistry::shared().registerClass("QueryController", std::type_index(typeid(QueryStandIn)));
+    auto first = nav_->viewControllers().front();
+    auto query = std::make_shared<QueryStandIn>();
+    auto custom = CustomAListController::initWithStyle(0);
+    nav_->setViewControllers({first, query, custom}, false);
+    robot().advance(1);
+    custom->selectCancelAction();
+    robot().advance(1);
+    EXPECT_EQ(top(), first);
+
+    // Without a query screen below it goes one screen back, as the card list always does.
+    auto other = DKViewController::create();
+    auto card = AListController::initWithStyle(0);
+    auto custom2 = CustomAListController::initWithStyle(0);
+    nav_->setViewControllers({first, other, custom2}, false);
+    robot().advance(1);
+    custom2->selectCancelAction();
+    robot().advance(1);
+    EXPECT_EQ(top(), other);
+    nav_->setViewControllers({first, query, card}, false);
+    robot().advance(1);
+    card->selectCancelAction();
+    robot().advance(1);
+    EXPECT_EQ(top(), query);
+    DKClassRegistry::shared().unregisterClass("QueryController");
 }
 
 }  // namespace
