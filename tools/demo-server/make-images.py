@@ -295,6 +295,9 @@ def bundle_icons(folder):
         write(os.path.join(folder, "badgeValue%d.png" % i), badge(width).png())
     write(os.path.join(folder, "select1.png"), checkbox(False).png())
     write(os.path.join(folder, "select2.png"), checkbox(True).png())
+    # the check column of the data grid
+    write(os.path.join(folder, "unselected.png"), checkbox(False).png())
+    write(os.path.join(folder, "selected.png"), checkbox(True).png())
     for name, glyph in (("Home.png", "首"), ("TabMoreProducts.png", "…")):
         c = Canvas(30, 30)
         c.paste_centred(text(glyph, 20, (255, 255, 255), bold=True))

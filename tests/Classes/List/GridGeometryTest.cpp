@@ -73,7 +73,7 @@ TEST(GridGeometry, PanesHeaderAndCellsOfAFixedColumnGrid) {
         {"second of two icons", grid::iconRect(1, 2), {33, 8, 24, 24}},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
-    EXPECT_EQ(g.vRightContentSize, (ui::Size{190, 360}));
+    EXPECT_EQ(g.vRightContentSize, (ui::Size{190, 80}));
     EXPECT_EQ(g.vLeftContentSize, (ui::Size{320, 80}));
 
     GridGeometry landscape = grid::layoutDataGrid({480, 300}, {"200", "100"}, true, false, 1);
@@ -96,7 +96,7 @@ TEST(GridGeometry, CustomGridSharesSpareWidthEvenlyWithOnePad) {
 
     GridGeometry wide = grid::layoutCustomGrid({320, 400}, {"200", "300"}, 0);
     EXPECT_DOUBLE_EQ(wide.contentWidth, 500);
-    EXPECT_EQ(wide.vRightContentSize, (ui::Size{500, 360}));
+    EXPECT_EQ(wide.vRightContentSize, (ui::Size{500, 0}));
 }
 
 TEST(GridGeometry, RowsToRealiseFollowTheOffset) {

@@ -47,12 +47,8 @@ bool ListState::goLast() { return moveTo(totalPage_); }
 
 bool ListState::gotoPage(const std::string& typed) {
     dataRefresh_ = false;
-    // The whole text must be a number: "2x" or "" is not a page.
-    if (typed.empty() || typed.size() > 9 || !std::all_of(typed.begin(), typed.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
-        return false;
-    int n = std::stoi(typed);
+    // The integer the text starts with, as the page field is read everywhere.
+    const int n = base::intValue(std::string_view(typed));
     if (n < 1 || n > totalPage_) return false;
     page_ = n;
     return true;

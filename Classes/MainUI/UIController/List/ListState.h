@@ -80,7 +80,8 @@ public:
     bool goNext();
     bool goFirst();
     bool goLast();
-    // The number typed in the page field; anything that is not a page in range is ignored.
+    // The number typed in the page field (the integer it starts with); anything that is not a
+    // page in range is ignored.
     bool gotoPage(const std::string& typed);
     // The current page again (always due).
     bool reload();

@@ -29,7 +29,8 @@ void placePanes(GridGeometry& g) {
     g.vLeft = ui::Rect{0, kTitleHeight, W, H - kTitleHeight};
     g.vRight = ui::Rect{g.cellWidth, 0, W - g.cellWidth, g.contentHeight};
     g.vLeftContentSize = ui::Size{W, g.contentHeight};
-    g.vRightContentSize = ui::Size{g.contentWidth, H - kTitleHeight};
+    // The sideways pane scrolls only sideways: vertical drags move vLeft, which carries it.
+    g.vRightContentSize = ui::Size{g.contentWidth, g.contentHeight};
 }
 
 void placeColumns(GridGeometry& g) {
@@ -55,6 +56,7 @@ GridGeometry layoutDataGrid(ui::Size frame, const std::vector<std::string>& colu
     if (!g.columnWidths.empty() && (firstColumnFixed || msel)) {
         g.cellWidth = g.columnWidths[0];
         g.startIndex = 1;
+        g.checkColumn = msel;
         if (firstColumnFixed && !msel) {
             if (W < H && g.cellWidth > W * 0.5) g.cellWidth = W * 0.5;
             if (W > H && g.cellWidth > W / 3) g.cellWidth = W / 3;

@@ -23,6 +23,7 @@ struct GridGeometry {
     double width = 0, height = 0;
     double cellWidth = 0;      // the fixed (or check) column; 0 when none
     std::size_t startIndex = 0;  // first scrolling column
+    bool checkColumn = false;    // column 0 is the check column of multi-select
     double contentWidth = 0;   // the scrolling columns together
     double contentHeight = 0;  // rows x pitch
     // Every column's width after spreading (column 0 of a fixed column: its entry as given) and
@@ -37,7 +38,8 @@ struct GridGeometry {
 
     bool landscape() const { return width > height; }
     std::size_t columnCount() const { return columnWidths.size(); }
-    bool isFixedColumn(std::size_t column) const { return startIndex == 1 && column == 0; }
+    // Column 0 of a fixed first column (not the check column).
+    bool isFixedColumn(std::size_t column) const { return startIndex == 1 && !checkColumn && column == 0; }
 };
 
 // The list grid: a fixed first column (at most half the width in portrait, a third in
