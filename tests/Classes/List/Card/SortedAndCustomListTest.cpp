@@ -6,6 +6,8 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/List/CustomAListController.h"
+#include "Classes/MainUI/UIController/List/CustomListController.h"
+#include "Classes/MainUI/UIController/List/Grid/CustomListCell.h"
 #include "Classes/MainUI/UIController/List/ListSortController.h"
 #include "Platform/UI/Label.h"
 
@@ -229,6 +231,66 @@ TEST_F(CardListTest, BackFromACustomListPassesOverAQueryScreenBelowIt) {
     robot().advance(1);
     EXPECT_EQ(top(), query);
     DKClassRegistry::shared().unregisterClass("QueryController");
+}
+
+}  // namespace
+
+namespace {
+
+// The grid form of the custom list.
+TEST_F(CardListTest, TheCustomGridListBuildsItsGridFromTheReplyAndDropsTheBarForOnePage) {
+    int pages = 2;
+    server_.on("getCustomList", [&](const Value& req, const FakeServer::RecordedRequest&) {
+        Value reply = customReply(base::intAt(req, "p"));
+        reply["tp"] = pages;
+        reply["btn"].push_back(json(R"({"id":"w","lbl":"导出","style":{"button_location":"W"},"url":{"actionType":"biz_service","sid":"S3"}})"));
+        return FakeServer::Reply::success(reply);
+    });
+    server_.reply("deleteData", FakeServer::Reply::success(json(R"({"msg":"已删除"})")));
+    server_.reply("doServiceByRecord", FakeServer::Reply::success(json(R"({"msg":"ok"})")));
+    auto list = CustomListController::create();
+    list->setDataObjectName("");
+    list->setLayoutName("weekly");
+    list->setQueryFilter(Value::array());
+    list->setPage(1);
+    list->setOtherParams(json(R"({"authValue":"m7","authKey":"menu"})"));
+    nav_->pushViewController(list, false);
+    robot().advance(1);
+    list->getDataFromServer();
+    waitFor([&] { return list->customListCell() != nullptr; }, "the grid");
+
+    EXPECT_EQ(server_.requestsFor("getCustomList")[0].req, json(R"({"layout":"weekly","ft":[],"p":"1"})"));
+    EXPECT_EQ(list->title(), "本周拜访");
+    ASSERT_NE(list->pageBarView(), nullptr);
+    EXPECT_FALSE(list->pageBarView()->isHidden());
+    auto grid = list->customListCell();
+    EXPECT_EQ(grid->dataSource()->rowCount(), 2u);
+    EXPECT_EQ(grid->dataSource()->titles(), (std::vector<std::string>{"名称"}));
+    EXPECT_EQ(list->listData()["btn"].size(), 2u);
+    EXPECT_EQ(list->rightBarButtonItemTitle(), "新增");  // the footer's button is not a list button
+
+    // The grid runs the record's own button.
+    robot().tap("拜访1");
+    robot().advance(1);
+    robot().waitForRequests(server_, "deleteData");
+    EXPECT_EQ(server_.requestsFor("deleteData")[0].req, json(R"({"bid":"del","bty":"list_rec","dto":"","keys":["K1"]})"));
+    waitFor([&] { return newestAlert() != nullptr; }, "the message");
+    robot().answerAlert("确定");
+
+    // One page: the page bar goes for good, the grid fills the client view above the footer bar,
+    // which lies at the bottom.
+    pages = 1;
+    robot().pressBarItem("下页");
+    waitFor([&] { return list->pageBarView() == nullptr; }, "the one-page reply");
+    const double H = list->clientView()->bounds().height();
+    auto footer = list->clientView()->viewWithTag(CustomListController::kFooterBarTag);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->frame().maxY(), H);
+    EXPECT_EQ(list->customListCell()->frame().maxY(), footer->frame().y());
+    robot().tap("导出");
+    robot().waitForRequests(server_, "doServiceByRecord");
+    EXPECT_EQ(server_.requestsFor("doServiceByRecord")[0].req,
+              json(R"({"bid":"w","bty":"list_form","dto":"","r":[],"sid":"S3"})"));
 }
 
 }  // namespace

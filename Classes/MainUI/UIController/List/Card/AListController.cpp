@@ -1,6 +1,7 @@
 #include "Classes/MainUI/UIController/List/Card/AListController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKErrorManagement.h"
@@ -29,27 +30,6 @@ const DKClassRegistrar<AListController> registered("AListController",
 using base::Value;
 
 double titleBarHeight() { return ui::Device::current().systemVersionNumber() >= 7 ? 64 : 44; }
-
-// A bar of buttons in `columns` columns, 44 points per row; each button's tag is its index.
-std::shared_ptr<ui::View> footerBar(const Value& buttons, int columns, double width,
-                                    const std::function<void(int)>& action) {
-    const int rows = (static_cast<int>(buttons.size()) + columns - 1) / columns;
-    auto bar = ui::View::create(ui::Rect{0, 0, width, rows * AListController::kFooterRowHeight});
-    bar->setTag(AListController::kFooterBarTag);
-    bar->setAutoresizingMask(ui::FlexibleWidth);
-    const double cellWidth = width / columns;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const double x = static_cast<double>(i % columns) * cellWidth;
-        const double y = static_cast<double>(i / columns) * AListController::kFooterRowHeight;
-        auto button = ui::Button::create(ui::ButtonType::RoundedRect, ui::Rect{x + 4, y + 4, cellWidth - 8, 36});
-        button->setTitle(base::textAt(buttons[i], "lbl"), ui::ControlState::Normal);
-        button->setTag(static_cast<int>(i));
-        const int index = static_cast<int>(i);
-        button->addTarget(bar, ui::ControlEvent::TouchUpInside, [action, index](ui::Control&) { action(index); });
-        bar->addSubview(button);
-    }
-    return bar;
-}
 
 // One card picture on its way: the downloaded file becomes the image of the card's image view,
 // if that view still exists, and is removed again.
@@ -232,15 +212,52 @@ void AListController::showPageBarTexts() {
     if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, state_.page(), state_.totalPage());
 }
 
+std::shared_ptr<ui::View> AListController::footerBar(const Value& buttons, int columns, ui::Rect frame,
+                                                     const std::function<void(int)>& action) {
+    auto bar = ui::View::create(frame);
+    bar->setTag(kFooterBarTag);
+    bar->setAutoresizingMask(ui::FlexibleWidth);
+    columns = std::max(1, columns);
+    const double W = frame.width();
+    const int rows = std::max(1, static_cast<int>(std::floor(frame.height()) / kFooterRowHeight));
+    const double gap = (std::floor(frame.height()) - rows * kFooterButtonHeight) / (rows + 1);
+    DKUserDefaults& skin = DKUserDefaults::instance();
+    auto background = skin.skin_withFormButtonBg();
+    double x = kFooterMargin, y = gap;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const Value& b = buttons[i];
+        const Value* style = base::dictAt(b, "style");
+        const int span = std::clamp(style ? base::intAt(*style, "colspan") : 1, 1, columns);
+        const double w = std::trunc((W - (columns + 1) * kFooterMargin) / columns * span + (span - 1) * kFooterMargin);
+        if (x + w > W && x > kFooterMargin) {  // the row is full
+            x = kFooterMargin;
+            y += kFooterButtonHeight + gap;
+        }
+        auto button = ui::Button::create(ui::ButtonType::Custom,
+                                         ui::Rect{buttons.size() == 1 ? (W - w) / 2 : x, y, w, kFooterButtonHeight});
+        button->setTitle(base::textAt(b, "lbl"), ui::ControlState::Normal);
+        const auto colour = style ? DKFunction::hexColor(base::textAt(*style, "font_color") + "64") : std::nullopt;
+        button->setTitleColor(colour ? *colour : skin.skin_withFormButtonFontColor(), ui::ControlState::Normal);
+        button->titleLabel()->setFont(ui::Font::boldSystem(16));
+        if (background) button->setBackgroundImage(background->stretchableImage(12, 5), ui::ControlState::Normal);
+        button->setBackgroundColor(ui::Color::clear());
+        button->setTag(static_cast<int>(i));
+        const int index = static_cast<int>(i);
+        button->addTarget(bar, ui::ControlEvent::TouchUpInside, [action, index](ui::Control&) { action(index); });
+        bar->addSubview(button);
+        x += w + kFooterMargin;
+    }
+    return bar;
+}
+
 void AListController::buildFooterBar() {
     const int height = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_);
     if (height == 0) return;
     std::weak_ptr<AListController> weak = self();
-    auto bar = footerBar(withFormButtons_, buttonCol_, width(), [weak](int index) {
-        if (auto s = weak.lock()) s->withFormButtonsAction(index);
-    });
-    bar->setFrame(ui::Rect{0, 0, width(), static_cast<double>(height)});
-    tableview()->setTableFooterView(bar);
+    tableview()->setTableFooterView(footerBar(withFormButtons_, buttonCol_, ui::Rect{0, 0, width(), static_cast<double>(height)},
+                                              [weak](int index) {
+                                                  if (auto s = weak.lock()) s->withFormButtonsAction(index);
+                                              }));
 }
 
 void AListController::askForTitleBarButtons() {

@@ -11,6 +11,7 @@
 //
 // The card layout of every row is worked out once per reply for the whole page (DKCardPage);
 // heights come from it and a row's cell is made only when the table shows it.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,8 @@ public:
     static constexpr const char* kActionTitle = "操作";
     static constexpr double kDefaultImageSize = 57;
     static constexpr double kFooterRowHeight = 44;
+    static constexpr double kFooterButtonHeight = 34;
+    static constexpr double kFooterMargin = 20;
 
     explicit AListController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
     static std::shared_ptr<AListController> initWithStyle(int style);
@@ -105,6 +108,11 @@ public:
     void clickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
     // Back: pops the screen.
     virtual void selectCancelAction();
+    // The footer bar (tag kFooterBarTag) of with-form buttons in `columns` columns, 44 points a
+    // row, a button's "colspan" taking several columns, a single button centred; a tap on button
+    // i sends `action` i.
+    static std::shared_ptr<ui::View> footerBar(const base::Value& buttons, int columns, ui::Rect frame,
+                                               const std::function<void(int)>& action);
 
     // ---- table ----
     int tableView_numberOfRowsInSection(ui::TableView& tableView, int section) override;
