@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 #include "Classes/Core/DKImageObject.h"
 #include "Platform/Base/Exception.h"
+#include "Classes/Core/DKImageObject.h"
 
 using base::Value;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/UIController/List/Grid/DataGridComponentDataSource.h"
 #include "Classes/MainUI/UIController/List/Grid/GridGeometry.h"
 
@@ -165,4 +166,24 @@ TEST(GridModel, ColumnsTitlesWidthsAndCellsFromTheLayout) {
     auto empty = buildListGridModel(Value{{"item", "x"}}, Value("rows"), false, 320);
     EXPECT_TRUE(empty->titles().empty());
     EXPECT_EQ(empty->rowCount(), 0u);
+}
+
+// The model measures only the texts that its glyph estimate ranks widest; the column must still
+// come out exactly as wide as the widest text laid out.
+TEST(GridModel, WidestTextMatchesLayingOutEveryRow) {
+    using base::Value;
+    const std::vector<std::vector<std::string>> columns = {
+        {"iiiiiiii", "WWWW", "AVAVAV", "mmmm", "1111111"},
+        {"客户", "松溪茶业有限公司", "Ab客户12", "", "武夷山岩茶合作社 "},
+        {"2026-12-01", "2026-12-11", "2026-11-28", "1999-01-01"},
+    };
+    for (const auto& texts : columns) {
+        Value layout{{"item", {{{"v", true}, {"fld", {{"name", "f"}, {"type", "A"}, {"lbl", "列"}, {"lng", 1}}}}}}};
+        Value rows = Value::array();
+        for (int copy = 0; copy < 30; ++copy)  // more rows than are laid out exactly
+            for (const auto& t : texts) rows.push_back({{"data", {{"f", {{"value", t}, {"lbl", t}}}}}});
+        auto model = buildListGridModel(layout, rows, false, 320);
+        const double exact = DKUIToolkit::getMaxWidth_withAppItems(rows, layout["item"][0]);
+        EXPECT_EQ(model->columnWidth()[0], std::to_string(static_cast<long long>(std::max(8.0, exact)))) << texts[1];
+    }
 }

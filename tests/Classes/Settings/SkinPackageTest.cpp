@@ -3,8 +3,9 @@
 #include "SettingsFixture.h"
 
 #include "Classes/Core/DKFunction.h"
-#include "Classes/Tools/DKActivityLabel.h"
 #include "Classes/MainUI/UIController/Login/InitController.h"
+#include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/Tools/DKActivityLabel.h"
 #include "Platform/Base/Bundle.h"
 #include "Platform/Base/Files.h"
 

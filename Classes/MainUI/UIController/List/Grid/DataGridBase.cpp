@@ -116,6 +116,18 @@ void DataGridBase::build(const std::shared_ptr<DataGridBase>& self, std::shared_
     realiseRows();
 }
 
+std::optional<ui::Color> DataGridBase::headerPattern() {
+    if (!headerPattern_) {
+        // The skin's header image, drawn to the header's height so that it tiles only sideways.
+        auto img = DKUserDefaults::instance().skin_bgListLabelImg();
+        if (!img) return std::nullopt;
+        if (img->size().height != grid::kTitleHeight && img->size().height > 0)
+            img = DKFunction::scaleAndRotateImage_width_height(*img, img->size().width, grid::kTitleHeight);
+        if (img) headerPattern_ = ui::Color::patternImage(img);
+    }
+    return headerPattern_;
+}
+
 ui::Color DataGridBase::rowColour(std::size_t row) const {
     // The first, third ... row in the odd colour.
     const auto& c = row % 2 == 0 ? oddColour_ : evenColour_;
@@ -175,8 +187,7 @@ void DataGridBase::makeTitle(std::size_t column) {
         grid::splitColour(column < dataSource_->titles().size() ? dataSource_->titles()[column] : std::string());
     label->setText(split.text);
     label->setTextColor(colourOf(split.colour).value_or(ui::Color::whiteColor()));
-    if (auto img = DKUserDefaults::instance().skin_bgListLabelImg())
-        label->setBackgroundColor(ui::Color::patternImage(img));
+    if (auto pattern = headerPattern()) label->setBackgroundColor(*pattern);
     if (column == 0 && g.startIndex == 1 && vTopLeft_)
         vTopLeft_->addSubview(label);
     else

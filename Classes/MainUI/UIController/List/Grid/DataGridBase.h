@@ -121,6 +121,8 @@ protected:
     std::size_t rowCount() const { return dataSource_ ? dataSource_->rowCount() : 0; }
 
     ui::Color rowColour(std::size_t row) const;
+    // The header's background: the skin's header image as a pattern.
+    std::optional<ui::Color> headerPattern();
     std::shared_ptr<ui::Label> makeTextLabel(const ui::Rect& frame, const std::string& cell, const std::string& type,
                                              const ui::Color& background, int tag, bool rightAligned);
     std::shared_ptr<ui::Label> makeIconCell(const ui::Rect& frame, const std::vector<std::string>& names,
@@ -145,6 +147,6 @@ protected:
     std::shared_ptr<ui::ActionSheet> sheet_;
     grid::RowRange realised_;
     std::vector<std::vector<std::shared_ptr<ui::View>>> rowViews_;
-    std::optional<ui::Color> oddColour_, evenColour_;
+    std::optional<ui::Color> oddColour_, evenColour_, headerPattern_;
     bool headerInPane_ = false;
 };

@@ -110,8 +110,7 @@ void ListCell::makeTitle(std::size_t column) {
     }
     auto state = state_.lock();
     headerCheck_ = makeCheck(grid::titleRect(geometry(), 0), grid::kHeaderCheckTag, state && state->allSelected());
-    if (auto img = DKUserDefaults::instance().skin_bgListLabelImg())
-        headerCheck_->setBackgroundColor(ui::Color::patternImage(img));
+    if (auto pattern = headerPattern()) headerCheck_->setBackgroundColor(*pattern);
     vTopLeft()->addSubview(headerCheck_);
 }
 
