@@ -1,5 +1,4 @@
 #include "SettingsFixture.h"
-#include "Classes/Core/DKImageObject.h"
 #include "Platform/Base/Exception.h"
 #include "Classes/Core/DKImageObject.h"
 

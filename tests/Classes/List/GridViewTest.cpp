@@ -5,7 +5,7 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/MainUI/UIController/List/Grid/CustomListCell.h"
 #include "ListFixture.h"
-#include "testing/ViewDump.h"
+#include "Shell/Automation/ViewDump.h"
 
 using namespace list_test;
 
@@ -41,15 +41,15 @@ TEST_F(ListTest, GridGeometryInPortraitAndLandscape) {
                                                      wideRecord("2", "西南物流", "紧急::1.png,2.png", "7")}},
                                                    {"tp", 1}}));
     auto list = openList();
-    testing::DumpOptions options{true, 5};
-    auto portrait = testing::compareDump(testing::dumpView(*list->listCell(), options), dumpPath("grid-portrait.dump"));
+    automation::DumpOptions options{true, 5};
+    auto portrait = automation::compareDump(automation::dumpView(*list->listCell(), options), dumpPath("grid-portrait.dump"));
     EXPECT_TRUE(portrait) << portrait.message;
     EXPECT_EQ(list->listCell()->cellWidth(), 160) << "200 cut to half of 320";
 
     robot().rotate(ui::DeviceOrientation::LandscapeLeft);
     robot().advance(1);
     ASSERT_EQ(list->listCell()->frame().width(), 568);
-    auto landscape = testing::compareDump(testing::dumpView(*list->listCell(), options), dumpPath("grid-landscape.dump"));
+    auto landscape = automation::compareDump(automation::dumpView(*list->listCell(), options), dumpPath("grid-landscape.dump"));
     EXPECT_TRUE(landscape) << landscape.message;
     EXPECT_NEAR(list->listCell()->cellWidth(), 568.0 / 3, 1e-9) << "200 cut to a third of 568";
 }
