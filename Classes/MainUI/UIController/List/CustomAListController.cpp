@@ -116,4 +116,9 @@ double CustomAListController::rowHeightFor(double h) {
     return h + 6;
 }
 
+ui::EdgeInsets CustomAListController::restingInset() const {
+    auto bar = navigationBar();
+    return ui::EdgeInsets{bar && !bar->isHidden() ? bar->frame().maxY() : 0, 0, 0, 0};
+}
+
 void CustomAListController::selectCancelAction() { popPastQueryScreen(*this); }

@@ -29,6 +29,8 @@ protected:
     void requestPage(const ListRequest& request) override;
     base::Value rowButtonsOf(int row) override;
     double rowHeightFor(double h) override;
+    // The table fills the client view above the page bar; its rows start below the title bar.
+    ui::EdgeInsets restingInset() const override;
     // Every card keeps the builder's disclosure indicator and selection.
     void styleCell(ui::TableViewCell&, int) override {}
 

@@ -68,6 +68,9 @@ TEST_F(CardListTest, ThePageBarPagesAndEveryReplyReplacesTheRows) {
     EXPECT_EQ(pageFieldOf(*list)->placeholder(), "1");
     EXPECT_EQ(pageLabelOf(*list), "/3");
     EXPECT_EQ(list->title(), "拜访计划");
+    // The table runs under the page bar; its last card can scroll up above it.
+    EXPECT_EQ(list->tableview()->frame().maxY(), list->pageBarView()->frame().maxY());
+    EXPECT_EQ(list->tableview()->contentInset().bottom, 36);
 
     robot().pressBarItem("下页");
     waitFor([&] { return firstKey(*list) == "p2-0"; }, "page 2");

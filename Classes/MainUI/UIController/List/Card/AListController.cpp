@@ -130,7 +130,7 @@ void AListController::viewWillAppear(bool animated) {
     const double top = titleBarHeight();
     tableview()->setFrame(ui::Rect{0, top, width(), height() - top});
     if (!reloading_ && !reloadingUp_) {
-        tableview()->setContentInset(ui::EdgeInsets{});
+        tableview()->setContentInset(restingInset());
         if (tableview()->contentOffset().y < 0) tableview()->setContentOffset(ui::Point{0, 0});
     }
     if (backImageButton_) view()->bringSubviewToFront(backImageButton_.get());
@@ -372,10 +372,16 @@ void AListController::reloadData() {
     }
 }
 
+ui::EdgeInsets AListController::restingInset() const {
+    // The page bar lies over the table's foot: the last card can scroll up above it.
+    if (pageBar_) return ui::EdgeInsets{0, 0, pageBar_->frame().height(), 0};
+    return ui::EdgeInsets{};
+}
+
 void AListController::refreshFinished() {
     reloading_ = false;
     auto table = tableview();
-    if (table) ui::animate(0.3, [table] { table->setContentInset(ui::EdgeInsets{}); });
+    if (table) ui::animate(0.3, [table, inset = restingInset()] { table->setContentInset(inset); });
     if (refreshHeaderView_) {
         refreshHeaderView_->setState(VornRefreshTableHeaderView::kPull);
         refreshHeaderView_->refreshPage(state_.page());

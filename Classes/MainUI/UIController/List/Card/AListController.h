@@ -97,7 +97,7 @@ public:
     void search(ui::BarButtonItem& sender) override;
     // Reloads the table and puts the page bands at its ends (scroll mode, two pages or more).
     virtual void reloadData();
-    // Ends a drag load: insets back to zero, bands at rest showing the page.
+    // Ends a drag load: insets back to rest, bands at rest showing the page.
     void refreshFinished();
 
     // ---- buttons ----
@@ -170,6 +170,8 @@ protected:
     // The entries of row r for the card builder, kept until the next reply.
     const base::Value& entriesOfRow(int row);
     double cardHeightOfRow(int row);
+    // The table's content inset when no drag load runs.
+    virtual ui::EdgeInsets restingInset() const;
     std::shared_ptr<AListController> self();
 
     // The records, pages, mode and filter.
