@@ -1,6 +1,6 @@
 // Any bytes as the reply of a card list page, handed to live card, sorted and custom card list
-// screens: the screens must show it (or an empty list) and lay out and draw their cards without
-// crashing, whatever the reply's shape. The input is {"layout", "reply"}; any other JSON is used
+// screens and to the custom grid list: the screens must show it (or an empty list) and lay out
+// and draw their cards or grid without crashing, whatever the reply's shape. The input is {"layout", "reply"}; any other JSON is used
 // as layout and reply at once. Pictures are not downloaded here: a stand-in picture view takes
 // their place.
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/CustomAListController.h"
+#include "Classes/MainUI/UIController/List/CustomListController.h"
 #include "Classes/MainUI/UIController/List/ListSortController.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
@@ -85,5 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     show(AListController::initWithStyle(0), layout, reply);
     show(ListSortController::initWithStyle(0), layout, reply);
     show(CustomAListController::initWithStyle(0), layout, reply);
+
+    // The custom list's grid form builds its grid from the same reply.
+    auto grid = CustomListController::create();
+    grid->setListLayout(layout);
+    auto root = grid->view();
+    root->setFrame(ui::Rect{0, 0, 320, 568});
+    grid->getDataFromServerSuccess(reply);
+    gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
+    (void)frame;
     return 0;
 }
