@@ -140,9 +140,6 @@ TEST_F(AppLife, RemoteNotificationsAreRecordedAndDelivered) {
 }
 
 TEST_F(AppLife, OutgoingURLsGoToTheInstalledHandler) {
-    // Without a handler (the test client installs the recording opener) nothing opens.
-    app.setOpenURLHandler(nullptr);
-    app.setCanOpenURLHandler(nullptr);
     EXPECT_FALSE(app.openURL("http://127.0.0.1/update"));
     Events opened;
     app.setOpenURLHandler([&](const std::string& url) {
