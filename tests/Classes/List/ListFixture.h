@@ -5,8 +5,6 @@
 // list through the dispatcher, as a menu item does.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,21 +31,13 @@
 #include "Platform/UI/Window.h"
 #include "testing/BuildPaths.h"
 #include "testing/FakeServer.h"
-#include "testing/TestApp.h"
+#include "testing/ClientApp.h"
 
 namespace list_test {
 
 using base::Value;
 using testing::FakeServer;
 
-class ListAppDelegate : public DravikAppDelegate {
-public:
-    ListAppDelegate(ui::Window& window, std::shared_ptr<ui::NavigationController> root) {
-        activityLabel_ = DKActivityLabel::create();
-        window.addSubview(activityLabel_);
-        navController_ = std::move(root);
-    }
-};
 
 // A layout item of a text field.
 inline Value item(const std::string& name, const std::string& label, const std::string& type = "A", int length = 6) {
@@ -74,59 +64,41 @@ protected:
         useConstants(Value::object());
     }
 
-    // Starts the client again with the repository's bundle, its constants changed by `changes`.
-    void useConstants(const Value& changes) {
-        DKUrlProcess::sharedInstance().resetForTesting();
-        nav_.reset();
-        app_.reset();
-        removeBundle();
-        bundle_ = std::filesystem::temp_directory_path() /
-                  ("dravik-list-" + std::to_string(::getpid()) + "-" + std::to_string(++bundleCount_));
-        std::filesystem::copy(std::filesystem::path(testing::sourceDir()) / "Resources", bundle_,
-                              std::filesystem::copy_options::recursive);
-        const std::string constantsPath = (bundle_ / "DravikConstant.plist").string();
-        Value constants = base::PropertyList::readFile(constantsPath).value_or(Value::object());
-        for (auto it = changes.begin(); it != changes.end(); ++it) constants[it.key()] = it.value();
-        base::PropertyList::writeXmlFile(constants, constantsPath);
-        testing::TestApp::Options options;
-        options.resources = bundle_.string();
-        app_ = std::make_unique<testing::TestApp>(options);
-        DKUserDefaults::resetInstanceForTesting();
-        DKImageObject::resetInstanceForTesting();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        DravikServerJsonDAO::resetForTesting();
-        net::CookieJar::shared().clear();
-        DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
-        DravikServerJsonDAO::create()->initServerUrl();
-        nav_ = DKNavigationController::create();
-        nav_->setViewControllers({DKViewController::create()}, false);
-        ui::Application::shared().setDelegate(std::make_shared<ListAppDelegate>(app_->window(), nav_));
-        app_->window().setRootViewController(nav_);
-        app_->window().makeKeyAndVisible();
-        robot().advance(1);
-    }
-
     void TearDown() override {
         // Requests still on their way (a refresh after a service) end here, not in the next test.
         if (app_) robot().waitUntil([] { return false; }, 0.3);
-        DKUrlProcess::sharedInstance().resetForTesting();
         ui::AlertView::removeAll();
         ui::ActionSheet::removeAll();
         nav_.reset();
         server_.stop();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        DravikServerJsonDAO::resetForTesting();
-        net::CookieJar::shared().clear();
         app_.reset();
-        DKUserDefaults::resetInstanceForTesting();
-        DKImageObject::resetInstanceForTesting();
-        removeBundle();
     }
 
-    void removeBundle() {
-        std::error_code ec;
-        if (!bundle_.empty()) std::filesystem::remove_all(bundle_, ec);
-        bundle_.clear();
+    // Starts the client again over the repository's bundle, its constants changed by `changes`.
+    void useConstants(const Value& changes) {
+        nav_.reset();
+        app_.reset();
+        const std::filesystem::path resources = std::filesystem::path(testing::sourceDir()) / "Resources";
+        Value constants =
+            base::PropertyList::readFile((resources / "DravikConstant.plist").string()).value_or(Value::object());
+        for (auto it = changes.begin(); it != changes.end(); ++it) constants[it.key()] = it.value();
+        testing::ClientApp::Options options;
+        options.constants = constants;
+        options.fillBundle = [resources](const std::filesystem::path& bundle) {
+            for (const auto& entry : std::filesystem::directory_iterator(resources))
+                if (entry.path().extension() == ".png" || entry.path().filename() == "skins.plist")
+                    std::filesystem::copy_file(entry.path(), bundle / entry.path().filename(),
+                                               std::filesystem::copy_options::overwrite_existing);
+        };
+        app_ = std::make_unique<testing::ClientApp>(options);
+        DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
+        DravikServerJsonDAO::create()->initServerUrl();
+        nav_ = DKNavigationController::create();
+        nav_->setViewControllers({DKViewController::create()}, false);
+        app_->installLabelledDelegate(nav_);
+        app_->window().setRootViewController(nav_);
+        app_->window().makeKeyAndVisible();
+        robot().advance(1);
     }
 
     // Serves `layout` for "getListConfig" and `pages` pages of `rowsPerPage` records for
@@ -174,12 +146,10 @@ protected:
     Value lastListRequest() const { return server_.requestsFor("getListData").back().req; }
     std::size_t listRequests() const { return server_.requestsFor("getListData").size(); }
 
-    testing::Robot& robot() { return app_->robot(); }
+    automation::Robot& robot() { return app_->robot(); }
 
     testing::FakeServer server_;
-    std::filesystem::path bundle_;
-    int bundleCount_ = 0;
-    std::unique_ptr<testing::TestApp> app_;
+    std::unique_ptr<testing::ClientApp> app_;
     std::shared_ptr<DKNavigationController> nav_;
 };
 
