@@ -31,6 +31,7 @@ protected:
     double rowHeightFor(double h) override;
     // The table fills the client view above the page bar; its rows start below the title bar.
     ui::EdgeInsets restingInset() const override;
+    void placeTableBelowTitleBar(bool) override {}
     // Every card keeps the builder's disclosure indicator and selection.
     void styleCell(ui::TableViewCell&, int) override {}
 

@@ -85,9 +85,17 @@ TEST_F(CardListTest, ThePageBarPagesAndEveryReplyReplacesTheRows) {
     }
     robot().advance(0.1);
     EXPECT_EQ(server_.requestsFor("getListData").size(), 2u);
-    pageFieldOf(*list)->setText("3");
+    // Typed with the keyboard: the table makes room for it and keeps its top below the title bar.
+    pageFieldOf(*list)->setText("");
+    robot().tap(pageFieldOf(*list));
+    robot().type("3");
+    robot().advance(0.5);
+    EXPECT_EQ(list->tableview()->frame().y(), 64);
+    EXPECT_LE(list->tableview()->frame().maxY(), list->pageBarView()->frame().y());
     robot().pressBarItem("跳转");
     waitFor([&] { return firstKey(*list) == "p3-0"; }, "page 3");
+    robot().advance(0.5);
+    EXPECT_EQ(list->tableview()->frame(), (ui::Rect{0, 64, 320, 504}));
     // On the last page "next" asks nothing.
     robot().pressBarItem("下页");
     robot().advance(0.1);

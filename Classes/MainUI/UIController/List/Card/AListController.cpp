@@ -136,6 +136,24 @@ void AListController::viewWillAppear(bool animated) {
     if (backImageButton_) view()->bringSubviewToFront(backImageButton_.get());
 }
 
+void AListController::placeTableBelowTitleBar(bool fullHeight) {
+    const auto& table = tableview();
+    const double top = titleBarHeight();
+    const ui::Rect f = table->frame();
+    const double bottom = fullHeight ? height() : f.maxY();
+    table->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, bottom - top)});
+}
+
+void AListController::keyboardDidShown(const base::Notification& notification) {
+    DKTableViewController::keyboardDidShown(notification);
+    placeTableBelowTitleBar(false);
+}
+
+void AListController::keyboardDidHidden(const base::Notification& notification) {
+    DKTableViewController::keyboardDidHidden(notification);
+    placeTableBelowTitleBar(true);
+}
+
 void AListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
     DKTableViewController::didRotateFromInterfaceOrientation(from);
     if (DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_) != 0) buildFooterBar();

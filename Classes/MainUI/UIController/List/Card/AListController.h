@@ -124,6 +124,12 @@ public:
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
 
+    // ---- keyboard ----
+    // After the base screen has made room for the keyboard, the table starts below the title bar
+    // again.
+    void keyboardDidShown(const base::Notification& notification) override;
+    void keyboardDidHidden(const base::Notification& notification) override;
+
     // ---- life cycle ----
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -170,6 +176,9 @@ protected:
     // The entries of row r for the card builder, kept until the next reply.
     const base::Value& entriesOfRow(int row);
     double cardHeightOfRow(int row);
+    // Moves the table's top below the title bar (the base screen's keyboard handling puts it at the
+    // top of the client view); `fullHeight`: down to the foot of the client view.
+    virtual void placeTableBelowTitleBar(bool fullHeight);
     // The table's content inset when no drag load runs.
     virtual ui::EdgeInsets restingInset() const;
     std::shared_ptr<AListController> self();
