@@ -269,6 +269,14 @@ void DemoData::install(testing::FakeServer& server) {
     // a file of the data folder (accounts.json among them).
 
     for (const auto& [path, handler] : pathHandlers()) server.route(path, handler);
+
+    // Files for downloads: files/<name> answers the location <name>.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/files", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || !base::Files::isPlainFileName(name)) continue;
+        if (auto bytes = readData("files/" + name)) server.addFile(name, std::move(*bytes));
+    }
 }
 
 std::map<std::string, testing::FakeServer::PathHandler> DemoData::pathHandlers() const {
