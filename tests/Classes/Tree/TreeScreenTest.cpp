@@ -81,7 +81,7 @@ TEST_F(TreeScreenTest, RowsShowTheirDepthImagesAndWhetherTheyRunAnAction) {
         {1, 85, "", ui::TableViewCellAccessoryType::None},
         {3, 65, "tree_plus.png", ui::TableViewCellAccessoryType::None},
         {5, 65, "", ui::TableViewCellAccessoryType::DisclosureIndicator},
-        {6, 65, "tree_nochild.png", ui::TableViewCellAccessoryType::None},
+        {6, 65, "tree_plus.png", ui::TableViewCellAccessoryType::None},  // children sent, though "hc" is false
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.row);
@@ -93,9 +93,14 @@ TEST_F(TreeScreenTest, RowsShowTheirDepthImagesAndWhetherTheyRunAnAction) {
         auto expander = std::dynamic_pointer_cast<ui::Button>(subs[0]);
         ASSERT_TRUE(expander);
         const auto image = expander->imageForState(ui::ControlState::Normal);
-        if (*r.expander) EXPECT_EQ(image, ui::Image::named(r.expander));
-        else EXPECT_FALSE(image);
+        EXPECT_EQ(image ? image->name() : std::string(), r.expander);
     }
+    openTree(R"({"ns":[{"id":"leaf","hc":false}]})");
+    tapRow(0);
+    auto cell = tree_->tableView_cellForRowAtIndexPath(*tree_->tableview(), ui::IndexPath{0, 0});
+    auto folder = std::dynamic_pointer_cast<ui::Button>(cell->contentView()->subviews()[1]);
+    EXPECT_EQ(folder->imageForState(ui::ControlState::Normal)->name(), "tree_nochild.png");
+    EXPECT_EQ(server_.requestCount(), 0u);
 }
 
 TEST_F(TreeScreenTest, ANodeLinkRunsThroughTheDispatcherAndAnEmptyLinkOpensTheNodeInstead) {

@@ -82,6 +82,7 @@ void ShrinkTreeViewController::viewDidLoad() {
     DKViewController::viewDidLoad();
     if (!treeData_.is_object()) treeData_ = base::Value::object();
     setTitle(base::textAt(treeData_, "lbl"));
+    backBarButton("返回");
     clientView()->setBackgroundColor(ui::Color::white(1, 0.5));
 
     store_ = std::make_unique<ShrinkTreeDataBase>(ShrinkTreeDataBase::kDatabaseName, ShrinkTreeDataBase::kTableName);
