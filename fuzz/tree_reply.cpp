@@ -69,6 +69,10 @@ void driveCollapsibleTree(const base::Value& tree, const std::string& body) {
 
 }  // namespace
 
+// The rows measure their labels: the font library keeps what it loads for new characters for the
+// whole process, which the leak check would otherwise report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     setUpOnce();
     const std::string text(reinterpret_cast<const char*>(data), size);
