@@ -25,6 +25,7 @@
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
+#include "testing/ClientApp.h"
 #include "testing/FakeServer.h"
 
 namespace {
@@ -32,13 +33,11 @@ namespace {
 // One data root for the whole run, made on first use.
 const std::string& dataRoot() {
     static const std::string root = [] {
-        std::string tmpl = "/tmp/dravik-bench-server-XXXXXX";
-        if (!::mkdtemp(tmpl.data())) std::abort();
+        std::string tmpl = testing::makeTempDir("dravik-bench-server").string();
         base::setLogQuiet(true);
         base::Paths::setDataRoot(tmpl);
         base::UserDefaults::resetStandard();
-        DKUserDefaults::resetInstanceForTesting();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
+        testing::ClientApp::resetClient();
         return tmpl;
     }();
     return root;

@@ -27,6 +27,7 @@
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
+#include "testing/ClientApp.h"
 #include "testing/FakeServer.h"
 
 extern char** environ;
@@ -42,8 +43,7 @@ const char* const kLocation = "bench/paged.bin";
 // The data root of these benchmarks, removed at exit.
 void setUpClient() {
     static const bool done = [] {
-        std::string tmpl = "/tmp/dravik-bench-transfer-XXXXXX";
-        if (!::mkdtemp(tmpl.data())) std::abort();
+        std::string tmpl = testing::makeTempDir("dravik-bench-transfer").string();
         static std::string root = tmpl;
         std::atexit([] {
             base::UserDefaults::synchronizeStandard();  // nothing left to write after the removal
@@ -53,7 +53,7 @@ void setUpClient() {
         base::setLogQuiet(true);
         base::Paths::setDataRoot(tmpl);
         base::UserDefaults::resetStandard();
-        DKUserDefaults::resetInstanceForTesting();
+        testing::ClientApp::resetClient();
         return true;
     }();
     (void)done;

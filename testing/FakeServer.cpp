@@ -22,6 +22,7 @@
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/RunLoop.h"
 #include "testing/FakeServerSocket.h"
+#include "testing/TempDir.h"
 
 namespace testing {
 namespace {
@@ -293,9 +294,7 @@ void FakeServer::Impl::setUpTls() {
     X509* ca = makeCertificate(caKey, "FakeServer Test Authority", nullptr, nullptr, true, 1);
     X509* leaf = makeCertificate(key, "127.0.0.1", ca, caKey, false, 2);
 
-    char dirTemplate[] = "/tmp/fakeserver-XXXXXX";
-    if (!::mkdtemp(dirTemplate)) throw std::runtime_error("FakeServer: no temporary folder");
-    tempDir = dirTemplate;
+    tempDir = makeTempDir("fakeserver").string();
     caPath = tempDir + "/ca.pem";
     if (FILE* f = std::fopen(caPath.c_str(), "w")) {
         PEM_write_X509(f, ca);

@@ -16,7 +16,7 @@
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Services/Sharing.h"
 #include "Platform/Services/Vibration.h"
-#include "Platform/Shell/AppDelegateRegistry.h"
+#include "Platform/UI/AppDelegateRegistry.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-const shell::AppDelegateRegistration registration{"DravikAppDelegate",
+const ui::AppDelegateRegistration registration{"DravikAppDelegate",
                                                   [] { return std::make_shared<DravikAppDelegate>(); }};
 
 // The process-wide values the class operations answer.

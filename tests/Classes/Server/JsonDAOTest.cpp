@@ -12,8 +12,7 @@ namespace {
 using testing::FakeServer;
 using Call = std::function<void(DravikServerJsonDAO&, DKServer2ViewDelegateRef)>;
 using base::Value;
-
-Value json(const char* text) { return base::parseJson(text); }
+using testing::json;
 
 std::size_t indexOfHeader(const FakeServer::RecordedRequest& rq, const std::string& name) {
     auto names = rq.headerNames();

@@ -6,7 +6,7 @@
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/PropertyList.h"
-#include "TempDir.h"
+#include "testing/TempDir.h"
 
 using base::Files;
 
@@ -19,7 +19,7 @@ mode_t modeOf(const std::string& path) {
 }
 
 struct FilesInScratch : ::testing::Test {
-    base::testing::TempDir dir;
+    testing::ScratchDir dir;
     std::string at(const std::string& name) const { return dir.path() + "/" + name; }
     void TearDown() override {
         Files::setWriteFaultHookForTesting(nullptr);

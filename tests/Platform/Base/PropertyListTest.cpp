@@ -2,7 +2,7 @@
 
 #include "Platform/Base/Files.h"
 #include "Platform/Base/PropertyList.h"
-#include "TempDir.h"
+#include "testing/TempDir.h"
 
 using base::PropertyList;
 using base::Value;
@@ -146,7 +146,7 @@ TEST(PropertyList, TextOnlyDictionariesAreWrittenAsTheGeneralWriterWritesThem) {
 }
 
 TEST(PropertyList, FilesAreWrittenAtomicallyAndReadBack) {
-    base::testing::TempDir dir;
+    testing::ScratchDir dir;
     const std::string path = dir.path() + "/Config.plist";
     ASSERT_TRUE(PropertyList::writeXmlFile(sample(), path));
     auto back = PropertyList::readDictionaryFile(path);

@@ -3,7 +3,7 @@
 // is linked in; the dravik executable looks the name up at start-up ("DravikAppDelegate") and
 // shows a plain start screen when nothing is registered under it.
 //
-//     static const shell::AppDelegateRegistration registration{
+//     static const ui::AppDelegateRegistration registration{
 //         "DravikAppDelegate", [] { return std::make_shared<DravikAppDelegate>(); }};
 //
 // The registration runs while the program starts, so the object file holding it must be linked
@@ -15,7 +15,7 @@
 
 #include "Platform/UI/Application.h"
 
-namespace shell {
+namespace ui {
 
 using AppDelegateFactory = std::function<std::shared_ptr<ui::ApplicationDelegate>()>;
 
@@ -40,4 +40,4 @@ struct AppDelegateRegistration {
     }
 };
 
-}  // namespace shell
+}  // namespace ui

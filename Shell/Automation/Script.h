@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-namespace testing {
+namespace automation {
 
 class Robot;
 
@@ -90,4 +90,4 @@ ScriptResult runScript(Robot& robot, const std::vector<ScriptCommand>& commands,
 // Parses and runs; a parse error is the result's only failure.
 ScriptResult runScriptText(Robot& robot, const std::string& text, const ScriptOptions& options = {});
 
-}  // namespace testing
+}  // namespace automation

@@ -1,4 +1,4 @@
-#include "testing/ViewDump.h"
+#include "Shell/Automation/ViewDump.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 
 #include "Platform/UI/View.h"
 
-namespace testing {
+namespace automation {
 namespace {
 
 void dumpInto(const ui::View& view, const DumpOptions& options, int depth, std::string& out) {
@@ -220,4 +220,4 @@ DumpComparison compareDump(const std::string& actual, const std::string& expecte
     return result;
 }
 
-}  // namespace testing
+}  // namespace automation

@@ -1,4 +1,4 @@
-#include "testing/Script.h"
+#include "Shell/Automation/Script.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include <ostream>
 
 #include "Platform/UI/GestureRecognizer.h"
-#include "testing/Robot.h"
+#include "Shell/Automation/Robot.h"
 
-namespace testing {
+namespace automation {
 namespace {
 
 // Argument kinds: text, number, count (integer >= 0), integer, direction, orientation.
@@ -300,4 +300,4 @@ ScriptResult runScriptText(Robot& robot, const std::string& text, const ScriptOp
     }
 }
 
-}  // namespace testing
+}  // namespace automation

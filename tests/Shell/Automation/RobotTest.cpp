@@ -18,8 +18,8 @@
 
 namespace {
 
-using testing::RobotError;
-using testing::TextMatch;
+using automation::RobotError;
+using automation::TextMatch;
 
 std::shared_ptr<ui::Label> label(ui::View& parent, ui::Rect frame, const std::string& text) {
     auto l = ui::Label::create(frame);
@@ -44,7 +44,7 @@ public:
 // A small login screen: a title, two fields in a panel, a button; plus views a person cannot see.
 struct Screen : ::testing::Test {
     testing::TestApp app;
-    testing::Robot& robot = app.robot();
+    automation::Robot& robot = app.robot();
     std::shared_ptr<LoginController> controller = std::make_shared<LoginController>();
     std::shared_ptr<ui::View> panel;
     std::shared_ptr<ui::TextField> member;
@@ -316,12 +316,12 @@ TEST(RobotGestures, DeliversDoubleTapsLongPressesSwipesAndPinchesToRecognisers) 
     single->addAction([&](ui::GestureRecognizer&) { seen.push_back("tap"); });
     twice->addAction([&](ui::GestureRecognizer&) { seen.push_back("double"); });
     press->addAction([&](ui::GestureRecognizer& g) {
-        if (g.state() == ui::GestureState::Began) seen.push_back("press@" + testing::formatNumber(base::RunLoop::main().now()));
+        if (g.state() == ui::GestureState::Began) seen.push_back("press@" + automation::formatNumber(base::RunLoop::main().now()));
     });
     swipe->addAction([&](ui::GestureRecognizer&) { seen.push_back("swipe"); });
     pinch->addAction([&](ui::GestureRecognizer& g) {
         if (g.state() == ui::GestureState::Ended)
-            seen.push_back("pinch " + testing::formatNumber(static_cast<ui::PinchGestureRecognizer&>(g).scale()));
+            seen.push_back("pinch " + automation::formatNumber(static_cast<ui::PinchGestureRecognizer&>(g).scale()));
     });
     for (auto& g : std::vector<std::shared_ptr<ui::GestureRecognizer>>{single, twice, press, swipe, pinch})
         photo->addGestureRecognizer(g);
@@ -407,18 +407,18 @@ TEST(RobotTime, WaitsInRealTimeForTheClientsRequestsToReachTheServer) {
 TEST(RobotScreenshot, SaysWhenNoRendererIsInstalledAndUsesTheHookWhenOneIs) {
     testing::TestApp app;
     std::string why;
-    testing::Robot::setScreenshotHook(nullptr);
+    automation::Robot::setScreenshotHook(nullptr);
     EXPECT_FALSE(app.robot().screenshot("/nonexistent/x.png", &why));
     EXPECT_NE(why.find("not available"), std::string::npos);
 
     std::string drawnTo;
-    testing::Robot::setScreenshotHook([&](const ui::View& root, const std::string& path, std::string*) {
+    automation::Robot::setScreenshotHook([&](const ui::View& root, const std::string& path, std::string*) {
         drawnTo = root.className() + " " + path;
         return true;
     });
     EXPECT_TRUE(app.robot().screenshot("shot.png"));
     EXPECT_EQ(drawnTo, "Window shot.png");
-    testing::Robot::setScreenshotHook(nullptr);
+    automation::Robot::setScreenshotHook(nullptr);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 // with the reason in its output (a gtest test reports the exception as its failure).
 //
 // Time. advance() moves the run loop's virtual clock. waitUntil() runs the loop for real time,
-// because HTTP exchanges with a FakeServer happen on real sockets.
+// because HTTP exchanges with a server happen on real sockets.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -35,16 +35,14 @@
 
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Geometry.h"
-#include "testing/ViewDump.h"
+#include "Shell/Automation/ViewDump.h"
 
 namespace ui {
 class View;
 class Window;
 }  // namespace ui
 
-namespace testing {
-
-class FakeServer;
+namespace automation {
 
 class RobotError : public std::runtime_error {
 public:
@@ -140,9 +138,19 @@ public:
     // The same, but throws RobotError naming `description` on time-out.
     void waitFor(const std::function<bool()>& done, const std::string& description, double realSeconds = 5.0);
     // Waits until `server` has received `count` requests of command `opt` in all (any request
-    // when `opt` is empty), running the loop so that the client's requests go out.
-    void waitForRequests(const FakeServer& server, const std::string& opt, std::size_t count = 1,
-                         double realSeconds = 5.0);
+    // when `opt` is empty), running the loop so that the client's requests go out. Any server that
+    // counts its requests will do; the robot itself knows none.
+    template <class Server>
+        requires requires(const Server& s, const std::string& o) {
+            s.requestCount();
+            s.requestsFor(o).size();
+        }
+    void waitForRequests(const Server& server, const std::string& opt, std::size_t count = 1,
+                         double realSeconds = 5.0) {
+        waitForRequests([&] { return opt.empty() ? server.requestCount() : server.requestsFor(opt).size(); }, count,
+                        opt.empty() ? std::string("request(s)") : "request(s) of command " + quoteText(opt),
+                        realSeconds);
+    }
     // The same for any count the caller can read (`description` names it in the failure).
     void waitForRequests(const std::function<std::size_t()>& requestCount, std::size_t count,
                          const std::string& description, double realSeconds = 5.0);
@@ -179,4 +187,4 @@ private:
     ui::Window* window_;
 };
 
-}  // namespace testing
+}  // namespace automation

@@ -23,7 +23,7 @@ namespace ui {
 class View;
 }
 
-namespace testing {
+namespace automation {
 
 struct DumpOptions {
     bool skipHidden = false;  // leave out hidden views and everything inside them
@@ -55,11 +55,11 @@ struct DumpComparison {
 };
 
 // Compares `actual` with the contents of `expectedPath`.
-//     auto r = testing::compareDump(testing::dumpView(*window), "tests/.../login.dump");
+//     auto r = automation::compareDump(automation::dumpView(*window), "tests/.../login.dump");
 //     EXPECT_TRUE(r) << r.message;
 DumpComparison compareDump(const std::string& actual, const std::string& expectedPath);
 
 // True when DRAVIK_UPDATE_DUMPS is set to "1".
 bool updateDumpsRequested();
 
-}  // namespace testing
+}  // namespace automation

@@ -1,4 +1,4 @@
-#include "Platform/Shell/WindowFrontEnd.h"
+#include "Shell/WindowFrontEnd.h"
 
 #include <SDL2/SDL.h>
 #include <cairo.h>

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "Platform/Shell/WindowFrontEnd.cpp"  // the front end is built into the executable only
+#include "Shell/WindowFrontEnd.cpp"  // the front end is built into the executable only
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
 #include "SdlRuntime.h"

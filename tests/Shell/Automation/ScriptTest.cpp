@@ -6,12 +6,12 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
-#include "testing/Script.h"
+#include "Shell/Automation/Script.h"
 #include "testing/TestApp.h"
 
 namespace {
 
-using testing::ScriptError;
+using automation::ScriptError;
 
 TEST(ScriptLine, SplitsOnBlanksWithQuotesEscapesAndComments) {
     struct Case {
@@ -27,13 +27,13 @@ TEST(ScriptLine, SplitsOnBlanksWithQuotesEscapesAndComments) {
         {"# only a comment", {}},
         {"", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(testing::splitScriptLine(c.line), c.words) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(automation::splitScriptLine(c.line), c.words) << c.line;
     for (const char* bad : {"tap \"open", "tap \"a\\q\"", "tap \"ends in \\"})
-        EXPECT_THROW(testing::splitScriptLine(bad), std::invalid_argument) << bad;
+        EXPECT_THROW(automation::splitScriptLine(bad), std::invalid_argument) << bad;
 }
 
 TEST(ScriptParse, KeepsLineNumbersAndArguments) {
-    auto commands = testing::parseScript(
+    auto commands = automation::parseScript(
         "# log in\n"
         "\n"
         "tap-tag 12\n"
@@ -66,7 +66,7 @@ TEST(ScriptParse, RejectsBadLinesNamingTheLine) {
     };
     for (const auto& c : cases) {
         try {
-            testing::parseScript(c.script);
+            automation::parseScript(c.script);
             ADD_FAILURE() << "accepted: " << c.script;
         } catch (const ScriptError& e) {
             EXPECT_EQ(e.line(), c.line) << c.script;
@@ -81,7 +81,7 @@ struct ScriptRun : ::testing::Test {
     std::shared_ptr<ui::TextField> field;
     int logins = 0;
     std::ostringstream out;
-    testing::ScriptOptions options;
+    automation::ScriptOptions options;
 
     void SetUp() override {
         auto title = ui::Label::create({0, 40, 320, 30});
@@ -97,8 +97,8 @@ struct ScriptRun : ::testing::Test {
         options.out = &out;
     }
 
-    testing::ScriptResult run(const std::string& script) {
-        return testing::runScriptText(app.robot(), script, options);
+    automation::ScriptResult run(const std::string& script) {
+        return automation::runScriptText(app.robot(), script, options);
     }
 };
 
@@ -155,7 +155,7 @@ TEST_F(ScriptRun, WaitsForRequestsThroughTheServerCount) {
 }
 
 TEST_F(ScriptRun, ParseErrorsAndMissingRendererAreFailures) {
-    testing::Robot::setScreenshotHook(nullptr);
+    automation::Robot::setScreenshotHook(nullptr);
     auto r = run("tap 登录\nscreenshot shot.png\n");
     ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(r.failures[0].rfind("line 2: screenshot: ", 0), 0u) << r.failures[0];

@@ -1,4 +1,4 @@
-#include "testing/Robot.h"
+#include "Shell/Automation/Robot.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,9 +23,8 @@
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
-#include "testing/FakeServer.h"
 
-namespace testing {
+namespace automation {
 namespace {
 
 // Views at or below this alpha are not drawn and take no touches (as in hit testing).
@@ -303,12 +302,6 @@ void Robot::waitFor(const std::function<bool()>& done, const std::string& descri
     if (!waitUntil(done, realSeconds)) fail("timed out after " + formatNumber(realSeconds) + " s waiting for " + description);
 }
 
-void Robot::waitForRequests(const FakeServer& server, const std::string& opt, std::size_t count,
-                            double realSeconds) {
-    waitForRequests([&] { return opt.empty() ? server.requestCount() : server.requestsFor(opt).size(); }, count,
-                    opt.empty() ? std::string("request(s)") : "request(s) of command " + quoteText(opt), realSeconds);
-}
-
 void Robot::waitForRequests(const std::function<std::size_t()>& requestCount, std::size_t count,
                             const std::string& description, double realSeconds) {
     std::size_t seen = 0;
@@ -323,12 +316,12 @@ void Robot::waitForRequests(const std::function<std::size_t()>& requestCount, st
              description + " (got " + std::to_string(seen) + ")");
 }
 
-}  // namespace testing
+}  // namespace automation
 
 // ---------------------------------------------------------------------------------------------
 // touches
 
-namespace testing {
+namespace automation {
 
 void Robot::settle() {
     base::RunLoop::main().drain();
@@ -617,12 +610,12 @@ void Robot::pressBarItem(const std::string& title) {
     tap(view);
 }
 
-}  // namespace testing
+}  // namespace automation
 
 // ---------------------------------------------------------------------------------------------
 // alerts and sheets
 
-namespace testing {
+namespace automation {
 
 void Robot::answerAlert(const std::string& title) {
     auto isBox = [](const ui::View& v) {
@@ -682,4 +675,4 @@ void Robot::pickRow(std::size_t component, std::size_t row, const ViewPtr& picke
     settle();
 }
 
-}  // namespace testing
+}  // namespace automation

@@ -7,7 +7,7 @@
 // client uses the constants' address. The client's application delegate is found by name ("DravikAppDelegate", see
 // AppDelegateRegistry.h); while none is registered a plain start screen shows the bundle's
 // display name. The run loop keeps real time. --dump prints the view dump of the first screen,
-// --script runs a script with the Robot (see testing/Script.h) and the exit status is 0 when every
+// --script runs a script with the Robot (see Shell/Automation/Script.h) and the exit status is 0 when every
 // expectation held, 1 otherwise; "screenshot FILE" in a script draws the window into a PNG.
 //
 // Without --headless the client shows in a desktop window (WindowFrontEnd.h) at the device's size
@@ -38,16 +38,16 @@
 #include "Platform/Base/Value.h"
 #include "Platform/Net/Http.h"
 #include "Platform/Services/URLOpener.h"
-#include "Platform/Shell/AppDelegateRegistry.h"
-#include "Platform/Shell/WindowFrontEnd.h"
+#include "Platform/UI/AppDelegateRegistry.h"
+#include "Shell/WindowFrontEnd.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
-#include "testing/Robot.h"
-#include "testing/Script.h"
+#include "Shell/Automation/Robot.h"
+#include "Shell/Automation/Script.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ int run(Options o) {
     if (!o.server.empty()) launchOptions["serverUrl"] = o.server;
 
     std::shared_ptr<ui::Window> startWindow;
-    if (auto delegate = shell::makeAppDelegate(kDelegateName)) {
+    if (auto delegate = ui::makeAppDelegate(kDelegateName)) {
         app.setDelegate(delegate);
         app.launch(launchOptions);
     } else {
@@ -195,8 +195,8 @@ int run(Options o) {
         std::cerr << "dravik: the application showed no window\n";
         return 1;
     }
-    testing::Robot robot(*window);
-    testing::Robot::installRenderer();
+    automation::Robot robot(*window);
+    automation::Robot::installRenderer();
 
     std::unique_ptr<shell::WindowFrontEnd> frontEnd;
     if (!o.headless) {
@@ -218,7 +218,7 @@ int run(Options o) {
             std::cerr << "dravik: cannot read the script " << o.script << "\n";
             return 1;
         }
-        testing::ScriptOptions so;
+        automation::ScriptOptions so;
         so.out = &std::cout;
         so.baseDir = std::filesystem::path(o.script).parent_path();
         if (!server.empty()) {
@@ -234,7 +234,7 @@ int run(Options o) {
                 return cached;
             };
         }
-        auto result = testing::runScriptText(robot, *text, so);
+        auto result = automation::runScriptText(robot, *text, so);
         for (const auto& f : result.failures) std::cerr << o.script << ": " << f << "\n";
         status = result.ok ? 0 : 1;
     } else if (frontEnd) {

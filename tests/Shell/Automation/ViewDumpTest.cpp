@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "Platform/UI/View.h"
-#include "testing/ViewDump.h"
+#include "Shell/Automation/ViewDump.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ struct SmallTree : ::testing::Test {
 };
 
 TEST_F(SmallTree, DumpsOneIndentedLinePerViewWithFrameTextAndState) {
-    EXPECT_EQ(testing::dumpView(*root),
+    EXPECT_EQ(automation::dumpView(*root),
               "View (0,0,320,568)\n"
               "  View (10,20.3,100,50.5) alpha=0.5 tag=3\n"
               "    Tile (0,0,40,21) \"松溪工坊\" mode=\"a b\" selected=1\n"
@@ -54,20 +54,20 @@ TEST_F(SmallTree, DumpsOneIndentedLinePerViewWithFrameTextAndState) {
 }
 
 TEST_F(SmallTree, SkipsHiddenSubtreesAndLimitsDepthWhenAsked) {
-    EXPECT_EQ(testing::dumpView(*root, {.skipHidden = true}),
+    EXPECT_EQ(automation::dumpView(*root, {.skipHidden = true}),
               "View (0,0,320,568)\n"
               "  View (10,20.3,100,50.5) alpha=0.5 tag=3\n"
               "    Tile (0,0,40,21) \"松溪工坊\" mode=\"a b\" selected=1\n");
-    EXPECT_EQ(testing::dumpView(*root, {.maxDepth = 1}),
+    EXPECT_EQ(automation::dumpView(*root, {.maxDepth = 1}),
               "View (0,0,320,568)\n"
               "  View (10,20.3,100,50.5) alpha=0.5 tag=3\n");
 }
 
 TEST_F(SmallTree, IsTheSameForAnEquallyBuiltTree) {
-    std::string first = testing::dumpView(*root);
+    std::string first = automation::dumpView(*root);
     root->subviews().front()->removeFromSuperview();
     build();
-    EXPECT_EQ(testing::dumpView(*root), first);
+    EXPECT_EQ(automation::dumpView(*root), first);
 }
 
 TEST(DumpNumbers, WholeNumbersAsIntegersOthersWithOneDecimal) {
@@ -75,7 +75,7 @@ TEST(DumpNumbers, WholeNumbersAsIntegersOthersWithOneDecimal) {
         double value;
         const char* text;
     } cases[] = {{12, "12"}, {12.5, "12.5"}, {12.04, "12"}, {12.96, "13"}, {-3.25, "-3.3"}, {-0.04, "0"}, {0.1, "0.1"}};
-    for (const auto& c : cases) EXPECT_EQ(testing::formatNumber(c.value), c.text) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(automation::formatNumber(c.value), c.text) << c.value;
 }
 
 TEST(UnifiedDiff, ShowsChangedAddedAndRemovedLinesWithContext) {
@@ -91,7 +91,7 @@ TEST(UnifiedDiff, ShowsChangedAddedAndRemovedLinesWithContext) {
         {"added at end", expected + "j\n", "--- expected\n+++ actual\n@@ -7,3 +7,4 @@\n g\n h\n i\n+j\n"},
         {"removed first", "b\nc\nd\ne\nf\ng\nh\ni\n", "--- expected\n+++ actual\n@@ -1,4 +1,3 @@\n-a\n b\n c\n d\n"},
     };
-    for (const auto& c : cases) EXPECT_EQ(testing::unifiedDiff(expected, c.actual), c.diff) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(automation::unifiedDiff(expected, c.actual), c.diff) << c.name;
 }
 
 TEST(UnifiedDiff, SeparateChangesGetSeparateHunks) {
@@ -100,7 +100,7 @@ TEST(UnifiedDiff, SeparateChangesGetSeparateHunks) {
         a += "line" + std::to_string(i) + "\n";
         b += (i == 2 || i == 17 ? "LINE" : "line") + std::to_string(i) + "\n";
     }
-    std::string diff = testing::unifiedDiff(a, b);
+    std::string diff = automation::unifiedDiff(a, b);
     EXPECT_NE(diff.find("@@ -1,6 +1,6 @@\n"), std::string::npos) << diff;
     EXPECT_NE(diff.find("@@ -15,6 +15,6 @@\n"), std::string::npos) << diff;
 }
@@ -123,27 +123,27 @@ struct DumpFile : ::testing::Test {
 
 TEST_F(DumpFile, MismatchExplainsWithADiffAndMissingFileSaysHowToCreateIt) {
     auto path = dir / "screen.dump";
-    auto missing = testing::compareDump("Window (0,0,320,568)\n", path.string());
+    auto missing = automation::compareDump("Window (0,0,320,568)\n", path.string());
     EXPECT_FALSE(missing);
     EXPECT_NE(missing.message.find("DRAVIK_UPDATE_DUMPS=1"), std::string::npos);
 
     std::ofstream(path) << "Window (0,0,320,568)\n  Label (0,0,10,10) \"a\"\n";
-    auto r = testing::compareDump("Window (0,0,320,568)\n  Label (0,0,10,10) \"b\"\n", path.string());
+    auto r = automation::compareDump("Window (0,0,320,568)\n  Label (0,0,10,10) \"b\"\n", path.string());
     EXPECT_FALSE(r);
     EXPECT_NE(r.message.find("-  Label (0,0,10,10) \"a\"\n+  Label (0,0,10,10) \"b\"\n"), std::string::npos)
         << r.message;
-    EXPECT_TRUE(testing::compareDump("Window (0,0,320,568)\n  Label (0,0,10,10) \"a\"\n", path.string()));
+    EXPECT_TRUE(automation::compareDump("Window (0,0,320,568)\n  Label (0,0,10,10) \"a\"\n", path.string()));
 }
 
 TEST_F(DumpFile, UpdateModeRewritesTheExpectedFile) {
     auto path = dir / "sub" / "screen.dump";
     setenv("DRAVIK_UPDATE_DUMPS", "1", 1);
-    auto r = testing::compareDump("new\n", path.string());
+    auto r = automation::compareDump("new\n", path.string());
     EXPECT_TRUE(r);
     EXPECT_TRUE(r.updated);
     EXPECT_EQ(read(path), "new\n");
     unsetenv("DRAVIK_UPDATE_DUMPS");
-    EXPECT_FALSE(testing::compareDump("other\n", path.string()));
+    EXPECT_FALSE(automation::compareDump("other\n", path.string()));
 }
 
 }  // namespace
