@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/MainUI/UIController/List/Tree/ShrinkTreeViewController.h"
 #include "Classes/MainUI/UIController/List/Tree/TreeViewController.h"
 #include "Classes/Server/DravikServerDAO.h"
@@ -26,7 +27,7 @@ void setUpOnce() {
         if (!::mkdtemp(folder)) std::abort();
         base::Paths::setDataRoot(folder);
         base::setLogQuiet(true);
-        DravikServerJsonDAO::setLoginBoxPresenter([] {});
+        DKAppEnvironment::setReloginBoxHook([] {});
         return true;
     }();
     (void)done;
