@@ -88,15 +88,4 @@ TEST(TreeNodeList, BadEntriesAreSkippedAndDeepNestingIsCutOff) {
     EXPECT_EQ(list.size(), 0u);
 }
 
-TEST(SelectedValues, SplitDropsOnlyAnEmptyFirstAndLastPart) {
-    struct Case {
-        const char* joined;
-        std::vector<std::string> parts;
-    } cases[] = {
-        {"", {}},          {"a", {"a"}},           {",a,b,", {"a", "b"}}, {"a,,b", {"a", "", "b"}},
-        {",", {}},         {",,", {""}},            {"a,b,c", {"a", "b", "c"}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(DKSplitSelectedValues(c.joined), c.parts) << c.joined;
-}
-
 }  // namespace

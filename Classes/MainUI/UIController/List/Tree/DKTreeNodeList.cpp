@@ -90,18 +90,3 @@ bool DKTreeNodeList::setChildren(const DKTreeNodePtr& node, const base::Value& n
 void DKTreeNodeList::renumber(std::size_t from) {
     for (std::size_t i = from; i < rows_.size(); ++i) rows_[i]->data["position"] = i;
 }
-
-std::vector<std::string> DKSplitSelectedValues(const std::string& joined) {
-    std::vector<std::string> parts;
-    if (joined.empty()) return parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = joined.find(',', start);
-        parts.push_back(joined.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    if (!parts.empty() && parts.front().empty()) parts.erase(parts.begin());
-    if (!parts.empty() && parts.back().empty()) parts.pop_back();
-    return parts;
-}

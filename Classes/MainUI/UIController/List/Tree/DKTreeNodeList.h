@@ -68,7 +68,3 @@ private:
     void renumber(std::size_t from);
     std::vector<DKTreeNodePtr> rows_;
 };
-
-// The values of a multiple choice kept in a field (",")-joined: split at ",", an empty first and an
-// empty last part dropped, the others kept as they are.
-std::vector<std::string> DKSplitSelectedValues(const std::string& joined);

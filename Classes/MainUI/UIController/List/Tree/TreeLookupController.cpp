@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/NavigationController.h"
@@ -98,8 +99,8 @@ void TreeLookupController::initMultiItems_label(const base::Value& value, const 
     labelBufferArray_.clear();
     const std::string v = textOrEmpty(value);
     if (v.empty()) return;
-    valueBufferArray_ = DKSplitSelectedValues(v);
-    labelBufferArray_ = DKSplitSelectedValues(textOrEmpty(label));
+    valueBufferArray_ = DKFunction::initSelectedValue(v);
+    labelBufferArray_ = DKFunction::initSelectedValue(textOrEmpty(label));
     // One label per value: a missing label is the value itself, surplus labels are dropped.
     for (std::size_t i = labelBufferArray_.size(); i < valueBufferArray_.size(); ++i)
         labelBufferArray_.push_back(valueBufferArray_[i]);
