@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKImageObject.h"
