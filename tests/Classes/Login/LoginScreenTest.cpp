@@ -169,7 +169,10 @@ TEST_F(LoginTest, HiddenMemberShowsTwoRowsAndSendsTheFixedMember) {
 }
 
 TEST_F(LoginTest, AutomaticLoginFailureShowsTheBoxAndALaterLoginSucceeds) {
-    server_.reply("login", FakeServer::Reply::error("1", "密码错误"));
+    // Answered a moment later, so that the splash is still up when the test looks at it.
+    auto refused = FakeServer::Reply::error("1", "密码错误");
+    refused.delay = 0.5;
+    server_.reply("login", refused);
     launch({{"isSavePassword", true}, {"isAutoLogin", true}}, [this](DKUserDefaults& d) {
         d.setCurrent_ServerUrl(server_.baseUrl());
         d.setCurrent_PartyId("m01");
