@@ -112,15 +112,9 @@ void SegmentedControl::setSelectedSegmentIndex(int index) {
     touch();
 }
 
-void SegmentedControl::setSegmentedControlStyle(SegmentedControlStyle s) {
-    style_ = s;
-    touch();
-}
+void SegmentedControl::setSegmentedControlStyle(SegmentedControlStyle s) { setProperty(style_, s); }
 
-void SegmentedControl::setTintColor(std::optional<Color> c) {
-    tint_ = std::move(c);
-    touch();
-}
+void SegmentedControl::setTintColor(std::optional<Color> c) { setProperty(tint_, std::move(c)); }
 
 Rect SegmentedControl::rectForSegment(std::size_t index) const {
     if (index >= segments_.size()) return Rect{};
