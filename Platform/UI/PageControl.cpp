@@ -17,10 +17,7 @@ void PageControl::setNumberOfPages(int n) {
     touch();
 }
 
-void PageControl::setCurrentPage(int page) {
-    current_ = std::clamp(page, 0, std::max(0, pages_ - 1));
-    touch();
-}
+void PageControl::setCurrentPage(int page) { setProperty(current_, std::clamp(page, 0, std::max(0, pages_ - 1))); }
 
 void PageControl::setHidesForSinglePage(bool on) { setProperty(hidesForSinglePage_, on); }
 

@@ -107,9 +107,7 @@ bool SegmentedControl::isEnabledForSegment(std::size_t index) const {
 
 void SegmentedControl::setSelectedSegmentIndex(int index) {
     if (index < 0 || index >= static_cast<int>(segments_.size())) index = NoSegment;
-    if (selected_ == index) return;
-    selected_ = index;
-    touch();
+    setProperty(selected_, index);
 }
 
 void SegmentedControl::setSegmentedControlStyle(SegmentedControlStyle s) { setProperty(style_, s); }
