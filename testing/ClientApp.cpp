@@ -7,6 +7,7 @@
 #include "Classes/Core/DKImageObject.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/MainUI/DKWebViewController.h"
 #include "Classes/Server/DKProxyHttpClient.h"
@@ -87,6 +88,7 @@ std::shared_ptr<LabelledAppDelegate> ClientApp::installLabelledDelegate(std::sha
 void ClientApp::resetClient() {
     DKUrlProcess::sharedInstance().resetForTesting();
     DravikServerJsonDAO::resetForTesting();
+    DKAppEnvironment::reset();  // the bundle's values and the hooks a delegate installed
     DravikServerConfigCache::resetSharedInstanceForTesting();
     DKUserDefaults::resetInstanceForTesting();
     DKUserDefaults::setDefaultServerUrlProvider(nullptr);

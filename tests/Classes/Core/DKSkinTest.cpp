@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 #include "Platform/Base/Exception.h"
+#include "Classes/Core/DKImageObject.h"
 
 using base::Value;
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/Server/DravikServerConfigCache.h"
