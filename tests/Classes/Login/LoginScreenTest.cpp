@@ -2,9 +2,12 @@
 // automatic login.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Classes/MainUI/UIController/Login/DKAppLoginView.h"
 #include "Classes/MainUI/UIController/Login/DKDemoLoginView.h"
@@ -169,10 +172,12 @@ TEST_F(LoginTest, HiddenMemberShowsTwoRowsAndSendsTheFixedMember) {
 }
 
 TEST_F(LoginTest, AutomaticLoginFailureShowsTheBoxAndALaterLoginSucceeds) {
-    // Answered a moment later, so that the splash is still up when the test looks at it.
-    auto refused = FakeServer::Reply::error("1", "密码错误");
-    refused.delay = 0.5;
-    server_.reply("login", refused);
+    // The first reply is held until the splash has been seen, however fast the server answers.
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    server_.on("login", [released](const base::Value&, const FakeServer::RecordedRequest&) {
+        for (int i = 0; i < 500 && !released->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return FakeServer::Reply::error("1", "密码错误");
+    });
     launch({{"isSavePassword", true}, {"isAutoLogin", true}}, [this](DKUserDefaults& d) {
         d.setCurrent_ServerUrl(server_.baseUrl());
         d.setCurrent_PartyId("m01");
@@ -184,6 +189,7 @@ TEST_F(LoginTest, AutomaticLoginFailureShowsTheBoxAndALaterLoginSucceeds) {
     ASSERT_TRUE(loginScreen()->imgDefault());
     EXPECT_EQ(loginScreen()->imgDefault()->image()->name(), LoginController::kSplashImage);
     EXPECT_FALSE(box());
+    released->store(true);
 
     robot().waitFor([&] { return alertShows("密码错误"); }, "the error of the automatic login");
     EXPECT_EQ(server_.requestsFor("login")[0].req,
