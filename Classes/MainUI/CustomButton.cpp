@@ -33,10 +33,7 @@ void CustomButton::build(const std::string& imageName, const std::string& title)
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
     tap->setNumberOfTouchesRequired(1);
     tap->setNumberOfTapsRequired(1);
-    std::weak_ptr<CustomButton> weak = std::static_pointer_cast<CustomButton>(shared_from_this());
-    tap->addAction([weak](ui::GestureRecognizer&) {
-        if (auto self = weak.lock()) self->handleSingleFingerEvent();
-    });
+    tap->addTarget(this, &CustomButton::handleSingleFingerEvent);
     addGestureRecognizer(tap);
 }
 

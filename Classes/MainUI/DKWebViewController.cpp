@@ -163,21 +163,13 @@ void DKWebViewController::viewDidLoad() {
     DKViewController::viewDidLoad();
     auto root = view();
     const bool modern = ui::Device::current().systemVersionNumber() >= 7;
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto run = [weakSelf](void (DKWebViewController::*op)()) {
-        return [weakSelf, op](ui::Control&) {
-            if (auto self = std::static_pointer_cast<DKWebViewController>(weakSelf.lock())) ((*self).*op)();
-        };
-    };
 
     // The toolbar at the foot.
     browserView_ = BrowserView::create(ui::Rect{0, root->bounds().height() - BrowserView::kHeight, 320, BrowserView::kHeight});
-    browserView_->backBtn()->addTarget(weakSelf, ui::ControlEvent::TouchUpInside, run(&DKWebViewController::backBtnClick));
-    browserView_->forwardBtn()->addTarget(weakSelf, ui::ControlEvent::TouchUpInside,
-                                          run(&DKWebViewController::forwardBtnClick));
-    browserView_->refreshBtn()->addTarget(weakSelf, ui::ControlEvent::TouchUpInside,
-                                          run(&DKWebViewController::refreshBtnClick));
-    browserView_->stopBtn()->addTarget(weakSelf, ui::ControlEvent::TouchUpInside, run(&DKWebViewController::stopBtnClick));
+    browserView_->backBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::backBtnClick);
+    browserView_->forwardBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::forwardBtnClick);
+    browserView_->refreshBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::refreshBtnClick);
+    browserView_->stopBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::stopBtnClick);
     // Kept at the foot when the view is made shorter (inside a tab, above the tab bar).
     browserView_->setAutoresizingMask(ui::FlexibleTopMargin);
     root->addSubview(browserView_);
@@ -200,14 +192,11 @@ void DKWebViewController::viewDidLoad() {
     // The back image button.
     backImageButton_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{5, modern ? 20.0 : 0.0, 37.5, 44});
     backImageButton_->setImage(ui::Image::named(kBackImage), ui::ControlState::Normal);
-    backImageButton_->addTarget(weakSelf, ui::ControlEvent::TouchUpInside,
-                                [weakSelf](ui::Control&) {
-                                    if (auto self = std::static_pointer_cast<DKWebViewController>(weakSelf.lock()))
-                                        self->selectCancelAction();
-                                });
+    backImageButton_->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::selectCancelAction);
     root->addSubview(backImageButton_);
 
     // Movie players of any kind.
+    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     base::NotificationCenter::defaultCenter().addObserver(
         this, svc::kMoviePlayerPlaybackDidFinishNotification, nullptr, [weakSelf](const base::Notification& n) {
             if (auto self = std::static_pointer_cast<DKWebViewController>(weakSelf.lock())) self->movieDidFinish(n);

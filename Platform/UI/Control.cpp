@@ -20,17 +20,9 @@ void Control::setEnabled(bool on) {
     touch();
 }
 
-void Control::setSelected(bool on) {
-    if (selected_ == on) return;
-    selected_ = on;
-    touch();
-}
+void Control::setSelected(bool on) { setProperty(selected_, on); }
 
-void Control::setHighlighted(bool on) {
-    if (highlighted_ == on) return;
-    highlighted_ = on;
-    touch();
-}
+void Control::setHighlighted(bool on) { setProperty(highlighted_, on); }
 
 unsigned Control::state() const {
     unsigned s = ControlState::Normal;

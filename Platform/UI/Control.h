@@ -3,6 +3,7 @@
 // Target-action keeps the target weak: an action added with a target runs only while that target
 // lives, and is dropped once it is gone. Touches inside a control highlight it and end with
 // TouchUpInside (or TouchUpOutside when the finger left it).
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +76,24 @@ public:
     // `action` runs for `events` while `target` lives. Adding the same target for the same
     // events again adds another action.
     void addTarget(const std::weak_ptr<void>& target, unsigned events, Action action);
+    // The member function `method` of `self` runs for `events` while `self` lives; the control
+    // holds it weakly (through its shared_from_this), so `self` must already be owned by a
+    // shared_ptr. The method takes nothing, the sender as Control&, or the sender as the class it
+    // is (a TextField&, a Switch&, ...):
+    //     button->addTarget(this, ControlEvent::TouchUpInside, &LoginController::loginClick);
+    template <class T, class R, class C, class... Sender>
+        requires std::derived_from<T, C> && (sizeof...(Sender) <= 1)
+    void addTarget(T* self, unsigned events, R (C::*method)(Sender...)) {
+        std::weak_ptr<void> alive = self->weak_from_this();
+        addTarget(alive, events, [alive, self, method](Control& sender) {
+            auto keep = alive.lock();
+            if (!keep) return;
+            if constexpr (sizeof...(Sender) == 0)
+                (self->*method)();
+            else
+                (self->*method)(static_cast<Sender>(sender)...);
+        });
+    }
     // An action without a target: runs for as long as the control does.
     void addAction(unsigned events, Action action);
     // Removes the actions of `target` (null: every action) for the events in `events`.

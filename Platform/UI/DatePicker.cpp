@@ -32,10 +32,7 @@ void DatePicker::describeState(std::map<std::string, std::string>& out) const {
     else out["date"] = localText(date_);
 }
 
-void DatePicker::setDatePickerMode(DatePickerMode mode) {
-    mode_ = mode;
-    touch();
-}
+void DatePicker::setDatePickerMode(DatePickerMode mode) { setProperty(mode_, mode); }
 
 DatePicker::TimePoint DatePicker::clamped(TimePoint date) const {
     if (minimumDate_ && date < *minimumDate_) date = *minimumDate_;

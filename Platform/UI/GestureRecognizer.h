@@ -5,6 +5,7 @@
 // A recogniser made to wait for another (requireGestureRecognizerToFail) fires only when the
 // other does not recognise the same gesture: a single-tap recogniser waiting for a double-tap
 // one fires on one tap and stays silent on two.
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,23 @@ public:
 
     // ---- target-action (targets are weak) ----
     void addTarget(const std::weak_ptr<void>& target, Action action);
+    // The member function `method` of `self` runs while `self` lives (held weakly through its
+    // shared_from_this, so `self` must already be owned by a shared_ptr); it takes nothing, or the
+    // recogniser as GestureRecognizer& or as the class it is:
+    //     tap->addTarget(this, &CustomButton::handleSingleFingerEvent);
+    template <class T, class R, class C, class... Sender>
+        requires std::derived_from<T, C> && (sizeof...(Sender) <= 1)
+    void addTarget(T* self, R (C::*method)(Sender...)) {
+        std::weak_ptr<void> alive = self->weak_from_this();
+        addTarget(alive, [alive, self, method](GestureRecognizer& g) {
+            auto keep = alive.lock();
+            if (!keep) return;
+            if constexpr (sizeof...(Sender) == 0)
+                (self->*method)();
+            else
+                (self->*method)(static_cast<Sender>(g)...);
+        });
+    }
     void addAction(Action action);
     void removeTarget(const void* target);  // null: every action
 

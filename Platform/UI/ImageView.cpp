@@ -22,20 +22,11 @@ void ImageView::describeState(std::map<std::string, std::string>& out) const {
     if (animating_) out["animating"] = "YES";
 }
 
-void ImageView::setImage(ImagePtr image) {
-    image_ = std::move(image);
-    touch();
-}
+void ImageView::setImage(ImagePtr image) { setProperty(image_, std::move(image)); }
 
-void ImageView::setHighlightedImage(ImagePtr image) {
-    highlightedImage_ = std::move(image);
-    touch();
-}
+void ImageView::setHighlightedImage(ImagePtr image) { setProperty(highlightedImage_, std::move(image)); }
 
-void ImageView::setHighlighted(bool on) {
-    highlighted_ = on;
-    touch();
-}
+void ImageView::setHighlighted(bool on) { setProperty(highlighted_, on); }
 
 ImagePtr ImageView::currentImage() const {
     if (animating_ && !animationImages_.empty()) return animationImages_[frame_ % animationImages_.size()];

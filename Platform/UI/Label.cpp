@@ -17,71 +17,31 @@ void Label::describeState(std::map<std::string, std::string>& out) const {
     if (!enabled_) out["enabled"] = "NO";
 }
 
-void Label::setText(const std::string& text) {
-    if (text == text_) return;
-    text_ = text;
-    touch();
-}
+void Label::setText(const std::string& text) { setProperty(text_, text); }
 
-void Label::setFont(const Font& font) {
-    font_ = font;
-    touch();
-}
+void Label::setFont(const Font& font) { setProperty(font_, font); }
 
-void Label::setTextColor(const Color& color) {
-    textColor_ = color;
-    touch();
-}
+void Label::setTextColor(const Color& color) { setProperty(textColor_, color); }
 
-void Label::setTextAlignment(TextAlignment a) {
-    alignment_ = a;
-    touch();
-}
+void Label::setTextAlignment(TextAlignment a) { setProperty(alignment_, a); }
 
-void Label::setNumberOfLines(int n) {
-    numberOfLines_ = std::max(0, n);
-    touch();
-}
+void Label::setNumberOfLines(int n) { setProperty(numberOfLines_, std::max(0, n)); }
 
-void Label::setLineBreakMode(LineBreakMode m) {
-    lineBreakMode_ = m;
-    touch();
-}
+void Label::setLineBreakMode(LineBreakMode m) { setProperty(lineBreakMode_, m); }
 
-void Label::setAdjustsFontSizeToFitWidth(bool on) {
-    adjustsFontSize_ = on;
-    touch();
-}
+void Label::setAdjustsFontSizeToFitWidth(bool on) { setProperty(adjustsFontSize_, on); }
 
-void Label::setMinimumFontSize(double size) {
-    minimumFontSize_ = std::max(0.0, size);
-    touch();
-}
+void Label::setMinimumFontSize(double size) { setProperty(minimumFontSize_, std::max(0.0, size)); }
 
-void Label::setShadowColor(std::optional<Color> color) {
-    shadowColor_ = std::move(color);
-    touch();
-}
+void Label::setShadowColor(std::optional<Color> color) { setProperty(shadowColor_, std::move(color)); }
 
-void Label::setShadowOffset(Size offset) {
-    shadowOffset_ = offset;
-    touch();
-}
+void Label::setShadowOffset(Size offset) { setProperty(shadowOffset_, offset); }
 
-void Label::setHighlighted(bool on) {
-    highlighted_ = on;
-    touch();
-}
+void Label::setHighlighted(bool on) { setProperty(highlighted_, on); }
 
-void Label::setHighlightedTextColor(std::optional<Color> color) {
-    highlightedTextColor_ = std::move(color);
-    touch();
-}
+void Label::setHighlightedTextColor(std::optional<Color> color) { setProperty(highlightedTextColor_, std::move(color)); }
 
-void Label::setEnabled(bool on) {
-    enabled_ = on;
-    touch();
-}
+void Label::setEnabled(bool on) { setProperty(enabled_, on); }
 
 Color Label::currentTextColor() const {
     if (highlighted_ && highlightedTextColor_) return *highlightedTextColor_;

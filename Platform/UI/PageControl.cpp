@@ -17,27 +17,15 @@ void PageControl::setNumberOfPages(int n) {
     touch();
 }
 
-void PageControl::setCurrentPage(int page) {
-    current_ = std::clamp(page, 0, std::max(0, pages_ - 1));
-    touch();
-}
+void PageControl::setCurrentPage(int page) { setProperty(current_, std::clamp(page, 0, std::max(0, pages_ - 1))); }
 
-void PageControl::setHidesForSinglePage(bool on) {
-    hidesForSinglePage_ = on;
-    touch();
-}
+void PageControl::setHidesForSinglePage(bool on) { setProperty(hidesForSinglePage_, on); }
 
 bool PageControl::isShowingNoDots() const { return isHidden() || pages_ == 0 || (hidesForSinglePage_ && pages_ <= 1); }
 
-void PageControl::setPageIndicatorTintColor(std::optional<Color> c) {
-    tint_ = std::move(c);
-    touch();
-}
+void PageControl::setPageIndicatorTintColor(std::optional<Color> c) { setProperty(tint_, std::move(c)); }
 
-void PageControl::setCurrentPageIndicatorTintColor(std::optional<Color> c) {
-    currentTint_ = std::move(c);
-    touch();
-}
+void PageControl::setCurrentPageIndicatorTintColor(std::optional<Color> c) { setProperty(currentTint_, std::move(c)); }
 
 Size PageControl::sizeForNumberOfPages(int pages) const {
     // 7-point dots 9 points apart.

@@ -107,20 +107,12 @@ bool SegmentedControl::isEnabledForSegment(std::size_t index) const {
 
 void SegmentedControl::setSelectedSegmentIndex(int index) {
     if (index < 0 || index >= static_cast<int>(segments_.size())) index = NoSegment;
-    if (selected_ == index) return;
-    selected_ = index;
-    touch();
+    setProperty(selected_, index);
 }
 
-void SegmentedControl::setSegmentedControlStyle(SegmentedControlStyle s) {
-    style_ = s;
-    touch();
-}
+void SegmentedControl::setSegmentedControlStyle(SegmentedControlStyle s) { setProperty(style_, s); }
 
-void SegmentedControl::setTintColor(std::optional<Color> c) {
-    tint_ = std::move(c);
-    touch();
-}
+void SegmentedControl::setTintColor(std::optional<Color> c) { setProperty(tint_, std::move(c)); }
 
 Rect SegmentedControl::rectForSegment(std::size_t index) const {
     if (index >= segments_.size()) return Rect{};

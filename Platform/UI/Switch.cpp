@@ -15,15 +15,10 @@ void Switch::describeState(std::map<std::string, std::string>& out) const {
 
 void Switch::setOn(bool on, bool animated) {
     (void)animated;  // the final state is what counts; there is nothing to wait for
-    if (on_ == on) return;
-    on_ = on;
-    touch();
+    setProperty(on_, on);
 }
 
-void Switch::setOnTintColor(std::optional<Color> c) {
-    onTint_ = std::move(c);
-    touch();
-}
+void Switch::setOnTintColor(std::optional<Color> c) { setProperty(onTint_, std::move(c)); }
 
 void Switch::setFrame(const Rect& frame) { Control::setFrame(Rect{frame.origin, kSwitchSize}); }
 

@@ -152,25 +152,13 @@ void TextField::setText(const std::string& text) {
     touch();
 }
 
-void TextField::setPlaceholder(const std::string& text) {
-    placeholder_ = text;
-    touch();
-}
+void TextField::setPlaceholder(const std::string& text) { setProperty(placeholder_, text); }
 
-void TextField::setFont(const Font& font) {
-    font_ = font;
-    touch();
-}
+void TextField::setFont(const Font& font) { setProperty(font_, font); }
 
-void TextField::setTextColor(const Color& color) {
-    textColor_ = color;
-    touch();
-}
+void TextField::setTextColor(const Color& color) { setProperty(textColor_, color); }
 
-void TextField::setTextAlignment(TextAlignment a) {
-    alignment_ = a;
-    touch();
-}
+void TextField::setTextAlignment(TextAlignment a) { setProperty(alignment_, a); }
 
 void TextField::setBorderStyle(TextBorderStyle s) {
     borderStyle_ = s;

@@ -23,20 +23,11 @@ void TextView::setText(const std::string& text) {
     touch();
 }
 
-void TextView::setFont(const Font& f) {
-    font_ = f;
-    touch();
-}
+void TextView::setFont(const Font& f) { setProperty(font_, f); }
 
-void TextView::setTextColor(const Color& c) {
-    textColor_ = c;
-    touch();
-}
+void TextView::setTextColor(const Color& c) { setProperty(textColor_, c); }
 
-void TextView::setTextAlignment(TextAlignment a) {
-    alignment_ = a;
-    touch();
-}
+void TextView::setTextAlignment(TextAlignment a) { setProperty(alignment_, a); }
 
 void TextView::setEditable(bool on) {
     editable_ = on;
@@ -44,15 +35,9 @@ void TextView::setEditable(bool on) {
     touch();
 }
 
-void TextView::setContentInset(EdgeInsets e) {
-    contentInset_ = e;
-    touch();
-}
+void TextView::setContentInset(EdgeInsets e) { setProperty(contentInset_, e); }
 
-void TextView::setContentOffset(Point p) {
-    contentOffset_ = p;
-    touch();
-}
+void TextView::setContentOffset(Point p) { setProperty(contentOffset_, p); }
 
 Size TextView::contentSize() const {
     double width = bounds().width();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/UI/Color.h"
@@ -193,6 +194,16 @@ public:
 
 protected:
     void touch() { noteChange(); }
+    // The setter of a drawn property: stores `value` in `field` and marks the view for redraw
+    // when it differs from what is there; answers whether it changed.
+    //     void Label::setTextColor(const Color& color) { setProperty(textColor_, color); }
+    template <class T, class U>
+    bool setProperty(T& field, U&& value) {
+        if (field == value) return false;
+        field = std::forward<U>(value);
+        touch();
+        return true;
+    }
     void resizeSubviews(Size oldSize);
     void notifyWindowChange();
 

@@ -356,6 +356,31 @@ def demo_images(main, tint):
     return images
 
 
+def tree_icons(folder):
+    """The lazy tree's row images: the expander box (plus, minus), the folder (closed, open) and
+    the mark of a node without children."""
+    grey, blue = (0x8A, 0x94, 0xA0), SKINS[0][0]
+    for name, minus in (("tree_plus.png", False), ("tree_minus.png", True)):
+        c = Canvas(24, 24)
+        c.rounded(5, 5, 19, 19, 2, grey, grey)
+        c.rounded(6, 6, 18, 18, 2, (255, 255, 255), (0xF0, 0xF2, 0xF4))
+        c.rect(8, 11, 16, 13, darker(blue, 0.9) + (255,))
+        if not minus:
+            c.rect(11, 8, 13, 16, darker(blue, 0.9) + (255,))
+        write(os.path.join(folder, name), c.png())
+    for name, opened in (("folder_close.png", False), ("folder_open.png", True)):
+        c = Canvas(30, 30)
+        yellow, dark = (0xF5, 0xC2, 0x42), (0xD9, 0x9A, 0x1E)
+        c.rounded(3, 7, 14, 12, 2, dark, dark)
+        c.rounded(3, 9, 27, 24, 2, yellow, dark)
+        if opened:
+            c.rounded(6, 13, 29, 25, 2, lighter(yellow, 0.5), yellow)
+        write(os.path.join(folder, name), c.png())
+    c = Canvas(24, 24)
+    c.rounded(9, 9, 15, 15, 3, grey, grey)
+    write(os.path.join(folder, "tree_nochild.png"), c.png())
+
+
 def page_arrows(folder):
     """The arrows of the page band that lists paged by dragging show (30 x 60)."""
     for name, glyph in (("blueArrow_down.png", "↓"), ("blueArrow_up.png", "↑")):
@@ -381,6 +406,7 @@ def visit_photos(data):
 
 def bundle(folder):
     bundle_icons(folder)
+    tree_icons(folder)
     page_arrows(folder)
     for n, (main_colour, tint) in enumerate(SKINS, start=1):
         for name, canvas in sorted(demo_images(main_colour, tint).items()):

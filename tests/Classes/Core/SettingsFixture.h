@@ -5,12 +5,15 @@
 
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 #include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKImageObject.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Platform/Base/Bundle.h"
 #include "Platform/Base/Date.h"
 #include "Platform/Base/Files.h"
+#include "Platform/Base/Paths.h"
 #include "Platform/Base/PropertyList.h"
 #include "Platform/Base/UserDefaults.h"
 #include "Platform/Gfx/Bitmap.h"

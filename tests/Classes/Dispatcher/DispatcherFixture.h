@@ -5,6 +5,7 @@
 // recording screen notes its initialiser and every set-up call, in order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,14 +17,19 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/MainUI/DKFormScreen.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKMenuScreen.h"
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/MainUI/DKViewController.h"
+#include "Classes/Server/DravikServerConfigCache.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
+#include "Classes/Tools/DKActivityLabel.h"
 #include "Platform/Base/Exception.h"
+#include "Platform/Base/PropertyList.h"
 #include "Platform/Base/RunLoop.h"
+#include "Platform/Net/CookieJar.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Window.h"

@@ -3,6 +3,7 @@
 // the settings store started again, and a root navigation stack in the key window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/MainUI/DKViewController.h"
 #include "Platform/Base/NotificationCenter.h"
+#include "Platform/Base/PropertyList.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Window.h"

@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/MainUI/UIController/Login/MenuController.h"
 #include "Classes/Server/DKProxyHttpClient.h"
+#include "Classes/Server/DravikServerConfigCache.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
+#include "Classes/Tools/DKActivityLabel.h"
 #include "Platform/Base/Files.h"
+#include "Platform/Base/PropertyList.h"
 #include "Platform/Gfx/Bitmap.h"
 #include "Platform/Gfx/Codecs.h"
+#include "Platform/Net/CookieJar.h"
 #include "Platform/Services/MessageComposer.h"
 #include "Platform/Services/Sharing.h"
 #include "Platform/UI/AlertView.h"

@@ -15,12 +15,17 @@
 #include <vector>
 
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/MainUI/DKViewController.h"
+#include "Classes/Server/DravikServerConfigCache.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
+#include "Classes/Tools/DKActivityLabel.h"
+#include "Platform/Base/Bundle.h"
 #include "Platform/Base/PropertyList.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
+#include "Platform/Net/CookieJar.h"
 #include "Platform/Services/Contacts.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Application.h"

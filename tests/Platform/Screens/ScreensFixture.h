@@ -17,7 +17,6 @@
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
-#include "testing/TestApp.h"
 
 namespace screens_test {
 
@@ -63,7 +62,16 @@ inline std::shared_ptr<Screen> screen(const std::string& name, const Journal& jo
     return std::make_shared<Screen>(name, journal);
 }
 
-inline void resetPlatform() { testing::TestApp::resetProcessState(true); }
+inline void resetPlatform() {
+    auto& loop = base::RunLoop::main();
+    loop.reset();
+    loop.setVirtualClock(true);
+    ui::AlertView::removeAll();
+    ui::ActionSheet::removeAll();
+    ui::Keyboard::shared().reset();
+    ui::Device::current().reset();
+    ui::Application::shared().reset();
+}
 
 struct ScreensTest : ::testing::Test {
     Journal journal = makeJournal();

@@ -204,7 +204,10 @@ TEST_F(InterceptionOverHttp, OnlyMatchingRequestsAreTakenAndTheRestGoToTheNetwor
     EXPECT_EQ(taken.body, "a=1&b=2");
     EXPECT_EQ(taken.headers.at(0).value, "application/x-www-form-urlencoded");
 
-    auto sent = server.lastRequest();
+    // The page's picture may be fetched at any time, so look for the form among all requests.
+    testing::FakeServer::RecordedRequest sent;
+    for (const auto& r : server.requests())
+        if (r.path == "/open/form") sent = r;
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.path, "/open/form");
     EXPECT_EQ(sent.body, "c=3");

@@ -6,6 +6,7 @@
 #include "Platform/UI/PageControl.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/Switch.h"
+#include "Platform/UI/TextField.h"
 
 using namespace ui;
 
@@ -31,6 +32,47 @@ TEST(ControlTargetAction, ActionOfADeadTargetIsNotCalled) {
     // Other events are not affected.
     button->sendActionsForControlEvents(ControlEvent::ValueChanged);
     EXPECT_EQ(plainCalls, 2);
+}
+
+namespace {
+
+// An owner whose member functions are wired as actions; what it heard outlives it.
+struct Heard {
+    int clicks = 0;
+    std::string edited;
+};
+class ActionOwner : public View {
+public:
+    explicit ActionOwner(std::shared_ptr<Heard> heard) : heard_(std::move(heard)) {}
+    void click() { ++heard_->clicks; }
+    void edited(TextField& field) { heard_->edited = field.text(); }
+
+private:
+    std::shared_ptr<Heard> heard_;
+};
+
+}  // namespace
+
+TEST(ControlTargetAction, MemberFunctionsRunWhileTheirOwnerLivesWithTheSenderAsItsOwnClass) {
+    auto heard = std::make_shared<Heard>();
+    auto owner = std::make_shared<ActionOwner>(heard);
+    auto button = Button::create(ButtonType::Custom, Rect{0, 0, 80, 30});
+    auto field = TextField::create(Rect{0, 0, 80, 30});
+    button->addTarget(owner.get(), ControlEvent::TouchUpInside, &ActionOwner::click);
+    field->addTarget(owner.get(), ControlEvent::EditingDidEndOnExit, &ActionOwner::edited);
+
+    field->setText("abc");
+    button->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    field->sendActionsForControlEvents(ControlEvent::EditingDidEndOnExit);
+    EXPECT_EQ(heard->clicks, 1);
+    EXPECT_EQ(heard->edited, "abc");
+    EXPECT_EQ(button->allTargets(), std::vector<std::shared_ptr<void>>{owner});
+
+    // Held weakly: once the owner is gone its actions are dropped, not called.
+    owner.reset();
+    button->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    EXPECT_EQ(heard->clicks, 1);
+    EXPECT_EQ(button->actionCount(), 0u);
 }
 
 TEST(ControlTargetAction, AnActionMayRemoveActionsAndReleaseTheControl) {

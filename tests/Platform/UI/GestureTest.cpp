@@ -107,3 +107,22 @@ TEST(Gestures, DelegateCanStopARecogniserFromBeginning) {
     EXPECT_TRUE(tap->simulateTap({1, 1}));
     EXPECT_EQ(calls, 1);
 }
+
+TEST(Gestures, AMemberFunctionTargetRunsWhileItsOwnerLives) {
+    struct Owner : View {
+        std::shared_ptr<int> taps = std::make_shared<int>(0);
+        void tapped(TapGestureRecognizer& g) { *taps += g.numberOfTapsRequired(); }
+    };
+    auto view = View::create(Rect{0, 0, 100, 100});
+    auto tap = std::make_shared<TapGestureRecognizer>();
+    view->addGestureRecognizer(tap);
+    auto owner = std::make_shared<Owner>();
+    auto taps = owner->taps;
+    tap->addTarget(owner.get(), &Owner::tapped);
+
+    EXPECT_TRUE(tap->simulateTap({5, 5}));
+    EXPECT_EQ(*taps, 1);
+    owner.reset();
+    tap->simulateTap({5, 5});
+    EXPECT_EQ(*taps, 1);
+}

@@ -1,6 +1,8 @@
 // Label sizes and text placement through the pinned font's metrics.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Platform/UI/Label.h"
 
 using namespace ui;
@@ -73,4 +75,27 @@ TEST(Font, NamedFontsKeepTheirNameAndStyleButMeasureWithThePinnedFamily) {
     Size box = heiti.sizeOfText("一二三四五六七八九十一二三四五六七八九十", Size{50, 40});
     EXPECT_LE(box.height, 40);
     EXPECT_EQ(box.height, 2 * heiti.lineHeight());
+}
+
+TEST(LabelRedraw, ASetterMarksARedrawOnlyWhenTheValueChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(Label&)> set;
+    };
+    const Case cases[] = {
+        {"text", [](Label& l) { l.setText("松溪"); }},
+        {"colour", [](Label& l) { l.setTextColor(Color::rgba(1, 0, 0, 1)); }},
+        {"lines (clamped)", [](Label& l) { l.setNumberOfLines(-3); }},
+        {"shadow", [](Label& l) { l.setShadowColor(Color::rgba(0, 0, 0, 0.5)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = Label::create(Rect{0, 0, 100, 20});
+        const auto before = View::changeCount();
+        c.set(*label);
+        const auto afterFirst = View::changeCount();
+        EXPECT_GT(afterFirst, before);
+        c.set(*label);
+        EXPECT_EQ(View::changeCount(), afterFirst) << "the same value again draws nothing new";
+    }
 }

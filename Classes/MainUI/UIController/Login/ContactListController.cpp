@@ -62,9 +62,7 @@ void ContactListController::viewDidLoad() {
     rightButtonControl_->setEnabledForSegment(false, 1);
     std::weak_ptr<ContactListController> weakSelf =
         std::static_pointer_cast<ContactListController>(shared_from_this());
-    rightButtonControl_->addTarget(weakSelf, ui::ControlEvent::ValueChanged, [weakSelf](ui::Control& sender) {
-        if (auto self = weakSelf.lock()) self->selectAction(static_cast<ui::SegmentedControl&>(sender));
-    });
+    rightButtonControl_->addTarget(this, ui::ControlEvent::ValueChanged, &ContactListController::selectAction);
     setRightBarButtonItem(ui::BarButtonItem::withCustomView(rightButtonControl_));
 
     setTitle(kTitle);

@@ -130,7 +130,6 @@ void CycleScrollView::configContentViews() {
     const double w = pageWidth();
     const bool single = totalPageCount_ == 1;
     scrollView_->setScrollEnabled(!single);
-    std::weak_ptr<ui::View> weak = weak_from_this();
     for (std::size_t i = 0; i < contentViews_.size(); ++i) {
         const auto& view = contentViews_[i];
         if (!view) continue;
@@ -138,9 +137,7 @@ void CycleScrollView::configContentViews() {
         if (single && i != 1) continue;
         view->setUserInteractionEnabled(true);
         auto tap = std::make_shared<ui::TapGestureRecognizer>();
-        tap->addAction([weak](ui::GestureRecognizer&) {
-            if (auto self = std::static_pointer_cast<CycleScrollView>(weak.lock())) self->contentViewTapAction();
-        });
+        tap->addTarget(this, &CycleScrollView::contentViewTapAction);
         view->addGestureRecognizer(tap);
         taps_.emplace_back(view, tap);
         ui::Rect f = view->frame();

@@ -130,11 +130,7 @@ std::shared_ptr<ui::TextField> DKSettingTableController::addTextField(ui::TableV
     field->setTextColor(fieldTextColor());
     field->setTag(tag);
     field->setText(value);
-    std::weak_ptr<DKSettingTableController> weakSelf =
-        std::static_pointer_cast<DKSettingTableController>(shared_from_this());
-    field->addTarget(weakSelf, ui::ControlEvent::EditingDidEndOnExit, [weakSelf](ui::Control& sender) {
-        if (auto self = weakSelf.lock()) self->textFieldDone(static_cast<ui::TextField&>(sender));
-    });
+    field->addTarget(this, ui::ControlEvent::EditingDidEndOnExit, &DKSettingTableController::textFieldDone);
     cell.contentView()->addSubview(field);
     return field;
 }
@@ -145,11 +141,7 @@ std::shared_ptr<ui::Switch> DKSettingTableController::addSwitch(ui::TableViewCel
     sw->setOn(on);
     sw->setTag(tag);
     sw->setAutoresizingMask(partResizing());
-    std::weak_ptr<DKSettingTableController> weakSelf =
-        std::static_pointer_cast<DKSettingTableController>(shared_from_this());
-    sw->addTarget(weakSelf, ui::ControlEvent::ValueChanged, [weakSelf](ui::Control& sender) {
-        if (auto self = weakSelf.lock()) self->switchValue(static_cast<ui::Switch&>(sender));
-    });
+    sw->addTarget(this, ui::ControlEvent::ValueChanged, &DKSettingTableController::switchValue);
     cell.contentView()->addSubview(sw);
     return sw;
 }

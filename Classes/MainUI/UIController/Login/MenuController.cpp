@@ -179,9 +179,7 @@ void MenuController::viewDidLoad() {
     logoutBtn_->setTitleColor(ui::Color::whiteColor());
     logoutBtn_->setBackgroundColor(ui::Color::clear());
     logoutBtn_->setFont(ui::Font::system(14));
-    logoutBtn_->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto self = std::static_pointer_cast<MenuController>(weak.lock())) self->logoutBtnClick();
-    });
+    logoutBtn_->addTarget(this, ui::ControlEvent::TouchUpInside, &MenuController::logoutBtnClick);
     client->addSubview(logoutBtn_);
     // The title bar's right button ("修改密码") moves left of "退出", which holds the right end.
     if (auto bar = navigationBar()) {

@@ -49,11 +49,7 @@ std::shared_ptr<ui::TextField> ModifyPasswordController::makeField(int row, cons
     field->setAutoresizingMask(kFloating);
     field->setTag(row + 100);
     field->setClearsOnBeginEditing(false);
-    std::weak_ptr<ModifyPasswordController> weakSelf =
-        std::static_pointer_cast<ModifyPasswordController>(shared_from_this());
-    field->addTarget(weakSelf, ui::ControlEvent::EditingDidEndOnExit, [weakSelf](ui::Control& sender) {
-        if (auto self = weakSelf.lock()) self->textFieldDone(static_cast<ui::TextField&>(sender));
-    });
+    field->addTarget(this, ui::ControlEvent::EditingDidEndOnExit, &ModifyPasswordController::textFieldDone);
     return field;
 }
 
@@ -84,20 +80,14 @@ std::shared_ptr<ui::TableViewCell> ModifyPasswordController::tableView_cellForRo
     auto cell = tableView.dequeueReusableCellWithIdentifier(kButtonCell);
     if (cell) return cell;
     cell = makeCell(kButtonCell);
-    std::weak_ptr<ModifyPasswordController> weakSelf =
-        std::static_pointer_cast<ModifyPasswordController>(shared_from_this());
     auto apply = ui::Button::create(ui::ButtonType::RoundedRect, ui::Rect{35, 7, 80, 30});
     apply->setTitle(std::string("修改"));
     apply->setAutoresizingMask(kFloating);
-    apply->addTarget(weakSelf, ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
-        if (auto self = weakSelf.lock()) self->sendApply();
-    });
+    apply->addTarget(this, ui::ControlEvent::TouchUpInside, &ModifyPasswordController::sendApply);
     auto reset = ui::Button::create(ui::ButtonType::RoundedRect, ui::Rect{200, 7, 80, 30});
     reset->setTitle(std::string("重置"));
     reset->setAutoresizingMask(kFloating);
-    reset->addTarget(weakSelf, ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
-        if (auto self = weakSelf.lock()) self->resetInput();
-    });
+    reset->addTarget(this, ui::ControlEvent::TouchUpInside, &ModifyPasswordController::resetInput);
     cell->contentView()->addSubview(apply);
     cell->contentView()->addSubview(reset);
     return cell;

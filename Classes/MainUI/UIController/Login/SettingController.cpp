@@ -46,10 +46,7 @@ void SettingController::viewDidLoad() {
 
     okButton_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{265, modern ? 20.0 : 0.0, 37.5, 44});
     okButton_->setTitle(std::string("确定"));
-    std::weak_ptr<SettingController> weakSelf = std::static_pointer_cast<SettingController>(shared_from_this());
-    okButton_->addTarget(weakSelf, ui::ControlEvent::TouchUpInside, [weakSelf](ui::Control&) {
-        if (auto self = weakSelf.lock()) self->selectOk();
-    });
+    okButton_->addTarget(this, ui::ControlEvent::TouchUpInside, &SettingController::selectOk);
     clientView()->addSubview(okButton_);
 }
 
