@@ -111,14 +111,21 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) close();
             else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) drawnChange_ = ~std::uint64_t{0};
             return;
-        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONDOWN: {
             if (event.button.button != SDL_BUTTON_LEFT) return;
+            // The drawn keyboard takes the presses that land on it; nothing beneath it hears them.
+            const ui::Point at = toPoints(event.button.x, event.button.y);
+            if (keyboard.pressAt(at, window->keyboardFrame())) {
+                pressed_ = false;
+                return;
+            }
             pressed_ = true;
             dragging_ = false;
             pressPoint_ = lastPoint_ = toPoints(event.button.x, event.button.y);
             lastTime_ = event.button.timestamp / 1000.0;
             velocity_ = {};
             return;
+        }
         case SDL_MOUSEMOTION: {
             if (!pressed_) return;
             ui::Point p = toPoints(event.motion.x, event.motion.y);

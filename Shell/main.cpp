@@ -1,7 +1,7 @@
 // The dravik executable: the client on a device of its own, driven by a person or by a script.
 //
 //   dravik [--data-root DIR] [--resources DIR] [--server URL] [--device iphone|ipad]
-//          [--scale 1|2] [--headless] [--script FILE] [--dump]
+//          [--scale 1|2] [--headless] [--script FILE] [--dump] [--help]
 //
 // --server hands the client a server address in the launch options ("serverUrl"); without it the
 // client uses the constants' address. The client's application delegate is found by name ("DravikAppDelegate", see
@@ -54,7 +54,22 @@ namespace {
 constexpr const char* kDelegateName = "DravikAppDelegate";
 constexpr const char* kUsage =
     "usage: dravik [--data-root DIR] [--resources DIR] [--server URL] [--device iphone|ipad]\n"
-    "              [--scale 1|2] [--headless] [--script FILE] [--dump]\n";
+    "              [--scale 1|2] [--headless] [--script FILE] [--dump] [--help]\n";
+constexpr const char* kHelp =
+    "\n"
+    "Runs the client in a window of the device's size, or headless under a script.\n"
+    "\n"
+    "  --data-root DIR    where the client keeps its state between runs: settings, saved\n"
+    "                     accounts, layout cache, downloads (default $XDG_DATA_HOME/dravik)\n"
+    "  --resources DIR    the bundle: constants, images, Info.plist (default Resources/)\n"
+    "  --server URL       the server to log in to (default: the constants' address)\n"
+    "  --device D         iphone (320 x 568 points, the default) or ipad (768 x 1024)\n"
+    "  --scale N          1 or 2: the window at once or twice the size in points\n"
+    "  --headless         no window; needs --script or --dump\n"
+    "  --script FILE      drives the client one command a line (paths in it are relative to\n"
+    "                     the script); the exit status is 0 when every expectation held\n"
+    "  --dump             prints the view dump of the first screen\n"
+    "  --help             prints this text\n";
 
 struct Options {
     std::string dataRoot;
@@ -63,6 +78,7 @@ struct Options {
     ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Phone;
     bool headless = false;
     bool dump = false;
+    bool help = false;
     int scale = 1;
     std::string script;
 };
@@ -101,6 +117,8 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (arg == "--dump") {
             o.dump = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
         } else {
             error = "unknown option \"" + arg + "\"";
         }
@@ -258,6 +276,10 @@ int main(int argc, char** argv) {
     if (auto error = parseOptions(argc, argv, options)) {
         std::cerr << "dravik: " << *error << "\n" << kUsage;
         return 2;
+    }
+    if (options.help) {
+        std::cout << kUsage << kHelp;
+        return 0;
     }
     if (options.headless && options.script.empty() && !options.dump) {
         std::cerr << "dravik: --headless needs --script FILE or --dump\n" << kUsage;

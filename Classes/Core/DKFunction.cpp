@@ -15,6 +15,7 @@
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Gfx/Codecs.h"
+#include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/NavigationController.h"
@@ -252,11 +253,17 @@ std::string DKFunction::screenImagePath() {
 }
 
 void DKFunction::saveScreen(const ui::View& view) {
-    // Drawn blank until views can be drawn into an image; the size is the view's frame size.
-    ui::Rect frame = view.frame();
-    DKGraphicsContext ctx(static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height())));
+    // The view drawn at one pixel per point into an image of its frame's size.
+    const ui::Rect frame = view.frame();
+    const int width = static_cast<int>(std::lround(frame.width()));
+    const int height = static_cast<int>(std::lround(frame.height()));
+    if (width <= 0 || height <= 0) return;
+    const gfx::Bitmap drawn = gfx::Renderer::render(view, 1);
+    gfx::Bitmap shot(width, height);
+    for (int y = 0; y < std::min(height, drawn.height()); ++y)
+        for (int x = 0; x < std::min(width, drawn.width()); ++x) shot.setPixel(x, y, drawn.pixel(x, y));
     const std::string path = screenImagePath();
     base::Files::createDirectory(base::Files::deletingLastPathComponent(path), true);
-    auto png = gfx::encodePng(ctx.bitmap());
+    auto png = gfx::encodePng(shot);
     base::Files::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }

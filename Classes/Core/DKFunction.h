@@ -125,7 +125,7 @@ public:
     static ui::ImagePtr scaleAndRotateImage_width_height(const ui::Image& image, double width, double height);
     // The path saveScreen writes: "CopyScreen.png" in the applications folder of the data root.
     static std::string screenImagePath();
-    // Writes an image of `view`'s frame size as PNG to screenImagePath(), atomically; a failed
-    // write is ignored.
+    // Draws `view` into an image of its frame size (one pixel a point) and writes it as PNG to
+    // screenImagePath(), atomically; a failed write is ignored.
     static void saveScreen(const ui::View& view);
 };

@@ -1,6 +1,7 @@
 #include "Classes/Core/DKUserDefaults.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -23,15 +24,28 @@ base::UserDefaults& store() { return base::UserDefaults::standard(); }
 
 // ---- the credentials file: {server: {account key: password}} ----
 
-base::Value readCredentials() {
+// The credentials, or none when the file is there but could not be read and could not be moved
+// aside either: then nothing may be written over it. An unreadable file is moved aside (to a free
+// name beside it ending in ".unreadable") once and said so; the accounts start afresh.
+std::optional<base::Value> readCredentials() {
     const std::string path = DKUserDefaults::credentialsPath();
     if (!base::Files::exists(path)) return base::Value::object();
-    auto loaded = base::PropertyList::readDictionaryFile(path);
-    if (!loaded) {
-        base::log("DKUserDefaults: the credentials file cannot be read; saved passwords are lost");
+    std::string error;
+    auto loaded = base::PropertyList::readDictionaryFile(path, &error);
+    if (loaded) return std::move(*loaded);
+    std::string aside = path + ".unreadable";
+    for (int n = 2; base::Files::exists(aside); ++n) aside = path + ".unreadable." + std::to_string(n);
+    if (std::rename(path.c_str(), aside.c_str()) == 0) {
+        base::log("DKUserDefaults: the credentials file cannot be read (" + error + "); it was moved to " + aside +
+                  " and saved passwords start afresh");
         return base::Value::object();
     }
-    return std::move(*loaded);
+    static std::once_flag told;
+    std::call_once(told, [&] {
+        base::log("DKUserDefaults: the credentials file cannot be read (" + error +
+                  ") nor moved aside; passwords are not saved");
+    });
+    return std::nullopt;
 }
 
 void writeCredentials(const base::Value& credentials) {
@@ -267,7 +281,7 @@ std::string DKUserDefaults::current_Password() const {
     const base::Value* accounts = base::dictAt(list, server);
     const base::Value* entry = accounts ? base::dictAt(*accounts, account) : nullptr;
     if (!entry) return "";
-    const base::Value credentials = readCredentials();
+    const base::Value credentials = readCredentials().value_or(base::Value::object());
     if (const base::Value* saved = base::dictAt(credentials, server)) {
         if (auto password = base::stringAt(*saved, account)) return *password;
     }
@@ -289,20 +303,22 @@ void DKUserDefaults::setCurrent_Password(std::string_view password) {
     list[server] = std::move(accounts);
 
     // The secret first: a list entry without its password is harmless, the reverse is not.
-    base::Value credentials = readCredentials();
-    putCredential(credentials, server, account, std::string(password));
-    writeCredentials(credentials);
+    auto credentials = readCredentials();
+    if (!credentials) return;
+    putCredential(*credentials, server, account, std::string(password));
+    writeCredentials(*credentials);
     store().setObject("serverList", list);
 }
 
 base::Value DKUserDefaults::serverList() const { return store().objectForKey("serverList"); }
 
 void DKUserDefaults::setServerList(const base::Value& list) {
-    base::Value credentials = readCredentials();
+    auto read = readCredentials();
+    base::Value credentials = read.value_or(base::Value::object());
     base::Value clean = list;
     takePasswords(clean, credentials);
     pruneCredentials(credentials, clean);
-    writeCredentials(credentials);
+    if (read) writeCredentials(credentials);
     if (clean.is_null())
         store().removeObject("serverList");
     else
@@ -313,9 +329,10 @@ void DKUserDefaults::setServerList(const base::Value& list) {
 // them out at launch.
 void DKUserDefaults::moveStoredPasswords() {
     base::Value list = serverList();
-    base::Value credentials = readCredentials();
-    if (!takePasswords(list, credentials)) return;
-    writeCredentials(credentials);
+    auto credentials = readCredentials();
+    if (!credentials) return;  // they stay where they are until the file can be written
+    if (!takePasswords(list, *credentials)) return;
+    writeCredentials(*credentials);
     store().setObject("serverList", list);
 }
 

@@ -47,8 +47,10 @@ std::shared_ptr<QxAutoUpdate> QxAutoUpdate::initWithConstants(const base::Value&
     while (!service.empty() && service.back() == '/') service.pop_back();
     if (!service.empty() && !check->partyId_.empty())
         check->requestUrl_ = service + kQueryPath + "&partyId=" + base::percentEncode(check->partyId_);
-    base::log(base::format("客户端的版本是:%@  会员名称是:%@   请求地址是:%@", check->clientEditionNum_, check->partyId_,
-                           check->requestUrl_));
+    // Said only for a build that checks: a build without an update service stays silent.
+    if (check->canCheck())
+        base::log(base::format("客户端的版本是:%@  会员名称是:%@   请求地址是:%@", check->clientEditionNum_,
+                               check->partyId_, check->requestUrl_));
     return check;
 }
 
@@ -64,10 +66,25 @@ void QxAutoUpdate::getJSonDataFromServer() {
         finished_ = true;
         return;
     }
+    // Sent on the main loop: no thread of its own that could still be posting while the process
+    // ends. The handlers hold the check until the query ends, then they are let go.
     auto self = shared_from_this();
-    HqRequestModel::get(
-        requestUrl_, [self](const std::string& body) { self->handleReply(body); },
-        [self](const net::Error&) { self->finished_ = true; });
+    net::Request request;
+    request.url = requestUrl_;
+    request.timeout = HqRequestModel::kDefaultTimeout;
+    auto status = std::make_shared<int>(0);
+    auto body = std::make_shared<std::string>();
+    net::ConnectionHandlers handlers;
+    handlers.didReceiveResponse = [status](const net::Response& response) { *status = response.status; };
+    handlers.didReceiveData = [body](std::string_view chunk) { body->append(chunk); };
+    handlers.didFinishLoading = [self, status, body] {
+        if (*status >= 200 && *status < 300)
+            self->handleReply(*body);
+        else
+            self->finished_ = true;
+    };
+    handlers.didFailWithError = [self](const net::Error&) { self->finished_ = true; };
+    connection_ = net::Connection::start(std::move(request), std::move(handlers));
 }
 
 void QxAutoUpdate::handleReply(const std::string& text) {

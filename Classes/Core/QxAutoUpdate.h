@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Platform/Base/Value.h"
+#include "Platform/Net/Http.h"
 #include "Platform/UI/AlertView.h"
 
 class QxAutoUpdate : public ui::AlertViewDelegate, public std::enable_shared_from_this<QxAutoUpdate> {
@@ -26,7 +27,7 @@ public:
 
     QxAutoUpdate() = default;
     // A check set up from the bundle's "DravikConstant.plist" (read here, not the delegate's copy);
-    // writes the edition, the member and the query address to the log.
+    // writes the edition, the member and the query address to the log when the build checks.
     static std::shared_ptr<QxAutoUpdate> initWithClientEdition();
     // The same from a given constants dictionary.
     static std::shared_ptr<QxAutoUpdate> initWithConstants(const base::Value& constants);
@@ -36,7 +37,8 @@ public:
 
     // True when the edition number, the member and the service address are all known.
     bool canCheck() const { return !clientEditionNum_.empty() && !partyId_.empty() && !requestUrl_.empty(); }
-    // Sends the query; the reply is handled on the main loop. A failed query does nothing.
+    // Sends the query on the main loop (no thread of its own); the reply is handled there. A
+    // failed query does nothing.
     void getJSonDataFromServer();
     // Handles the reply text of the update service.
     void handleReply(const std::string& text);
@@ -65,4 +67,5 @@ private:
     std::string requestUrl_;
     std::string updateUrl_;
     bool finished_ = false;
+    std::unique_ptr<net::Connection> connection_;
 };

@@ -45,16 +45,21 @@ void CustomNavigationBar::build(const std::string& title, const std::string& lef
                                 const std::string& rightImageName) {
     const double top = contentTop();
     const double barHeight = modernBars() ? 64 : 44;
+    // On a bar wider than a phone (a tablet) the colour spans the whole bar, the right-hand parts
+    // keep to its right edge and the title to its middle; on a phone the frames are the fixed ones.
+    const double extra = std::max(0.0, bounds().width() - 320);
 
-    background_ = ui::View::create(ui::Rect{0, 0, 320, barHeight});
+    background_ = ui::View::create(ui::Rect{0, 0, 320 + extra, barHeight});
     background_->setBackgroundColor(backgroundColorOfBar());
+    background_->setAutoresizingMask(ui::FlexibleWidth);
     addSubview(background_);
 
     leftImageView_ = iconView(leftImageName);
     leftImageView_->setFrame(ui::Rect{10, top + 11.5, 21, 21});
     addSubview(leftImageView_);
     rightImageView_ = iconView(rightImageName);
-    rightImageView_->setFrame(ui::Rect{284, top + 11.5, 21, 21});
+    rightImageView_->setFrame(ui::Rect{284 + extra, top + 11.5, 21, 21});
+    rightImageView_->setAutoresizingMask(ui::FlexibleLeftMargin);
     addSubview(rightImageView_);
 
     leftBtn_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{10, top, 44, 44});
@@ -68,11 +73,16 @@ void CustomNavigationBar::build(const std::string& title, const std::string& lef
     leftLabel_->setTextAlignment(ui::TextAlignment::Left);
     addSubview(leftLabel_);
 
-    rigthBtn_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{261, top, 60, 44});
+    rigthBtn_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{261 + extra, top, 60, 44});
+    rigthBtn_->setAutoresizingMask(ui::FlexibleLeftMargin);
     rigthBtn_->setFont(ui::Font::system(15));
+    // A long title ("清空流量统计") keeps the button's width and is drawn smaller, whole.
+    rigthBtn_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    rigthBtn_->titleLabel()->setMinimumFontSize(kMinimumButtonFontSize);
     addSubview(rigthBtn_);
 
-    tilteLabel_ = ui::Label::create(ui::Rect{60, top + 11, 200, 22});
+    tilteLabel_ = ui::Label::create(ui::Rect{60 + extra / 2, top + 11, 200, 22});
+    tilteLabel_->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin);
     tilteLabel_->setText(title);
     tilteLabel_->setTextColor(ui::Color::whiteColor());
     tilteLabel_->setBackgroundColor(ui::Color::clear());

@@ -2,8 +2,11 @@
 // CustomNavigationBar: the coloured title bar at the top of every screen, in place of the
 // platform's navigation bar. It holds a background, a title, a left and a right button, a text
 // beside the left edge and an icon at each side. Its parts keep fixed frames laid out for a
-// 320-point phone (64 points high from system version 7 on, else 44), whatever frame the bar is
-// given; a wider bar keeps a 320-point background.
+// 320-point phone (64 points high from system version 7 on, else 44). On a wider bar (a tablet)
+// the background spans the bar, the right image and button keep their distance from its right
+// edge and the title stays in its middle.
+//
+// The right button keeps its 60-point width; a longer title is drawn in a smaller font, whole.
 //
 // The buttons report to the delegate (held weakly): the left one with leftButtonClick, the right
 // one with rightButtonClick. Without a delegate a click does nothing.
@@ -26,6 +29,8 @@ public:
 
 class CustomNavigationBar : public ui::View {
 public:
+    // The smallest size the right button's title shrinks to so that it fits the button.
+    static constexpr double kMinimumButtonFontSize = 9;
     // The background's colour: red 0, green 187, blue 248, opaque.
     static ui::Color backgroundColorOfBar();
 

@@ -47,14 +47,24 @@ void DKTableViewController::viewDidLoad() {
     clientView()->addSubview(tableview_);
     // The table fills the client view, but the title bar stays in front of it, with the rows
     // starting below it, so that the bar's buttons can be reached.
-    if (auto bar = navigationBar()) {
-        clientView()->bringSubviewToFront(bar.get());
-        double barHeight = bar->frame().height();
-        ui::EdgeInsets inset = tableview_->contentInset();
-        inset.top = barHeight;
-        tableview_->setContentInset(inset);
-        tableview_->setContentOffset(ui::Point{0, -barHeight});
-    }
+    if (auto bar = navigationBar()) clientView()->bringSubviewToFront(bar.get());
+    applyTableInset();
+}
+
+void DKTableViewController::setAdjustsTableInsetBelowTitleBar(bool on) {
+    if (adjustsTableInset_ == on) return;
+    adjustsTableInset_ = on;
+    if (isViewLoaded()) applyTableInset();
+}
+
+void DKTableViewController::applyTableInset() {
+    auto bar = navigationBar();
+    if (!tableview_ || !bar) return;
+    const double top = adjustsTableInset_ ? bar->frame().height() : 0;
+    ui::EdgeInsets inset = tableview_->contentInset();
+    inset.top = top;
+    tableview_->setContentInset(inset);
+    tableview_->setContentOffset(ui::Point{0, -top});
 }
 
 void DKTableViewController::viewDidUnload() {

@@ -1,8 +1,15 @@
 #pragma once
 // DKTableViewController: the base of the table screens. The screen is its table's data source and
 // delegate. A screen made with a style keeps a table of that style; one made without gets a
-// grouped table when its view loads. The table fills the client view and follows its size; the
-// title bar stays in front of it and the rows start below the bar. By default a table screen has one section and no rows.
+// grouped table when its view loads. By default a table screen has one section and no rows.
+//
+// The table fills the client view and follows its size; the title bar stays in front of it. So
+// that the first rows are not hidden under the bar, the table gets a top content inset of the
+// bar's height (64 points from system version 7 on, as the platform gives its tables there; 44
+// before) and starts scrolled to show the first row just below the bar: a row's y in the table
+// is measured from below the bar, and contentOffset.y is -64 at the top. A screen that lays its
+// table out below a bar of its own (or moves the table) turns this off with
+// setAdjustsTableInsetBelowTitleBar(false), before or after its view loads; the inset is then 0.
 #include <memory>
 #include <string>
 
@@ -27,6 +34,10 @@ public:
     const std::shared_ptr<ui::TableView>& tableview() const { return tableview_; }
     void setTableview(std::shared_ptr<ui::TableView> table) { tableview_ = std::move(table); }
     void reloadData();
+
+    // True (the default) when the table's top content inset keeps its rows below the title bar.
+    bool adjustsTableInsetBelowTitleBar() const { return adjustsTableInset_; }
+    void setAdjustsTableInsetBelowTitleBar(bool on);
 
     // Single-line separators (true) or none.
     bool separator() const;
@@ -54,5 +65,9 @@ protected:
     void attachTable();
 
 private:
+    // Sets the table's top inset (and scrolls to the top) per adjustsTableInset_.
+    void applyTableInset();
+
     std::shared_ptr<ui::TableView> tableview_;
+    bool adjustsTableInset_ = true;
 };

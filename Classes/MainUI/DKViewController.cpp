@@ -13,6 +13,7 @@
 #include "Platform/Base/Log.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/NavigationItem.h"
@@ -140,10 +141,19 @@ void DKViewController::resetSubViewFrame() {
         ui::Rect f = v->frame();
         double fullHeight = v->bounds().height() + (logoShift_ != 0 && f.y() == logoShift_ ? logoShift_ : 0);
         double w = v->bounds().width();
-        if (auto header = v->viewWithTag(kLogoHeaderTag); header && header != v) {
-            header->setFrame(ui::Rect{0, 0, w, h});
-            header->setHidden(false);
+        auto header = v->viewWithTag(kLogoHeaderTag);
+        if (!header || header == v) {
+            // The skin's logo title fills the band unless the screen brought a header of its own.
+            auto logo = ui::ImageView::create(ui::Rect{0, 0, w, h});
+            logo->setTag(kLogoHeaderTag);
+            logo->setImage(defaults.skin_logoTitle());
+            v->addSubview(logo);
+            header = logo;
         }
+        // The band lies above the client view, which is the screen's view here: the header sits
+        // just above its top edge, over the space the view moved away from.
+        header->setFrame(ui::Rect{0, -h, w, h});
+        header->setHidden(false);
         if (clientView_) clientView_->setFrame(ui::Rect{0, h, w, fullHeight - h});
         logoShift_ = h;
     }
@@ -184,6 +194,27 @@ void DKViewController::rightBarButton_withStyle_selector(const std::string& titl
 
 ui::BarButtonItemPtr DKViewController::leftBarButtonItem() { return navigationItem()->leftBarButtonItem(); }
 
+ui::BarButtonItemPtr DKViewController::shownLeftBarButtonItem() {
+    if (auto own = navigationItem()->leftBarButtonItem()) return own;
+    if (navigationItem()->hidesBackButton()) return nullptr;
+    auto nav = navigationController();
+    if (!nav) return nullptr;
+    const auto& stack = nav->viewControllers();
+    auto self = shared_from_this();
+    auto at = std::find(stack.begin(), stack.end(), self);
+    if (at == stack.end() || at == stack.begin()) return nullptr;
+    if (!automaticBack_) {
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        automaticBack_ = makeItem(kBackTitle, static_cast<int>(ui::BarButtonItemStyle::Plain), weakSelf, [weakSelf] {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            auto nav = self->navigationController();
+            if (nav && nav->topViewController() == self) nav->popViewController(true);
+        });
+    }
+    return automaticBack_;
+}
+
 void DKViewController::setLeftBarButtonItem(ui::BarButtonItemPtr item) {
     navigationItem()->setLeftBarButtonItem(std::move(item));
     refreshTitleBarButtons();
@@ -207,7 +238,7 @@ void DKViewController::setRightBarButtonItemTitle(const std::string& title) {
 }
 
 void DKViewController::refreshTitleBarButtons() {
-    auto left = navigationItem()->leftBarButtonItem();
+    auto left = shownLeftBarButtonItem();
     auto right = navigationItem()->rightBarButtonItem();
     for (auto* pair : {&shownLeft_, &shownRight_}) {
         auto& now = pair == &shownLeft_ ? left : right;
@@ -233,7 +264,7 @@ void DKViewController::showItem(const ui::BarButtonItemPtr& item, bool left) {
     if (custom) {
         // A view of the screen's own (a segmented control) sits in the button's place.
         ui::Rect f = custom->frame();
-        double x = left ? 10 : 310 - f.width();
+        double x = left ? 10 : navigationBar_->bounds().width() - 10 - f.width();
         custom->setFrame(ui::Rect{x, top + (44 - f.height()) / 2, f.width(), f.height()});
         if (custom->superview() != navigationBar_) navigationBar_->addSubview(custom);
         button->setHidden(true);
@@ -259,7 +290,7 @@ void DKViewController::showItem(const ui::BarButtonItemPtr& item, bool left) {
 }
 
 void DKViewController::leftButtonClick() {
-    if (auto item = leftBarButtonItem()) item->press();
+    if (auto item = shownLeftBarButtonItem()) item->press();
 }
 
 void DKViewController::rightButtonClick() {

@@ -9,12 +9,15 @@
 //   item of the screen's navigation item and is shown as the title bar's left or right button,
 //   whose tap runs the action while the screen lives. setRightBarButtonItem (null removes) and
 //   setRightBarButtonItemTitle act on the same button. Items a screen puts on its navigation item
-//   itself are shown the next time it appears.
+//   itself are shown the next time it appears. A screen above the root of its navigation stack
+//   that has no left button of its own shows "返回", which takes it off the stack; a screen opts
+//   out with its navigation item's hidesBackButton.
 // - a help button (when the screen asks for one and the setting is on) that opens the screen's
 //   help page under the current server in the web screen registered as "DKWebViewController";
 // - the logo header of the constants ("needLogoHeader"): in portrait, screens whose identiferId is
-//   -1 have their client view moved down by the header's height, and the view tagged -234 (if a
-//   screen supplies one) takes the space above;
+//   -1 have their client view moved down by the header's height, and the view tagged -234 takes
+//   the band above it (placed just above the client view's top edge); unless a screen supplies
+//   its own, it is an image view of the skin's logo title (DKUserDefaults::skin_logoTitle);
 // - keyboard handling while the screen is shown: list screens (isListScreen) lay their tables,
 //   grids and toolbars out above the keyboard, and a number pad gets a "Done" key that closes it;
 // - default answers to server requests (errors to the error presenter, a success message as an
@@ -71,6 +74,7 @@ public:
     static constexpr const char* kHelpTitle = "帮助信息";
     static constexpr const char* kBarTitle = "松溪工坊";
     static constexpr const char* kDoneKeyTitle = "Done";
+    static constexpr const char* kBackTitle = "返回";
     static constexpr int kLogoHeaderTag = -234;
     // Height of a list screen's page bar.
     static constexpr double kPageBarHeight = 36;
@@ -118,7 +122,11 @@ public:
     virtual void backBarButton(const std::string& title);
     virtual void leftBarButton_withStyle_selector(const std::string& title, int style, BarAction action);
     virtual void rightBarButton_withStyle_selector(const std::string& title, int style, BarAction action);
+    // The screen's own left item (not the automatic back button).
     ui::BarButtonItemPtr leftBarButtonItem();
+    // The left item the title bar shows: the screen's own, else the automatic back button when the
+    // screen is above the root of its stack and does not hide it, else null.
+    ui::BarButtonItemPtr shownLeftBarButtonItem();
     void setLeftBarButtonItem(ui::BarButtonItemPtr item);
     ui::BarButtonItemPtr rightBarButtonItem();
     // Null removes the right button.
@@ -198,6 +206,7 @@ private:
     std::shared_ptr<CustomNavigationBar> navigationBar_;
     std::shared_ptr<ItemHost> itemHost_;
     ui::BarButtonItemPtr shownLeft_, shownRight_;
+    ui::BarButtonItemPtr automaticBack_;
     std::weak_ptr<ui::View> leftCustomView_, rightCustomView_;
     double logoShift_ = 0;
     bool keyboardRegistered_ = false;

@@ -13,6 +13,7 @@
 #include "Platform/Base/Value.h"
 #include "Platform/Net/CookieJar.h"
 #include "Platform/Net/Http.h"
+#include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/NavigationController.h"
 #include "Server/DKProxyHttpClient.h"
@@ -157,6 +158,8 @@ std::shared_ptr<svc::WebViewDelegate> DKWebViewController::delegateSelf() {
 }
 
 void DKWebViewController::viewDidLoad() {
+    // The screen draws its own back image button in the title bar's place.
+    navigationItem()->setHidesBackButton(true);
     DKViewController::viewDidLoad();
     auto root = view();
     const bool modern = ui::Device::current().systemVersionNumber() >= 7;
@@ -167,6 +170,8 @@ void DKWebViewController::viewDidLoad() {
     browserView_->forwardBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::forwardBtnClick);
     browserView_->refreshBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::refreshBtnClick);
     browserView_->stopBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::stopBtnClick);
+    // Kept at the foot when the view is made shorter (inside a tab, above the tab bar).
+    browserView_->setAutoresizingMask(ui::FlexibleTopMargin);
     root->addSubview(browserView_);
 
     // The page, between the title bar and the toolbar.

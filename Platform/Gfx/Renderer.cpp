@@ -625,23 +625,6 @@ void drawButtonRules(cairo_t* cr, const std::vector<std::shared_ptr<ui::Button>>
     }
 }
 
-const char* returnKeyTitle(ui::ReturnKeyType t) {
-    switch (t) {
-        case ui::ReturnKeyType::Go: return "前往";
-        case ui::ReturnKeyType::Google:
-        case ui::ReturnKeyType::Yahoo:
-        case ui::ReturnKeyType::Search: return "搜索";
-        case ui::ReturnKeyType::Join: return "加入";
-        case ui::ReturnKeyType::Next: return "下一项";
-        case ui::ReturnKeyType::Route: return "路线";
-        case ui::ReturnKeyType::Send: return "发送";
-        case ui::ReturnKeyType::Done: return "完成";
-        case ui::ReturnKeyType::EmergencyCall: return "紧急呼叫";
-        case ui::ReturnKeyType::Default: break;
-    }
-    return "换行";
-}
-
 void drawKey(cairo_t* cr, const Rect& r, const std::string& title, const Color& fill, double fontSize = 18) {
     fillRect(cr, r.offsetBy(0, 1), Color::white(0.53), 5);
     fillRect(cr, r, fill, 5);
@@ -652,54 +635,29 @@ void drawKey(cairo_t* cr, const Rect& r, const std::string& title, const Color& 
     showLine(cr, title, font, r.midX() - ts.width / 2, r.y() + std::floor((r.height() - ts.height) / 2));
 }
 
-// The on-screen keyboard in `frame`: letters, or a number pad for the numeric types.
+// The on-screen keyboard in `frame`, as the keyboard lays its keys out (the same rectangles
+// take the presses in a window).
 void drawKeyboard(cairo_t* cr, const Rect& frame) {
     auto& kb = ui::Keyboard::shared();
     fillRect(cr, frame, kKeyboardFill);
     hairline(cr, frame.x(), frame.maxX(), frame.y(), kHairline);
-    ui::KeyboardType type = kb.keyboardType();
-    const ui::TextInput* input = kb.currentInput();
+    const ui::KeyboardType type = kb.keyboardType();
+    const bool pad = type == ui::KeyboardType::NumberPad || type == ui::KeyboardType::DecimalPad ||
+                     type == ui::KeyboardType::PhonePad;
     const Color special = Color::rgba(0.67, 0.7, 0.74);
-    if (type == ui::KeyboardType::NumberPad || type == ui::KeyboardType::DecimalPad || type == ui::KeyboardType::PhonePad) {
-        const char* keys[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "", "0", "←"};
-        if (type == ui::KeyboardType::DecimalPad) keys[9] = ".";
-        if (type == ui::KeyboardType::PhonePad) keys[9] = "+*#";
-        auto accessory = kb.accessoryKeyTitles();
-        if (!accessory.empty()) keys[9] = accessory.front().c_str();
-        double w = frame.width() / 3, h = frame.height() / 4;
-        for (int i = 0; i < 12; ++i) {
-            Rect r{frame.x() + w * (i % 3), frame.y() + h * (i / 3), w, h};
-            bool digit = i != 9 && i != 11;
-            fillRect(cr, r.insetBy(0.5, 0.5), digit ? Color::whiteColor() : special);
-            if (*keys[i]) {
-                FontSpec font{digit ? 24.0 : 17.0, false, false};
-                TextSize ts = TextMetrics::measure(keys[i], font);
-                Renderer::setSource(cr, Color::black());
-                showLine(cr, keys[i], font, r.midX() - ts.width / 2, r.y() + std::floor((r.height() - ts.height) / 2));
-            }
+    for (const ui::KeyboardKey& key : kb.keys(frame)) {
+        if (!pad) {
+            drawKey(cr, key.rect, key.title, key.special ? special : Color::whiteColor(), key.fontSize);
+            continue;
         }
-        return;
+        fillRect(cr, key.rect.insetBy(0.5, 0.5), key.special ? special : Color::whiteColor());
+        if (key.title.empty()) continue;
+        FontSpec font{key.fontSize, false, false};
+        TextSize ts = TextMetrics::measure(key.title, font);
+        Renderer::setSource(cr, Color::black());
+        showLine(cr, key.title, font, key.rect.midX() - ts.width / 2,
+                 key.rect.y() + std::floor((key.rect.height() - ts.height) / 2));
     }
-    static const char* rows[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    double pad = 3, keyW = (frame.width() - pad) / 10, rowH = frame.height() / 4;
-    for (int row = 0; row < 3; ++row) {
-        std::string letters = rows[row];
-        double n = static_cast<double>(letters.size());
-        double x0 = frame.x() + (frame.width() - keyW * n) / 2;
-        for (std::size_t i = 0; i < letters.size(); ++i) {
-            Rect r{x0 + keyW * static_cast<double>(i) + pad, frame.y() + rowH * row + 6, keyW - 2 * pad, rowH - 12};
-            drawKey(cr, r, std::string(1, letters[i]), Color::whiteColor());
-        }
-        if (row == 2) {
-            drawKey(cr, Rect{frame.x() + pad, frame.y() + rowH * 2 + 6, keyW * 1.3, rowH - 12}, "⇧", special);
-            drawKey(cr, Rect{frame.maxX() - pad - keyW * 1.3, frame.y() + rowH * 2 + 6, keyW * 1.3, rowH - 12}, "←", special);
-        }
-    }
-    double y = frame.y() + rowH * 3 + 6, h = rowH - 12;
-    drawKey(cr, Rect{frame.x() + pad, y, keyW * 2.2, h}, "123", special, 15);
-    drawKey(cr, Rect{frame.x() + pad + keyW * 2.4, y, frame.width() - keyW * 5.1 - pad, h}, "空格", Color::whiteColor(), 15);
-    std::string ret = returnKeyTitle(input ? input->returnKeyType() : ui::ReturnKeyType::Default);
-    drawKey(cr, Rect{frame.maxX() - pad - keyW * 2.5, y, keyW * 2.5, h}, ret, special, 15);
 }
 
 // ---- the tree ----

@@ -87,7 +87,7 @@ struct Engine {
         if (!added) std::fprintf(stderr, "text metrics: cannot load the font file %s\n", file.c_str());
         fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
-        this->config = config;  // kept: released at exit after the font map
+        this->config = config;
         context = newContext();
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_enable();
@@ -95,25 +95,16 @@ struct Engine {
     }
 };
 
+// Made once and kept to the end of the process: never taken down at exit. Pango matches and sorts
+// each new font in threads of its own that nothing joins; a sort still running when the process
+// ends reads the font map's font set, and freeing the map under it (an exit handler did) crashed
+// the process now and then after its work was done. Reachable from here, nothing of it counts as
+// leaked.
 Engine* gEngine = nullptr;
-
-// Releases the font map at exit, so that its caches are not reported as leaks by checkers.
-void shutdownEngine() {
-    if (!gEngine) return;
-    g_object_unref(gEngine->context);
-    pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(gEngine->fontMap));
-    g_object_unref(gEngine->fontMap);
-    FcConfigDestroy(gEngine->config);
-    delete gEngine;
-    gEngine = nullptr;
-}
 
 Engine& engine() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        gEngine = new Engine();
-        std::atexit(shutdownEngine);
-    });
+    std::call_once(once, [] { gEngine = new Engine(); });
     return *gEngine;
 }
 

@@ -6,6 +6,8 @@
 // "UIKeyboardBoundsUserInfoKey" ({"x","y","width","height"}) and its frame on the screen under
 // "UIKeyboardFrameEndUserInfoKey". Moving from one input to another shows it again without
 // hiding it between. Accessory keys (a "Done" key on the number pad) can be added and pressed.
+// The keys are laid out here (keys) for the renderer that draws them and for a window that lets
+// a person press them (pressAt).
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +60,17 @@ public:
     virtual void pressReturn() = 0;
 };
 
+// One key of the drawn keyboard, where it lies (window coordinates) and what it does.
+struct KeyboardKey {
+    enum class Kind { Character, Shift, Delete, Space, Return, Numbers, Letters, Accessory, Blank };
+    Kind kind = Kind::Character;
+    std::string title;  // what the key shows
+    std::string text;   // what a character key types
+    Rect rect;
+    bool special = false;  // drawn in the darker grey of the function keys
+    double fontSize = 18;
+};
+
 class Keyboard {
 public:
     static Keyboard& shared();
@@ -79,6 +92,19 @@ public:
     std::vector<std::string> accessoryKeyTitles() const;
     // Runs the key's action; false when there is no such key.
     bool pressAccessoryKey(const std::string& title);
+
+    // ---- the drawn keys ----
+    // The keys for the current input's keyboard type laid out in `frame`: a number pad for the
+    // numeric types (its blank key is the first accessory key, if any), else letters (or the
+    // digits and signs page after "123"), shift, delete, "123"/"ABC", the space bar and the
+    // return key titled for the input's return key type.
+    std::vector<KeyboardKey> keys(const Rect& frame) const;
+    // A press at `point` (window coordinates) on the keyboard laid out in `frame`: runs the key
+    // there (types, deletes, returns, shifts or turns the page). True when the point is on the
+    // keyboard at all, so that the press goes no further.
+    bool pressAt(Point point, const Rect& frame);
+    bool isShifted() const { return shifted_; }
+    bool showsNumbers() const { return numbersPage_; }
 
     // ---- typing into the current input (the window and the Robot) ----
     bool type(const std::string& text);
@@ -119,6 +145,8 @@ private:
     std::weak_ptr<View> view_;
     int handover_ = 0;
     std::vector<Key> keys_;
+    bool shifted_ = false;
+    bool numbersPage_ = false;
 };
 
 }  // namespace ui

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +118,57 @@ wait-text "   客户管理" 10
     Outcome r = dravik(root() + "--server " + server.baseUrl() + " --headless " + script("login.script", text));
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(server.requestsFor("login").size(), 1u);
+}
+
+TEST_F(Shell, HelpPrintsTheUsageAndSucceeds) {
+    for (const char* ask : {"--help", "-h"}) {
+        Outcome r = dravik(ask);
+        EXPECT_EQ(r.status, 0) << ask << ": " << r.out;
+        EXPECT_EQ(r.out.rfind("usage: dravik", 0), 0u) << r.out;
+        for (const char* option : {"--data-root", "--device", "--headless", "--script", "--dump"})
+            EXPECT_NE(r.out.find(option), std::string::npos) << option;
+        EXPECT_EQ(r.out.find("unknown option"), std::string::npos);
+    }
+}
+
+// A port held by something else stops the demo run at once, naming the setting that moves it,
+// before anything is set up or built.
+TEST_F(Shell, TheDemoRunStopsAtOnceWhenItsPortIsTaken) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string taken = std::to_string(ntohs(address.sin_port));
+    const std::string run = "'" + std::string(testing::sourceDir()) + "/scripts/run'";
+    struct Case {
+        const char* setting;
+        std::string environment;
+    };
+    const Case cases[] = {
+        {"DRAVIK_DEMO_PORT", "DRAVIK_DEMO_PORT=" + taken},
+        {"DRAVIK_OPERATOR_PORT", "DRAVIK_DEMO_PORT=9 DRAVIK_OPERATOR_PORT=" + taken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Outcome r;
+        FILE* pipe = popen(("env " + c.environment + " timeout 20 " + run + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
+        const int raw = pclose(pipe);
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(c.setting), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(taken), std::string::npos) << r.out;
+        EXPECT_LT(std::count(r.out.begin(), r.out.end(), '\n'), 4) << "a short message, nothing else ran: " << r.out;
+    }
+    ::close(listener);
 }
 
 TEST_F(Shell, RejectsBadOptionsAndFallsBackToHeadlessWithoutADisplay) {

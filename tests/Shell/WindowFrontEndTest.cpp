@@ -16,6 +16,7 @@
 #include "Shell/WindowFrontEnd.cpp"  // the front end is built into the executable only
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/TextField.h"
 #include "SdlRuntime.h"
 #include "testing/TestApp.h"
 #include "tests/Classes/Login/LoginFixture.h"
@@ -199,6 +200,60 @@ TEST(DesktopWindow, AClickOnTheScreenTapsTheButtonAndClosingEndsTheApplication) 
     unsetenv("SDL_VIDEODRIVER");
 }
 
+// The drawn keyboard in the window takes the clicks that land on it: its keys type, and the
+// control hidden beneath it hears nothing.
+TEST(DesktopWindow, ClicksOnTheDrawnKeyboardTypeAndDoNotReachWhatLiesBeneath) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not run under the address sanitizer";
+#endif
+    if (!sdlAvailable()) GTEST_SKIP() << "the SDL library is not available";
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not available";
+    XPointer pointer(display.name());
+    if (!pointer.ok()) GTEST_SKIP() << "the X test extension is not available";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+
+    testing::TestApp app;
+    auto field = ui::TextField::create(ui::Rect{20, 100, 280, 30});
+    app.window().addSubview(field);
+    auto beneath = ui::Button::create(ui::ButtonType::RoundedRect, ui::Rect{0, 360, 320, 200});
+    beneath->setTitle("登录");
+    int pressed = 0;
+    beneath->addAction(ui::ControlEvent::TouchUpInside, [&](ui::Control&) { ++pressed; });
+    app.window().addSubview(beneath);
+
+    std::string why;
+    auto fe = shell::WindowFrontEnd::open(app.windowPtr(), shell::WindowFrontEnd::Options{1, "dravik test"}, &why);
+    ASSERT_TRUE(fe) << why;
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(fe->sdlWindowId());
+    ASSERT_TRUE(sdlWindow);
+    int x = 0, y = 0;
+    pumpUntil(*fe, [&] {
+        SDL_GetWindowPosition(sdlWindow, &x, &y);
+        return false;
+    }, 0.3);
+    pointer.click(x + 160, y + 115);
+    ASSERT_TRUE(pumpUntil(*fe, [&] { return ui::Keyboard::shared().isVisible(); })) << "the field took the click";
+
+    const ui::Rect frame = app.window().keyboardFrame();
+    std::size_t typed = 0;
+    for (const char* title : {"O", "K"}) {
+        for (const ui::KeyboardKey& key : ui::Keyboard::shared().keys(frame)) {
+            if (key.title != title) continue;
+            pointer.click(x + static_cast<int>(key.rect.midX()), y + static_cast<int>(key.rect.midY()));
+        }
+        ++typed;
+        pumpUntil(*fe, [&] { return field->rawText().size() == typed; });
+    }
+    EXPECT_EQ(field->rawText(), "ok");
+    EXPECT_EQ(pressed, 0) << "the control under the keyboard heard the click";
+
+    fe.reset();
+    unsetenv("DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+}
+
 // The client itself in the window: the login screen's button, clicked through the X server, sends
 // the "login" request to the server.
 class DesktopLogin : public login_test::LoginTest {};
@@ -219,6 +274,8 @@ TEST_F(DesktopLogin, AClickOnTheLoginButtonSendsTheLogin) {
     typeInto(box()->partyIdField(), "demo");
     typeInto(box()->userIdField(), "u01");
     typeInto(box()->pWordField(), "secret");
+    // The keyboard goes away first: a click on it would be a key's.
+    app_->window().endEditing();
     std::string why;
     auto fe = shell::WindowFrontEnd::open(app_->windowPtr(), shell::WindowFrontEnd::Options{2, "dravik test"}, &why);
     ASSERT_TRUE(fe) << why;

@@ -12,7 +12,8 @@ Writes, under DATA_DIR (default: the data folder beside this file):
 
 With --bundle it writes the same artwork under the names the client looks up in its own bundle
 when no package was unpacked: <image>_no<I>.png and app_btn_<button>_no<I>.png for the skin
-indexes I = 0..2, and the bundle's fixed images (menu icons 0-9.png and 30.png, badges, check
+indexes I = 0..2, the demonstration build's demo_btn_<button>_no<I>.png, the logo header
+logo_header_no<I>.png, and the bundle's fixed images (menu icons 0-9.png and 30.png, badges, check
 boxes, tab and bar icons, the page band's arrows, "TopImage" and the splash "Default.png").
 
 Text is drawn with pango-view (Debian package pango1.0-tools) in the WenQuanYi Micro Hei font
@@ -332,6 +333,29 @@ def bundle_icons(folder):
     write(os.path.join(folder, "Default.png"), splash.png())
 
 
+def demo_images(main, tint):
+    """name -> canvas of the demonstration build's login box (its buttons carry their words) and
+    the logo header that the constants can put above every screen, for one skin."""
+    images = {}
+    login = Canvas(280, 40)
+    login.rounded(0, 0, 280, 40, 8, lighter(main, 0.25), darker(main, 0.9))
+    login.paste_centred(text("登录", 18, (255, 255, 255), bold=True))
+    images["demo_btn_login"] = login
+    for name, glyph, words in (("account", "账", "账号"), ("config", "设", "设置"), ("demo", "演", "演示"),
+                               ("about", "关", "关于")):
+        c = Canvas(64, 69)
+        c.rounded(0, 0, 64, 69, 8, (0xF4, 0xF5, 0xF7), (0xD9, 0xDC, 0xE1))
+        c.paste(icon(glyph, main, 34), 15, 7)
+        label = text(words, 12, darker(main, 0.7))
+        c.paste(label, (64 - label.w) // 2, 69 - label.h - 6)
+        images["demo_btn_" + name] = c
+    header = Canvas(320, 44)
+    header.vgradient(lighter(main, 0.2), main)
+    header.paste_centred(text("松溪工坊", 18, (255, 255, 255), bold=True))
+    images["logo_header"] = header
+    return images
+
+
 def tree_icons(folder):
     """The lazy tree's row images: the expander box (plus, minus), the folder (closed, open) and
     the mark of a node without children."""
@@ -385,6 +409,8 @@ def bundle(folder):
     tree_icons(folder)
     page_arrows(folder)
     for n, (main_colour, tint) in enumerate(SKINS, start=1):
+        for name, canvas in sorted(demo_images(main_colour, tint).items()):
+            write(os.path.join(folder, "%s_no%d.png" % (name, n - 1)), canvas.png())
         for name, png in sorted(skin_images(n, main_colour, tint).items()):
             # app_<image>_no<N>.png of the package -> <image>_no<N-1>.png; buttons keep "app_".
             stem = name[len("app_"):-len("_no%d.png" % n)]

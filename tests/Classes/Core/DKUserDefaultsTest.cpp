@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include "SettingsFixture.h"
+#include "Platform/Base/Log.h"
 #include "Platform/Base/Text.h"
 
 using base::Value;
@@ -229,6 +230,40 @@ TEST_F(SettingsTest, SavedPasswordsLiveInAPrivateFileAndNeverInTheSettings) {
         again.setCurrent_UserId(a.user);
         EXPECT_EQ(again.current_Password(), a.password);
     }
+}
+
+TEST_F(SettingsTest, AnUnreadableCredentialsFileIsMovedAsideNotOverwritten) {
+    auto& settings = launch();
+    settings.setCurrent_ServerUrl("http://a");
+    settings.setCurrent_PartyId("P");
+    settings.setCurrent_UserId("first");
+    settings.setCurrent_Password("secret-one");
+    const std::string path = DKUserDefaults::credentialsPath();
+    const std::string damaged = "<?xml version=\"1.0\"?><plist><dict><key>http://a</key>";
+    base::Files::writeFileAtomically(path, damaged);
+
+    base::LogCapture log;
+    settings.setCurrent_UserId("second");
+    EXPECT_EQ(settings.current_Password(), "");
+    settings.setCurrent_Password("secret-two");
+    settings.setCurrent_UserId("third");
+    settings.setCurrent_Password("secret-three");
+
+    // What could not be read is kept, byte for byte, beside the new file.
+    EXPECT_EQ(fileText(path + ".unreadable"), damaged);
+    settings.setCurrent_UserId("second");
+    EXPECT_EQ(settings.current_Password(), "secret-two");
+    settings.setCurrent_UserId("third");
+    EXPECT_EQ(settings.current_Password(), "secret-three");
+    int told = 0;
+    for (const std::string& line : log.lines()) told += base::contains(line, ".unreadable");
+    EXPECT_EQ(told, 1) << "said once";
+
+    // A second damaged file does not replace the first one kept aside.
+    base::Files::writeFileAtomically(path, "garbage");
+    settings.setCurrent_Password("secret-four");
+    EXPECT_EQ(fileText(path + ".unreadable"), damaged);
+    EXPECT_EQ(fileText(path + ".unreadable.2"), "garbage");
 }
 
 TEST_F(SettingsTest, AccountsRemovedFromTheListLoseTheirSavedPasswords) {

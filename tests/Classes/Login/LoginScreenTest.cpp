@@ -12,6 +12,7 @@
 #include "Classes/MainUI/UIController/Login/DKAppLoginView.h"
 #include "Classes/MainUI/UIController/Login/DKDemoLoginView.h"
 #include "Classes/Server/DravikServerConfigCache.h"
+#include "Platform/Base/Log.h"
 #include "Platform/Services/Carrier.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Keyboard.h"
@@ -78,6 +79,24 @@ TEST_F(LoginTest, ManualLoginSendsTheFieldsAndRunsTheSuccessSteps) {
                                                                {"imsi", ""},
                                                                {"series", "Iphone(松溪工坊)"},
                                                                {"version", "2.1"}}));
+}
+
+// A build without a statistics or update service logs in without a word about them: nothing
+// that reads as a failure, no line of empty values.
+TEST_F(LoginTest, ServicesTheBuildDoesNotHaveAreNotMentioned) {
+    base::LogCapture log;
+    launch({{"statisticsUrl", ""}});
+    server_.reply("login", FakeServer::Reply::success(kMenuReply));
+    typeInto(box()->partyIdField(), "m01");
+    typeInto(box()->userIdField(), "u01");
+    robot().tap(box()->loginButton());
+    waitForTop("MenuController");
+    robot().advance(1);
+    EXPECT_TRUE(requestsTo("/statistics/count").empty());
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find("login stat"), std::string::npos) << line;
+        EXPECT_EQ(line.find("客户端的版本是"), std::string::npos) << line;
+    }
 }
 
 TEST_F(LoginTest, ShortcutItemsOpenTheTabBarAndAnEmptyListTheMenu) {

@@ -6,6 +6,11 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/MainUI/DKTableCell.h"
 #include "Platform/Base/Exception.h"
+#include "Platform/Base/Files.h"
+#include "Platform/Gfx/Codecs.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/TabBarController.h"
@@ -127,15 +132,16 @@ public:
 
 TEST_F(BaseScreenTest, TheLogoHeaderMovesPortraitScreensDownOnce) {
     useConstants(base::Value{{"needLogoHeader", {{"isValid", true}, {"height", 80}}}});
+    // A screen that brings a header of its own when its view loads.
     auto screen = DKViewController::create();
     auto header = ui::View::create();
     header->setTag(DKViewController::kLogoHeaderTag);
     header->setHidden(true);
-    showStack({screen});
+    screen->view();
     screen->clientView()->addSubview(header);
-    screen->resetSubViewFrame();
+    showStack({screen});
     EXPECT_EQ(screen->clientView()->frame(), (ui::Rect{0, 80, 320, 568 - 80}));
-    EXPECT_EQ(header->frame(), (ui::Rect{0, 0, 320, 80}));
+    EXPECT_EQ(header->frame(), (ui::Rect{0, -80, 320, 80})) << "the band just above the moved view";
     EXPECT_FALSE(header->isHidden());
 
     // Shown again: still 80 points down, not shrunk twice.
@@ -148,6 +154,30 @@ TEST_F(BaseScreenTest, TheLogoHeaderMovesPortraitScreensDownOnce) {
     auto zero = std::make_shared<ZeroScreen>();
     nav_->pushViewController(zero, false);
     EXPECT_EQ(zero->clientView()->frame(), (ui::Rect{0, 0, 320, 568}));
+}
+
+TEST_F(BaseScreenTest, TheBandAboveAScreenShowsTheSkinsLogoTitle) {
+    useConstants(base::Value{{"needLogoHeader", {{"isValid", true}, {"logoName", "brand"}, {"height", 50}}}});
+    const gfx::Bytes green = gfx::encodePng(gfx::Bitmap(320, 50, gfx::Rgba{0, 200, 0, 255}));
+    base::Files::writeFileAtomically((app_->bundle() / "brand_no0.png").string(),
+                                     std::string_view(reinterpret_cast<const char*>(green.data()), green.size()));
+    auto screen = DKViewController::create();
+    showStack({screen});
+
+    auto header = std::dynamic_pointer_cast<ui::ImageView>(screen->clientView()->viewWithTag(DKViewController::kLogoHeaderTag));
+    ASSERT_TRUE(header) << "the base screen supplies the header";
+    ASSERT_TRUE(header->image());
+    EXPECT_EQ(header->image()->pixelWidth(), 320);
+    // Drawn where the band is, above the title bar that moved down.
+    const gfx::Bitmap shot = gfx::Renderer::render(app_->window(), 1);
+    EXPECT_EQ(shot.pixel(160, 25), (gfx::Rgba{0, 200, 0, 255}));
+    EXPECT_NE(shot.pixel(160, 75), (gfx::Rgba{0, 200, 0, 255}));
+
+    // Laid out again, still one header.
+    screen->resetSubViewFrame();
+    int headers = 0;
+    for (const auto& sub : screen->clientView()->subviews()) headers += sub->tag() == DKViewController::kLogoHeaderTag;
+    EXPECT_EQ(headers, 1);
 }
 
 TEST_F(BaseScreenTest, ALandscapeScreenTakesNoLogoHeader) {
@@ -355,6 +385,33 @@ TEST_F(BaseScreenTest, ATableScreenKeepsItsTitleBarReachableAndItsRowsBelowIt) {
     auto first = table->cellForRowAtIndexPath(ui::IndexPath{0, 0});
     ASSERT_NE(first, nullptr);
     EXPECT_GE(robot().visibleRect(*first).y(), screen->navigationBar()->frame().maxY());
+}
+
+// A screen with a bar of its own under the title bar lays its table below both and opts out of
+// the inset; its first row then starts right at the table's top.
+class OwnBarScreen : public RowsScreen {
+public:
+    OwnBarScreen() { setAdjustsTableInsetBelowTitleBar(false); }
+    void viewDidLoad() override {
+        RowsScreen::viewDidLoad();
+        const double top = navigationBar()->frame().maxY() + 40;
+        tableview()->setFrame(ui::Rect{0, top, width(), height() - top});
+    }
+};
+
+TEST_F(BaseScreenTest, AScreenLayingItsTableBelowItsOwnBarOptsOutOfTheInset) {
+    auto own = std::make_shared<OwnBarScreen>();
+    showStack({own});
+    EXPECT_EQ(own->tableview()->contentInset().top, 0);
+    EXPECT_EQ(own->tableview()->contentOffset().y, 0);
+    auto first = own->tableview()->cellForRowAtIndexPath(ui::IndexPath{0, 0});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(robot().visibleRect(*first).y(), own->tableview()->frame().y()) << "no empty band above the rows";
+
+    // Turned back on once loaded, the inset of the bar's height returns.
+    own->setAdjustsTableInsetBelowTitleBar(true);
+    EXPECT_EQ(own->tableview()->contentInset().top, own->navigationBar()->frame().height());
+    EXPECT_EQ(own->tableview()->contentOffset().y, -own->navigationBar()->frame().height());
 }
 
 // A menu-like cell class registered by name.

@@ -3,6 +3,8 @@
 
 #include "BaseScreenFixture.h"
 #include "Classes/MainUI/CustomNavigationBar.h"
+#include "Classes/MainUI/UIController/Login/MenuController.h"
+#include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Font.h"
 
 using basescreens_test::BaseScreenTest;
@@ -17,11 +19,11 @@ struct BarCase {
 
 class TitleBarFrames : public BaseScreenTest, public ::testing::WithParamInterface<BarCase> {};
 
-TEST_P(TitleBarFrames, PartsKeepTheirFixedFramesWhateverTheBarWidth) {
+TEST_P(TitleBarFrames, PartsKeepFixedFramesOnAPhoneAndSpanAWiderBar) {
     const BarCase& c = GetParam();
     ui::Device::current().setSystemVersion(c.version);
-    // A tablet-wide bar: the parts stay laid out for 320 points.
-    auto bar = CustomNavigationBar::create(ui::Rect{0, 0, 768, c.barHeight}, "标题");
+    // A phone-wide bar: the fixed frames.
+    auto bar = CustomNavigationBar::create(ui::Rect{0, 0, 320, c.barHeight}, "标题");
     EXPECT_EQ(bar->backgroundView()->frame(), (ui::Rect{0, 0, 320, c.barHeight}));
     EXPECT_EQ(bar->backgroundView()->backgroundColor(), ui::Color::rgba(0, 187.0 / 255, 248.0 / 255, 1));
     EXPECT_EQ(bar->leftImageView()->frame(), (ui::Rect{10, c.top + 11.5, 21, 21}));
@@ -30,6 +32,20 @@ TEST_P(TitleBarFrames, PartsKeepTheirFixedFramesWhateverTheBarWidth) {
     EXPECT_EQ(bar->rigthBtn()->frame(), (ui::Rect{261, c.top, 60, 44}));
     EXPECT_EQ(bar->tilteLabel()->frame(), (ui::Rect{60, c.top + 11, 200, 22}));
     EXPECT_EQ(bar->tilteLabel()->text(), "标题");
+
+    // A tablet-wide bar is coloured across, with its right parts at the right and the title in
+    // the middle; so is one widened later (turned to landscape).
+    for (double width : {768.0, 1024.0}) {
+        SCOPED_TRACE(width);
+        auto wide = CustomNavigationBar::create(ui::Rect{0, 0, width, c.barHeight}, "标题");
+        if (width == 1024) wide = CustomNavigationBar::create(ui::Rect{0, 0, 768, c.barHeight}, "标题");
+        wide->setFrame(ui::Rect{0, 0, width, c.barHeight});
+        EXPECT_EQ(wide->backgroundView()->frame(), (ui::Rect{0, 0, width, c.barHeight}));
+        EXPECT_EQ(wide->leftBtn()->frame(), (ui::Rect{10, c.top, 44, 44}));
+        EXPECT_EQ(wide->rigthBtn()->frame(), (ui::Rect{width - 59, c.top, 60, 44}));
+        EXPECT_EQ(wide->rightImageView()->frame(), (ui::Rect{width - 36, c.top + 11.5, 21, 21}));
+        EXPECT_EQ(wide->tilteLabel()->frame().midX(), width / 2);
+    }
 
     // A base screen's own bar spans its view and carries the client's title.
     auto screen = DKViewController::create();
@@ -138,6 +154,72 @@ TEST_F(BaseScreenTest, AnItemPutOnTheNavigationItemDirectlyShowsWhenTheScreenApp
     EXPECT_EQ(pressed, 1);
     // The long title widens the left button instead of being cut.
     EXPECT_GT(screen->navigationBar()->leftBtn()->frame().width(), 44);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BaseScreenTest, ScreensAboveTheRootShowABackButtonUnlessTheyBringTheirOwnOrHideIt) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<DKViewController>()> make;
+        std::optional<std::string> left;  // the title bar's left button, none when hidden
+    };
+    const Case cases[] = {
+        {"a plain screen", [] { return DKViewController::create(); }, "返回"},
+        {"a menu screen", [] { return MenuController::create(); }, "返回"},
+        {"its own left button",
+         [] {
+             auto s = DKViewController::create();
+             s->leftBarButton_withStyle_selector("取消", 1, [] {});
+             return s;
+         },
+         "取消"},
+        {"back hidden",
+         [] {
+             auto s = DKViewController::create();
+             s->navigationItem()->setHidesBackButton(true);
+             return s;
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = DKViewController::create();
+        showStack({root});
+        EXPECT_TRUE(root->navigationBar()->leftBtn()->isHidden()) << "the root has nothing to go back to";
+
+        auto screen = c.make();
+        nav_->pushViewController(screen, false);
+        robot().advance(3);  // past a menu screen's toast
+        const auto& left = screen->navigationBar()->leftBtn();
+        EXPECT_EQ(left->isHidden(), !c.left.has_value());
+        if (!c.left) continue;
+        EXPECT_EQ(left->currentTitle(), *c.left);
+        if (*c.left != "返回") continue;
+        robot().tap(left);
+        robot().advance(1);
+        EXPECT_EQ(nav_->topViewController(), root) << "back takes the screen off the stack";
+    }
+}
+
+TEST_F(BaseScreenTest, ALongRightButtonTitleKeepsTheWidthAndIsDrawnWhole) {
+    auto screen = DKViewController::create();
+    showStack({screen});
+    for (const char* title : {"确定", "清空流量统计"}) {
+        SCOPED_TRACE(title);
+        screen->rightBarButton_withStyle_selector(title, 2, [] {});
+        const auto& button = screen->navigationBar()->rigthBtn();
+        button->layoutIfNeeded();
+        EXPECT_EQ(button->frame().width(), 60);
+        auto label = button->titleLabel();
+        const gfx::TextLayout shown = label->layoutText(label->bounds().width());
+        EXPECT_FALSE(shown.truncated);
+        ASSERT_EQ(shown.lines.size(), 1u);
+        EXPECT_LE(label->effectiveFont().sizeOfText(title).width, label->bounds().width());
+        EXPECT_GE(label->effectiveFont().pointSize(), CustomNavigationBar::kMinimumButtonFontSize);
+    }
 }
 
 }  // namespace

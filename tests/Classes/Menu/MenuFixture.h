@@ -93,12 +93,12 @@ protected:
         app_->installLabelledDelegate(nav_);
     }
 
-    // A menu screen as an opener makes it: titled, separators removed, pushed on the root stack
-    // above a first screen.
+    // A menu screen as an opener makes it: titled, given the items as they came (separators
+    // included), pushed on the root stack above a first screen.
     std::shared_ptr<MenuController> openMenu(base::Value items, bool isApp, const std::string& title = "松溪工坊") {
         auto menu = MenuController::create();
         menu->setTitle(title);
-        menu->setMenus(MenuController::removeSeqMenu(items));
+        menu->setMenus(items);
         menu->setIsApp(isApp);
         nav_->setViewControllers({DKViewController::create(), menu}, false);
         app_->window().setRootViewController(nav_);

@@ -117,6 +117,42 @@ TEST_F(MenuTest, BadgesFollowTheCount) {
     }
 }
 
+// In the menu's grouped rows the badges sit clear of the disclosure chevron, and a count the item
+// brings is drawn on the same red picture as a fetched one.
+TEST_F(MenuTest, BadgesKeepClearOfTheChevronAndKnownCountsHaveTheirPicture) {
+    server_.on("getListSize", [](const base::Value&, const FakeServer::RecordedRequest&) {
+        return FakeServer::Reply::success(128);
+    });
+    auto menu = openMenu(base::Value::array({
+                             {{"id", "a1"}, {"label", "拜访计划"}, {"showc", true}, {"listCount", 12}},
+                             {{"id", "a2"}, {"label", "城市分布"}, {"showc", true}, {"listCount", 3}},
+                             {{"id", "a3"}, {"label", "待办"}, {"showc", true}, {"url", {{"dto", "Task"}, {"lytn", "t"}}}},
+                         }),
+                         false);
+    robot().waitUntil([&] { return rowOf(menu, 2)->badgeLabel()->text() == "128"; });
+    app_->window().layoutIfNeeded();
+    const struct {
+        int row;
+        const char* text;
+        const char* picture;
+    } rows[] = {{0, "12", "badgeValue2.png"}, {1, "3", "badgeValue1.png"}, {2, "128", "badgeValue3.png"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        auto row = rowOf(menu, r.row);
+        ASSERT_NE(row->badgeImage(), nullptr) << "a picture behind the number";
+        EXPECT_FALSE(row->badgeImage()->isHidden());
+        EXPECT_EQ(pictureOf(row->badgeImage()->image()), r.picture);
+        EXPECT_EQ(row->badgeLabel()->text(), r.text);
+        const ui::Rect chevron = row->accessoryRect();
+        ASSERT_GT(chevron.width(), 0);
+        const ui::Rect picture = row->badgeImage()->convertRectTo(row->badgeImage()->bounds(), row.get());
+        const ui::Rect number = row->badgeLabel()->convertRectTo(row->badgeLabel()->bounds(), row.get());
+        EXPECT_LE(picture.maxX(), chevron.x()) << "the picture ends before the chevron";
+        EXPECT_LE(number.midX(), chevron.x());
+        EXPECT_NEAR(number.midX(), picture.midX(), 3) << "the number stays on its picture";
+    }
+}
+
 // On the application menu, a reply of two or more items becomes a tab bar when the build asks for
 // it; one item stays a menu screen.
 TEST_F(MenuTest, ShortcutRepliesOpenATabBarFromTwoItems) {
@@ -186,6 +222,37 @@ TEST_F(MenuTest, TheContactsRowOpensTheBooksWithTheirTitlesAsLabels) {
     EXPECT_EQ(books->menus(), (base::Value::array({{{"id", "b1"}, {"label", "销售部"}},
                                                    {{"id", "b2"}, {"label", "已有"}}})));
     if (registerFake) DKClassRegistry::shared().unregisterClass("ContactController");
+}
+
+TEST_F(MenuTest, TapsWhileAMenuIsOnItsWayAreIgnoredSoTheReplyOpensWhatWasAskedForOnce) {
+    useConstants(base::Value{{"contactSync", true}});
+    server_.reply("getContacts", FakeServer::Reply::success(base::Value::array({{{"id", "b1"}, {"lbl", "销售部"}}})));
+    auto menu = openMenu(base::Value::array({{{"id", "a1"}, {"label", "销售"}}}), true);
+    const std::size_t depth = nav_->viewControllers().size();
+
+    // A failed request lets the next tap through.
+    server_.reply("getMenuOfApp", FakeServer::Reply::error("99", "服务器忙"));
+    robot().selectRow(0, 0, menu->tableview());
+    robot().waitUntil([&] { return !menu->isRequestPending(); });
+    EXPECT_EQ(server_.requestsFor("getMenuOfApp").size(), 1u);
+    robot().answerAlert("确定");
+
+    FakeServer::Reply slow = FakeServer::Reply::success(base::Value::array({{{"id", "m1"}, {"label", "订单"}}}));
+    slow.delay = 0.4;
+    server_.reply("getMenuOfApp", slow);
+    robot().selectRow(0, 0, menu->tableview());
+    robot().selectRow(0, 1, menu->tableview());  // "通讯录同步" before the reply
+    robot().selectRow(0, 0, menu->tableview());  // a second tap on the application
+    robot().waitUntil([&] { return top() != menu; });
+    robot().advance(1);
+    EXPECT_EQ(nav_->viewControllers().size(), depth + 1) << "one screen pushed";
+    auto next = std::dynamic_pointer_cast<MenuController>(top());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->title(), "销售");
+    EXPECT_EQ(next->menus(), (base::Value::array({{{"id", "m1"}, {"label", "订单"}}}))) << "menu items, not contact books";
+    EXPECT_EQ(server_.requestsFor("getMenuOfApp").size(), 2u);
+    EXPECT_TRUE(server_.requestsFor("getContacts").empty());
+    EXPECT_FALSE(menu->isRequestPending());
 }
 
 TEST_F(MenuTest, TheTrafficPackageItemWritesTheOrderOrSaysItCannot) {

@@ -61,7 +61,7 @@ TEST_F(TabBarTest, TabsFollowTheShortcutsWithAHomeTabAndAnOverflowList) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         base::Value data = base::Value::object();
-        if (c.app) data["app"] = base::Value::array({{{"id", "a1"}, {"label", "销售"}}});
+        if (c.app) data["app"] = base::Value::array({{{"id", "a1"}, {"label", "销售"}}, {{"label", "---"}}});
         if (c.shortcuts >= 0) data["sct"] = shortcuts(c.shortcuts);
         auto tabBar = openTabBar(data);
 
@@ -82,6 +82,7 @@ TEST_F(TabBarTest, TabsFollowTheShortcutsWithAHomeTabAndAnOverflowList) {
             ASSERT_NE(home, nullptr);
             EXPECT_TRUE(home->isApp());
             EXPECT_EQ(home->title(), DKFunction::getAppName());
+            EXPECT_EQ(home->menus(), (base::Value::array({{{"id", "a1"}, {"label", "销售"}}}))) << "no separator row";
         }
         const std::size_t firstShortcut = c.app ? 1 : 0;
         EXPECT_EQ(loading(tabs[firstShortcut]), c.firstLoadsAtOnce);

@@ -17,7 +17,7 @@ TEST_F(SettingsScreenTest, DemoRowLogsInOnTheDemoServletAndOpensItsMenus) {
                                                   base::Value::array({"2.png", "办公自动化", "d02", "demo", "pw2"})})}},
         (bundle_ / "DemoMenus.plist").string());
     server_->on("login", [](const base::Value&, const FakeServer::RecordedRequest&) {
-        return FakeServer::Reply::success({{"ldt", "t1"}, {"app", base::Value::array({{{"id", "a1"}, {"label", "应用一"}}})}});
+        return FakeServer::Reply::success({{"ldt", "t1"}, {"app", base::Value::array({{{"id", "a1"}, {"label", "应用一"}}, {{"label", "---"}}})}});
     });
     // The client talks to another servlet until the demo row is chosen.
     DravikServerJsonDAO::setServerServletUrl("http://127.0.0.1:9/tolva/MobileCommunicationServletV4");
@@ -41,7 +41,7 @@ TEST_F(SettingsScreenTest, DemoRowLogsInOnTheDemoServletAndOpensItsMenus) {
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->title(), "客户关系管理");
     EXPECT_TRUE(menu->isApp());
-    EXPECT_EQ(menu->menus().size(), 1u);
+    EXPECT_EQ(menu->menus().size(), 1u) << "the separator is no row";
     EXPECT_TRUE(menu->navigationItem()->hidesBackButton());
     EXPECT_EQ(defaults().current_PartyId(), member) << "a demo login is not the user's account";
     robot().advance(1);

@@ -91,6 +91,47 @@ INSTANTIATE_TEST_SUITE_P(
                     false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::string skinsList(const std::vector<std::string>& names) {
+    base::Value skins = base::Value::array();
+    for (const std::string& name : names)
+        skins.push_back({{"skin_name", name}, {"navigationBarTintColor", "11223313"}});
+    return *base::PropertyList::writeXml(base::Value{{"skin_number", names.size()}, {"skin_lists", skins}});
+}
+
+TEST_F(SettingsScreenTest, APackagesSkinsListIsTheOneReadAtTheNextStart) {
+    struct Case {
+        const char* name;
+        std::vector<ZipEntry> package;
+        std::string firstSkin;  // the name of skin 0 after the next start
+        int skins;
+    };
+    const Case cases[] = {
+        {"list at the top", {{"app_content_bg_no1.png", "x"}, {"skins.plist", skinsList({"春茶", "秋林"})}}, "春茶", 3},
+        {"list under images", {{"images/skins.plist", skinsList({"夏荷", "冬雪", "晚霞", "晨雾"})}}, "夏荷", 4},
+        {"no list: the bundle's again", {{"app_content_bg_no1.png", "x"}}, "蓝色皮肤", 3},
+        {"unreadable list: the bundle's", {{"skins.plist", "<plist><dict>"}}, "蓝色皮肤", 3},
+    };
+    std::vector<ZipEntry> package;
+    server_->route("/common/mobile/iphone/m1/skins.zip", [&](const FakeServer::RecordedRequest&) { return zipReply(package); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A list from an earlier package is in place.
+        settings_test::writeFile(fs::path(DKFunction::documentPath()) / "images" / "skins.plist", skinsList({"旧"}));
+        package = c.package;
+        defaults().setIsSetupFirst(true);
+        auto screen = screenNamed("InitController");
+        ASSERT_TRUE(screen);
+        show({DKViewController::create(), screen});
+        typeInRow("会员名", "m1");
+        robot().tap("确定");
+        ASSERT_TRUE(runUntil([&] { return nav_->viewControllers().size() == 1; }));
+
+        DKUserDefaults::resetInstanceForTesting();
+        EXPECT_EQ(defaults().skinName(0), c.firstSkin);
+        EXPECT_EQ(defaults().skin_number(), c.skins);
+    }
+}
+
 TEST(SkinPackageAddress, IsTheServerThenTheMemberAsOnePathSegment) {
     EXPECT_EQ(InitController::skinPackageUrl("http://h:1/app", "M01"), "http://h:1/app/common/mobile/iphone/M01/skins.zip");
     EXPECT_EQ(InitController::skinPackageUrl("http://h", "a/../b?c#d"),

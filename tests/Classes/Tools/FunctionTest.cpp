@@ -139,14 +139,20 @@ TEST(Buttons, TheStyledButtonAndTheHelpButtonRunTheirActions) {
     EXPECT_EQ(taps, 1) << "the target is gone";
 }
 
-TEST(ScreenImage, SaveScreenWritesAPngOfTheViewsSize) {
+TEST(ScreenImage, SaveScreenWritesThePixelsOfTheViewAtItsSize) {
     testing::TestApp app;
     auto view = ui::View::create(ui::Rect{5, 5, 40, 30});
+    view->setBackgroundColor(ui::Color::rgba(1, 0, 0));
+    auto inner = ui::View::create(ui::Rect{20, 10, 20, 20});
+    inner->setBackgroundColor(ui::Color::rgba(0, 0, 1));
+    view->addSubview(inner);
     DKFunction::saveScreen(*view);
     auto bytes = gfx::readFile(DKFunction::screenImagePath());
     ASSERT_TRUE(bytes);
-    auto size = gfx::readPixelSize(bytes->data(), bytes->size());
-    ASSERT_TRUE(size);
-    EXPECT_EQ(size->width, 40);
-    EXPECT_EQ(size->height, 30);
+    auto shot = gfx::decodePng(bytes->data(), bytes->size());
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), 40);
+    EXPECT_EQ(shot->height(), 30);
+    EXPECT_EQ(shot->pixel(2, 2), (gfx::Rgba{255, 0, 0, 255})) << "the view's own background";
+    EXPECT_EQ(shot->pixel(30, 20), (gfx::Rgba{0, 0, 255, 255})) << "a subview where it lies";
 }

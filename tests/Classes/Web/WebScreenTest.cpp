@@ -2,6 +2,8 @@
 // pre-load, the video partner, the toolbar and closing.
 #include <gtest/gtest.h>
 
+#include "Platform/UI/TabBarController.h"
+
 #include <algorithm>
 
 #include "Classes/Core/DKClassRegistry.h"
@@ -329,6 +331,36 @@ TEST_F(WebScreenTest, ToolbarButtons) {
     EXPECT_FALSE(web->webViewCtrl()->isLoading());
     robot().waitUntil([] { return false; }, 0.2);
     EXPECT_LE(proxiedCount(), before + 1);
+}
+
+TEST_F(WebScreenTest, InsideATabTheToolbarStaysAboveTheTabBarAndWorks) {
+    server_.addProxyRoute("http://site.test/1", html("<title>one</title>"));
+    auto tabs = ui::TabBarController::create();
+    auto nav = DKNavigationController::create(DKViewController::create());
+    tabs->setViewControllers({nav});
+    app_->window().setRootViewController(tabs);
+    app_->window().makeKeyAndVisible();
+    robot().advance(1);
+    auto web = DKWebViewController::create();
+    web->setUrlstring("http://site.test/1");
+    nav->pushViewController(web, false);
+    robot().advance(1);
+    waitForPage(*web);
+
+    const auto& bar = *web->browserView();
+    const ui::Rect onScreen = bar.convertRectTo(bar.bounds(), nullptr);
+    const ui::Rect tabBar = tabs->tabBar()->convertRectTo(tabs->tabBar()->bounds(), nullptr);
+    EXPECT_EQ(onScreen.maxY(), tabBar.y()) << "at the foot of what the tab shows";
+    EXPECT_EQ(onScreen.height(), 44);
+
+    FakeServer::Reply slow = html("<title>one</title>");
+    slow.delay = 1.5;
+    server_.addProxyRoute("http://site.test/1", slow);
+    robot().tap(bar.refreshBtn());
+    EXPECT_TRUE(web->webViewCtrl()->isLoading()) << "the tap reached the refresh button";
+    robot().advance(1);
+    robot().tap(bar.stopBtn());
+    EXPECT_FALSE(web->webViewCtrl()->isLoading());
 }
 
 // ---- made by name ----

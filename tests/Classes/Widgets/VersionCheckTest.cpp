@@ -1,5 +1,10 @@
 #include "WidgetsFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "Classes/Core/HqRequestModel.h"
@@ -191,4 +196,37 @@ TEST_F(VersionCheckTest, FailedOrEmptyQueriesEndSilently) {
     silent->getJSonDataFromServer();
     EXPECT_TRUE(silent->isFinished());
     EXPECT_EQ(server.requestCount(), before);
+}
+
+namespace {
+std::size_t threadCount() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                  std::filesystem::directory_iterator()));
+}
+}  // namespace
+
+// The query is made on the main loop: there is no thread of its own left to post to the loop
+// while the process ends. (A listening socket that never answers holds the query open without a
+// server thread in this process.)
+TEST_F(VersionCheckTest, TheQueryRunsOnTheMainLoopWithoutAThreadOfItsOwn) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string service = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    const std::size_t before = threadCount();
+    auto check = QxAutoUpdate::initWithConstants(constants("5", "abc", service));
+    check->getJSonDataFromServer();
+    robot().waitUntil([] { return false; }, 0.3);
+    EXPECT_FALSE(check->isFinished());
+    EXPECT_EQ(threadCount(), before) << "no thread while the query waits for its reply";
+    ::close(listener);  // the waiting connection is reset
+    robot().waitFor([&] { return check->isFinished(); }, "the end of the check");
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 }

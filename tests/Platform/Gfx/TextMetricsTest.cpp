@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "Platform/Gfx/TextMetrics.h"
 
@@ -79,4 +80,20 @@ TEST(TextMetrics, InvalidUtf8IsMeasuredNotRejected) {
     std::string bad = "ab\xff\xfe" "cd";
     TextSize s = TextMetrics::measure(bad, FontSpec{12});
     EXPECT_GT(s.width, TextMetrics::measure("abcd", FontSpec{12}).width);
+}
+
+// Pango sorts each new font in threads of its own that may still run while the process ends; the
+// font map they read must outlive every exit handler, including ones registered before the first
+// measurement.
+TEST(TextMetrics, TheFontMapLastsToTheVeryEndOfTheProcess) {
+    EXPECT_EXIT(
+        {
+            std::atexit([] {
+                const bool measured = TextMetrics::measure("退出 exit", FontSpec{23, true, true}).width > 0;
+                std::_Exit(measured ? 7 : 8);
+            });
+            TextMetrics::measure("登录", FontSpec{19});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(7), "");
 }

@@ -113,6 +113,46 @@ TEST_F(TextInputTest, ReturnKeySendsEditingDidEndOnExitAndClosesTheKeyboard) {
     EXPECT_FALSE(Keyboard::shared().isVisible());
 }
 
+// The drawn keyboard's keys, pressed where they lie: they type, shift, turn the page, delete and
+// return; a press anywhere on the keyboard stays there.
+TEST_F(TextInputTest, PressesOnTheDrawnKeysTypeIntoTheField) {
+    Keyboard& kb = Keyboard::shared();
+    field->setReturnKeyType(ReturnKeyType::Done);
+    field->tap();
+    const Rect frame = kb.frame();
+    ASSERT_FALSE(frame.isEmpty());
+    auto press = [&](const std::string& title) {
+        for (const KeyboardKey& key : kb.keys(frame))
+            if (key.title == title) return kb.pressAt(Point{key.rect.midX(), key.rect.midY()}, frame);
+        ADD_FAILURE() << "no key " << title;
+        return false;
+    };
+    for (const char* title : {"D", "E", "⇧", "M", "O", "空格", "123", "1", "2", "ABC", "X", "←"}) EXPECT_TRUE(press(title)) << title;
+    EXPECT_EQ(field->rawText(), "deMo 12");
+    EXPECT_FALSE(kb.isShifted()) << "shift holds for one letter";
+
+    // Between the keys: taken, nothing typed; above the keyboard: not the keyboard's.
+    EXPECT_TRUE(kb.pressAt(Point{frame.x() + 1, frame.y() + 1}, frame));
+    EXPECT_FALSE(kb.pressAt(Point{160, frame.y() - 5}, frame));
+    EXPECT_EQ(field->rawText(), "deMo 12");
+
+    bool done = false;
+    field->addAction(ControlEvent::EditingDidEndOnExit, [&](Control&) { done = true; });
+    EXPECT_TRUE(press("完成"));
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(kb.isVisible());
+    EXPECT_FALSE(kb.pressAt(Point{frame.midX(), frame.midY()}, frame)) << "a hidden keyboard takes nothing";
+
+    // The number pad: digits, delete, and its accessory key in the blank place.
+    other->setKeyboardType(KeyboardType::NumberPad);
+    other->tap();
+    int accessory = 0;
+    kb.addAccessoryKey("Done", [&] { ++accessory; });
+    for (const char* title : {"4", "2", "←", "7", "Done"}) EXPECT_TRUE(press(title)) << title;
+    EXPECT_EQ(other->rawText(), "47");
+    EXPECT_EQ(accessory, 1);
+}
+
 TEST_F(TextInputTest, SecureEntryShowsDotsAndADisabledFieldDoesNotEdit) {
     field->setText("密码ab");
     field->setSecureTextEntry(true);

@@ -54,7 +54,6 @@ void DKTabBarNavigationController::requestMenu() {
 
 bool DKTabBarNavigationController::getDataFromServerSuccess(const base::Value& result) {
     base::Value items = result.is_array() ? result : base::Value::array();
-    MenuController::removeSeqMenu(items);
     auto menu = MenuController::create();
     menu->setTitle(menuTitle_);
     menu->setMenus(items);

@@ -16,6 +16,25 @@ const DKClassRegistrar<InitController> registered("InitController", []() -> std:
     return InitController::create();
 });
 
+// Puts the skins list of the package just unpacked into `skins` ("skins.plist" at the package's
+// top, or under "images/") at `target`, where the settings store reads it, atomically. A package
+// without a readable list takes away the list of an earlier one, so the bundle's applies again.
+void installSkinsList(const std::string& skins, const std::string& target) {
+    for (const char* name : {"images/skins.plist", "skins.plist"}) {
+        const std::string path = base::Files::appendPathComponent(skins, name);
+        if (!base::Files::exists(path)) continue;
+        auto bytes = base::Files::readFile(path);
+        if (!bytes || !base::PropertyList::readDictionary(*bytes)) continue;
+        std::string error;
+        if (base::Files::createDirectory(base::Files::deletingLastPathComponent(target), true, &error) &&
+            base::Files::writeFileAtomically(target, *bytes, &error))
+            return;
+        base::log("InitController: cannot install the package's skins list: " + error);
+        break;
+    }
+    base::Files::removeItem(target);
+}
+
 }  // namespace
 
 InitController::InitController() = default;
@@ -147,7 +166,9 @@ void InitController::selectOk() {
 bool InitController::getDataFromServerSuccess(const base::Value&) {
     DKUserDefaults& defaults = userDefaults();
     // A package that does not unpack whole leaves the skins there are.
-    if (!DKFunction::unzipFile_withPath(kPackageFile, kSkinsFolder))
+    if (DKFunction::unzipFile_withPath(kPackageFile, kSkinsFolder))
+        installSkinsList(DKFunction::documentPath() + kSkinsFolder, DKFunction::documentPath() + kSkinsListFile);
+    else
         base::log("InitController: the skin package was not installed; the skins stay as they were");
     defaults.setBundlePath(base::Bundle::main().bundlePath());
     defaults.setIsSetupFirst(false);

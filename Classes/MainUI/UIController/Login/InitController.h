@@ -6,7 +6,10 @@
 // hiding the member field, the skin and the grid menu. OK stores them, then downloads the
 // member's skin package (a plain GET of "<server>/common/mobile/iphone/<member>/skins.zip", the
 // member id encoded as one path segment) into "skins.dat" of the platform folder and unpacks it
-// into the folder "skins" there. A package that is not a sound archive leaves the skins in place.
+// into the folder "skins" there; the package's own skins list ("skins.plist", at its top or under
+// "images/") is put at "images/skins.plist" of the platform folder, where the settings store reads
+// it at the next start. A package that is not a sound archive leaves the skins and their list in
+// place.
 // Once the package has arrived, the set-up is recorded as done (bundle path and set-up flag) and
 // the screen goes back to the login screen; a failed download (no connection, time-out, a status
 // outside 2xx, see DravikServerStreamDAO) goes back too, without a message and without recording
@@ -24,6 +27,7 @@ public:
     static constexpr const char* kTitle = "初始化设置";
     static constexpr const char* kPackageFile = "skins.dat";
     static constexpr const char* kSkinsFolder = "skins";
+    static constexpr const char* kSkinsListFile = "images/skins.plist";
 
     InitController();
     static std::shared_ptr<InitController> create() { return std::make_shared<InitController>(); }

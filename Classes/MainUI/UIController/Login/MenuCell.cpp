@@ -93,6 +93,18 @@ void MenuCell::layoutSubviews() {
     DKTableCell::layoutSubviews();
     imageView()->setFrame(ui::Rect{15, 7, 32, 32});
     textLabel()->setFrame(ui::Rect{60, 4, 210, 32});
+    // The badge's places are those of a full-width row; in a narrower content view (a grouped
+    // table, beside the disclosure chevron) the badge moves left until it clears the chevron.
+    if (!badgeShown_) return;
+    const double pictureWidth = badgeImage_ && badgeImage_->image() ? badgeImage_->image()->size().width : 0;
+    const double right = pictureWidth > 0 ? badgeImageX_ + pictureWidth : badgeLabelX_ + 30;
+    const double limit = contentView()->bounds().width() - kBadgeMargin;
+    const double shift = std::min(0.0, limit - right);
+    badgeLabel_->setFrame(ui::Rect{badgeLabelX_ + shift, 11, 30, 18});
+    if (badgeImage_) {
+        ui::Rect f = badgeImage_->frame();
+        badgeImage_->setFrame(ui::Rect{badgeImageX_ + shift, f.y(), f.width(), f.height()});
+    }
 }
 
 void MenuCell::showCell_withIcon_menu(const std::string& title, const std::string& iconName,
@@ -112,8 +124,8 @@ void MenuCell::showCell_withIcon_menu(const std::string& title, const std::strin
     if (!menu || !MenuBadge::wantsBadge(*menu)) return;
 
     if (const base::Value* count = MenuBadge::listCount(*menu)) {
-        badgeLabel_->setText(base::description(*count));
-        badgeLabel_->superview()->bringSubviewToFront(badgeLabel_.get());
+        // A count the item brings is drawn like a fetched one: the number on its red picture.
+        showBadge(*count);
         return;
     }
     countRequest_.reset();
@@ -122,6 +134,12 @@ void MenuCell::showCell_withIcon_menu(const std::string& title, const std::strin
 }
 
 bool MenuCell::getDataFromServerSuccess(const base::Value& result) {
+    showBadge(result);
+    MenuBadge::writeBack(menu_, ref_, result);
+    return true;
+}
+
+void MenuCell::showBadge(const base::Value& result) {
     const int n = base::intValue(result);
     double labelX = 268, imageX = 274;
     if (n >= 100) {
@@ -149,6 +167,8 @@ bool MenuCell::getDataFromServerSuccess(const base::Value& result) {
     badgeLabel_->setHidden(!shown);
     badgeLabel_->setText(base::description(result));
     if (parent) parent->bringSubviewToFront(badgeLabel_.get());
-    MenuBadge::writeBack(menu_, ref_, result);
-    return true;
+    badgeLabelX_ = labelX;
+    badgeImageX_ = imageX;
+    badgeShown_ = shown;
+    setNeedsLayout();
 }

@@ -2,14 +2,15 @@
 // MenuCell: a row of the menu screen — icon, title, the item's description as second line, and a
 // record-count badge for items with "showc".
 //
-// A badge shows the item's "listCount" when it has one; otherwise the row asks the server
-// ("getListSize" with the url's "dto", "lytn" and "qflt") without showing the activity label,
-// and shows the answer: "badgeValue1.png" up to 9, "badgeValue2.png" up to 99, "badgeValue3.png"
+// A badge shows the item's "listCount" when it has one (on the same picture as a fetched count);
+// otherwise the row asks the server ("getListSize" with the url's "dto", "lytn" and "qflt")
+// without showing the activity label, and shows the answer: "badgeValue1.png" up to 9, "badgeValue2.png" up to 99, "badgeValue3.png"
 // from 100, nothing at 0 or below. The count is written back into the item the row shows (and
 // into the screen's working copy while that copy is current). A failed count request leaves the
 // badge as it was.
 //
-// The badge logic is shared with the grid buttons (MenuBadge).
+// The badge keeps clear of the disclosure chevron: in a content view narrower than a full row it
+// moves left. The badge logic is shared with the grid buttons (MenuBadge).
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,8 +63,12 @@ public:
     // badge). `ref` names where the item lives, for the fetched count.
     void showCell_withIcon_menu(const std::string& title, const std::string& iconName, const base::Value* menu,
                                 DKMenuItemRef ref = {});
-    // The count reply: draws the badge.
+    // The count reply: draws the badge and writes the count back.
     bool getDataFromServerSuccess(const base::Value& result) override;
+    // Draws the badge for `count` (the item's own "listCount" or a fetched one).
+    void showBadge(const base::Value& count);
+    // Room kept between the badge and the content view's right edge.
+    static constexpr double kBadgeMargin = 4;
 
     const base::Value& menu() const { return menu_; }
     void set_menu(const base::Value& menu) { menu_ = menu; }
@@ -78,4 +83,6 @@ private:
     std::shared_ptr<ui::Label> badgeLabel_;
     std::shared_ptr<ui::ImageView> badgeImage_;
     std::shared_ptr<DravikServerJsonDAO> countRequest_;
+    double badgeLabelX_ = 0, badgeImageX_ = 0;
+    bool badgeShown_ = false;
 };

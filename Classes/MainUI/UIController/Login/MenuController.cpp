@@ -65,7 +65,9 @@ MenuController::~MenuController() = default;
 std::shared_ptr<MenuController> MenuController::create() { return std::make_shared<MenuController>(); }
 
 void MenuController::setMenus(const base::Value& menus) {
+    // Separators never become rows, whoever opens the screen.
     menus_ = menus.is_array() ? menus : base::Value::array();
+    removeSeqMenu(menus_);
 }
 
 bool MenuController::isGridMenu() { return DKUserDefaults::instance().isGridMenu(); }
@@ -256,11 +258,14 @@ bool MenuController::onSetting(const base::Value&) { return false; }
 void MenuController::btnPressed(ui::Control& button) { onMenuPressed(button.tag() - DKGridMenuView::kButtonTagBase); }
 
 void MenuController::onMenuPressed(int index) {
+    if (requestPending_) return;
     try {
         runMenuItem(index);
     } catch (const base::Exception& e) {
+        requestPending_ = false;
         DKErrorManagement::instance().doError_returnMessage("99", "main: Caught " + e.name() + ": " + e.reason());
     } catch (const std::exception& e) {
+        requestPending_ = false;
         DKErrorManagement::instance().doError_returnMessage("99", std::string("main: Caught std::exception: ") + e.what());
     }
 }
@@ -269,6 +274,7 @@ void MenuController::runMenuItem(int index) {
     selectType_.reset();
     if (index >= 0 && static_cast<std::size_t>(index) == menus_.size()) {
         selectType_ = kSelectContactSync;
+        requestPending_ = true;
         DravikServerDAO::sharedInstance().getContactsAsync(
             std::static_pointer_cast<DKServer2ViewDelegate>(std::static_pointer_cast<MenuController>(shared_from_this())));
         return;
@@ -317,6 +323,7 @@ void MenuController::runMenuItem(int index) {
 void MenuController::openSubMenu(const base::Value& item, const base::Value& parameters, bool isAppItem) {
     menuTitle_ = base::textAt(item, "label");
     selectType_ = kSelectMenu;
+    requestPending_ = true;
     base::Value id = base::member(item, "id") ? *base::member(item, "id") : base::Value();
     auto self = std::static_pointer_cast<DKServer2ViewDelegate>(std::static_pointer_cast<MenuController>(shared_from_this()));
     if (isAppItem)
@@ -356,7 +363,18 @@ void MenuController::openWebPage(int index, const std::string& address, bool par
 
 // ---- server answers ----
 
+bool MenuController::getServerError_returnMessage(const std::string& code, const std::string& message) {
+    requestPending_ = false;
+    return DKTableViewController::getServerError_returnMessage(code, message);
+}
+
+bool MenuController::getServerSuccess_returnMessage(const std::string& code, const std::string& message) {
+    requestPending_ = false;
+    return DKTableViewController::getServerSuccess_returnMessage(code, message);
+}
+
 bool MenuController::getDataFromServerSuccess(const base::Value& result) {
+    requestPending_ = false;
     if (selectType_ != kSelectContactSync) {
         base::Value items = result.is_array() ? result : base::Value::array();
         removeSeqMenu(items);

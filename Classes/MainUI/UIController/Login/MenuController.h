@@ -9,8 +9,8 @@
 // message, the share menu, or hands the item's action url to the dispatcher. On the application
 // menu an extra last row ("通讯录同步") opens the contact books.
 //
-// Openers make the screen by name ("MenuController"), set its title, its items (after
-// removeSeqMenu) and isApp through DKMenuScreen, and push it.
+// Openers make the screen by name ("MenuController"), set its title, its items and isApp through
+// DKMenuScreen, and push it; setMenus drops the separators ("label" "---") itself.
 //
 // Subclasses (the contact-book screen) override the table hooks, onMenuPressed and
 // getDataFromServerSuccess, and show their rows with menuCell; the state is theirs to read.
@@ -100,8 +100,11 @@ public:
 
     // ---- items ----
     // Runs the item at `index` of menus; the index equal to the item count is the contacts-sync
-    // row. Exceptions are reported as "99" "main: Caught <name>: <reason>".
+    // row. Exceptions are reported as "99" "main: Caught <name>: <reason>". While the menu or
+    // contact books asked for by an earlier tap are on their way, taps are ignored: the answer
+    // opens what that tap asked for, once.
     virtual void onMenuPressed(int index);
+    bool isRequestPending() const { return requestPending_; }
     // Asked before an item runs; true means it was handled. The menu screen answers false.
     virtual bool onSetting(const base::Value& item);
     // A grid button: runs onMenuPressed with its tag minus 1000.
@@ -110,6 +113,9 @@ public:
     // ---- server answers ----
     // The menu reply (the next level) or the contact-book list.
     bool getDataFromServerSuccess(const base::Value& result) override;
+    // Either answer also ends the wait for a menu request.
+    bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
+    bool getServerSuccess_returnMessage(const std::string& code, const std::string& message) override;
 
     // ---- actions ----
     void logout();
@@ -156,6 +162,7 @@ protected:
     std::string menuTitle_;
     bool isShortcutMore_ = false;
     std::optional<std::string> selectType_;
+    bool requestPending_ = false;
 
     std::shared_ptr<PqADImageView> imageView1_, imageView2_, imageView3_;
     std::shared_ptr<CycleScrollView> mainScrollView_;

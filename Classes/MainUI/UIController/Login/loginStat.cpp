@@ -42,10 +42,8 @@ void loginStat::sendStatRequest() {
     cancelConnection();
 
     const std::string service = serviceUrl();
-    if (service.empty()) {
-        base::log("login stat Fail:no statistics service is configured");
-        return;
-    }
+    // A build without a statistics service sends nothing and says nothing: it is not a failure.
+    if (service.empty()) return;
 
     net::Request request;
     request.method = "POST";

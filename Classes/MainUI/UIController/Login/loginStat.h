@@ -6,7 +6,7 @@
 //     series ("Iphone(<display name>)"), version (the bundle's "CFBundleVersion")
 // to "<statistics service>/statistics/count", form-encoded, with "Content-Length" (bytes of the
 // body) and "Content-Type: application/x-www-form-urlencoded". The service's address is the
-// constants' "statisticsUrl"; without one nothing is posted. The service answers "1" when it
+// constants' "statisticsUrl"; without one nothing is posted and nothing is logged. The service answers "1" when it
 // recorded the login. Whatever happens is only written to the log ("login stat Success",
 // "login stat Failed", "login stat Fail:<reason>"): the login never waits for it nor depends on it.
 //
