@@ -2,9 +2,12 @@
 // automatic login.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Classes/MainUI/UIController/Login/DKAppLoginView.h"
 #include "Classes/MainUI/UIController/Login/DKDemoLoginView.h"
@@ -169,7 +172,13 @@ TEST_F(LoginTest, HiddenMemberShowsTwoRowsAndSendsTheFixedMember) {
 }
 
 TEST_F(LoginTest, AutomaticLoginFailureShowsTheBoxAndALaterLoginSucceeds) {
-    server_.reply("login", FakeServer::Reply::error("1", "密码错误"));
+    // The answers wait until the splash has been looked at: on a busy machine the server could
+    // otherwise answer while the launch is still running.
+    auto splashSeen = std::make_shared<std::atomic<bool>>(false);
+    server_.on("login", [splashSeen](const base::Value&, const FakeServer::RecordedRequest&) {
+        for (int i = 0; i < 500 && !*splashSeen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return FakeServer::Reply::error("1", "密码错误");
+    });
     launch({{"isSavePassword", true}, {"isAutoLogin", true}}, [this](DKUserDefaults& d) {
         d.setCurrent_ServerUrl(server_.baseUrl());
         d.setCurrent_PartyId("m01");
@@ -181,6 +190,7 @@ TEST_F(LoginTest, AutomaticLoginFailureShowsTheBoxAndALaterLoginSucceeds) {
     ASSERT_TRUE(loginScreen()->imgDefault());
     EXPECT_EQ(loginScreen()->imgDefault()->image()->name(), LoginController::kSplashImage);
     EXPECT_FALSE(box());
+    *splashSeen = true;
 
     robot().waitFor([&] { return alertShows("密码错误"); }, "the error of the automatic login");
     EXPECT_EQ(server_.requestsFor("login")[0].req,
