@@ -1,9 +1,15 @@
 // HTTP round trips of a 1 KB POST on loopback: the bare libcurl easy handle (the baseline),
 // then the same exchange through net:: synchronously and asynchronously on the run loop. Every
 // variant reuses its connection, so the ratio is the cost of our own layer.
+//
+// net:: hands a body to libcurl through a read callback that cannot rewind, so a request is never
+// sent a second time when a kept-alive connection dies. BM_BareCurlPostOnce is the bare handle
+// doing the same; its ratio to BM_BareCurlPost is the cost of that rule by itself.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "Platform/Base/RunLoop.h"
@@ -74,6 +80,49 @@ void BM_BareCurlPost(benchmark::State& state) {
     curl_easy_cleanup(h);
 }
 BENCHMARK(BM_BareCurlPost)->UseRealTime();
+
+struct BodyReader {
+    const std::string* body;
+    std::size_t sent = 0;
+    static size_t read(char* data, size_t size, size_t n, void* p) {
+        auto* self = static_cast<BodyReader*>(p);
+        std::size_t take = std::min(size * n, self->body->size() - self->sent);
+        std::memcpy(data, self->body->data() + self->sent, take);
+        self->sent += take;
+        return take;
+    }
+};
+
+void BM_BareCurlPostOnce(benchmark::State& state) {
+    server().clearRequests();
+    std::string url = server().servletUrl();
+    CURL* h = curl_easy_init();
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, ("Content-Length: " + std::to_string(payload().size())).c_str());
+    headers = curl_slist_append(headers, "Accept: application/json");
+    headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+    headers = curl_slist_append(headers, "Expect:");
+    std::string reply;
+    BodyReader reader{&payload()};
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &BodyReader::read);
+    curl_easy_setopt(h, CURLOPT_READDATA, &reader);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload().size()));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+    for (auto _ : state) {
+        reply.clear();
+        reader.sent = 0;
+        if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("request failed");
+        benchmark::DoNotOptimize(reply);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(h);
+}
+BENCHMARK(BM_BareCurlPostOnce)->UseRealTime();
 
 void BM_NetSyncPost(benchmark::State& state) {
     server().clearRequests();

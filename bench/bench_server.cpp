@@ -2,7 +2,10 @@
 // - a cached layout request answered within the call, against a bare unordered_map look-up of
 //   the same key;
 // - saving and loading a layout cache of 500 layouts of about 5 KB, against writing (reading)
-//   the same number of bytes with one call;
+//   the same number of bytes with one call. A load reads the files and keeps each layout as its
+//   JSON text; a layout is decoded when first asked for. BM_ServerLoadCache500LayoutsTextsOnly is
+//   the load with one layout decoded (what a login costs), BM_ServerLoadCache500LayoutsAllDecoded
+//   the load with all 500 decoded;
 // - "getListData" with a 1,000-row reply through the facade (envelope, send, reply decode,
 //   counters), against a bare libcurl POST of the same bytes, and against that POST with the reply
 //   decoded into a value.
@@ -25,6 +28,7 @@
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
+#include "testing/ClientApp.h"
 #include "testing/FakeServer.h"
 
 namespace {
@@ -32,13 +36,11 @@ namespace {
 // One data root for the whole run, made on first use.
 const std::string& dataRoot() {
     static const std::string root = [] {
-        std::string tmpl = "/tmp/dravik-bench-server-XXXXXX";
-        if (!::mkdtemp(tmpl.data())) std::abort();
+        std::string tmpl = testing::makeTempDir("dravik-bench-server").string();
         base::setLogQuiet(true);
         base::Paths::setDataRoot(tmpl);
         base::UserDefaults::resetStandard();
-        DKUserDefaults::resetInstanceForTesting();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
+        testing::ClientApp::resetClient();
         return tmpl;
     }();
     return root;
@@ -123,17 +125,25 @@ void BM_ServerSaveCache500Layouts(benchmark::State& state) {
 }
 BENCHMARK(BM_ServerSaveCache500Layouts)->Unit(benchmark::kMillisecond);
 
-void BM_ServerLoadCache500Layouts(benchmark::State& state) {
+// Loads the saved cache and decodes `decoded` of its 500 layouts.
+void loadCache(benchmark::State& state, int decoded) {
     dataRoot();
     fillCache();
     DravikServerConfigCache::sharedInstance().saveCacheToStore();
     auto& cache = DravikServerConfigCache::sharedInstance();
     for (auto _ : state) {
         cache.loadCacheFromStore_server_party_user("t1", "http://127.0.0.1:1", "P", "U");
-        if (!cache.findListConfig("Order", "L499")) state.SkipWithError("cache not loaded");
+        for (int i = 500 - decoded; i < 500; ++i)
+            if (!cache.findListConfig("Order", "L" + std::to_string(i))) state.SkipWithError("cache not loaded");
     }
+    state.counters["decoded"] = decoded;
 }
-BENCHMARK(BM_ServerLoadCache500Layouts)->Unit(benchmark::kMillisecond);
+
+void BM_ServerLoadCache500LayoutsTextsOnly(benchmark::State& state) { loadCache(state, 1); }
+BENCHMARK(BM_ServerLoadCache500LayoutsTextsOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ServerLoadCache500LayoutsAllDecoded(benchmark::State& state) { loadCache(state, 500); }
+BENCHMARK(BM_ServerLoadCache500LayoutsAllDecoded)->Unit(benchmark::kMillisecond);
 
 // The same number of bytes as the saved list layouts, written (read) with one call.
 void BM_ServerCacheBaselineOneWrite(benchmark::State& state) {

@@ -1,11 +1,13 @@
-// A 100 MB file downloaded on loopback from the fake server, in the same run:
-// - the baseline: the curl command-line program fetching the whole file into a file
-//   (/usr/bin/curl -s -o FILE URL, started with posix_spawn, its start-up included);
-// - DravikServerStreamDAO fetching the same bytes page by page through the servlet, one
-//   transfer per page as the document viewers do, each page into a file of its own.
-// The server builds each page reply by copying the page (ours pays that); curl's whole-file
-// reply is made ready before its clock starts. The argument is the page size in MB. Counters: the throughput of each (MB/s) and
-// ours/curl. The time column is ours. Files live in the private tmp folder and are deleted.
+// A 100 MB file downloaded on loopback from the fake server, in the same run and from the same
+// server path (the servlet's file download, "File-Action"), which hands out the stored bytes
+// without copying them for any request:
+// - the baseline: the curl command-line program asking that path for the whole file and writing
+//   it into a file (/usr/bin/curl -s -o FILE, started with posix_spawn, its start-up included);
+// - DravikServerStreamDAO fetching the same bytes page by page, one transfer per page as the
+//   document viewers do, each page into a file of its own.
+// The argument is the page size in MB (100: the whole file as one page). Counters: the throughput
+// of each (MB/s) and ours/curl. The time column is ours. Files live in the private tmp folder and
+// are deleted.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,11 +24,13 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
+#include "Platform/Base/Base64.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
+#include "testing/ClientApp.h"
 #include "testing/FakeServer.h"
 
 extern char** environ;
@@ -36,14 +40,12 @@ namespace {
 constexpr std::size_t kMB = 1024 * 1024;
 constexpr std::size_t kFileBytes = 100 * kMB;
 const char* const kCurl = "/usr/bin/curl";
-const char* const kWholePath = "/bench/whole.bin";
 const char* const kLocation = "bench/paged.bin";
 
 // The data root of these benchmarks, removed at exit.
 void setUpClient() {
     static const bool done = [] {
-        std::string tmpl = "/tmp/dravik-bench-transfer-XXXXXX";
-        if (!::mkdtemp(tmpl.data())) std::abort();
+        std::string tmpl = testing::makeTempDir("dravik-bench-transfer").string();
         static std::string root = tmpl;
         std::atexit([] {
             base::UserDefaults::synchronizeStandard();  // nothing left to write after the removal
@@ -53,7 +55,7 @@ void setUpClient() {
         base::setLogQuiet(true);
         base::Paths::setDataRoot(tmpl);
         base::UserDefaults::resetStandard();
-        DKUserDefaults::resetInstanceForTesting();
+        testing::ClientApp::resetClient();
         return true;
     }();
     (void)done;
@@ -72,29 +74,9 @@ const std::string& fileBytes() {
     return bytes;
 }
 
-// The whole file for curl, copied before the clock starts: building a 100 MB reply (a copy into
-// fresh memory) costs the server far more than sending it, and would be charged to curl alone.
-std::mutex gWholeMutex;
-std::string gWhole;
-
-void prepareWholeReply() {
-    std::string copy = fileBytes();
-    std::lock_guard lock(gWholeMutex);
-    gWhole = std::move(copy);
-}
-
 testing::FakeServer& server() {
     static testing::FakeServer* s = [] {
         auto* srv = new testing::FakeServer;
-        srv->route(kWholePath, [](const testing::FakeServer::RecordedRequest&) {
-            std::string body;
-            {
-                std::lock_guard lock(gWholeMutex);
-                body = gWhole.empty() ? fileBytes() : std::move(gWhole);
-                gWhole.clear();
-            }
-            return testing::FakeServer::Reply::text(std::move(body), "application/octet-stream");
-        });
         srv->start();
         return srv;
     }();
@@ -119,9 +101,13 @@ double seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-// Runs the curl program; false when it did not fetch the whole file.
+// Runs the curl program on the servlet's download of the whole file, as the client asks for it;
+// false when it did not fetch the whole file.
 bool curlDownload(const std::string& url, const std::string& path) {
-    std::vector<std::string> args = {kCurl, "-s", "-o", path, url};
+    const std::string action = base::base64Encode(
+        DravikServerStreamDAO::downloadActionText("preview", "Att", kLocation, "paged.bin", 0, ""));
+    std::vector<std::string> args = {kCurl, "-s", "-o", path, "-H", "File-Action: " + action,
+                                     "-H", "Connection: Keep-Alive", "--data-binary", "", url};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -164,9 +150,8 @@ void BM_Download100MB(benchmark::State& state) {
 
     double curlTime = 0, oursTime = 0;
     for (auto _ : state) {
-        prepareWholeReply();
         auto start = std::chrono::steady_clock::now();
-        const bool curlOk = curlDownload(server().baseUrl() + kWholePath, curlFile);
+        const bool curlOk = curlDownload(server().servletUrl(), curlFile);
         curlTime += seconds(start);
         base::Files::removeItem(curlFile);
 

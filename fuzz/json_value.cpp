@@ -1,7 +1,9 @@
 // Arbitrary bytes as a server reply: parse, then read every member through the safe accessors
-// and conversions as client code does, and write the text back.
+// and conversions as client code does, copy and compare the tree, and write the text back.
+// Run with inputs up to 256 KB (json_value.options), so deeply nested texts are reached.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "Platform/Base/Text.h"
@@ -14,7 +16,8 @@ void walk(const base::Value& v, int depth) {
     (void)base::boolValue(v);
     (void)base::intValue(v);
     (void)base::doubleValue(v);
-    (void)base::description(v);
+    // a container's text is the whole subtree written out: once, at the top, keeps the work linear
+    if (!v.is_structured() || depth == 0) (void)base::description(v);
     if (v.is_object()) {
         for (const auto& [key, child] : v.items()) {
             (void)base::textAt(v, key);
@@ -41,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     base::Value v = base::parseJson(text);
     if (base::isDiscarded(v)) return 0;
     walk(v, 0);
+    // what the client does with whole replies: copy, compare and write them, at any depth allowed
+    base::Value copy = v;
+    if (copy != v) std::abort();
     (void)base::toJson(v);
     (void)base::member(v, "code");
     return 0;

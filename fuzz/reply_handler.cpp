@@ -1,5 +1,6 @@
 // Arbitrary bytes as the body of a servlet reply: whatever arrives, the request must not crash and
-// must tell its caller exactly once (a success, or an error with a code).
+// must tell its caller exactly once (a success, or an error with a code). Run with inputs up to
+// 256 KB (reply_handler.options), so deeply nested replies are reached.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Server/DKServer2ViewDelegate.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
@@ -33,7 +35,7 @@ void setUpOnce() {
         char folder[] = "/tmp/fuzz-reply-XXXXXX";
         if (!::mkdtemp(folder)) std::abort();
         base::Paths::setDataRoot(folder);
-        DravikServerJsonDAO::setLoginBoxPresenter([] {});
+        DKAppEnvironment::setReloginBoxHook([] {});
         return true;
     }();
     (void)done;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -23,8 +24,18 @@ std::string gResources;
 
 void setUpOnce() {
     static bool done = [] {
-        char folder[] = "/tmp/fuzz-files-XXXXXX";
-        if (!::mkdtemp(folder)) std::abort();
+        // Files live in memory: rewriting the same few files on a disk makes the file system
+        // flush them each time (truncate-and-rewrite), which cost almost all of the time per input.
+        char inMemory[] = "/dev/shm/fuzz-files-XXXXXX";
+        char onDisk[] = "/tmp/fuzz-files-XXXXXX";
+        char* folder = ::mkdtemp(inMemory);
+        if (!folder) folder = ::mkdtemp(onDisk);
+        if (!folder) std::abort();
+        static const std::string scratch = folder;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(scratch, ec);
+        });
         base::Paths::setDataRoot(std::string(folder) + "/root");
         gResources = std::string(folder) + "/resources";
         base::Files::createDirectory(gResources, true);

@@ -22,6 +22,7 @@
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/RunLoop.h"
 #include "testing/FakeServerSocket.h"
+#include "testing/TempDir.h"
 
 namespace testing {
 namespace {
@@ -203,12 +204,14 @@ FakeServer::Fault FakeServer::Faults::status(int status, std::string body) {
     return [status, body](Reply& r) {
         r.status = status;
         r.body = body;
+        r.sharedBody.reset();
         r.contentType = "text/html;charset=UTF-8";
     };
 }
 FakeServer::Fault FakeServer::Faults::body(std::string body, std::string contentType) {
     return [body, contentType](Reply& r) {
         r.body = body;
+        r.sharedBody.reset();
         r.contentType = contentType;
     };
 }
@@ -226,6 +229,16 @@ FakeServer::Fault FakeServer::Faults::truncate(std::size_t bytes) {
 }
 FakeServer::Fault FakeServer::Faults::header(std::string name, std::string value) {
     return [name, value](Reply& r) { r.headers.emplace_back(name, value); };
+}
+FakeServer::Fault FakeServer::Faults::raw(std::string bytes) {
+    return [bytes](Reply& r) { r.raw = bytes; };
+}
+FakeServer::Fault FakeServer::Faults::endless(std::string start, std::string repeat) {
+    return [start, repeat](Reply& r) {
+        r.body = start;
+        r.sharedBody.reset();
+        r.endless = repeat.empty() ? std::string(" ") : repeat;
+    };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,7 +259,9 @@ struct FakeServer::Impl {
     std::vector<RecordedRequest> proxied;
     std::map<std::string, CommandHandler> commands;
     std::string fixtureDir;
-    std::map<std::string, std::vector<std::string>> files;  // location -> pages
+    using Bytes = std::shared_ptr<const std::string>;
+    std::map<std::string, std::vector<Bytes>> files;  // location -> pages
+    std::map<std::string, Bytes> wholeFiles;         // location -> the pages joined (several pages)
     std::map<std::string, std::string> uploads;
     std::map<std::string, std::pair<std::string, std::string>> pages;  // path -> body, type
     std::map<std::string, PathHandler> routes;
@@ -293,9 +308,7 @@ void FakeServer::Impl::setUpTls() {
     X509* ca = makeCertificate(caKey, "FakeServer Test Authority", nullptr, nullptr, true, 1);
     X509* leaf = makeCertificate(key, "127.0.0.1", ca, caKey, false, 2);
 
-    char dirTemplate[] = "/tmp/fakeserver-XXXXXX";
-    if (!::mkdtemp(dirTemplate)) throw std::runtime_error("FakeServer: no temporary folder");
-    tempDir = dirTemplate;
+    tempDir = makeTempDir("fakeserver").string();
     caPath = tempDir + "/ca.pem";
     if (FILE* f = std::fopen(caPath.c_str(), "w")) {
         PEM_write_X509(f, ca);
@@ -383,20 +396,20 @@ FakeServer::Reply FakeServer::Impl::servlet(const RecordedRequest& rq, std::stri
         int page = pageText.empty() ? 0 : std::atoi(pageText.c_str());
         Reply r;
         r.contentType = "application/octet-stream";
-        std::lock_guard<std::mutex> lock(mutex);  // only the bytes served are copied
-        auto it = files.find(location);
-        if (it == files.end()) it = files.find(field("fileName"));
+        std::lock_guard<std::mutex> lock(mutex);  // the bytes are shared, never copied per request
+        std::string key = location;
+        auto it = files.find(key);
+        if (it == files.end()) it = files.find(key = field("fileName"));
         if (it == files.end()) return Reply::withStatus(404, "no such file");
-        const std::vector<std::string>& content = it->second;
+        const std::vector<Bytes>& content = it->second;
         if (page > 0) {
             if (page > static_cast<int>(content.size())) return Reply::withStatus(404, "no such page");
-            r.body = content[static_cast<std::size_t>(page - 1)];
+            r.sharedBody = content[static_cast<std::size_t>(page - 1)];
             r.header("Content-Page", std::to_string(page) + "/" + std::to_string(content.size()));
+        } else if (content.size() == 1) {
+            r.sharedBody = content.front();
         } else {
-            std::size_t total = 0;
-            for (auto& part : content) total += part.size();
-            r.body.reserve(total);
-            for (auto& part : content) r.body += part;
+            r.sharedBody = wholeFiles[key];
         }
         return r;
     }
@@ -449,23 +462,40 @@ bool FakeServer::Impl::send(Stream& s, const RawRequest& raw, Reply r, Listener&
         Listener::closeNow(s);
         return false;
     }
+    if (r.raw) {
+        s.writeAll(*r.raw);
+        Listener::closeNow(s);
+        return false;
+    }
+    if (r.endless) {
+        std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + reasonFor(r.status) + "\r\n";
+        if (!r.contentType.empty()) head += "Content-Type: " + r.contentType + "\r\n";
+        head += "Connection: close\r\n\r\n" + r.body;
+        std::string block;
+        while (block.size() < 64 * 1024) block += *r.endless;
+        bool ok = s.writeAll(head);
+        while (ok && listener.running()) ok = s.writeAll(block);
+        Listener::closeNow(s);
+        return false;
+    }
     bool keepAlive = raw.version == "HTTP/1.1";
     for (auto& [k, v] : raw.headers)
         if (iequals(k, "Connection")) keepAlive = !iequals(v, "close");
     if (r.truncateAt) keepAlive = false;
     std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + reasonFor(r.status) + "\r\n";
     if (!r.contentType.empty()) head += "Content-Type: " + r.contentType + "\r\n";
-    head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    const std::string_view bodyView = r.sharedBody ? std::string_view(*r.sharedBody) : std::string_view(r.body);
+    head += "Content-Length: " + std::to_string(bodyView.size()) + "\r\n";
     for (auto& [k, v] : r.headers) head += k + ": " + v + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    std::size_t bodyBytes = raw.method == "HEAD" ? 0 : r.body.size();
+    std::size_t bodyBytes = raw.method == "HEAD" ? 0 : bodyView.size();
     if (r.truncateAt && *r.truncateAt < bodyBytes) bodyBytes = *r.truncateAt;
     const bool plain = &listener == &proxy || !options.https;
     if (plain) {
         // Head and body in one gathered write: a large body is not copied again.
-        if (!sendGathered(s.fd(), head, std::string_view(r.body).substr(0, bodyBytes))) return false;
+        if (!sendGathered(s.fd(), head, bodyView.substr(0, bodyBytes))) return false;
     } else {
-        head.append(r.body, 0, bodyBytes);
+        head.append(bodyView.substr(0, bodyBytes));
         if (!s.writeAll(head)) return false;
     }
     if (!keepAlive) Listener::closeNow(s);
@@ -572,8 +602,15 @@ void FakeServer::addFile(const std::string& location, std::string bytes) {
 }
 
 void FakeServer::addPagedFile(const std::string& location, std::vector<std::string> pages) {
+    // The whole file is joined once here, so no request pays for building its reply.
+    auto whole = std::make_shared<std::string>();
+    if (pages.size() > 1)
+        for (auto& p : pages) *whole += p;
+    std::vector<Impl::Bytes> shared;
+    for (auto& p : pages) shared.push_back(std::make_shared<const std::string>(std::move(p)));
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->files[location] = std::move(pages);
+    impl_->files[location] = std::move(shared);
+    impl_->wholeFiles[location] = std::move(whole);
 }
 
 std::optional<std::string> FakeServer::uploaded(const std::string& location) const {

@@ -22,7 +22,8 @@
 // Every request is recorded (method, target, header fields in order, body, decoded envelope
 // and File-Action fields). Faults can be injected per command, transfer action or path: any
 // status, another body, delays, a connection dropped without a reply, a body cut short of its
-// Content-Length, extra header fields such as Set-Cookie.
+// Content-Length, extra header fields such as Set-Cookie, bytes that are not HTTP, a body without
+// an end.
 //
 // Handlers run on the server's threads; whatever they touch must be safe for that. stop()
 // (and the destructor) ends every thread and frees the ports, also while a reply is being
@@ -75,11 +76,16 @@ public:
     struct Reply {
         int status = 200;
         std::string body;
+        // When set, sent in place of `body` without a copy (the served files use it).
+        std::shared_ptr<const std::string> sharedBody;
         std::string contentType = "application/json;charset=UTF-8";
         Fields headers;                       // extra fields, sent after Content-Type/Length
         double delay = 0;                     // seconds before answering
         bool drop = false;                    // close the connection without answering
         std::optional<std::size_t> truncateAt;  // send only this many body bytes, then close
+        std::optional<std::string> raw;       // send these bytes instead of an HTTP reply, then close
+        std::optional<std::string> endless;   // after the head and body, these bytes again and
+                                              // again until the peer goes (no Content-Length)
 
         static Reply envelope(const std::string& code, const std::string& msg, const base::Value& res = nullptr);
         static Reply success(const base::Value& res) { return envelope("0", "", res); }
@@ -99,6 +105,8 @@ public:
         static Fault drop();
         static Fault truncate(std::size_t bytes);
         static Fault header(std::string name, std::string value);  // e.g. Set-Cookie
+        static Fault raw(std::string bytes);   // e.g. another protocol's greeting
+        static Fault endless(std::string start, std::string repeat);  // a body without an end
     };
 
     using CommandHandler = std::function<Reply(const base::Value& req, const RecordedRequest&)>;

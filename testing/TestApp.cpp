@@ -1,46 +1,43 @@
 #include "testing/TestApp.h"
 
-#include <stdlib.h>
-
-#include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "Platform/Base/Bundle.h"
+#include "Platform/Base/Date.h"
 #include "Platform/Base/NotificationCenter.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
+#include "Platform/Net/CookieJar.h"
+#include "Platform/Net/Http.h"
+#include "Platform/Services/Carrier.h"
+#include "Platform/Services/Contacts.h"
+#include "Platform/Services/Geocoder.h"
+#include "Platform/Services/ImagePicker.h"
+#include "Platform/Services/Location.h"
+#include "Platform/Services/MailComposer.h"
+#include "Platform/Services/MessageComposer.h"
+#include "Platform/Services/Sharing.h"
 #include "Platform/Services/URLOpener.h"
+#include "Platform/Services/Vibration.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/Image.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
 #include "testing/BuildPaths.h"
+#include "testing/TempDir.h"
 
 namespace testing {
-namespace {
-
-std::filesystem::path makeTempRoot() {
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string pattern = (base / "dravik-test-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("TestApp: cannot create a temporary data root in " + base.string());
-    return std::filesystem::path(buf.data());
-}
-
-}  // namespace
 
 TestApp::TestApp() : TestApp(Options{}) {}
 
 TestApp::TestApp(const Options& options) {
     resetProcessState(options.virtualClock);
-    dataRoot_ = makeTempRoot();
+    dataRoot_ = makeTempDir("dravik-test");
     base::Paths::setDataRoot(dataRoot_.string());
     base::UserDefaults::resetStandard();
     base::Bundle::main().setResourcePath(options.resources.empty() ? std::string(testing::sourceDir()) + "/Resources"
@@ -62,6 +59,7 @@ TestApp::~TestApp() {
     base::RunLoop::main().drain();
     resetProcessState(true);
     base::UserDefaults::resetStandard();
+    base::Bundle::main().setResourcePath(std::string(testing::sourceDir()) + "/Resources");
     std::error_code ec;
     std::filesystem::remove_all(dataRoot_, ec);
 }
@@ -70,14 +68,31 @@ void TestApp::resetProcessState(bool virtualClock) {
     auto& loop = base::RunLoop::main();
     loop.reset();
     loop.setVirtualClock(virtualClock);
+    base::Clock::resetNow();
     base::NotificationCenter::defaultCenter().reset();
+    net::CookieJar::shared().clear();
+    net::setExtraCaBundle("");
     ui::Keyboard::shared().reset();
     ui::Device::current().reset();
     ui::Application::shared().reset();
-    svc::URLOpener::instance().reset();
-    svc::URLOpener::installInApplication();  // addresses the client opens are recorded there
+    ui::Image::clearNamedCache();
     ui::AlertView::removeAll();
     ui::ActionSheet::removeAll();
+    resetServices();
+}
+
+void TestApp::resetServices() {
+    svc::URLOpener::instance().reset();
+    svc::URLOpener::installInApplication();  // addresses the client opens are recorded there
+    svc::ShareService::instance().reset();
+    svc::CarrierInfo::instance().reset();
+    svc::SystemSound::instance().reset();
+    svc::LocationManager::resetSource();
+    svc::Geocoder::resetScript();
+    svc::ImagePicker::resetDevice();
+    svc::MailComposer::reset();
+    svc::MessageComposer::reset();
+    svc::ContactsStore::setSharedPath({});
 }
 
 }  // namespace testing

@@ -4,8 +4,8 @@
 // - its own data root in a new temporary folder (Documents, Library/Preferences, tmp), removed
 //   again at the end, and the standard settings store opened there;
 // - the bundle pointed at the repository's Resources/ (or another folder);
-// - the run loop emptied with its virtual clock on (or off, for real-time runs), the
-//   notification centre, the device profile and the keyboard back to their defaults;
+// - the run loop emptied with its virtual clock on (or off, for real-time runs), and the rest of
+//   the process-wide state of the platform back to its defaults (resetProcessState);
 // - a window the size of the device's screen, and a Robot on it.
 //
 // At the end the window's views are taken down, the first responder resigns, pending calls and
@@ -22,13 +22,19 @@
 #include <string>
 
 #include "Platform/UI/Device.h"
-#include "testing/Robot.h"
+#include "Shell/Automation/Robot.h"
 
 namespace ui {
 class Window;
 }
 
 namespace testing {
+
+// The robot and the dump belong to the program (Shell/Automation); tests name them from here too.
+using automation::DumpOptions;
+using automation::Robot;
+using automation::RobotError;
+using automation::TextMatch;
 
 class TestApp {
 public:
@@ -49,8 +55,13 @@ public:
     const std::shared_ptr<ui::Window>& windowPtr() const { return window_; }
     Robot& robot() { return *robot_; }
 
+    // The process-wide state of the platform back to its start: run loop (virtual clock or not),
+    // clock, notification centre, cookie jar, trusted roots, keyboard, device, application object,
+    // named images, alerts and sheets, and every service stand-in (resetServices).
+    static void resetProcessState(bool virtualClock = true);
+    static void resetServices();
+
 private:
-    static void resetProcessState(bool virtualClock);
 
     std::filesystem::path dataRoot_;
     std::shared_ptr<ui::Window> window_;

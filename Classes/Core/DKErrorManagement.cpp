@@ -21,6 +21,8 @@ void DKErrorManagement::present(int code, const std::string& message) {
     DravikAppDelegate* app = DravikAppDelegate::current();
     if (app) app->stopActivityIndicatorView();
     if (iOS_SystemError(code)) return;
+    // The re-login box is already up for "4"; the caller hears the code only to end its waiting.
+    if (code == 4) return;
     ui::AlertView::create(code == 100 ? "异常提示" : "系统提示", message, {}, std::string("确定"))->show();
     if (code == 3 && app) {
         if (auto nav = app->navController()) nav->popToRootViewController(true);

@@ -12,7 +12,8 @@ public:
     static DKErrorManagement& instance();
 
     // `code` is compared by its integer value (a text that is no number reads 0): "1000" shows
-    // nothing, "100" is titled "异常提示", every other code "系统提示"; one button "确定".
+    // nothing, "4" shows nothing either (the re-login box is the one box for an expired login),
+    // "100" is titled "异常提示", every other code "系统提示"; one button "确定".
     void doError_returnMessage(const std::string& code, const std::string& message);
     void doError_returnMessage(const base::Value& code, const std::string& message);
     void doError_returnMessage(const char* code, const std::string& message) {

@@ -3,10 +3,12 @@
 #include <exception>
 #include <mutex>
 
+#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/QxAutoUpdate.h"
 #include "Classes/MainUI/DKNavigationController.h"
+#include "Classes/MainUI/UIController/Login/LoginBox.h"
 #include "Classes/Server/DravikServerConfigCache.h"
 #include "Classes/Tools/DKActivityLabel.h"
 #include "Platform/Base/Bundle.h"
@@ -16,7 +18,7 @@
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Services/Sharing.h"
 #include "Platform/Services/Vibration.h"
-#include "Platform/Shell/AppDelegateRegistry.h"
+#include "Platform/UI/AppDelegateRegistry.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
@@ -25,15 +27,13 @@
 
 namespace {
 
-const shell::AppDelegateRegistration registration{"DravikAppDelegate",
+const ui::AppDelegateRegistration registration{"DravikAppDelegate",
                                                   [] { return std::make_shared<DravikAppDelegate>(); }};
 
-// The process-wide values the class operations answer.
+// The login-info list of the last incoming address (the other process-wide values are the
+// environment's).
 struct ProcessValues {
     std::mutex mutex;
-    base::Value info;
-    base::Value constants;
-    std::optional<std::string> launchServerUrl;
     std::optional<std::vector<std::string>> loginInfo;
 };
 
@@ -86,7 +86,8 @@ std::size_t offsetOfCharacter(const std::string& text, std::size_t count) {
 
 }  // namespace
 
-DravikAppDelegate::DravikAppDelegate() = default;
+// The shell makes the delegate at launch; it gives the server layer its hooks right away.
+DravikAppDelegate::DravikAppDelegate() { installServerHooks(); }
 
 DravikAppDelegate::~DravikAppDelegate() {
     if (terminateToken_) base::NotificationCenter::defaultCenter().removeToken(terminateToken_);
@@ -112,22 +113,11 @@ void DravikAppDelegate::stopActivityIndicatorView() {
 
 // ---- class operations ----
 
-base::Value DravikAppDelegate::getInfoDictionary() {
-    std::lock_guard<std::mutex> lock(values().mutex);
-    return values().info;
-}
+base::Value DravikAppDelegate::getInfoDictionary() { return DKAppEnvironment::infoDictionary(); }
 
-base::Value DravikAppDelegate::getConstantDictionary() {
-    std::lock_guard<std::mutex> lock(values().mutex);
-    return values().constants;
-}
+base::Value DravikAppDelegate::getConstantDictionary() { return DKAppEnvironment::constantDictionary(); }
 
-std::string DravikAppDelegate::getDefaultServerUrl() {
-    std::lock_guard<std::mutex> lock(values().mutex);
-    if (values().launchServerUrl) return *values().launchServerUrl;
-    if (auto url = base::stringAt(values().constants, "serverUrl")) return *url;
-    return DKUserDefaults::kBuiltInServerUrl;
-}
+std::string DravikAppDelegate::getDefaultServerUrl() { return DKAppEnvironment::defaultServerUrl(); }
 
 std::vector<std::string> DravikAppDelegate::getLoginInfo() {
     std::lock_guard<std::mutex> lock(values().mutex);
@@ -147,11 +137,7 @@ void DravikAppDelegate::resetLoginInfo() {
 // ---- launch ----
 
 bool DravikAppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const base::Value& options) {
-    {
-        std::lock_guard<std::mutex> lock(values().mutex);
-        values().launchServerUrl = base::stringAt(options, "serverUrl");
-        if (values().launchServerUrl && values().launchServerUrl->empty()) values().launchServerUrl.reset();
-    }
+    DKAppEnvironment::setLaunchServerUrl(base::stringAt(options, "serverUrl"));
     // A failure that escapes an event handler is shown to the user; the client keeps running.
     base::RunLoop::main().setUncaughtHandler([](const std::string& name, const std::string& reason) {
         DKErrorManagement::instance().doError_returnMessage("99", "main: Caught " + name + ": " + reason);
@@ -159,6 +145,18 @@ bool DravikAppDelegate::didFinishLaunchingWithOptions(ui::Application& app, cons
     launchApplication(app);
     handleRemotNotification();
     return true;
+}
+
+void DravikAppDelegate::installServerHooks() {
+    // The hooks find the delegate of the moment, so they never outlive what they reach.
+    DKAppEnvironment::setActivityHooks(
+        [] {
+            if (auto* app = current()) app->startActivityIndicatorView();
+        },
+        [] {
+            if (auto* app = current()) app->stopActivityIndicatorView();
+        });
+    LoginBox::install();
 }
 
 void DravikAppDelegate::launchApplication(ui::Application& app) {
@@ -180,11 +178,8 @@ void DravikAppDelegate::applicationDidFinishLaunching(ui::Application& app) {
     try {
         startSharingKit();
         base::Value constants = readConstantsFile();
-        {
-            std::lock_guard<std::mutex> lock(values().mutex);
-            values().info = base::Bundle::main().infoDictionary();
-            values().constants = constants;
-        }
+        DKAppEnvironment::setInfoDictionary(base::Bundle::main().infoDictionary());
+        DKAppEnvironment::setConstantDictionary(constants);
         DKUserDefaults::setDefaultServerUrlProvider(&DravikAppDelegate::getDefaultServerUrl);
         observeTermination();
 

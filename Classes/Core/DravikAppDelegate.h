@@ -104,6 +104,9 @@ public:
     void registerRemotNotification();
     // A hook for the push alert's second button; does nothing.
     void handleRemotNotification();
+    // Gives the server layer its hooks (DKAppEnvironment): the activity label of the delegate of
+    // the moment, and the re-login box for code "4". Done when a delegate is made.
+    static void installServerHooks();
 
     // The token's printed form without the angle brackets and outer blanks ("<a1 b2>" -> "a1 b2").
     static std::string trimmedDeviceToken(const std::string& description);

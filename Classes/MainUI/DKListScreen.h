@@ -65,7 +65,7 @@ public:
 
 // The custom card list ("forward_custom_list"): setDataObjectName(""), setLayoutName(the url's
 // "id"), setQueryFilter, setPage(1), setOtherParams; then pushed, then getDataFromServer.
-class DKCustomListScreen : public DKListScreen {
+class DKCustomListScreen : public virtual DKListScreen {
 public:
     // The action's extra values ({"authValue", "authKey"}) for the screen's requests.
     virtual void setOtherParams(const base::Value& otherParams) = 0;

@@ -1,8 +1,8 @@
-#include "Server/DKProxyHttpClient.h"
+#include "Classes/Server/DKProxyHttpClient.h"
 
 #include <mutex>
 
-#include "Core/DravikAppDelegate.h"
+#include "Classes/Core/DKAppEnvironment.h"
 #include "Platform/Base/Url.h"
 #include "Platform/Base/Value.h"
 
@@ -25,7 +25,7 @@ Override& override_() {
 }
 
 int portConstant(const char* key, int fallback) {
-    const base::Value constants = DravikAppDelegate::getConstantDictionary();
+    const base::Value constants = DKAppEnvironment::constantDictionary();
     const int port = base::intAt(constants, key, fallback);
     return (port > 0 && port <= 65535) ? port : fallback;
 }
@@ -45,7 +45,7 @@ std::string DKProxyHttpClient::operatorHost() {
         std::lock_guard<std::mutex> lock(override_().mutex);
         if (!override_().host.empty()) return override_().host;
     }
-    const base::Value constants = DravikAppDelegate::getConstantDictionary();
+    const base::Value constants = DKAppEnvironment::constantDictionary();
     std::string host = base::textAt(constants, "operatorHost");
     return host.empty() ? kDefaultHost : host;
 }
@@ -80,10 +80,11 @@ void DKProxyHttpClient::setOperatorForTesting(const std::string& host, int proxy
 }
 
 std::shared_ptr<void> DKProxyHttpClient::get(const std::string& url, double timeout, Success success,
-                                             Failure failure) {
+                                             Failure failure, std::size_t maxBodyBytes) {
     net::Request request;
     request.url = url;
     request.timeout = timeout;
+    request.maxBodyBytes = maxBodyBytes;
     return send(std::move(request), std::move(success), std::move(failure));
 }
 

@@ -21,7 +21,7 @@
 class DKProxyHttpClient {
 public:
     // Constants "operatorHost" (default "127.0.0.1"), "operatorProxyPort" (4128) and
-    // "operatorServicePort" (8088), read from DravikAppDelegate::getConstantDictionary().
+    // "operatorServicePort" (8088), read from DKAppEnvironment::constantDictionary().
     static std::string operatorHost();
     static int proxyPort();
     static int servicePort();
@@ -34,8 +34,10 @@ public:
     using Failure = std::function<void(const net::Error& error)>;
 
     // Asynchronous GET of `url` through the proxy. The transfer ends (no callback) when the
-    // returned handle is destroyed.
-    static std::shared_ptr<void> get(const std::string& url, double timeout, Success success, Failure failure);
+    // returned handle is destroyed. A body larger than `maxBodyBytes` (0: no cap) is stopped while
+    // it arrives and reported as a failure (net::Error::Kind::BodyTooLarge); nothing of it is kept.
+    static std::shared_ptr<void> get(const std::string& url, double timeout, Success success, Failure failure,
+                                     std::size_t maxBodyBytes = 0);
 
     // Sends `request` as given (method, header fields and body kept) through the proxy,
     // asynchronously; same delivery rules as get().

@@ -130,6 +130,18 @@ DravikServerConfigCache::Entry DravikServerConfigCache::findLookupConfig(const s
     return find(LookupConfig, key);
 }
 
+DravikServerConfigCache::Entry DravikServerConfigCache::findListLayout(const std::string& key) const {
+    return find(ListLayout, key);
+}
+
+DravikServerConfigCache::Entry DravikServerConfigCache::findFormLayout(const std::string& key) const {
+    return find(FormLayout, key);
+}
+
+DravikServerConfigCache::Entry DravikServerConfigCache::findReportQueryLayout(const std::string& key) const {
+    return find(ReportQueryLayout, key);
+}
+
 base::Value DravikServerConfigCache::getApps() { return copyOf(find(Menu, "Apps:")); }
 
 base::Value DravikServerConfigCache::getMenus(const std::string& key) { return copyOf(find(Menu, key)); }

@@ -72,6 +72,10 @@ public:
     Entry findFormConfig(const base::Value& dataObject, const base::Value& layout, const base::Value& editable) const;
     Entry findReportConfig(const base::Value& reportName) const;
     Entry findLookupConfig(const std::string& key) const;
+    // The same look-ups by a key already made (listConfigKey, formConfigKey, reportConfigKey).
+    Entry findListLayout(const std::string& key) const;
+    Entry findFormLayout(const std::string& key) const;
+    Entry findReportQueryLayout(const std::string& key) const;
 
     // ---- look-ups of the protocol (null on a miss) ----
     base::Value getApps() override;

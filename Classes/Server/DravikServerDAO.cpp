@@ -19,9 +19,11 @@ bool answerFromCache(const DravikServerConfigCache::Entry& hit, const DKServer2V
     return true;
 }
 
-std::shared_ptr<DravikServerJsonDAO> cachingDAO(const char* cacheType) {
+// A request that stores its answer under `key`, made once here for the look-up and the store.
+std::shared_ptr<DravikServerJsonDAO> cachingDAO(const char* cacheType, std::string key) {
     auto dao = DravikServerDAO::jsonDAO();
     dao->setCacheType(cacheType);
+    dao->setCacheKey(std::move(key));
     return dao;
 }
 
@@ -51,39 +53,44 @@ std::shared_ptr<DravikServerJsonDAO> DravikServerDAO::latestJsonDAO() {
 
 void DravikServerDAO::getAppsAsync(DKServer2ViewDelegateRef delegate) {
     if (answerFromCache(cache().findMenu("Apps:"), delegate)) return;
-    cachingDAO("Apps:")->getAppsAsync(std::move(delegate));
+    cachingDAO("Apps:", "Apps:")->getAppsAsync(std::move(delegate));
 }
 
 base::Value DravikServerDAO::getMenuOfApp(const base::Value& appId) {
-    if (auto hit = cache().findMenu(DravikServerConfigCache::menuOfAppKey(appId))) return *hit;
+    const std::string key = DravikServerConfigCache::menuOfAppKey(appId);
+    if (auto hit = cache().findMenu(key)) return *hit;
     base::Value result = jsonDAO()->getMenuOfApp(appId);
-    cache().addMenu_forKey(result, DravikServerConfigCache::menuOfAppKey(appId));
+    cache().addMenu_forKey(result, key);
     return result;
 }
 
 void DravikServerDAO::getMenuOfAppAsync_otherParams_delegate(const base::Value& appId, const base::Value& otherParams,
                                                              DKServer2ViewDelegateRef delegate) {
-    if (answerFromCache(cache().findMenu(DravikServerConfigCache::menuOfAppKey(appId)), delegate)) return;
-    cachingDAO("MenuOfApp:")->getMenuOfAppAsync_otherParams_delegate(appId, otherParams, std::move(delegate));
+    std::string key = DravikServerConfigCache::menuOfAppKey(appId);
+    if (answerFromCache(cache().findMenu(key), delegate)) return;
+    cachingDAO("MenuOfApp:", std::move(key))->getMenuOfAppAsync_otherParams_delegate(appId, otherParams, std::move(delegate));
 }
 
 base::Value DravikServerDAO::getSubMenu(const base::Value& menuId) {
-    if (auto hit = cache().findMenu(DravikServerConfigCache::subMenuKey(menuId))) return *hit;
+    const std::string key = DravikServerConfigCache::subMenuKey(menuId);
+    if (auto hit = cache().findMenu(key)) return *hit;
     base::Value result = jsonDAO()->getSubMenu(menuId);
-    cache().addMenu_forKey(result, DravikServerConfigCache::subMenuKey(menuId));
+    cache().addMenu_forKey(result, key);
     return result;
 }
 
 void DravikServerDAO::getSubMenuAsync_otherParams_delegate(const base::Value& menuId, const base::Value& otherParams,
                                                            DKServer2ViewDelegateRef delegate) {
-    if (answerFromCache(cache().findMenu(DravikServerConfigCache::subMenuKey(menuId)), delegate)) return;
-    cachingDAO("SubMenu:")->getSubMenuAsync_otherParams_delegate(menuId, otherParams, std::move(delegate));
+    std::string key = DravikServerConfigCache::subMenuKey(menuId);
+    if (answerFromCache(cache().findMenu(key), delegate)) return;
+    cachingDAO("SubMenu:", std::move(key))->getSubMenuAsync_otherParams_delegate(menuId, otherParams, std::move(delegate));
 }
 
 base::Value DravikServerDAO::getListConfig_layoutName(const base::Value& dataObject, const base::Value& layout) {
-    if (auto hit = cache().findListConfig(dataObject, layout)) return *hit;
+    const std::string key = DravikServerConfigCache::listConfigKey(dataObject, layout);
+    if (auto hit = cache().findListLayout(key)) return *hit;
     base::Value result = jsonDAO()->getListConfig_layoutName(dataObject, layout);
-    cache().addListLayout_forKey(result, DravikServerConfigCache::listConfigKey(dataObject, layout));
+    cache().addListLayout_forKey(result, key);
     return result;
 }
 
@@ -91,16 +98,18 @@ void DravikServerDAO::getListConfigAsync_layoutName_otherParams_delegate(const b
                                                                          const base::Value& layout,
                                                                          const base::Value& otherParams,
                                                                          DKServer2ViewDelegateRef delegate) {
-    if (answerFromCache(cache().findListConfig(dataObject, layout), delegate)) return;
-    cachingDAO("ListConfig:")
+    std::string key = DravikServerConfigCache::listConfigKey(dataObject, layout);
+    if (answerFromCache(cache().findListLayout(key), delegate)) return;
+    cachingDAO("ListConfig:", std::move(key))
         ->getListConfigAsync_layoutName_otherParams_delegate(dataObject, layout, otherParams, std::move(delegate));
 }
 
 base::Value DravikServerDAO::getFormConfig_layoutName_editable(const base::Value& dataObject, const base::Value& layout,
                                                                const base::Value& editable) {
-    if (auto hit = cache().findFormConfig(dataObject, layout, editable)) return *hit;
+    const std::string key = DravikServerConfigCache::formConfigKey(dataObject, layout, editable);
+    if (auto hit = cache().findFormLayout(key)) return *hit;
     base::Value result = jsonDAO()->getFormConfig_layoutName_editable(dataObject, layout, editable);
-    cache().addFormLayout_forKey(result, DravikServerConfigCache::formConfigKey(dataObject, layout, editable));
+    cache().addFormLayout_forKey(result, key);
     return result;
 }
 
@@ -109,24 +118,27 @@ void DravikServerDAO::getFormConfigAsync_layoutName_editable_otherParams_delegat
                                                                                   const base::Value& editable,
                                                                                   const base::Value& otherParams,
                                                                                   DKServer2ViewDelegateRef delegate) {
-    if (answerFromCache(cache().findFormConfig(dataObject, layout, editable), delegate)) return;
-    cachingDAO("FormConfig:")
+    std::string key = DravikServerConfigCache::formConfigKey(dataObject, layout, editable);
+    if (answerFromCache(cache().findFormLayout(key), delegate)) return;
+    cachingDAO("FormConfig:", std::move(key))
         ->getFormConfigAsync_layoutName_editable_otherParams_delegate(dataObject, layout, editable, otherParams,
                                                                       std::move(delegate));
 }
 
 base::Value DravikServerDAO::getReportConfig(const base::Value& reportName) {
-    if (auto hit = cache().findReportConfig(reportName)) return *hit;
+    const std::string key = DravikServerConfigCache::reportConfigKey(reportName);
+    if (auto hit = cache().findReportQueryLayout(key)) return *hit;
     base::Value result = jsonDAO()->getReportConfig(reportName);
-    cache().addReportQueryLayout_forKey(result, DravikServerConfigCache::reportConfigKey(reportName));
+    cache().addReportQueryLayout_forKey(result, key);
     return result;
 }
 
 void DravikServerDAO::getReportConfigAsync_otherParams_delegate(const base::Value& reportName,
                                                                 const base::Value& otherParams,
                                                                 DKServer2ViewDelegateRef delegate) {
-    if (answerFromCache(cache().findReportConfig(reportName), delegate)) return;
-    cachingDAO("ReportConfig:")
+    std::string key = DravikServerConfigCache::reportConfigKey(reportName);
+    if (answerFromCache(cache().findReportQueryLayout(key), delegate)) return;
+    cachingDAO("ReportConfig:", std::move(key))
         ->getReportConfigAsync_otherParams_delegate(reportName, otherParams, std::move(delegate));
 }
 

@@ -1,16 +1,16 @@
 #include "Classes/Server/DravikServerJsonDAO.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <mutex>
 #include <string_view>
 
+#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKUserDefaults.h"
-#include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/Server/DravikServerConfigCache.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Text.h"
-#include "Platform/UI/AlertView.h"
 
 const char* const DravikServerJsonDAO::kNotJsonMessage = "服务器返回数据格式错误";
 
@@ -21,7 +21,6 @@ const char* const kDeallocNotification = "viewControllerDealloc";
 std::mutex gMutex;  // the process-wide values below
 std::string gServletUrl;
 std::optional<std::vector<net::Cookie>> gSavedCookies;
-DravikServerJsonDAO::LoginBoxPresenter gLoginBoxPresenter;
 
 struct Member {
     const char* name;
@@ -40,13 +39,8 @@ base::Value parameters(std::initializer_list<Member> members) {
 
 base::Value pageText(int page) { return std::to_string(page); }
 
-void startActivity() {
-    if (auto* app = DravikAppDelegate::current()) app->startActivityIndicatorView();
-}
-
-void stopActivity() {
-    if (auto* app = DravikAppDelegate::current()) app->stopActivityIndicatorView();
-}
+void startActivity() { DKAppEnvironment::startActivity(); }
+void stopActivity() { DKAppEnvironment::stopActivity(); }
 
 void presentError(const std::string& code, const std::string& message) {
     DKErrorManagement::instance().doError_returnMessage(code, message);
@@ -54,7 +48,7 @@ void presentError(const std::string& code, const std::string& message) {
 
 std::string currentServletUrl() {
     std::string server = DKUserDefaults::instance().current_ServerUrl();
-    if (server.empty()) server = DravikAppDelegate::getDefaultServerUrl();
+    if (server.empty()) server = DKAppEnvironment::defaultServerUrl();
     return server + DravikServerJsonDAO::kServletPath;
 }
 
@@ -68,6 +62,19 @@ const std::string& replyText(const std::string& bytes, std::string& repaired) {
 
 std::string messageText(const base::Value& message) {
     return message.is_null() ? std::string() : base::description(message);
+}
+
+// Success is the code "0", as text or as a number; anything else (a missing code included) is not.
+bool isSuccessCode(const base::Value& code) {
+    return (code.is_string() && code.get_ref<const std::string&>() == "0") ||
+           (code.is_number() && base::doubleValue(code) == 0);
+}
+
+// The code a failure is reported with: a text or number as received, "99" for anything else.
+std::string failureCode(const base::Value& code) {
+    if (code.is_number()) return base::description(code);
+    if (code.is_string() && !code.get_ref<const std::string&>().empty()) return code.get<std::string>();
+    return "99";
 }
 
 }  // namespace
@@ -143,16 +150,10 @@ std::string DravikServerJsonDAO::savedCookieHeaderForURL(const std::string& url)
     return matching.cookieHeaderForURL(url);
 }
 
-void DravikServerJsonDAO::setLoginBoxPresenter(LoginBoxPresenter presenter) {
-    std::lock_guard lock(gMutex);
-    gLoginBoxPresenter = std::move(presenter);
-}
-
 void DravikServerJsonDAO::resetForTesting() {
     std::lock_guard lock(gMutex);
     gServletUrl.clear();
     gSavedCookies.reset();
-    gLoginBoxPresenter = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -163,6 +164,7 @@ net::Request DravikServerJsonDAO::makeRequest(const std::string& body, double ti
     request.method = "POST";
     request.url = getServerServletUrl();
     request.timeout = timeout;
+    request.maxBodyBytes = kMaxReplyBytes;
     request.headers = {
         {"Content-Length", std::to_string(body.size())},
         {"Accept", "application/json"},
@@ -202,7 +204,14 @@ void DravikServerJsonDAO::sendAsyncJsonMessage() {
 
         responseData_.clear();
         net::ConnectionHandlers handlers;
-        handlers.didReceiveResponse = [this](const net::Response&) { responseData_.clear(); };
+        handlers.didReceiveResponse = [this](const net::Response& response) {
+            responseData_.clear();
+            // Room for the announced body at once (the transfer refuses more than the cap).
+            if (auto length = response.header("Content-Length")) {
+                long long n = base::longLongValue(std::string_view(*length));
+                if (n > 0) responseData_.reserve(static_cast<std::size_t>(std::min<long long>(n, kMaxReplyBytes)));
+            }
+        };
         handlers.didReceiveData = [this](std::string_view chunk) { responseData_.append(chunk); };
         handlers.didFinishLoading = [this] { connectionFinished(); };
         handlers.didFailWithError = [this](const net::Error& error) { connectionFailed(error); };
@@ -243,6 +252,8 @@ void DravikServerJsonDAO::handleReply() {
     const std::string& text = replyText(responseData_, repaired);
     DKUserDefaults::instance().addReplyTraffic(static_cast<long long>(base::utf16Length(text)));
     base::Value reply = base::parseJson(text);
+    std::string().swap(responseData_);  // the text is not needed once it is a tree
+    repaired = std::string();
     stopActivity();
 
     if (!reply.is_object()) {
@@ -253,31 +264,20 @@ void DravikServerJsonDAO::handleReply() {
     }
     keepReply(std::move(reply));
 
-    switch (returnCode_.is_null() ? 0 : base::intValue(returnCode_)) {
-        case 0:
-            if (auto d = delegate_.lock()) {
-                saveToConfigCache(returnValue_);
-                d->getDataFromServerSuccess(returnValue_);
-            }
-            break;
-        case 4: {
-            LoginBoxPresenter presenter;
-            {
-                std::lock_guard lock(gMutex);
-                presenter = gLoginBoxPresenter;
-            }
-            if (presenter) {
-                presenter();
-            } else {
-                ui::AlertView::create("\n\n\n\n", "")->show();
-            }
-            tellDelegateError("4", messageText(returnMessage_));
-            break;
+    if (isSuccessCode(returnCode_)) {
+        if (auto d = delegate_.lock()) {
+            saveToConfigCache(returnValue_);
+            d->getDataFromServerSuccess(returnValue_);
         }
-        default:
-            tellDelegateError(base::description(returnCode_), messageText(returnMessage_));
-            break;
+        return;
     }
+    const std::string code = failureCode(returnCode_);
+    if (code != "99" && base::intValue(std::string_view(code)) == 4) {
+        DKAppEnvironment::showReloginBox();
+        tellDelegateError("4", messageText(returnMessage_));
+        return;
+    }
+    tellDelegateError(code, messageText(returnMessage_));
 }
 
 void DravikServerJsonDAO::keepReply(base::Value reply) {
@@ -339,13 +339,11 @@ base::Value DravikServerJsonDAO::sendSyncJsonMessage_parameters(const std::strin
         returnCode_ = nullptr;
         returnMessage_ = nullptr;
         returnValue_ = nullptr;
-        presentError("100", kNotJsonMessage);
+        presentError("99", "");
         return nullptr;
     }
     keepReply(std::move(decoded));
-    const bool success = (returnCode_.is_string() && returnCode_.get<std::string>() == "0") ||
-                         (returnCode_.is_number() && base::doubleValue(returnCode_) == 0);
-    if (success) return returnValue_;
+    if (isSuccessCode(returnCode_)) return returnValue_;
     presentError("99", messageText(returnMessage_));
     return nullptr;
 }
@@ -360,21 +358,26 @@ void DravikServerJsonDAO::saveToConfigCache(const base::Value& result) {
         const base::Value* v = base::member(inParameters_, name);
         return v ? *v : absent;
     };
+    auto keyOr = [this](auto make) { return cacheKey_.empty() ? make() : cacheKey_; };
     auto& cache = DravikServerConfigCache::sharedInstance();
     const std::string& type = *cacheType_;
     if (type == "Apps:") {
-        cache.addMenu_forKey(result, "Apps:");
+        cache.addMenu_forKey(result, keyOr([] { return std::string("Apps:"); }));
     } else if (type == "MenuOfApp:") {
-        cache.addMenu_forKey(result, DravikServerConfigCache::menuOfAppKey(param("id")));
+        cache.addMenu_forKey(result, keyOr([&] { return DravikServerConfigCache::menuOfAppKey(param("id")); }));
     } else if (type == "SubMenu:") {
-        cache.addMenu_forKey(result, DravikServerConfigCache::subMenuKey(param("id")));
+        cache.addMenu_forKey(result, keyOr([&] { return DravikServerConfigCache::subMenuKey(param("id")); }));
     } else if (type == "ListConfig:") {
-        cache.addListLayout_forKey(result, DravikServerConfigCache::listConfigKey(param("dto"), param("layout")));
+        cache.addListLayout_forKey(
+            result, keyOr([&] { return DravikServerConfigCache::listConfigKey(param("dto"), param("layout")); }));
     } else if (type == "FormConfig:") {
-        cache.addFormLayout_forKey(result,
-                                   DravikServerConfigCache::formConfigKey(param("dto"), param("layout"), param("e")));
+        cache.addFormLayout_forKey(result, keyOr([&] {
+                                       return DravikServerConfigCache::formConfigKey(param("dto"), param("layout"),
+                                                                                     param("e"));
+                                   }));
     } else if (type == "ReportConfig:") {
-        cache.addReportQueryLayout_forKey(result, DravikServerConfigCache::reportConfigKey(param("name")));
+        cache.addReportQueryLayout_forKey(
+            result, keyOr([&] { return DravikServerConfigCache::reportConfigKey(param("name")); }));
     }
 }
 

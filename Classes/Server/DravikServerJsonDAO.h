@@ -9,13 +9,16 @@
 // Asynchronous commands (the "...Async" operations and the three that end with a delegate) run
 // on the main run loop with a time-out of 60 seconds on its clock. While one runs, the request
 // keeps itself alive; destroying it otherwise cancels the transfer. The shared activity label is
-// shown while it runs. The reply is handled by its "code" (a missing code reads as 0):
-//   0      the delegate, if it is still there, gets "res"; a layout answer is stored in the
-//          layout cache first (when the facade set cacheType);
-//   4      the login has expired: the re-login box is shown, then the delegate hears "4" with the
-//          server's message;
-//   other  the delegate hears the code and "msg".
-// A reply that is not a JSON object is reported as "100" with kNotJsonMessage; a failed
+// shown while it runs (through DKAppEnvironment's hooks). The reply is handled by its "code":
+//   "0"    (text or number) the delegate, if it is still there, gets "res"; a layout answer is
+//          stored in the layout cache first (when the facade set cacheType and the key);
+//   4      the login has expired: the re-login box is shown (the environment's hook), then the
+//          delegate hears "4" with the server's message;
+//   other  the delegate hears the code and "msg"; a code that is missing, empty, or neither text
+//          nor number is reported as "99".
+// A reply body is kept up to kMaxReplyBytes; a larger one is stopped while it arrives and reported
+// as a failed connection. A reply that is not a JSON object (or is nested deeper than
+// base::kMaxJsonDepth) is reported as "100" with kNotJsonMessage; a failed
 // connection (the time-out included) as "99" with the failure's description; an exception while
 // sending or handling the reply (one thrown by the delegate's own handlers included) as "100"
 // with its reason. Those three go to the error presenter when the delegate does not answer
@@ -25,8 +28,8 @@
 //
 // Synchronous commands block the calling thread for up to 20 seconds and return "res" when the
 // code is 0 (text or number); otherwise they show the failure through the error presenter ("100"
-// for a failed connection or a reply that is not JSON, "99" with "msg" for any other code) and
-// return null. After each synchronous exchange the process's cookies are kept as the saved
+// for a failed connection, "99" with "msg" for any other code, "99" with an empty message for a
+// reply that is not JSON) and return null. After each synchronous exchange the process's cookies are kept as the saved
 // cookie list, which later requests send where their URL matches.
 //
 // Make instances with create().
@@ -46,6 +49,8 @@ public:
     static constexpr const char* kServletPath = "/tolva/MobileCommunicationServletV4";
     static constexpr double kAsyncTimeout = 60;
     static constexpr double kSyncTimeout = 20;
+    // The largest reply body kept; generous for real replies, a bound for broken or hostile ones.
+    static constexpr std::size_t kMaxReplyBytes = 32u * 1024 * 1024;
     // Reported with "100" for a reply that is not a JSON object.
     static const char* const kNotJsonMessage;
 
@@ -69,14 +74,8 @@ public:
     // the process's current ones that match `url`. Empty when no list is held or none match.
     static std::string savedCookieHeaderForURL(const std::string& url);
 
-    // ---- the re-login box ----
-    // Shows the box that asks for the login again (code "4"). The default shows an alert titled
-    // "\n\n\n\n" without message or buttons; the login screens install the real box.
-    using LoginBoxPresenter = std::function<void()>;
-    static void setLoginBoxPresenter(LoginBoxPresenter presenter);  // null: the default
-
-    // Forgets the servlet URL, the saved cookie list and the login box presenter, as at a new
-    // start of the process (each test starts this way).
+    // Forgets the servlet URL and the saved cookie list, as at a new start of the process (each
+    // test starts this way).
     static void resetForTesting();
 
     // ---- state ----
@@ -90,6 +89,10 @@ public:
     const base::Value& otherParameters() const { return otherParameters_; }
     const std::optional<std::string>& cacheType() const { return cacheType_; }
     void setCacheType(std::optional<std::string> type) { cacheType_ = std::move(type); }
+    // The cache key the answer is stored under, made once by the facade; without one it is made
+    // from cacheType and the parameters.
+    const std::string& cacheKey() const { return cacheKey_; }
+    void setCacheKey(std::string key) { cacheKey_ = std::move(key); }
     // True while an asynchronous command is on its way.
     bool isRunning() const;
 
@@ -234,6 +237,7 @@ private:
     base::Value returnValue_;
     base::Value otherParameters_;
     std::optional<std::string> cacheType_;
+    std::string cacheKey_;
     std::unique_ptr<net::Connection> httpConnection_;
     std::string responseData_;
     std::shared_ptr<DravikServerJsonDAO> running_;  // itself, while a command is on its way

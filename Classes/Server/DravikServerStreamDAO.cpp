@@ -1,8 +1,8 @@
 #include "Classes/Server/DravikServerStreamDAO.h"
 
+#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKUserDefaults.h"
-#include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/Exception.h"
@@ -19,13 +19,8 @@ const char* const kDeallocNotification = "viewControllerDealloc";
 // their own; a large file on a slow line may take long as long as it keeps moving.
 constexpr double kExchangeLimit = 7 * 24 * 3600;
 
-void startActivity() {
-    if (auto* app = DravikAppDelegate::current()) app->startActivityIndicatorView();
-}
-
-void stopActivity() {
-    if (auto* app = DravikAppDelegate::current()) app->stopActivityIndicatorView();
-}
+void startActivity() { DKAppEnvironment::startActivity(); }
+void stopActivity() { DKAppEnvironment::stopActivity(); }
 
 void presentError(const std::string& code, const std::string& message) {
     DKErrorManagement::instance().doError_returnMessage(code, message);
@@ -356,7 +351,7 @@ void DravikServerStreamDAO::checkIdle() {
     dropConnection();
     net::Error error;
     error.kind = net::Error::Kind::TimedOut;
-    error.description = "The request timed out.";
+    error.description = "请求超时。";
     didFailWithError(error);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -60,8 +61,15 @@ bool isLink(const unz_file_info64& info) {
     return (mode & S_IFMT) == S_IFLNK;
 }
 
+// What the archive has unpacked so far, against its limits.
+struct Budget {
+    DKZipArchive::Limits limits;
+    std::uint64_t entries = 0;
+    std::uint64_t bytes = 0;
+};
+
 // Writes the current entry to `path` (replacing an earlier entry of the same name).
-bool extractCurrent(unzFile zip, const std::string& path, std::string* error) {
+bool extractCurrent(unzFile zip, const std::string& path, Budget& budget, std::string* error) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) return fail(error, "an entry cannot be opened");
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -77,6 +85,12 @@ bool extractCurrent(unzFile zip, const std::string& path, std::string* error) {
             break;
         }
         if (n == 0) break;
+        budget.bytes += static_cast<std::uint64_t>(n);
+        if (budget.bytes > budget.limits.maxUnpackedBytes) {
+            ok = fail(error, "the archive unpacks to more than " + std::to_string(budget.limits.maxUnpackedBytes) +
+                                 " bytes");
+            break;
+        }
         const char* p = buffer.data();
         std::size_t left = static_cast<std::size_t>(n);
         while (left > 0) {
@@ -98,10 +112,15 @@ bool extractCurrent(unzFile zip, const std::string& path, std::string* error) {
     return ok;
 }
 
-bool extractAll(unzFile zip, const std::string& staging, std::string* error) {
+bool extractAll(unzFile zip, const std::string& staging, Budget& budget, std::string* error) {
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip, &global) == UNZ_OK && global.number_entry > budget.limits.maxEntries)
+        return fail(error, "the archive holds more than " + std::to_string(budget.limits.maxEntries) + " entries");
     int status = unzGoToFirstFile(zip);
     if (status == UNZ_END_OF_LIST_OF_FILE) return true;
     while (status == UNZ_OK) {
+        if (++budget.entries > budget.limits.maxEntries)
+            return fail(error, "the archive holds more than " + std::to_string(budget.limits.maxEntries) + " entries");
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return fail(error, "the archive's directory is damaged");
@@ -111,6 +130,9 @@ bool extractAll(unzFile zip, const std::string& staging, std::string* error) {
             return fail(error, "the archive's directory is damaged");
         if (!DKZipArchive::isSafeEntryName(name)) return fail(error, "unsafe entry name \"" + name + "\"");
         if (isLink(info)) return fail(error, "the entry \"" + name + "\" is a link");
+        if (info.uncompressed_size > budget.limits.maxUnpackedBytes - std::min(budget.bytes, budget.limits.maxUnpackedBytes))
+            return fail(error, "the archive unpacks to more than " + std::to_string(budget.limits.maxUnpackedBytes) +
+                                   " bytes");
         const bool folder = name.back() == '/';
         if (!makeFolders(staging, name)) return fail(error, "cannot create the folders of " + name);
         if (!folder) {
@@ -118,7 +140,7 @@ bool extractAll(unzFile zip, const std::string& staging, std::string* error) {
             struct stat st {};
             if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
                 return fail(error, "the entry \"" + name + "\" clashes with a folder");
-            if (!extractCurrent(zip, path, error)) return false;
+            if (!extractCurrent(zip, path, budget, error)) return false;
         }
         status = unzGoToNextFile(zip);
     }
@@ -157,7 +179,12 @@ bool DKZipArchive::isSafeEntryName(const std::string& name) {
     return name.find_first_not_of("./") != std::string::npos;
 }
 
-bool DKZipArchive::unzipFile(const std::string& archivePath, const std::string& destinationPath, std::string* error) {
+bool DKZipArchive::unzipFile(const std::string& archivePath, const std::string& destination, std::string* error) {
+    return unzipFile(archivePath, destination, Limits{}, error);
+}
+
+bool DKZipArchive::unzipFile(const std::string& archivePath, const std::string& destinationPath, const Limits& limits,
+                             std::string* error) {
     const std::string destination = withoutTrailingSlashes(destinationPath);
     if (destination.empty() || destination == "/") return fail(error, "no destination folder");
     Archive zip(archivePath);
@@ -165,7 +192,8 @@ bool DKZipArchive::unzipFile(const std::string& archivePath, const std::string& 
 
     const std::string staging = stagingFolderFor(destination);
     if (staging.empty()) return fail(error, "cannot create a staging folder beside " + destination);
-    if (!extractAll(zip.get(), staging, error)) {
+    Budget budget{limits};
+    if (!extractAll(zip.get(), staging, budget, error)) {
         base::Files::removeItem(staging);
         return false;
     }

@@ -17,9 +17,24 @@ namespace {
 std::mutex gMutex;
 std::string gRoot;  // empty: the default
 
-std::string ensure(const std::string& dir) {
+// Creates the data root (its parents as usual) and, below it, each missing folder of `dir`
+// with mode 0700: what the client keeps is the user's business data. Folders that exist keep
+// their mode.
+std::string ensure(const std::string& dir, const std::string& root) {
     std::string error;
-    if (!Files::createDirectory(dir, true, &error)) log("Paths: " + error);
+    const std::string parent = Files::deletingLastPathComponent(root);
+    if (!parent.empty() && !Files::isDirectory(parent) && !Files::createDirectory(parent, true, &error))
+        log("Paths: " + error);
+    std::size_t pos = dir.size() >= root.size() && dir.compare(0, root.size(), root) == 0 ? root.size() : 0;
+    std::string part = dir.substr(0, pos);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) log("Paths: cannot create " + part);
+    while (pos != std::string::npos && pos < dir.size()) {
+        pos = dir.find('/', pos + 1);
+        part = dir.substr(0, pos);
+        if (part.empty() || part.back() == '/') continue;
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) log("Paths: cannot create " + part);
+    }
+    if (!Files::isDirectory(dir)) log("Paths: " + dir + " is not a folder");
     return dir;
 }
 
@@ -52,13 +67,19 @@ std::string Paths::dataRoot() {
     return defaultDataRoot();
 }
 
-std::string Paths::documentsDir() { return ensure(Files::appendPathComponent(dataRoot(), "Documents")); }
+std::string Paths::documentsDir() {
+    const std::string root = dataRoot();
+    return ensure(Files::appendPathComponent(root, "Documents"), root);
+}
 
-std::string Paths::preferencesDir() { return ensure(Files::appendPathComponent(dataRoot(), "Library/Preferences")); }
+std::string Paths::preferencesDir() {
+    const std::string root = dataRoot();
+    return ensure(Files::appendPathComponent(root, "Library/Preferences"), root);
+}
 
 std::string Paths::tmpDir() {
     const std::string root = dataRoot();
-    ensure(root);
+    ensure(root, root);
     const std::string dir = Files::appendPathComponent(root, "tmp");
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) log("Paths: cannot create " + dir);
     struct stat st{};

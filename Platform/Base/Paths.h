@@ -6,8 +6,9 @@
 //   root/Library/Preferences    preferencesDir() the user-defaults store
 //   root/tmp                    tmpDir()         private temporary files, mode 0700
 //
-// Each accessor creates its folder when missing; tmpDir() also takes away any rights wider than
-// 0700 from an existing folder.
+// Each accessor creates its folder when missing, the root and every folder below it with mode
+// 0700 (the user's business data); tmpDir() also takes away any rights wider than 0700 from an
+// existing folder.
 #include <string>
 
 namespace base {

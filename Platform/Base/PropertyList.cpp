@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <vector>
 #include <memory>
 
 #include "Platform/Base/Files.h"
@@ -236,6 +237,84 @@ bool binaryHasNulInString(std::string_view bytes) {
     return false;
 }
 
+// The library reads a binary list recursively, one call per level of nesting, so a list nested
+// deeply enough ends the process on its stack. The height of the object graph is measured here
+// first, without recursion (each object once). Damage the walk cannot follow is left for the
+// library to report.
+bool binaryTooDeep(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    if (size < 8 + 32) return false;
+    const unsigned char* trailer = data + size - 32;
+    const std::size_t offsetSize = trailer[6];
+    const std::size_t refSize = trailer[7];
+    const std::uint64_t count = readBigEndian(trailer + 8, 8);
+    const std::uint64_t top = readBigEndian(trailer + 16, 8);
+    const std::uint64_t tableOffset = readBigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || count > size || top >= count ||
+        tableOffset > size || count * offsetSize > size - tableOffset)
+        return false;
+    // The references an object holds: [first, first + n * refSize) of `data`; n is 0 for a leaf.
+    auto children = [&](std::uint64_t object, std::uint64_t& first, std::uint64_t& n) {
+        n = 0;
+        std::uint64_t at = readBigEndian(data + tableOffset + object * offsetSize, offsetSize);
+        if (at >= size) return;
+        const unsigned kind = data[at] >> 4;
+        if (kind != 0xA && kind != 0xC && kind != 0xD) return;
+        std::uint64_t length = data[at] & 0x0F;
+        std::uint64_t start = at + 1;
+        if (length == 0x0F) {
+            if (start >= size || (data[start] >> 4) != 0x1) return;
+            const std::size_t intSize = std::size_t{1} << (data[start] & 0x0F);
+            if (intSize > 8 || start + 1 + intSize > size) return;
+            length = readBigEndian(data + start + 1, intSize);
+            start += 1 + intSize;
+        }
+        if (kind == 0xD) length *= 2;
+        if (length > size || start + length * refSize > size) return;
+        first = start;
+        n = length;
+    };
+    // Heights by an explicit post-order walk; an object met again while on the path is a cycle,
+    // which the library refuses itself.
+    std::vector<std::uint32_t> height(count, 0);
+    std::vector<std::uint8_t> state(count, 0);  // 0 new, 1 on the path, 2 done
+    struct Frame {
+        std::uint64_t object, first, n, next;
+    };
+    std::vector<Frame> path;
+    auto enter = [&](std::uint64_t object) {
+        Frame f{object, 0, 0, 0};
+        children(object, f.first, f.n);
+        state[object] = 1;
+        path.push_back(f);
+    };
+    enter(top);
+    while (!path.empty()) {
+        Frame& f = path.back();
+        if (f.next < f.n) {
+            std::uint64_t child = readBigEndian(data + f.first + f.next * refSize, refSize);
+            ++f.next;
+            if (child >= count || state[child] == 1) continue;
+            if (state[child] == 0) {
+                if (path.size() > static_cast<std::size_t>(kMaxDepth)) return true;
+                enter(child);
+            }
+            continue;
+        }
+        std::uint32_t h = 1;
+        for (std::uint64_t i = 0; i < f.n; ++i) {
+            std::uint64_t child = readBigEndian(data + f.first + i * refSize, refSize);
+            if (child < count && state[child] == 2) h = std::max(h, height[child] + 1);
+        }
+        height[f.object] = h;
+        state[f.object] = 2;
+        path.pop_back();
+        if (h > static_cast<std::uint32_t>(kMaxDepth) + 1) return true;
+    }
+    return false;
+}
+
 std::optional<Value> readImpl(std::string_view bytes, bool needDict, std::string* error) {
     auto failWith = [&](const std::string& why) -> std::optional<Value> {
         if (error) *error = why;
@@ -249,6 +328,7 @@ std::optional<Value> readImpl(std::string_view bytes, bool needDict, std::string
     // NUL is never part of an XML document; in a binary list it can only be refused (see above).
     if (binary ? binaryHasNulInString(bytes) : bytes.find('\0') != std::string_view::npos)
         return failWith("NUL character in a property-list string");
+    if (binary && binaryTooDeep(bytes)) return failWith("property list nested deeper than 512 levels");
     if (binary)
         plist_from_bin(bytes.data(), len, &root);
     else

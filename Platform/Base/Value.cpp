@@ -10,7 +10,38 @@
 
 namespace base {
 
+int jsonNestingDepth(std::string_view text, int stopAt) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > stopAt) return deepest;
+            }
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
+        }
+    }
+    return deepest;
+}
+
 Value parseJson(std::string_view text, std::string* error) {
+    // The parser itself keeps its own stack, but everything done with the tree afterwards
+    // recurses; a text too deep is refused before a tree is built.
+    if (jsonNestingDepth(text) > kMaxJsonDepth) {
+        if (error) *error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return Value(Value::value_t::discarded);
+    }
     try {
         return Value::parse(text.begin(), text.end());
     } catch (const std::exception& e) {

@@ -709,13 +709,14 @@ void drawView(cairo_t* cr, const ui::View& v, bool isRoot);
 void drawContent(cairo_t* cr, const ui::View& v) {
     // Text drawing leaves a current point behind; no shape may start from it.
     cairo_new_path(cr);
-    if (auto it = painters().find(v.className()); it != painters().end() && it->second) {
-        cairo_save(cr);
-        it->second(v, cr);
-        cairo_restore(cr);
-    } else if (auto* d = dynamic_cast<const Drawing*>(&v)) {
+    // A view that draws itself knows best; painters serve views that do not.
+    if (auto* d = dynamic_cast<const Drawing*>(&v)) {
         cairo_save(cr);
         d->draw(cr, v.bounds());
+        cairo_restore(cr);
+    } else if (auto it = painters().find(v.className()); it != painters().end() && it->second) {
+        cairo_save(cr);
+        it->second(v, cr);
         cairo_restore(cr);
     } else if (auto* button = dynamic_cast<const ui::Button*>(&v)) {
         drawButton(cr, *button);

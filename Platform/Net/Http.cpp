@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -67,47 +69,84 @@ Error makeError(Error::Kind kind, int curlCode, std::string description) {
     return e;
 }
 
-Error errorFor(CURLcode code, bool headTooLarge, bool fileFailed, const char* detail) {
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return makeError(Error::Kind::TimedOut, code, "The request timed out.");
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return makeError(Error::Kind::CannotConnect, code, "Could not connect to the server.");
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-        return makeError(Error::Kind::ConnectionLost, code, "The network connection was lost.");
-    case CURLE_WEIRD_SERVER_REPLY:
-        return makeError(Error::Kind::BadResponse, code, "The server's reply could not be understood.");
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-        return makeError(Error::Kind::Tls, code,
-                         "The certificate for this server is invalid; the connection to it is not secure.");
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return makeError(Error::Kind::BadUrl, code, "The address is not a supported URL.");
-    case CURLE_READ_ERROR:
-        return makeError(Error::Kind::FileError, code, "The file to send could not be read.");
-    case CURLE_WRITE_ERROR:
-        if (headTooLarge) break;
-        if (fileFailed) return makeError(Error::Kind::FileError, code, "The reply could not be written to its file.");
-        break;
-    case CURLE_OUT_OF_MEMORY:
-        // libcurl refuses a single header line beyond its own limit this way
-        if (!fileFailed) headTooLarge = true;
-        break;
-    default:
-        break;
+// The platform's descriptions in its Chinese locale, one per kind.
+const char* textFor(Error::Kind kind) {
+    switch (kind) {
+        case Error::Kind::TimedOut: return "请求超时。";
+        case Error::Kind::CannotConnect: return "未能连接到服务器。";
+        case Error::Kind::ConnectionLost: return "网络连接已中断。";
+        case Error::Kind::BadResponse: return "服务器响应错误。";
+        case Error::Kind::HeaderTooLarge: return "服务器响应的标头过大。";
+        case Error::Kind::BodyTooLarge: return "资源超过了最大大小。";
+        case Error::Kind::Tls: return "此服务器的证书无效。";
+        case Error::Kind::BadUrl: return "不支持的网址。";
+        case Error::Kind::FileError: return "无法读取或写入文件。";
+        case Error::Kind::Other: break;
     }
-    if (headTooLarge) return makeError(Error::Kind::HeaderTooLarge, code, "The server's reply header is too large.");
-    std::string text = detail && *detail ? detail : curl_easy_strerror(code);
-    return makeError(Error::Kind::Other, code, "The request failed: " + text);
+    return "发生了未知错误。";
+}
+
+Error kindError(Error::Kind kind, int curlCode = 0) { return makeError(kind, curlCode, textFor(kind)); }
+
+bool isHttpUrl(const std::string& url) {
+    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+    auto startsWith = [&](std::string_view prefix) {
+        if (url.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (lower(url[i]) != prefix[i]) return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+// What went wrong with a finished transfer, from the library's code and what the exchange saw.
+struct Outcome {
+    bool headTooLarge = false;
+    bool bodyTooLarge = false;
+    bool fileFailed = false;
+    bool httpUrl = true;
+};
+
+Error::Kind kindFor(CURLcode code, const Outcome& o) {
+    if (o.bodyTooLarge) return Error::Kind::BodyTooLarge;
+    if (o.headTooLarge) return Error::Kind::HeaderTooLarge;
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT: return Error::Kind::TimedOut;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return Error::Kind::CannotConnect;
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_SEND_FAIL_REWIND:  // a kept-alive connection died; the body is not sent twice
+            return Error::Kind::ConnectionLost;
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_BAD_CONTENT_ENCODING: return Error::Kind::BadResponse;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR: return Error::Kind::Tls;
+        case CURLE_URL_MALFORMAT: return Error::Kind::BadUrl;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            // For an http(s) address this is a peer that answered something other than HTTP
+            // (the library's "HTTP/0.9" case).
+            return o.httpUrl ? Error::Kind::BadResponse : Error::Kind::BadUrl;
+        case CURLE_READ_ERROR: return Error::Kind::FileError;
+        case CURLE_WRITE_ERROR: return o.fileFailed ? Error::Kind::FileError : Error::Kind::Other;
+        case CURLE_OUT_OF_MEMORY:
+            // libcurl refuses a single header line beyond its own limit this way
+            return o.fileFailed ? Error::Kind::Other : Error::Kind::HeaderTooLarge;
+        default: return Error::Kind::Other;
+    }
+}
+
+Error errorFor(CURLcode code, const Outcome& outcome, const char* detail) {
+    Error::Kind kind = kindFor(code, outcome);
+    if (kind == Error::Kind::Other)
+        base::log(std::string("http: request failed: ") + (detail && *detail ? detail : curl_easy_strerror(code)));
+    return kindError(kind, code);
 }
 
 // ---- one exchange on one easy handle, shared by the asynchronous and synchronous paths ----
@@ -125,7 +164,10 @@ public:
     ResponseHead head;
     bool responseSeen = false;
     bool headTooLarge = false;
+    bool bodyTooLarge = false;
     bool fileFailed = false;
+    std::size_t bodyKept = 0;     // reply body bytes passed on to memory
+    std::size_t bodySent = 0;     // request body bytes handed to the library
     std::int64_t sentSoFar = 0;
     std::int64_t bodySize = 0;
     Response response;
@@ -140,6 +182,7 @@ public:
     void freeHeaders() {
         if (headerList) curl_slist_free_all(headerList), headerList = nullptr;
     }
+    Outcome outcome() const { return Outcome{headTooLarge, bodyTooLarge, fileFailed, isHttpUrl(request.url)}; }
 
     // Sets the handle up for `request`; an error when it cannot start.
     std::optional<Error> configure();
@@ -153,6 +196,8 @@ private:
     static size_t headerCallback(char* data, size_t size, size_t n, void* self);
     static size_t writeCallback(char* data, size_t size, size_t n, void* self);
     static size_t readCallback(char* data, size_t size, size_t n, void* self);
+    static size_t readBodyCallback(char* data, size_t size, size_t n, void* self);
+    bool overBodyCap(std::size_t more);
     static int progressCallback(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow);
     void deliverResponse();
 };
@@ -192,18 +237,32 @@ size_t Exchange::headerCallback(char* data, size_t size, size_t n, void* p) {
     }
     if (status >= 100 && status < 200) return len;
     if (self->request.followRedirects && isRedirect(status) && hasHeader(self->head.headers(), "Location")) return len;
+    if (auto announced = headerValue(self->head.headers(), "Content-Length")) {
+        char* end = nullptr;
+        unsigned long long n = std::strtoull(announced->c_str(), &end, 10);
+        if (end != announced->c_str() && self->overBodyCap(n)) return 0;
+    }
     self->deliverResponse();
     return len;
+}
+
+bool Exchange::overBodyCap(std::size_t more) {
+    if (request.maxBodyBytes == 0 || !request.saveTo.empty()) return false;
+    if (more <= request.maxBodyBytes && bodyKept <= request.maxBodyBytes - more) return false;
+    bodyTooLarge = true;
+    return true;
 }
 
 size_t Exchange::writeCallback(char* data, size_t size, size_t n, void* p) {
     auto* self = static_cast<Exchange*>(p);
     size_t len = size * n;
+    if (self->overBodyCap(len)) return 0;  // nothing of it is passed on
     self->deliverResponse();
     if (self->saveFp && len > 0 && std::fwrite(data, 1, len, self->saveFp) != len) {
         self->fileFailed = true;
         return 0;
     }
+    if (!self->saveFp) self->bodyKept += len;
     self->onData(data, len);
     return len;
 }
@@ -214,6 +273,17 @@ size_t Exchange::readCallback(char* data, size_t size, size_t n, void* p) {
     size_t got = std::fread(data, 1, size * n, self->bodyFp);
     if (got == 0 && std::ferror(self->bodyFp)) return CURL_READFUNC_ABORT;
     return got;
+}
+
+// The in-memory body, handed over once: without a way to rewind it, the library cannot send it a
+// second time on a new connection after a kept-alive one died.
+size_t Exchange::readBodyCallback(char* data, size_t size, size_t n, void* p) {
+    auto* self = static_cast<Exchange*>(p);
+    const std::string& body = self->request.body;
+    std::size_t take = std::min(size * n, body.size() - std::min(body.size(), self->bodySent));
+    if (take) std::memcpy(data, body.data() + self->bodySent, take);
+    self->bodySent += take;
+    return take;
 }
 
 int Exchange::progressCallback(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
@@ -256,8 +326,8 @@ std::optional<Error> Exchange::configure() {
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
-    if (parseUrl(request.url).valid == false)
-        return makeError(Error::Kind::BadUrl, CURLE_URL_MALFORMAT, "The address is not a supported URL.");
+    if (parseUrl(request.url).valid == false || !isHttpUrl(request.url))
+        return kindError(Error::Kind::BadUrl, CURLE_URL_MALFORMAT);
 
     // ---- method and body ----
     const std::string& m = request.method;
@@ -266,7 +336,7 @@ std::optional<Error> Exchange::configure() {
         bodyFp = std::fopen(request.bodyFile.c_str(), "rb");
         struct stat st {};
         if (!bodyFp || ::fstat(fileno(bodyFp), &st) != 0)
-            return makeError(Error::Kind::FileError, 0, "The file to send could not be opened.");
+            return kindError(Error::Kind::FileError);
         bodySize = static_cast<std::int64_t>(st.st_size);
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_READFUNCTION, &Exchange::readCallback);
@@ -274,9 +344,11 @@ std::optional<Error> Exchange::configure() {
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodySize));
     } else if (hasBody) {
         bodySize = static_cast<std::int64_t>(request.body.size());
+        bodySent = 0;
         curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, &Exchange::readBodyCallback);
+        curl_easy_setopt(h, CURLOPT_READDATA, this);
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
     } else if (m == "HEAD") {
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else {
@@ -300,7 +372,7 @@ std::optional<Error> Exchange::configure() {
 
     if (!request.saveTo.empty()) {
         saveFp = std::fopen(request.saveTo.c_str(), "wb");
-        if (!saveFp) return makeError(Error::Kind::FileError, 0, "The file to save into could not be opened.");
+        if (!saveFp) return kindError(Error::Kind::FileError);
     }
     return std::nullopt;
 }
@@ -517,16 +589,15 @@ void Transfer::flush() {
     }
     if (!completed) return;
     CURLcode code = result;
-    bool tooLarge = headTooLarge;
-    bool fileBad = fileFailed;
+    Outcome seen = outcome();
     std::string detail = errorBuffer;
     end();  // closes the saved file before anyone reads it
-    if (code == CURLE_OK && fileFailed && !fileBad) {
-        fail(makeError(Error::Kind::FileError, 0, "The reply could not be written to its file."));
+    if (code == CURLE_OK && fileFailed && !seen.fileFailed) {
+        fail(kindError(Error::Kind::FileError));
         return;
     }
     if (code != CURLE_OK) {
-        fail(errorFor(code, tooLarge, fileBad, detail.c_str()));
+        fail(errorFor(code, seen, detail.c_str()));
         return;
     }
     done = true;
@@ -544,7 +615,7 @@ void Transfer::timedOut() {
     completed = false;
     flush();
     if (done) return;
-    fail(makeError(Error::Kind::TimedOut, CURLE_OPERATION_TIMEDOUT, "The request timed out."));
+    fail(kindError(Error::Kind::TimedOut, CURLE_OPERATION_TIMEDOUT));
 }
 
 std::unique_ptr<Connection> Connection::start(Request request, ConnectionHandlers handlers) {
@@ -555,7 +626,7 @@ std::unique_ptr<Connection> Connection::start(Request request, ConnectionHandler
     t->easy = curl_easy_init();
     Driver& driver = Driver::instance();
     if (!t->easy) {
-        t->startError = makeError(Error::Kind::Other, CURLE_FAILED_INIT, "The request could not be started.");
+        t->startError = kindError(Error::Kind::Other, CURLE_FAILED_INIT);
     } else {
         t->startError = t->configure();
     }
@@ -611,7 +682,7 @@ Result sendSynchronous(const Request& request) {
     thread_local std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
     Result result;
     if (!handle) {
-        result.error = makeError(Error::Kind::Other, CURLE_FAILED_INIT, "The request could not be started.");
+        result.error = kindError(Error::Kind::Other, CURLE_FAILED_INIT);
         return result;
     }
     curl_easy_reset(handle.get());
@@ -625,14 +696,15 @@ Result sendSynchronous(const Request& request) {
     }
     curl_easy_setopt(ex.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, request.timeout) * 1000.0));
     CURLcode code = curl_easy_perform(ex.easy);
-    bool tooLarge = ex.headTooLarge;
-    bool fileBad = ex.fileFailed;
+    Outcome seen = ex.outcome();
     ex.closeFiles();
     ex.freeHeaders();
     if (code != CURLE_OK) {
-        result.error = errorFor(code, tooLarge, fileBad, ex.errorBuffer);
+        result.error = errorFor(code, seen, ex.errorBuffer);
+        ex.body.clear();
+        ex.body.shrink_to_fit();
     } else if (ex.fileFailed) {
-        result.error = makeError(Error::Kind::FileError, 0, "The reply could not be written to its file.");
+        result.error = kindError(Error::Kind::FileError);
     }
     result.response = ex.response;
     result.body = std::move(ex.body);

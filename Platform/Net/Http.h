@@ -28,7 +28,15 @@
 // file's size as its Content-Length (the caller sets no length of its own).
 //
 // A response head larger than maxResponseHeadBytes (all fields of one reply) fails the
-// transfer with Error::Kind::HeaderTooLarge.
+// transfer with Error::Kind::HeaderTooLarge. A body kept in memory beyond Request::maxBodyBytes
+// stops the transfer as soon as it is known (the announced length, or the bytes so far) and fails
+// it with Error::Kind::BodyTooLarge; a body saved to a file is not capped.
+//
+// A request with a body reaches the server at most once: when a kept-alive connection dies
+// before the reply, the request is not sent again on a new one (the library would do that on its
+// own) but fails with Error::Kind::ConnectionLost, since the server may already have acted on it.
+//
+// Error descriptions are the platform's texts for its Chinese locale.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +61,7 @@ struct Request {
     bool followRedirects = false;
     bool handleCookies = true;  // send matching cookies of the jar, store received ones
     std::string saveTo;      // when set, the body is written into this file
+    std::size_t maxBodyBytes = 0;  // a reply body kept in memory may not exceed this; 0 = no cap
 };
 
 struct Response {
@@ -68,8 +77,9 @@ struct Error {
         TimedOut,
         CannotConnect,     // refused, unreachable, name not found
         ConnectionLost,    // closed early: no reply, or a body shorter than announced
-        BadResponse,       // not HTTP
+        BadResponse,       // not HTTP, or not understood
         HeaderTooLarge,
+        BodyTooLarge,      // more than Request::maxBodyBytes
         Tls,               // certificate or handshake failure
         BadUrl,
         FileError,         // the body file or the file to save into could not be used

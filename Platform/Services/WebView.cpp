@@ -3,199 +3,36 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <thread>
 
+#include "Platform/Base/Base64.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/Text.h"
 #include "Platform/Base/Url.h"
+#include "Platform/Gfx/Codecs.h"
+#include "Platform/Gfx/HtmlDocument.h"
+#include "Platform/Gfx/PdfDocument.h"
 #include "Platform/Net/Http.h"
+#include "Platform/Services/HtmlText.h"
 #include "Platform/Services/Internal.h"
+#include "Platform/Services/WebPageView.h"
+#include "Platform/UI/ScrollView.h"
 
 namespace svc {
+using html::attribute;
+using html::collapseBlanks;
+using html::decodeEntities;
+using html::Token;
+using html::tokenize;
+using html::visibleBlocks;
+
 namespace {
 
-// ---- a small HTML tokenizer: enough for titles, text and sub-resource addresses ----
-
-struct Token {
-    enum Kind { Text, Start, End } kind = Text;
-    std::string name;  // lower case
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::string text;
-};
-
-bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == ':' || c == '_'; }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-std::size_t findIgnoringCase(const std::string& hay, const std::string& needle, std::size_t from) {
-    if (needle.empty()) return from;
-    for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
-        bool eq = true;
-        for (std::size_t j = 0; j < needle.size() && eq; ++j)
-            eq = std::tolower(static_cast<unsigned char>(hay[i + j])) == needle[j];
-        if (eq) return i;
-    }
-    return std::string::npos;
-}
-
-std::vector<Token> tokenize(const std::string& html) {
-    std::vector<Token> out;
-    std::size_t i = 0, n = html.size();
-    std::string text;
-    auto flushText = [&] {
-        if (!text.empty()) out.push_back({Token::Text, {}, {}, std::move(text)});
-        text.clear();
-    };
-    while (i < n) {
-        char c = html[i];
-        if (c != '<') {
-            text += c;
-            ++i;
-            continue;
-        }
-        if (html.compare(i, 4, "<!--") == 0) {
-            std::size_t end = html.find("-->", i + 4);
-            i = end == std::string::npos ? n : end + 3;
-            continue;
-        }
-        bool closing = i + 1 < n && html[i + 1] == '/';
-        std::size_t j = i + (closing ? 2 : 1);
-        if (j >= n || !std::isalpha(static_cast<unsigned char>(html[j]))) {
-            if (j < n && (html[j] == '!' || html[j] == '?')) {  // doctype, processing instruction
-                std::size_t end = html.find('>', j);
-                i = end == std::string::npos ? n : end + 1;
-                continue;
-            }
-            text += c;
-            ++i;
-            continue;
-        }
-        flushText();
-        Token tok;
-        tok.kind = closing ? Token::End : Token::Start;
-        while (j < n && isNameChar(html[j])) tok.name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[j++])));
-        // attributes
-        while (j < n && html[j] != '>') {
-            if (isBlank(html[j]) || html[j] == '/') {
-                ++j;
-                continue;
-            }
-            std::string name;
-            while (j < n && !isBlank(html[j]) && html[j] != '=' && html[j] != '>' && html[j] != '/')
-                name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[j++])));
-            while (j < n && isBlank(html[j])) ++j;
-            std::string value;
-            if (j < n && html[j] == '=') {
-                ++j;
-                while (j < n && isBlank(html[j])) ++j;
-                if (j < n && (html[j] == '"' || html[j] == '\'')) {
-                    char q = html[j++];
-                    std::size_t end = html.find(q, j);
-                    if (end == std::string::npos) end = n;
-                    value = html.substr(j, end - j);
-                    j = end < n ? end + 1 : n;
-                } else {
-                    while (j < n && !isBlank(html[j]) && html[j] != '>') value += html[j++];
-                }
-            }
-            if (!name.empty()) tok.attributes.emplace_back(std::move(name), std::move(value));
-        }
-        i = j < n ? j + 1 : n;
-        std::string rawName = tok.name;
-        out.push_back(std::move(tok));
-        // The content of these elements is raw text up to their end tag.
-        if (!closing && (rawName == "script" || rawName == "style" || rawName == "title" || rawName == "textarea")) {
-            std::size_t end = findIgnoringCase(html, "</" + rawName, i);
-            if (end == std::string::npos) end = n;
-            std::string raw = html.substr(i, end - i);
-            if (!raw.empty()) out.push_back({Token::Text, {}, {}, std::move(raw)});
-            i = end;
-        }
-    }
-    flushText();
-    return out;
-}
-
-std::string attribute(const Token& t, const std::string& name) {
-    for (const auto& [k, v] : t.attributes)
-        if (k == name) return v;
-    return {};
-}
-
-const std::map<std::string, std::string>& namedEntities() {
-    static const std::map<std::string, std::string> table{
-        {"amp", "&"},      {"lt", "<"},       {"gt", ">"},       {"quot", "\""},    {"apos", "'"},
-        {"nbsp", "\xC2\xA0"}, {"copy", "\xC2\xA9"}, {"reg", "\xC2\xAE"}, {"middot", "\xC2\xB7"},
-        {"ldquo", "\xE2\x80\x9C"}, {"rdquo", "\xE2\x80\x9D"}, {"lsquo", "\xE2\x80\x98"}, {"rsquo", "\xE2\x80\x99"},
-        {"hellip", "\xE2\x80\xA6"}, {"mdash", "\xE2\x80\x94"}, {"ndash", "\xE2\x80\x93"}, {"times", "\xC3\x97"},
-        {"yen", "\xC2\xA5"}, {"laquo", "\xC2\xAB"}, {"raquo", "\xC2\xBB"},
-    };
-    return table;
-}
-
-std::string decodeEntities(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        if (s[i] != '&') {
-            out += s[i++];
-            continue;
-        }
-        std::size_t semi = s.find(';', i + 1);
-        if (semi == std::string::npos || semi - i > 12) {
-            out += s[i++];
-            continue;
-        }
-        std::string name = s.substr(i + 1, semi - i - 1);
-        bool done = false;
-        if (name.size() > 1 && name[0] == '#') {
-            bool hex = name[1] == 'x' || name[1] == 'X';
-            std::string digits = name.substr(hex ? 2 : 1);
-            bool ok = !digits.empty();
-            unsigned long cp = 0;
-            for (char d : digits) {
-                int v = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
-                        : (hex && std::isxdigit(static_cast<unsigned char>(d))) ? std::tolower(d) - 'a' + 10
-                                                                                 : -1;
-                if (v < 0 || cp > 0x10FFFF) {
-                    ok = false;
-                    break;
-                }
-                cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(v);
-            }
-            if (ok) {
-                if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-                base::appendUtf8(out, static_cast<char32_t>(cp));
-                done = true;
-            }
-        } else if (auto it = namedEntities().find(name); it != namedEntities().end()) {
-            out += it->second;
-            done = true;
-        }
-        if (done) {
-            i = semi + 1;
-        } else {
-            out += s[i++];
-        }
-    }
-    return out;
-}
-
-// Runs of blanks become one space; leading and trailing blanks go.
-std::string collapseBlanks(const std::string& s) {
-    std::string out;
-    bool blank = false;
-    for (char c : s) {
-        if (isBlank(c)) {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank) out += ' ';
-        blank = false;
-        out += c;
-    }
-    return out;
-}
+bool isHtml(const std::string& mime) { return mime == "text/html" || mime == "application/xhtml+xml"; }
 
 bool isTextual(const std::string& mime) {
     return mime.rfind("text/", 0) == 0 || mime == "application/xhtml+xml" || mime == "application/xml" ||
@@ -217,11 +54,52 @@ std::pair<std::string, std::string> splitContentType(const std::string& value) {
     return {type, charset};
 }
 
-std::string toUtf8(const std::string& bytes, const std::string& encoding) {
-    std::string enc = internal::lower(encoding);
-    if (enc.empty() || enc == "utf-8" || enc == "utf8") return base::repairUtf8(bytes);
-    if (auto converted = base::convertToUtf8(bytes, encoding)) return *converted;
-    return base::repairUtf8(bytes);
+// The text of a document's bytes: in `encoding` when one was given, else in the charset an
+// HTML document declares, else UTF-8. Bytes that are not valid show as U+FFFD.
+std::string toUtf8(const std::string& bytes, const std::string& encoding, const std::string& mime) {
+    std::string enc = base::trim(encoding);
+    if (enc.empty() && isHtml(mime)) enc = html::declaredCharset(bytes);
+    return html::decodeText(bytes, enc);
+}
+
+std::string escapeHtml(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// The file name an address ends in, for the line shown in place of a document.
+std::string fileNameOf(const std::string& url) {
+    std::string scheme = internal::schemeOf(url);
+    if (scheme != "http" && scheme != "https" && scheme != "file") return {};
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    if (auto u = base::parseUrl(url)) path = u->path;
+    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    return base::percentDecode(name).value_or(name);
+}
+
+// The bytes of a data: address, or nothing when it is not one.
+std::optional<std::string> dataUrlBytes(const std::string& url) {
+    if (internal::lower(url.substr(0, 5)) != "data:") return std::nullopt;
+    auto comma = url.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    std::string meta = internal::lower(url.substr(5, comma - 5));
+    std::string payload = url.substr(comma + 1);
+    if (meta.size() >= 7 && meta.compare(meta.size() - 7, 7, ";base64") == 0) {
+        std::string compact;
+        for (char c : payload)
+            if (!isBlank(c)) compact += c;
+        return base::base64Decode(compact);
+    }
+    return base::percentDecode(payload).value_or(payload);
 }
 
 Error webError(int code, std::string text) { return Error{kWebErrorDomain, code, std::move(text)}; }
@@ -291,48 +169,6 @@ std::string removeDotSegments(const std::string& path) {
     return result;
 }
 
-// The visible text of an HTML document in blocks (paragraphs, list items, cells, lines broken
-// by <br>), each with its blanks collapsed; head, scripts and styles left out.
-std::vector<std::string> visibleBlocks(const std::string& html, const std::string& mimeType) {
-    std::vector<std::string> blocks;
-    if (mimeType != "text/html" && mimeType != "application/xhtml+xml") return blocks;
-    static const char* blockTags[] = {"br", "p", "div", "li", "tr", "td", "th", "h1", "h2", "h3", "h4", "h5", "h6",
-                                      "table", "ul", "ol", "section", "article", "header", "footer"};
-    std::string current;
-    auto endBlock = [&] {
-        // A non-breaking space reads as a blank.
-        std::string plain;
-        for (std::size_t i = 0; i < current.size(); ++i) {
-            if (current.compare(i, 2, "\xC2\xA0") == 0) {
-                plain += ' ';
-                ++i;
-            } else {
-                plain += current[i];
-            }
-        }
-        std::string block = collapseBlanks(plain);
-        if (!block.empty()) blocks.push_back(std::move(block));
-        current.clear();
-    };
-    int hidden = 0;  // inside head, script, style, title
-    for (const auto& t : tokenize(html)) {
-        bool invisible = t.name == "head" || t.name == "script" || t.name == "style" || t.name == "title" ||
-                         t.name == "noscript";
-        if (t.kind == Token::Start && invisible) {
-            ++hidden;
-        } else if (t.kind == Token::End && invisible) {
-            hidden = std::max(0, hidden - 1);
-        } else if (t.kind == Token::Text && hidden == 0) {
-            current += decodeEntities(t.text);
-        } else if (t.kind != Token::Text &&
-                   std::find(std::begin(blockTags), std::end(blockTags), t.name) != std::end(blockTags)) {
-            endBlock();
-        }
-    }
-    endBlock();
-    return blocks;
-}
-
 }  // namespace
 
 std::string mimeTypeForPath(const std::string& urlOrPath) {
@@ -382,7 +218,8 @@ void InterceptedRequest::respond(std::string data, std::string mimeType, int sta
             page.status = status;
             page.mimeType = mimeType;
             page.headers = std::move(headers);
-            page.data = isTextual(mimeType) ? base::repairUtf8(data) : std::move(data);
+            auto charset = splitContentType(net::headerValue(page.headers, "Content-Type").value_or("")).second;
+            page.data = isTextual(mimeType) ? toUtf8(data, charset, mimeType) : std::move(data);
             v->documentArrived(loadId, std::move(page));
         } else {
             v->subresourceAnswered(loadId, index, status, std::move(mimeType), std::move(headers), std::move(data),
@@ -415,6 +252,7 @@ WebView::~WebView() {
     handlers_.clear();
     connection_.reset();
     subConnections_.clear();
+    fetches_.clear();
 }
 
 void WebView::describeState(std::map<std::string, std::string>& out) const {
@@ -422,7 +260,7 @@ void WebView::describeState(std::map<std::string, std::string>& out) const {
     if (loading_) out["loading"] = "1";
 }
 
-std::string WebView::title() const {
+std::string WebView::readTitle() const {
     if (!isTextual(page_.mimeType) && !page_.mimeType.empty()) return {};
     auto tokens = tokenize(page_.data);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -435,7 +273,7 @@ std::string WebView::title() const {
     return {};
 }
 
-std::string WebView::text() const {
+std::string WebView::readText() const {
     if (page_.data.empty()) return {};
     if (page_.mimeType == "text/plain") return collapseBlanks(page_.data);
     std::string out;
@@ -444,6 +282,17 @@ std::string WebView::text() const {
         out += block;
     }
     return out;
+}
+
+// Both are asked for again and again (each query of a test or script); a page is read once.
+std::string WebView::title() const {
+    if (!titleCache_) titleCache_ = readTitle();
+    return *titleCache_;
+}
+
+std::string WebView::text() const {
+    if (!textCache_) textCache_ = readText();
+    return *textCache_;
 }
 
 int WebView::estimatedContentHeight() const {
@@ -647,7 +496,7 @@ void WebView::fetchDocument(std::uint64_t loadId) {
         page.url = e.request.url;
         page.baseURL = e.baseURL;
         page.mimeType = e.mimeType;
-        page.data = isTextual(e.mimeType) ? toUtf8(e.content, e.encoding) : e.content;
+        page.data = isTextual(e.mimeType) ? toUtf8(e.content, e.encoding, e.mimeType) : e.content;
         post([loadId, page = std::move(page)](WebView& v) mutable { v.documentArrived(loadId, std::move(page)); });
         return;
     }
@@ -682,7 +531,7 @@ void WebView::fetchDocument(std::uint64_t loadId) {
         Page page;
         page.url = req.url;
         page.mimeType = mimeTypeForPath(path);
-        page.data = isTextual(page.mimeType) ? base::repairUtf8(*bytes) : std::move(*bytes);
+        page.data = isTextual(page.mimeType) ? toUtf8(*bytes, {}, page.mimeType) : std::move(*bytes);
         post([loadId, page = std::move(page)](WebView& v) mutable { v.documentArrived(loadId, std::move(page)); });
     } else if (scheme == "http" || scheme == "https") {
         net::Request nr;
@@ -709,7 +558,7 @@ void WebView::fetchDocument(std::uint64_t loadId) {
             if (!v) return;
             Page p = std::move(*page);
             if (p.url.empty()) p.url = url;
-            if (isTextual(p.mimeType)) p.data = toUtf8(p.data, *charset);
+            if (isTextual(p.mimeType)) p.data = toUtf8(p.data, *charset, p.mimeType);
             v->documentArrived(loadId, std::move(p));
         };
         handlers.didFailWithError = [weak, loadId](const net::Error& err) {
@@ -727,6 +576,8 @@ void WebView::documentArrived(std::uint64_t loadId, Page page) {
     if (loadId != loadId_ || !loading_ || documentDone_) return;
     if (page.baseURL.empty() && pendingEntry_.kind != EntryKind::Request) page.baseURL = pendingEntry_.baseURL;
     page_ = std::move(page);
+    titleCache_.reset();
+    textCache_.reset();
     documentDone_ = true;
     connection_.reset();
     scripts_.clear();
@@ -739,6 +590,7 @@ void WebView::documentArrived(std::uint64_t loadId, Page page) {
     }
     touch();
     startSubresources(loadId);
+    showPage();
     checkFinished(loadId);
 }
 
@@ -854,6 +706,10 @@ void WebView::subresourceAnswered(std::uint64_t loadId, int index, int status, s
     load.headers = std::move(headers);
     load.data = std::move(data);
     load.error = std::move(error);
+    if (auto p = fetches_.find(load.request.url); p != fetches_.end() && !p->second.done) {
+        bool ok = !load.error && (load.status == 0 || (load.status >= 200 && load.status < 300));
+        fetchArrived(pageGeneration_, load.request.url, ok ? load.data : std::string());
+    }
     checkFinished(loadId);
 }
 
@@ -896,5 +752,288 @@ void WebView::unregisterRequestHandler(HandlerId id) {
 }
 
 void WebView::removeAllRequestHandlers() { handlers_.clear(); }
+
+// ---- what is shown ----
+
+void WebView::ensureViews() {
+    if (scroller_) return;
+    scroller_ = ui::ScrollView::create(ui::Rect{0, 0, bounds().size.width, bounds().size.height});
+    scroller_->setAutoresizingMask(ui::AutoresizingAll);
+    canvas_ = std::make_shared<WebPageView>(ui::Rect{0, 0, bounds().size.width, 0});
+    std::weak_ptr<View> weak = weak_from_this();
+    canvas_->onTap = [weak](ui::Point p) {
+        if (auto self = std::static_pointer_cast<WebView>(weak.lock())) self->tappedAt(p);
+    };
+    scroller_->addSubview(canvas_);
+    addSubview(scroller_);
+}
+
+std::shared_ptr<ui::ScrollView> WebView::scrollView() {
+    ensureViews();
+    return scroller_;
+}
+
+std::shared_ptr<WebPageView> WebView::pageView() {
+    ensureViews();
+    return canvas_;
+}
+
+std::size_t WebView::resourcesLoading() const {
+    std::size_t n = 0;
+    for (const auto& [url, p] : fetches_) n += p.done ? 0 : 1;
+    return n;
+}
+
+void WebView::layoutSubviews() {
+    ensureViews();
+    ui::Size size = bounds().size;
+    scroller_->setFrame(ui::Rect{0, 0, size.width, size.height});
+    ui::Size content = canvas_->layoutContent(size, scalesPageToFit_);
+    canvas_->setFrame(ui::Rect{0, 0, content.width, content.height});
+    scroller_->setContentSize(content);
+}
+
+void WebView::draw(cairo_t* cr, const ui::Rect& bounds) const {
+    (void)cr;
+    (void)bounds;
+}
+
+bool WebView::pageIsLocal() const {
+    std::string scheme = internal::schemeOf(page_.url);
+    return page_.url.empty() || page_.url == "about:blank" || scheme == "file";
+}
+
+void WebView::showPage() {
+    ensureViews();
+    ++pageGeneration_;
+    fetches_.clear();
+    pagePixels_ = 0;
+    const std::string& mime = page_.mimeType;
+    std::string name = fileNameOf(page_.url);
+    auto cannotShow = [&](const std::string& why) {
+        std::string line = "无法显示";
+        if (!name.empty()) line += "“" + name + "”";
+        line += "（" + (mime.empty() ? std::string("application/octet-stream") : mime) + "）";
+        if (!why.empty()) line += "：" + why;
+        canvas_->showLine(line);
+    };
+    if (isHtml(mime) || isTextual(mime)) {
+        std::string source;
+        if (isHtml(mime)) {
+            source = page_.data;
+            if (source.size() > kMaxLayoutBytes) {
+                // Laid out up to the last tag that begins within the limit.
+                std::size_t cut = source.rfind('<', kMaxLayoutBytes);
+                source.resize(cut == std::string::npos || cut == 0 ? kMaxLayoutBytes : cut);
+                source = base::repairUtf8(source);
+            }
+            source = html::limitNesting(source, kMaxNesting);
+            // Linked style sheets are fetched with the pictures; the page is read again when
+            // they are all at hand.
+            std::string base;
+            for (const auto& t : tokenize(source)) {
+                if (t.kind != Token::Start) continue;
+                if (t.name == "base" && base.empty()) base = decodeEntities(attribute(t, "href"));
+                if (t.name != "link") continue;
+                std::string rel = internal::lower(attribute(t, "rel"));
+                if (rel.find("stylesheet") == std::string::npos || rel.find("alternate") != std::string::npos) continue;
+                startFetch(resourceURL(decodeEntities(attribute(t, "href")), base), true);
+            }
+        } else {
+            std::string text = page_.data.substr(0, std::min(page_.data.size(), kMaxLayoutBytes));
+            source = "<pre style=\"white-space: pre-wrap; margin: 0\">" + escapeHtml(base::repairUtf8(text)) + "</pre>";
+        }
+        layoutSource_ = std::move(source);
+        buildHtml();
+    } else if (mime == "application/pdf" || (mime == "application/octet-stream" && mimeTypeForPath(page_.url) == "application/pdf")) {
+        auto pdf = gfx::PdfDocument::fromBytes(page_.data);
+        if (pdf.status() == gfx::PdfDocument::Status::Ok)
+            canvas_->showPdf(std::move(pdf));
+        else
+            cannotShow(pdf.status() == gfx::PdfDocument::Status::Encrypted ? "文件有密码保护" : "文件已损坏");
+    } else if (mime.rfind("image/", 0) == 0) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(page_.data.data());
+        auto size = gfx::readPixelSize(bytes, page_.data.size());
+        bool tooLarge = size && static_cast<long long>(size->width) * size->height > kMaxPicturePixels;
+        std::optional<gfx::Bitmap> picture;
+        if (size && !tooLarge) picture = gfx::decodeImage(bytes, page_.data.size());
+        if (picture && !picture->isEmpty())
+            canvas_->showPicture(*picture);
+        else
+            cannotShow(tooLarge ? "图片太大" : std::string());
+    } else if (page_.data.empty() && (mime.empty() || page_.url == "about:blank")) {
+        canvas_->showNothing();
+    } else {
+        cannotShow({});
+    }
+    scroller_->setContentOffset(ui::Point{0, 0});
+    setNeedsLayout();
+}
+
+void WebView::buildHtml() {
+    std::weak_ptr<View> weak = weak_from_this();
+    auto pictures = [weak](const std::string& src, const std::string& base) -> std::string {
+        auto self = std::static_pointer_cast<WebView>(weak.lock());
+        return self ? self->startFetch(self->resourceURL(src, base), false) : std::string();
+    };
+    auto sheets = [weak](const std::string& href, const std::string& base) -> std::optional<std::string> {
+        auto self = std::static_pointer_cast<WebView>(weak.lock());
+        if (!self) return std::nullopt;
+        auto it = self->fetches_.find(self->resourceURL(href, base));
+        if (it == self->fetches_.end() || !it->second.done || !it->second.styleSheet) return std::nullopt;
+        return it->second.text;
+    };
+    auto page = std::make_unique<gfx::HtmlDocument>(layoutSource_, pageBase(), pictures, sheets);
+    // Pictures that came for an earlier reading of the page are handed over again.
+    for (auto& [url, f] : fetches_) {
+        if (f.styleSheet || !f.done) continue;
+        page->setImage(url, f.pixels);
+        f.pixels = gfx::Bitmap();
+    }
+    canvas_->showHtml(std::move(page));
+    setNeedsLayout();
+}
+
+std::string WebView::resourceURL(const std::string& src, const std::string& base) const {
+    std::string pageBaseURL = resolveURL(pageBase(), base);
+    if (pageBaseURL.empty()) pageBaseURL = pageBase();
+    return internal::lower(src.substr(0, 5)) == "data:" ? src : resolveURL(pageBaseURL, src);
+}
+
+std::string WebView::startFetch(const std::string& url, bool styleSheet) {
+    if (url.empty()) return {};
+    if (fetches_.count(url)) return url;
+    Fetch& fetch = fetches_[url];
+    fetch.styleSheet = styleSheet;
+    std::uint64_t generation = pageGeneration_;
+    std::string scheme = internal::schemeOf(url);
+    auto deliverLater = [this, generation, url](std::string bytes) {
+        post([generation, url, bytes = std::move(bytes)](WebView& v) mutable { v.fetchArrived(generation, url, std::move(bytes)); });
+    };
+    if (scheme == "data") {
+        deliverLater(dataUrlBytes(url).value_or(std::string()));
+        return url;
+    }
+    // A sub-resource a handler took: its answer is handed over when it comes.
+    for (const auto& load : subresources_) {
+        if (load.request.url != url || !load.intercepted) continue;
+        if (load.done) {
+            bool ok = !load.error && (load.status == 0 || (load.status >= 200 && load.status < 300));
+            deliverLater(ok ? load.data : std::string());
+        }
+        return url;
+    }
+    if (scheme == "file") {
+        // Only pages that are local themselves show local files.
+        std::optional<std::string> bytes;
+        if (pageIsLocal()) {
+            auto u = base::parseUrl(url);
+            std::string path = u ? base::percentDecode(u->path).value_or(u->path) : std::string();
+            if (!path.empty() && !base::Files::isDirectory(path)) bytes = base::Files::readFile(path);
+        }
+        deliverLater(bytes.value_or(std::string()));
+        return url;
+    }
+    if (scheme != "http" && scheme != "https") {
+        deliverLater({});
+        return url;
+    }
+    WebRequest r;
+    r.url = url;
+    r.mainDocument = false;
+    if (handlerFor(r)) {
+        // Asked for after the page's tags were read (a CSS background): through the handler too.
+        requestSubresource(r);
+        return url;
+    }
+    net::Request nr;
+    nr.url = url;
+    nr.followRedirects = true;
+    auto status = std::make_shared<int>(0);
+    auto data = std::make_shared<std::string>();
+    std::weak_ptr<View> weak = weak_from_this();
+    net::ConnectionHandlers handlers;
+    handlers.didReceiveResponse = [status](const net::Response& resp) { *status = resp.status; };
+    handlers.didReceiveData = [data, status](std::string_view chunk) {
+        // Nothing larger than this is a picture or a style sheet worth keeping.
+        if (data->size() + chunk.size() <= 64u * 1024 * 1024) data->append(chunk);
+        else *status = -1;
+    };
+    handlers.didFinishLoading = [weak, generation, url, status, data] {
+        if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
+            v->fetchArrived(generation, url, *status >= 200 && *status < 300 ? std::move(*data) : std::string());
+    };
+    handlers.didFailWithError = [weak, generation, url](const net::Error&) {
+        if (auto v = std::static_pointer_cast<WebView>(weak.lock())) v->fetchArrived(generation, url, {});
+    };
+    fetch.connection = net::Connection::start(std::move(nr), std::move(handlers));
+    return url;
+}
+
+void WebView::fetchArrived(std::uint64_t generation, const std::string& url, std::string bytes) {
+    if (generation != pageGeneration_) return;
+    auto it = fetches_.find(url);
+    if (it == fetches_.end() || it->second.done) return;
+    if (it->second.styleSheet) {
+        it->second.done = true;
+        it->second.connection.reset();
+        it->second.text = html::decodeText(bytes.substr(0, std::min<std::size_t>(bytes.size(), kMaxLayoutBytes)), {});
+        // The page is read again once every style sheet it links to is at hand.
+        for (const auto& [u, f] : fetches_)
+            if (f.styleSheet && !f.done) return;
+        buildHtml();
+        return;
+    }
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    auto size = gfx::readPixelSize(data, bytes.size());
+    long long pixels = size ? static_cast<long long>(size->width) * size->height : 0;
+    if (!size || pixels <= 0 || pixels > kMaxPicturePixels || pagePixels_ + pixels > kMaxPagePixels) {
+        pictureDecoded(generation, url, gfx::Bitmap());
+        return;
+    }
+    if (pixels <= 1024 * 1024) {
+        pictureDecoded(generation, url, gfx::decodeImage(data, bytes.size()).value_or(gfx::Bitmap()));
+        return;
+    }
+    // Large pictures are decoded away from the run loop.
+    std::weak_ptr<View> weak = weak_from_this();
+    std::thread([weak, generation, url, bytes = std::move(bytes)] {
+        auto pixels = gfx::decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        base::RunLoop::main().post([weak, generation, url, pixels = std::move(pixels)] {
+            if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
+                v->pictureDecoded(generation, url, pixels.value_or(gfx::Bitmap()));
+        });
+    }).detach();
+}
+
+void WebView::pictureDecoded(std::uint64_t generation, const std::string& url, const gfx::Bitmap& pixels) {
+    if (generation != pageGeneration_) return;
+    auto it = fetches_.find(url);
+    if (it == fetches_.end() || it->second.done) return;
+    it->second.done = true;
+    it->second.connection.reset();
+    pagePixels_ += static_cast<long long>(pixels.width()) * pixels.height();
+    // Kept only while the page may still be read again for its style sheets.
+    bool sheetsPending = std::any_of(fetches_.begin(), fetches_.end(),
+                                     [](const auto& f) { return f.second.styleSheet && !f.second.done; });
+    if (sheetsPending) it->second.pixels = pixels;
+    if (auto* page = canvas_ ? canvas_->html() : nullptr) {
+        page->setImage(url, pixels);
+        setNeedsLayout();
+    }
+}
+
+void WebView::tappedAt(ui::Point point) {
+    auto* page = canvas_ ? canvas_->html() : nullptr;
+    if (!page) return;
+    auto href = page->linkAt(point);
+    if (!href) return;
+    std::string ref = base::trim(*href);
+    if (ref.empty() || ref[0] == '#' || internal::lower(ref.substr(0, 11)) == "javascript:") return;
+    std::string base = resolveURL(pageBase(), page->base());
+    std::string url = resolveURL(base.empty() ? pageBase() : base, ref);
+    if (url.empty()) return;
+    navigate(url, NavigationType::LinkClicked);
+}
 
 }  // namespace svc

@@ -1,8 +1,19 @@
 #pragma once
-// A web view without a rendering or script engine. It loads pages as a browser would (http and
-// https through net:: on the run loop, file: URLs from disk, HTML texts and data given by the
-// caller), keeps the page's text, title and the addresses of its sub-resources, keeps a
-// back/forward history and reports to its delegate. Scripts are not run: "document.title"
+// A web view without a script engine. It loads pages as a browser would (http and https through
+// net:: on the run loop, file: URLs from disk, HTML texts and data given by the caller), keeps
+// the page's text, title and the addresses of its sub-resources, keeps a back/forward history
+// and reports to its delegate.
+//
+// It shows what it loaded in its scroll view (scrollView): HTML and CSS laid out at the view's
+// width (shrunk to fit when scalesPageToFit and the page is wider), with the page's pictures
+// and linked style sheets fetched after the page (data: always, file: only for pages that are
+// themselves local, http and https through the interception handlers or net::) and the page
+// laid out again as they arrive; other text as it is; pictures at their size (shrunk to the view's width); PDF
+// documents page under page; anything else as one line with the file's name and type. The
+// page's declared charset (the reply's Content-Type, a <meta>, or the caller's text encoding
+// name) decides how its bytes are read. A tap on a link navigates to it (LinkClicked).
+//
+// Scripts are not run: "document.title"
 // answers the page's <title> (entities decoded); the page height ("clientHeight" and
 // "scrollHeight" of the document element or body) answers the larger of the view's height and
 // an estimate of the text's height at the default style (estimatedContentHeight); any other
@@ -33,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Gfx/Renderer.h"
 #include "Platform/Net/Headers.h"
 #include "Platform/Services/Error.h"
 #include "Platform/UI/View.h"
@@ -40,8 +52,13 @@
 namespace net {
 class Connection;
 }
+namespace ui {
+class ScrollView;
+}
 
 namespace svc {
+
+class WebPageView;
 
 enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 
@@ -128,8 +145,18 @@ struct SubresourceLoad {
     std::optional<Error> error;
 };
 
-class WebView : public ui::View {
+// The view draws nothing of its own: its page view inside the scroll view does.
+class WebView : public ui::View, public gfx::Drawing {
 public:
+    // Pages are laid out from at most this many bytes of HTML (the rest is not shown), and
+    // markup nested deeper than kMaxNesting is flattened.
+    static constexpr std::size_t kMaxLayoutBytes = 256 * 1024;
+    static constexpr std::size_t kMaxNesting = 256;
+    // Pictures of more pixels than this are not decoded (they keep their box and stay empty).
+    static constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
+    // The pictures of one page together; those beyond it stay empty.
+    static constexpr long long kMaxPagePixels = 2 * kMaxPicturePixels;
+
     explicit WebView(ui::Rect frame = {});
     ~WebView() override;
     static std::shared_ptr<WebView> create(ui::Rect frame = {}) { return std::make_shared<WebView>(frame); }
@@ -186,7 +213,21 @@ public:
 
     // ---- appearance recorded ----
     bool scalesPageToFit() const { return scalesPageToFit_; }
-    void setScalesPageToFit(bool on) { scalesPageToFit_ = on; }
+    void setScalesPageToFit(bool on) {
+        scalesPageToFit_ = on;
+        setNeedsLayout();
+    }
+
+    // ---- what is shown ----
+    // The scroll view the page scrolls in (made on first use).
+    std::shared_ptr<ui::ScrollView> scrollView();
+    // The view inside it that draws the page.
+    std::shared_ptr<WebPageView> pageView();
+    // Pictures and style sheets of the page still on their way.
+    std::size_t resourcesLoading() const;
+
+    void layoutSubviews() override;
+    void draw(cairo_t* cr, const ui::Rect& bounds) const override;
 
     // ---- scripts ----
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
@@ -248,6 +289,17 @@ private:
     const Handler* handlerFor(const WebRequest& request) const;
     std::string pageBase() const;
     void post(std::function<void(WebView&)> fn);
+    std::string readTitle() const;
+    std::string readText() const;
+    void ensureViews();
+    void showPage();
+    void buildHtml();
+    std::string resourceURL(const std::string& src, const std::string& base) const;
+    std::string startFetch(const std::string& url, bool styleSheet);
+    void fetchArrived(std::uint64_t generation, const std::string& url, std::string bytes);
+    void pictureDecoded(std::uint64_t generation, const std::string& url, const gfx::Bitmap& pixels);
+    void tappedAt(ui::Point point);
+    bool pageIsLocal() const;
 
     std::weak_ptr<WebViewDelegate> delegate_;
     WebRequest request_;
@@ -272,6 +324,22 @@ private:
 
     std::vector<Handler> handlers_;
     HandlerId nextHandlerId_ = 1;
+
+    mutable std::optional<std::string> titleCache_, textCache_;
+    std::shared_ptr<ui::ScrollView> scroller_;
+    std::shared_ptr<WebPageView> canvas_;
+    std::uint64_t pageGeneration_ = 0;
+    // The pictures and style sheets of the page, by address.
+    struct Fetch {
+        bool styleSheet = false;
+        bool done = false;
+        std::string text;    // a style sheet's
+        gfx::Bitmap pixels;  // a picture's (empty when it failed)
+        std::unique_ptr<net::Connection> connection;
+    };
+    std::map<std::string, Fetch> fetches_;
+    std::string layoutSource_;
+    long long pagePixels_ = 0;
 };
 
 }  // namespace svc

@@ -5,6 +5,7 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/ModalPanel.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Toolbar.h"
 #include "Platform/UI/Window.h"
@@ -161,36 +162,32 @@ void ActionSheet::layoutSubviews() {
 // Makes the title and the buttons again after a change: the buttons in index order, the cancel
 // button last.
 void ActionSheet::rebuildParts() {
-    if (titleLabel_) titleLabel_->removeFromSuperview();
+    if (textArea_) textArea_->removeFromSuperview();
     for (auto& b : buttonViews_) b->removeFromSuperview();
     buttonViews_.clear();
     bool dark = style_ == ActionSheetStyle::BlackTranslucent || style_ == ActionSheetStyle::BlackOpaque;
     Color face = dark ? Color::white(0.15, style_ == ActionSheetStyle::BlackTranslucent ? 0.9 : 1) : Color::white(0.97);
     if (!title_.empty()) {
+        // The title scrolls inside its own area when it is too tall for the screen.
+        if (!textArea_) textArea_ = ModalTextArea::create();
         if (!titleLabel_) {
-            titleLabel_ = Label::create();
-            titleLabel_->setFont(Font::system(13));
-            titleLabel_->setNumberOfLines(0);
-            titleLabel_->setTextAlignment(TextAlignment::Center);
-            titleLabel_->setUserInteractionEnabled(false);
+            titleLabel_ = ModalPanel::makeTextLabel(Font::system(13));
+            textArea_->addSubview(titleLabel_);
         }
-        titleLabel_->setText(title_);
+        titleLabel_->setText(ModalPanel::boundedText(title_));
         titleLabel_->setTextColor(dark ? Color::white(0.8) : Color::white(0.55));
-        titleLabel_->setBackgroundColor(face);
-        addSubview(titleLabel_);
+        textArea_->setBackgroundColor(face);
+        addSubview(textArea_);
     }
     std::weak_ptr<View> weakSelf = weak_from_this();
     auto addButton = [&](int index) {
-        auto b = Button::create(ButtonType::Custom);
-        b->setTitle(buttons_[static_cast<std::size_t>(index)]);
-        b->setFont(isCancel(index) ? Font::boldSystem(20) : Font::system(20));
-        b->setTitleColor(index == destructiveIndex_ ? kDestructiveColour : kButtonColour);
+        auto b = ModalPanel::makeButton(buttons_[static_cast<std::size_t>(index)],
+                                        isCancel(index) ? Font::boldSystem(20) : Font::system(20),
+                                        index == destructiveIndex_ ? kDestructiveColour : kButtonColour, [weakSelf, index] {
+                                            if (auto self = weakSelf.lock())
+                                                static_cast<ActionSheet*>(self.get())->clickButton(index);
+                                        });
         b->setBackgroundColor(face);
-        b->layer().borderWidth = 0.5;
-        b->layer().borderColor = Color::white(0.8);
-        b->addAction(ControlEvent::TouchUpInside, [weakSelf, index](Control&) {
-            if (auto self = weakSelf.lock()) static_cast<ActionSheet*>(self.get())->clickButton(index);
-        });
         addSubview(b);
         buttonViews_.push_back(b);
     };
@@ -203,13 +200,15 @@ void ActionSheet::rebuildParts() {
 void ActionSheet::layoutSheet() {
     Rect area = superview() ? superview()->bounds() : Rect{0, 0, 320, 0};
     double width = area.width() - 2 * kMargin;
-    double y = 0;
-    if (titleLabel_ && titleLabel_->superview().get() == this) {
-        double h = Font::system(13).sizeOfText(title_, Size{width - 32, 0}).height + 28;
-        titleLabel_->setFrame(Rect{kMargin, y, width, h});
-        y += h;
-    }
     bool hasCancel = isCancel(cancelIndex_);
+    double buttons = static_cast<double>(buttonViews_.size()) * kButtonHeight + (hasCancel ? kCancelGap : 0) + kMargin;
+    double y = 0;
+    if (textArea_ && textArea_->superview().get() == this) {
+        double h = Font::system(13).sizeOfText(titleLabel_->text(), Size{width - 32, 0}).height + 28;
+        titleLabel_->setFrame(Rect{0, 0, width, h});
+        double room = superview() ? area.height() - ModalPanel::kScreenMargin - buttons : h;
+        y += textArea_->place(kMargin, y, width, h, room);
+    }
     for (std::size_t k = 0; k < buttonViews_.size(); ++k) {
         if (hasCancel && k + 1 == buttonViews_.size()) y += kCancelGap;
         buttonViews_[k]->setFrame(Rect{kMargin, y, width, kButtonHeight});

@@ -5,6 +5,9 @@
 // (the cancel button is always drawn last, apart from the others). A person presses a button
 // (clickButton): the delegate hears clickedButtonAtIndex, then willDismissWithButtonIndex, the
 // sheet goes, then didDismissWithButtonIndex.
+//
+// The title is laid out bounded (see ModalPanel) and scrolls inside its own area when it is taller
+// than the screen leaves room for, so the buttons stay on screen.
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +21,7 @@ namespace ui {
 class ActionSheet;
 class Button;
 class Label;
+class ModalTextArea;
 class TabBar;
 class Toolbar;
 
@@ -100,6 +104,8 @@ public:
 
     void layoutSubviews() override;
     const std::vector<std::shared_ptr<Button>>& buttonViews() const { return buttonViews_; }
+    // The area holding the title (null while there is none).
+    std::shared_ptr<ModalTextArea> textArea() const { return textArea_; }
 
 private:
     bool isCancel(int index) const { return index == cancelIndex_ && index >= 0 && index < numberOfButtons(); }
@@ -113,6 +119,7 @@ private:
     int cancelIndex_ = -1;
     int destructiveIndex_ = -1;
     bool visible_ = false;
+    std::shared_ptr<ModalTextArea> textArea_;
     std::shared_ptr<Label> titleLabel_;
     std::vector<std::shared_ptr<Button>> buttonViews_;
 };

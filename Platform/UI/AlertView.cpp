@@ -6,6 +6,7 @@
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/ModalPanel.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
 
@@ -19,17 +20,6 @@ const Color kButtonColour = Color::rgba(0, 122 / 255.0, 1);
 std::vector<std::shared_ptr<AlertView>>& shown() {
     static std::vector<std::shared_ptr<AlertView>> list;
     return list;
-}
-
-std::shared_ptr<Label> makeLabel(const Font& font) {
-    auto label = Label::create();
-    label->setFont(font);
-    label->setNumberOfLines(0);
-    label->setLineBreakMode(LineBreakMode::WordWrap);
-    label->setTextAlignment(TextAlignment::Center);
-    label->setBackgroundColor(Color::clear());
-    label->setUserInteractionEnabled(false);
-    return label;
 }
 
 }  // namespace
@@ -203,24 +193,28 @@ void AlertView::layoutSubviews() {
 // Makes the alert's own parts again after a change of its texts, buttons or style. They go
 // behind anything a subclass added.
 void AlertView::rebuildParts() {
-    if (titleLabel_) titleLabel_->removeFromSuperview();
-    if (messageLabel_) messageLabel_->removeFromSuperview();
+    if (textArea_) textArea_->removeFromSuperview();
     for (auto& b : buttonViews_) b->removeFromSuperview();
     buttonViews_.clear();
     buttonOrder_.clear();
     std::size_t back = 0;
     auto addBehind = [&](const std::shared_ptr<View>& v) { insertSubview(v, back++); };
 
+    // The title and the message share one area that scrolls when they are too tall for the screen.
+    if (!textArea_) textArea_ = ModalTextArea::create();
+    if (titleLabel_) titleLabel_->removeFromSuperview();
+    if (messageLabel_) messageLabel_->removeFromSuperview();
     if (!title_.empty()) {
-        if (!titleLabel_) titleLabel_ = makeLabel(Font::boldSystem(17));
-        titleLabel_->setText(title_);
-        addBehind(titleLabel_);
+        if (!titleLabel_) titleLabel_ = ModalPanel::makeTextLabel(Font::boldSystem(17));
+        titleLabel_->setText(ModalPanel::boundedText(title_));
+        textArea_->addSubview(titleLabel_);
     }
     if (!message_.empty()) {
-        if (!messageLabel_) messageLabel_ = makeLabel(Font::system(14));
-        messageLabel_->setText(message_);
-        addBehind(messageLabel_);
+        if (!messageLabel_) messageLabel_ = ModalPanel::makeTextLabel(Font::system(14));
+        messageLabel_->setText(ModalPanel::boundedText(message_));
+        textArea_->addSubview(messageLabel_);
     }
+    addBehind(textArea_);
     for (auto& f : fields_) {
         if (f->superview().get() != this) addBehind(f);
         else ++back;
@@ -238,16 +232,12 @@ void AlertView::rebuildParts() {
     }
     std::weak_ptr<View> weakSelf = weak_from_this();
     for (int index : buttonOrder_) {
-        auto b = Button::create(ButtonType::Custom);
-        b->setTitle(buttons_[static_cast<std::size_t>(index)]);
-        b->setFont(index == cancelIndex_ ? Font::boldSystem(17) : Font::system(17));
-        b->setTitleColor(kButtonColour);
-        b->setTitleColor(Color::white(0.6), ControlState::Disabled);
-        b->layer().borderWidth = 0.5;
-        b->layer().borderColor = Color::white(0.8);
-        b->addAction(ControlEvent::TouchUpInside, [weakSelf, index](Control&) {
-            if (auto self = weakSelf.lock()) static_cast<AlertView*>(self.get())->clickButton(index);
-        });
+        auto b = ModalPanel::makeButton(buttons_[static_cast<std::size_t>(index)],
+                                        index == cancelIndex_ ? Font::boldSystem(17) : Font::system(17), kButtonColour,
+                                        [weakSelf, index] {
+                                            if (auto self = weakSelf.lock())
+                                                static_cast<AlertView*>(self.get())->clickButton(index);
+                                        });
         addBehind(b);
         buttonViews_.push_back(b);
     }
@@ -256,23 +246,37 @@ void AlertView::rebuildParts() {
 
 void AlertView::layoutAlert() {
     double inner = kWidth - 2 * kMargin;
+    // The text, measured as laid out (bounded), in the area's own coordinates.
+    double textHeight = 0;
+    if (titleLabel_ && titleLabel_->superview() == textArea_) {
+        double h = titleLabel_->font().sizeOfText(titleLabel_->text(), Size{inner, 0}).height;
+        titleLabel_->setFrame(Rect{kMargin, textHeight, inner, h});
+        textHeight += h + 4;
+    }
+    if (messageLabel_ && messageLabel_->superview() == textArea_) {
+        double h = messageLabel_->font().sizeOfText(messageLabel_->text(), Size{inner, 0}).height;
+        messageLabel_->setFrame(Rect{kMargin, textHeight, inner, h});
+        textHeight += h;
+    }
+    // What goes below the text: the fields and the buttons.
+    bool sideBySide = buttonViews_.size() == 2;
+    double below = 16 + static_cast<double>(fields_.size()) * (kFieldHeight + 6);
+    if (!buttonViews_.empty())
+        below += sideBySide ? kButtonHeight : static_cast<double>(buttonViews_.size()) * kButtonHeight;
+
+    Rect area = superview() ? superview()->bounds() : Rect{0, 0, kWidth, 0};
+    if (Window* w = window()) {
+        Rect kb = w->keyboardFrame();
+        if (!kb.isEmpty()) area.size.height = std::min(area.height(), std::max(0.0, kb.y() - area.y()));
+    }
+    double room = superview() ? area.height() - 2 * ModalPanel::kScreenMargin - 20 - below : textHeight;
     double y = 20;
-    if (titleLabel_ && titleLabel_->superview().get() == this) {
-        double h = titleLabel_->font().sizeOfText(title_, Size{inner, 0}).height;
-        titleLabel_->setFrame(Rect{kMargin, y, inner, h});
-        y += h + 4;
-    }
-    if (messageLabel_ && messageLabel_->superview().get() == this) {
-        double h = messageLabel_->font().sizeOfText(message_, Size{inner, 0}).height;
-        messageLabel_->setFrame(Rect{kMargin, y, inner, h});
-        y += h;
-    }
+    if (textArea_ && textArea_->superview().get() == this) y += textArea_->place(0, y, kWidth, textHeight, room);
     y += 16;
     for (auto& f : fields_) {
         f->setFrame(Rect{kMargin, y, inner, kFieldHeight});
         y += kFieldHeight + 6;
     }
-    bool sideBySide = buttonViews_.size() == 2;
     bool firstOtherEnabled = isFirstOtherButtonEnabled();
     for (std::size_t k = 0; k < buttonViews_.size(); ++k) {
         auto& b = buttonViews_[k];
@@ -285,11 +289,6 @@ void AlertView::layoutAlert() {
     if (!buttonViews_.empty())
         y += sideBySide ? kButtonHeight : static_cast<double>(buttonViews_.size()) * kButtonHeight;
 
-    Rect area = superview() ? superview()->bounds() : Rect{0, 0, kWidth, y};
-    if (Window* w = window()) {
-        Rect kb = w->keyboardFrame();
-        if (!kb.isEmpty()) area.size.height = std::max(y, kb.y());
-    }
     View::setFrame(Rect{area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - y) / 2, kWidth, y});
 }
 

@@ -8,6 +8,9 @@
 //
 // Subclasses may add their own subviews (fields, buttons); the alert's own parts (title,
 // message, buttons) are kept behind them and do not take touches away from them.
+//
+// The title and message are laid out bounded (see ModalPanel) in a text area that scrolls inside
+// the alert when they are taller than the screen leaves room for, so the buttons stay on screen.
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +24,7 @@ namespace ui {
 class AlertView;
 class Button;
 class Label;
+class ModalTextArea;
 class TextField;
 
 enum class AlertViewStyle { Default = 0, SecureTextInput = 1, PlainTextInput = 2, LoginAndPasswordInput = 3 };
@@ -116,6 +120,8 @@ public:
     void layoutSubviews() override;
     // The alert's own views (for the renderer and the Robot).
     const std::vector<std::shared_ptr<Button>>& buttonViews() const { return buttonViews_; }
+    // The area holding the title and message (null before the alert is first shown).
+    std::shared_ptr<ModalTextArea> textArea() const { return textArea_; }
 
 protected:
     // Lays out the title, message, fields and buttons, sizes the alert and centres it in its
@@ -134,6 +140,7 @@ private:
     AlertViewStyle style_ = AlertViewStyle::Default;
     std::vector<std::shared_ptr<TextField>> fields_;
     bool visible_ = false;
+    std::shared_ptr<ModalTextArea> textArea_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Label> messageLabel_;
     std::vector<std::shared_ptr<Button>> buttonViews_;

@@ -86,6 +86,10 @@ public:
     Point minimumContentOffset() const;
     Point maximumContentOffset() const;
     Point clampedOffset(Point offset) const;
+    // Whether a drag can move the content along that axis (content larger than the view, or
+    // bouncing always on).
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
 
     // ---- behaviour flags ----
     bool isScrollEnabled() const { return scrollEnabled_; }
@@ -158,8 +162,6 @@ protected:
 
 private:
     enum class Settle { Decelerate, Animate };
-    bool canScrollHorizontally() const;
-    bool canScrollVertically() const;
     Point rubberBanded(Point raw) const;
     void startSettling(Point target, Settle kind);
     void settleStep();

@@ -1,6 +1,7 @@
 #include "Platform/UI/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Platform/Base/Log.h"
 #include "Platform/UI/Application.h"
@@ -150,9 +151,18 @@ std::shared_ptr<View> Window::tapAt(Point point, int tapCount) {
 std::shared_ptr<View> Window::beginDrag(Point point) {
     touchTarget_.reset();
     dragScroll_.reset();
+    pendingScrolls_.clear();
     auto hit = hitTest(point);
     if (!hit) return nullptr;
     lastDragPoint_ = point;
+    dragStart_ = point;
+    std::vector<std::weak_ptr<ScrollView>> chain;
+    for (auto cur = hit; cur; cur = cur->superview())
+        if (auto sv = std::dynamic_pointer_cast<ScrollView>(cur); sv && sv->isScrollEnabled()) chain.push_back(sv);
+    if (chain.size() >= 2) {
+        pendingScrolls_ = std::move(chain);
+        return hit;
+    }
     if (auto sv = enclosingScrollView(hit); sv && sv->beginDrag(point)) {
         dragScroll_ = sv;
         return hit;
@@ -162,7 +172,29 @@ std::shared_ptr<View> Window::beginDrag(Point point) {
     return hit;
 }
 
+void Window::startPendingDrag(Point point) {
+    auto chain = std::move(pendingScrolls_);
+    pendingScrolls_.clear();
+    const double dx = point.x - dragStart_.x, dy = point.y - dragStart_.y;
+    const bool across = std::abs(dx) > std::abs(dy);
+    std::shared_ptr<ScrollView> chosen;
+    for (const auto& weak : chain) {
+        auto sv = weak.lock();
+        if (!sv) continue;
+        if (!chosen) chosen = sv;
+        if (across ? sv->canScrollHorizontally() : sv->canScrollVertically()) {
+            chosen = sv;
+            break;
+        }
+    }
+    if (chosen && chosen->beginDrag(dragStart_)) dragScroll_ = chosen;
+}
+
 void Window::dragTo(Point point) {
+    if (!pendingScrolls_.empty()) {
+        if (point == dragStart_) return;
+        startPendingDrag(point);
+    }
     lastDragPoint_ = point;
     if (auto sv = dragScroll_.lock()) {
         sv->dragTo(point);
@@ -172,6 +204,7 @@ void Window::dragTo(Point point) {
 }
 
 void Window::endDrag(Point point, Point velocity) {
+    if (!pendingScrolls_.empty()) startPendingDrag(point);
     if (auto sv = dragScroll_.lock()) {
         if (!(point == lastDragPoint_)) sv->dragTo(point);
         sv->endDrag(velocity);

@@ -66,6 +66,8 @@ public:
     std::shared_ptr<View> tapAt(Point point, int tapCount = 1);
     // A finger going down, moving and lifting. When a scroll view lies under the finger (the
     // view hit or one of its superviews) it is dragged; otherwise the view hit gets the touches.
+    // With scroll views inside scroll views, the first move chooses: the innermost one that can
+    // scroll along the move's main direction takes the drag (the innermost when none can).
     // beginDrag returns the view hit (null: nothing there).
     std::shared_ptr<View> beginDrag(Point point);
     void dragTo(Point point);
@@ -83,12 +85,16 @@ public:
 private:
     void installRoot();
     void keepOverlayInFront();
+    void startPendingDrag(Point point);
 
     ViewControllerPtr root_;
     std::shared_ptr<View> overlay_;
     bool visible_ = false;
     std::weak_ptr<View> touchTarget_;
     std::weak_ptr<ScrollView> dragScroll_;
+    // Nested scroll views under a finger that has not moved yet, innermost first.
+    std::vector<std::weak_ptr<ScrollView>> pendingScrolls_;
+    Point dragStart_;
     Point lastDragPoint_;
     base::NotificationCenter::Token orientationToken_ = 0;
 };

@@ -269,6 +269,14 @@ void DemoData::install(testing::FakeServer& server) {
     // a file of the data folder (accounts.json among them).
 
     for (const auto& [path, handler] : pathHandlers()) server.route(path, handler);
+
+    // Files for downloads: files/<name> answers the location <name>.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/files", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || !base::Files::isPlainFileName(name)) continue;
+        if (auto bytes = readData("files/" + name)) server.addFile(name, std::move(*bytes));
+    }
 }
 
 std::map<std::string, testing::FakeServer::PathHandler> DemoData::pathHandlers() const {
@@ -306,6 +314,19 @@ std::map<std::string, testing::FakeServer::PathHandler> DemoData::pathHandlers()
             };
         }
     }
+
+    // Report pages: "/tolva/AppPageServlet?__action=forward_report&__report_def_id=<id>" serves
+    // pages/tolva/report/<id>.html.
+    handlers["/tolva/AppPageServlet"] = [this](const RecordedRequest& request) {
+        const auto items = request.queryItems();
+        auto action = items.find("__action");
+        auto id = items.find("__report_def_id");
+        if (action == items.end() || action->second != "forward_report" || id == items.end() ||
+            !base::Files::isPlainFileName(id->second))
+            return notFound();
+        auto page = readData("pages/tolva/report/" + id->second + ".html");
+        return page ? Reply::text(*page, "text/html;charset=UTF-8") : notFound();
+    };
 
     for (const auto& [path, file] : pages()) {
         handlers[path] = [file = file](const RecordedRequest&) {

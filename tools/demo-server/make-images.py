@@ -8,11 +8,12 @@ Writes, under DATA_DIR (default: the data folder beside this file):
   ads/ad1.png .. ad3.png     the three advertisement banners (320 x 106)
   captcha/<member>.png       the picture code of each member that asks for one (60 x 20)
   skins/skins.zip            the skin package: app_<image>_no<N>.png for the skins N = 1..3
+  files/visit-<n>.png        the photos of the visit plan's cards (57 x 57), served as downloads
 
 With --bundle it writes the same artwork under the names the client looks up in its own bundle
 when no package was unpacked: <image>_no<I>.png and app_btn_<button>_no<I>.png for the skin
 indexes I = 0..2, and the bundle's fixed images (menu icons 0-9.png and 30.png, badges, check
-boxes, tab and bar icons, "TopImage" and the splash "Default.png").
+boxes, tab and bar icons, the page band's arrows, "TopImage" and the splash "Default.png").
 
 Text is drawn with pango-view (Debian package pango1.0-tools) in the WenQuanYi Micro Hei font
 (fonts-wqy-microhei); everything else with the standard library. The output is committed, so
@@ -294,6 +295,9 @@ def bundle_icons(folder):
         write(os.path.join(folder, "badgeValue%d.png" % i), badge(width).png())
     write(os.path.join(folder, "select1.png"), checkbox(False).png())
     write(os.path.join(folder, "select2.png"), checkbox(True).png())
+    # the check column of the data grid
+    write(os.path.join(folder, "unselected.png"), checkbox(False).png())
+    write(os.path.join(folder, "selected.png"), checkbox(True).png())
     for name, glyph in (("Home.png", "首"), ("TabMoreProducts.png", "…")):
         c = Canvas(30, 30)
         c.paste_centred(text(glyph, 20, (255, 255, 255), bold=True))
@@ -328,8 +332,32 @@ def bundle_icons(folder):
     write(os.path.join(folder, "Default.png"), splash.png())
 
 
+def page_arrows(folder):
+    """The arrows of the page band that lists paged by dragging show (30 x 60)."""
+    for name, glyph in (("blueArrow_down.png", "↓"), ("blueArrow_up.png", "↑")):
+        c = Canvas(30, 60)
+        c.paste_centred(text(glyph, 34, (0x57, 0x6C, 0x89), bold=True))
+        write(os.path.join(folder, name), c.png())
+
+
+# The people of the demo's visit plan: the glyph on their photo and its colour.
+VISITORS = [("林", (0x2F, 0x9E, 0x5E)), ("陈", (0x1E, 0x7F, 0xD8)), ("黄", (0xE0, 0x7A, 0x2E)),
+            ("张", (0x8E, 0x5B, 0xD6)), ("吴", (0xD9, 0x48, 0x5A)), ("郑", (0x1E, 0x9F, 0xB4)),
+            ("王", (0xC9, 0x9A, 0x1E)), ("刘", (0x4A, 0x6F, 0xA5)), ("蔡", (0x6B, 0x8E, 0x23))]
+
+
+def visit_photos(data):
+    """files/visit-<n>.png: the photos the demo's card list downloads (57 x 57)."""
+    for n, (glyph, colour) in enumerate(VISITORS, start=1):
+        c = Canvas(57, 57)
+        c.rounded(0, 0, 57, 57, 8, lighter(colour, 0.25), darker(colour, 0.85))
+        c.paste_centred(text(glyph, 26, (255, 255, 255), bold=True))
+        write(os.path.join(data, "files", "visit-%d.png" % n), c.png())
+
+
 def bundle(folder):
     bundle_icons(folder)
+    page_arrows(folder)
     for n, (main_colour, tint) in enumerate(SKINS, start=1):
         for name, png in sorted(skin_images(n, main_colour, tint).items()):
             # app_<image>_no<N>.png of the package -> <image>_no<N-1>.png; buttons keep "app_".
@@ -357,6 +385,8 @@ def main():
     for member, entry in accounts["members"].items():
         if entry.get("acode"):
             write(os.path.join(data, "captcha", member + ".png"), captcha(entry["acode"]))
+
+    visit_photos(data)
 
     package = io.BytesIO()
     with zipfile.ZipFile(package, "w", zipfile.ZIP_DEFLATED) as z:

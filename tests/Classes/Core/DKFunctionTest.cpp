@@ -1,4 +1,5 @@
 #include "SettingsFixture.h"
+#include "Platform/Base/Paths.h"
 
 TEST(DKFunctionHexColor, ReadsEightOrSixHexDigitsAndNothingElse) {
     struct Case {

@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 #include "Platform/Base/Exception.h"
+#include "Classes/Core/DKImageObject.h"
 
 using base::Value;
 
@@ -152,7 +153,7 @@ TEST_F(SettingsTest, SkinImagesAreLookedUpInThePlatformFolderFirstThenTheBundle)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        base::Files::removeItem(root_ + "/data");
+        base::Files::removeItem(dataRoot_);
         base::Files::removeItem(bundle_);
         base::Files::createDirectory(bundle_, true);
         ui::Image::clearNamedCache();

@@ -137,7 +137,7 @@ TEST_F(SettingsTest, CurrentAccountFollowsGuestModeAndTheBuildFixedMember) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        base::Files::removeItem(root_ + "/data");
+        base::Files::removeItem(dataRoot_);
         writeConstants(Value::object());
         auto& plain = launch();
         plain.setCurrent_ServerUrl("http://stored");

@@ -1,52 +1,34 @@
 #pragma once
-// A fresh installation for each test: its own data root (settings store, Documents) and its own
-// bundle folder, with the constants a test writes, and a fixed "today".
+// A fresh installation for each test: the client over an empty bundle of its own (the test writes
+// the constants it needs) and its own data root (settings store, Documents), and a fixed "today".
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "Classes/Core/DKFunction.h"
-#include "Classes/Core/DKImageObject.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Platform/Base/Bundle.h"
 #include "Platform/Base/Date.h"
 #include "Platform/Base/Files.h"
-#include "Platform/Base/Paths.h"
 #include "Platform/Base/PropertyList.h"
 #include "Platform/Base/UserDefaults.h"
 #include "Platform/Gfx/Bitmap.h"
 #include "Platform/UI/Image.h"
 #include "testing/BuildPaths.h"
+#include "testing/ClientApp.h"
 
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = "/tmp/dravik-settings-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        bundle_ = root_ + "/bundle";
-        ASSERT_TRUE(base::Files::createDirectory(bundle_, true));
-        base::Paths::setDataRoot(root_ + "/data");
-        base::UserDefaults::resetStandard();
-        base::Bundle::main().setResourcePath(bundle_);
-        ui::Image::clearNamedCache();
-        DKUserDefaults::resetInstanceForTesting();
-        DKUserDefaults::setDefaultServerUrlProvider(nullptr);
-        DKImageObject::resetInstanceForTesting();
+        // An empty bundle: each test writes the constants it needs.
+        client_ = std::make_unique<testing::ClientApp>(testing::ClientApp::Options{.constants = {}, .info = {}});
+        bundle_ = client_->bundle().string();
+        dataRoot_ = client_->dataRoot().string();
         setToday(2024, 2, 29);
     }
 
-    void TearDown() override {
-        DKUserDefaults::resetInstanceForTesting();
-        DKImageObject::resetInstanceForTesting();
-        base::UserDefaults::resetStandard();
-        base::Clock::resetNow();
-        ui::Image::clearNamedCache();
-        base::Bundle::main().setResourcePath(std::string(testing::sourceDir()) + "/Resources");
-        base::Files::removeItem(root_);
-    }
+    void TearDown() override { client_.reset(); }
 
     // Noon of that day in the local time zone.
     static void setToday(int year, int month, int day) {
@@ -65,8 +47,7 @@ protected:
     // A launch: the settings object is made again, reading the constants and applying the launch
     // rules. With `reopenStore` the settings file is read back from disk as after a restart.
     DKUserDefaults& launch(bool reopenStore = true) {
-        DKUserDefaults::resetInstanceForTesting();
-        if (reopenStore) base::UserDefaults::resetStandard();
+        testing::ClientApp::relaunchSettings(reopenStore);
         return DKUserDefaults::instance();
     }
 
@@ -91,6 +72,7 @@ protected:
 
     static std::string platformFolder() { return DKFunction::documentPath(); }
 
-    std::string root_;
+    std::unique_ptr<testing::ClientApp> client_;
     std::string bundle_;
+    std::string dataRoot_;  // the installation's data (settings store, Documents)
 };

@@ -5,7 +5,6 @@
 // recording screen notes its initialiser and every set-up call, in order.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,24 +16,19 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
-#include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/MainUI/DKFormScreen.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKMenuScreen.h"
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/MainUI/DKViewController.h"
-#include "Classes/Server/DravikServerConfigCache.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
-#include "Classes/Tools/DKActivityLabel.h"
 #include "Platform/Base/Exception.h"
-#include "Platform/Base/PropertyList.h"
 #include "Platform/Base/RunLoop.h"
-#include "Platform/Net/CookieJar.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Window.h"
+#include "testing/ClientApp.h"
 #include "testing/FakeServer.h"
-#include "testing/TestApp.h"
 
 namespace dispatcher_test {
 
@@ -173,15 +167,6 @@ inline std::shared_ptr<RecordingScreen> makeNamed(const std::string& name) {
     return made;
 }
 
-// The application delegate with its shared activity label, without the rest of the launch.
-class LabelledAppDelegate : public DravikAppDelegate {
-public:
-    explicit LabelledAppDelegate(ui::Window& window) {
-        activityLabel_ = DKActivityLabel::create();
-        window.addSubview(activityLabel_);
-    }
-};
-
 class DispatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -192,36 +177,22 @@ protected:
     }
 
     void TearDown() override {
-        DKUrlProcess::sharedInstance().resetForTesting();
-        ui::AlertView::removeAll();
+        testing::ClientApp::resetClient();  // the waiting actions first, while their screens live
         nav_.reset();
         registrations_.reset();
         server_.stop();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        DravikServerJsonDAO::resetForTesting();
-        net::CookieJar::shared().clear();
         app_.reset();
-        DKUserDefaults::resetInstanceForTesting();
         heard().clear();
-        removeBundle();
     }
 
     // Starts the application again with these constants.
     void useConstants(const Value& constants) {
-        DKUrlProcess::sharedInstance().resetForTesting();
+        testing::ClientApp::resetClient();
         nav_.reset();
         registrations_.reset();
         app_.reset();
-        removeBundle();
-        bundle_ = makeBundle(constants);
-        testing::TestApp::Options options;
-        options.resources = bundle_.string();
-        app_ = std::make_unique<testing::TestApp>(options);
-        ui::Application::shared().setDelegate(std::make_shared<LabelledAppDelegate>(app_->window()));
-        DKUserDefaults::resetInstanceForTesting();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        DravikServerJsonDAO::resetForTesting();
-        net::CookieJar::shared().clear();
+        app_ = std::make_unique<testing::ClientApp>(testing::ClientApp::Options{.constants = constants});
+        app_->installLabelledDelegate();
         DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
         DravikServerJsonDAO::create()->initServerUrl();
         registrations_ = std::make_unique<ScreenRegistrations>();
@@ -273,28 +244,9 @@ protected:
     }
 
     testing::FakeServer server_;
-    std::unique_ptr<testing::TestApp> app_;
+    std::unique_ptr<testing::ClientApp> app_;
     std::shared_ptr<DKNavigationController> nav_;
     std::unique_ptr<ScreenRegistrations> registrations_;
-
-private:
-    static std::filesystem::path makeBundle(const Value& constants) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dravik-dispatcher-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a bundle folder");
-        std::filesystem::path dir(buf.data());
-        base::PropertyList::writeXmlFile(Value{{"CFBundleDisplayName", "松溪工坊"}}, (dir / "Info.plist").string());
-        base::PropertyList::writeXmlFile(constants, (dir / "DravikConstant.plist").string());
-        return dir;
-    }
-    void removeBundle() {
-        std::error_code ec;
-        if (!bundle_.empty()) std::filesystem::remove_all(bundle_, ec);
-        bundle_.clear();
-    }
-
-    std::filesystem::path bundle_;
 };
 
 }  // namespace dispatcher_test

@@ -14,11 +14,7 @@ using dispatcher_test::heard;
 using dispatcher_test::RecordingScreen;
 using testing::FakeServer;
 
-Value json(const char* text) {
-    Value v = base::parseJson(text);
-    if (base::isDiscarded(v)) ADD_FAILURE() << "bad JSON in the test: " << text;
-    return v;
-}
+using testing::json;
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -103,5 +103,24 @@ TEST_F(LoginTest, CancelledBoxSendsNothing) {
     EXPECT_TRUE(server_.requestsFor("login").empty());
 }
 
+// Two boxes answered one after the other: each login is answered, the first one too.
+TEST_F(LoginTest, TwoReLoginsAnsweredInTurnAreBothHeard) {
+    launch({{"isSavePassword", true}}, [](DKUserDefaults& d) { d.setCurrent_PartyId("m01"); });
+    server_.on("login", [](const base::Value& req, const FakeServer::RecordedRequest&) {
+        if (base::textAt(req, "uid") == "u02") {
+            FakeServer::Reply r = FakeServer::Reply::error("7", "密码错误");
+            r.delay = 0.3;  // still on its way when the second login goes out
+            return r;
+        }
+        return FakeServer::Reply::success({{"ldt", "9"}});
+    });
+    auto& center = base::NotificationCenter::defaultCenter();
+    center.post(LoginBox::kNotification, nullptr, base::Value{{"username", "u02"}, {"password", "bad"}});
+    center.post(LoginBox::kNotification, nullptr, base::Value{{"username", "u03"}, {"password", "pw3"}});
+    robot().waitFor([&] { return settings().current_UserId() == "u03"; }, "the second login");
+    robot().waitFor([&] { return alertShows("密码错误"); }, "the answer to the first login");
+    EXPECT_EQ(server_.requestsFor("login").size(), 2u);
+}
+
 }  // namespace
 }  // namespace login_test

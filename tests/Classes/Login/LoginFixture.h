@@ -14,18 +14,13 @@
 #include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/MainUI/UIController/Login/DKLoginView.h"
 #include "Classes/MainUI/UIController/Login/LoginController.h"
-#include "Classes/Server/DravikServerConfigCache.h"
-#include "Classes/Server/DravikServerJsonDAO.h"
-#include "Platform/Base/PropertyList.h"
-#include "Platform/Net/CookieJar.h"
-#include "Platform/Services/Sharing.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
+#include "testing/ClientApp.h"
 #include "testing/FakeServer.h"
-#include "testing/TestApp.h"
 
 namespace login_test {
 
@@ -34,18 +29,6 @@ class QuietDelegate : public DravikAppDelegate {
 protected:
     void startVersionCheck() override {}
 };
-
-inline std::filesystem::path makeBundle(const base::Value& constants) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dravik-login-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a bundle folder");
-    std::filesystem::path dir(buf.data());
-    base::PropertyList::writeXmlFile(base::Value{{"CFBundleDisplayName", "松溪工坊"}, {"CFBundleVersion", "2.1"}},
-                                     (dir / "Info.plist").string());
-    base::PropertyList::writeXmlFile(constants, (dir / "DravikConstant.plist").string());
-    return dir;
-}
 
 class LoginTest : public ::testing::Test {
 protected:
@@ -60,15 +43,10 @@ protected:
         tearDownApp();
         base::Value all = {{"serverUrl", server_.baseUrl()}, {"statisticsUrl", server_.baseUrl()}};
         for (const auto& [key, value] : constants.items()) all[key] = value;
-        bundle_ = makeBundle(all);
-        testing::TestApp::Options options;
-        options.resources = bundle_.string();
-        app_ = std::make_unique<testing::TestApp>(options);
-        DKUserDefaults::resetInstanceForTesting();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        DravikServerJsonDAO::resetForTesting();
-        net::CookieJar::shared().clear();
-        svc::ShareService::instance().reset();
+        testing::ClientApp::Options options;
+        options.constants = all;
+        options.info = base::Value{{"CFBundleDisplayName", "松溪工坊"}, {"CFBundleVersion", "2.1"}};
+        app_ = std::make_unique<testing::ClientApp>(options);
         if (seed) seed(DKUserDefaults::instance());
 
         delegate_ = std::make_shared<QuietDelegate>();
@@ -85,15 +63,9 @@ protected:
         ui::Application::shared().reset();
         delegate_.reset();
         app_.reset();
-        DKUserDefaults::resetInstanceForTesting();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        DravikServerJsonDAO::resetForTesting();
-        std::error_code ec;
-        if (!bundle_.empty()) std::filesystem::remove_all(bundle_, ec);
-        bundle_.clear();
     }
 
-    testing::Robot& robot() { return app_->robot(); }
+    automation::Robot& robot() { return app_->robot(); }
     DKUserDefaults& settings() { return DKUserDefaults::instance(); }
 
     std::shared_ptr<ui::NavigationController> nav() const { return delegate_->navController(); }
@@ -140,8 +112,7 @@ protected:
     }
 
     testing::FakeServer server_;
-    std::filesystem::path bundle_;
-    std::unique_ptr<testing::TestApp> app_;
+    std::unique_ptr<testing::ClientApp> app_;
     std::shared_ptr<QuietDelegate> delegate_;
 };
 

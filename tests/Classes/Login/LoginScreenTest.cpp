@@ -172,11 +172,10 @@ TEST_F(LoginTest, HiddenMemberShowsTwoRowsAndSendsTheFixedMember) {
 }
 
 TEST_F(LoginTest, AutomaticLoginFailureShowsTheBoxAndALaterLoginSucceeds) {
-    // The answers wait until the splash has been looked at: on a busy machine the server could
-    // otherwise answer while the launch is still running.
-    auto splashSeen = std::make_shared<std::atomic<bool>>(false);
-    server_.on("login", [splashSeen](const base::Value&, const FakeServer::RecordedRequest&) {
-        for (int i = 0; i < 500 && !*splashSeen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The first reply is held until the splash has been seen, however fast the server answers.
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    server_.on("login", [released](const base::Value&, const FakeServer::RecordedRequest&) {
+        for (int i = 0; i < 500 && !released->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return FakeServer::Reply::error("1", "密码错误");
     });
     launch({{"isSavePassword", true}, {"isAutoLogin", true}}, [this](DKUserDefaults& d) {
@@ -190,7 +189,7 @@ TEST_F(LoginTest, AutomaticLoginFailureShowsTheBoxAndALaterLoginSucceeds) {
     ASSERT_TRUE(loginScreen()->imgDefault());
     EXPECT_EQ(loginScreen()->imgDefault()->image()->name(), LoginController::kSplashImage);
     EXPECT_FALSE(box());
-    *splashSeen = true;
+    released->store(true);
 
     robot().waitFor([&] { return alertShows("密码错误"); }, "the error of the automatic login");
     EXPECT_EQ(server_.requestsFor("login")[0].req,

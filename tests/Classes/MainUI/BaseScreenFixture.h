@@ -3,7 +3,6 @@
 // the settings store started again, and a root navigation stack in the key window.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,24 +11,12 @@
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/MainUI/DKViewController.h"
 #include "Platform/Base/NotificationCenter.h"
-#include "Platform/Base/PropertyList.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Window.h"
-#include "testing/TestApp.h"
+#include "testing/ClientApp.h"
 
 namespace basescreens_test {
-
-inline std::filesystem::path makeBundle(const base::Value& constants) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dravik-basescreens-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a bundle folder");
-    std::filesystem::path dir(buf.data());
-    base::PropertyList::writeXmlFile(base::Value{{"CFBundleDisplayName", "松溪工坊"}}, (dir / "Info.plist").string());
-    base::PropertyList::writeXmlFile(constants, (dir / "DravikConstant.plist").string());
-    return dir;
-}
 
 class BaseScreenTest : public ::testing::Test {
 protected:
@@ -38,21 +25,12 @@ protected:
     void TearDown() override {
         nav_.reset();
         app_.reset();
-        DKUserDefaults::resetInstanceForTesting();
-        std::error_code ec;
-        if (!bundle_.empty()) std::filesystem::remove_all(bundle_, ec);
     }
 
     void useConstants(const base::Value& constants) {
         nav_.reset();
         app_.reset();
-        std::error_code ec;
-        if (!bundle_.empty()) std::filesystem::remove_all(bundle_, ec);
-        bundle_ = makeBundle(constants);
-        testing::TestApp::Options options;
-        options.resources = bundle_.string();
-        app_ = std::make_unique<testing::TestApp>(options);
-        DKUserDefaults::resetInstanceForTesting();
+        app_ = std::make_unique<testing::ClientApp>(testing::ClientApp::Options{.constants = constants});
     }
 
     // A root stack in the window holding `screens`, bottom first, shown.
@@ -65,10 +43,9 @@ protected:
         return nav_;
     }
 
-    testing::Robot& robot() { return app_->robot(); }
+    automation::Robot& robot() { return app_->robot(); }
 
-    std::filesystem::path bundle_;
-    std::unique_ptr<testing::TestApp> app_;
+    std::unique_ptr<testing::ClientApp> app_;
     std::shared_ptr<DKNavigationController> nav_;
 };
 

@@ -139,8 +139,8 @@ void writePng(const std::filesystem::path& path, int width) {
 }
 
 TEST_F(NavigationTest, AChosenSkinShowsItsBackgroundAtTheNextPush) {
-    writePng(bundle_ / "content_bg_default.png", 4);
-    writePng(bundle_ / "content_bg_no2.png", 8);
+    writePng(app_->bundle() / "content_bg_default.png", 4);
+    writePng(app_->bundle() / "content_bg_no2.png", 8);
     ui::Image::clearNamedCache();
     auto nav = showStack({DKViewController::create()});
     auto background = std::dynamic_pointer_cast<ui::ImageView>(nav->view()->viewWithTag(-5234));

@@ -108,8 +108,8 @@ TEST_F(BaseScreenTest, ButtonsAskedForThroughTheHooksShowOnTheTitleBarAndRunThei
     // Removed: nothing left to tap, and renaming does not bring it back.
     screen->setRightBarButtonItem(nullptr);
     screen->setRightBarButtonItemTitle("操作");
-    EXPECT_EQ(robot().query(testing::Robot::isButtonTitled("删除")), nullptr);
-    EXPECT_EQ(robot().query(testing::Robot::isButtonTitled("操作")), nullptr);
+    EXPECT_EQ(robot().query(automation::Robot::isButtonTitled("删除")), nullptr);
+    EXPECT_EQ(robot().query(automation::Robot::isButtonTitled("操作")), nullptr);
     EXPECT_EQ(screen->rightBarButtonItemTitle(), "");
     EXPECT_TRUE(screen->navigationBar()->rigthBtn()->isHidden());
 }

@@ -11,26 +11,21 @@
 #include <vector>
 
 #include "Classes/Core/DKUserDefaults.h"
-#include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/MainUI/UIController/Login/MenuController.h"
 #include "Classes/Server/DKProxyHttpClient.h"
-#include "Classes/Server/DravikServerConfigCache.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
-#include "Classes/Tools/DKActivityLabel.h"
 #include "Platform/Base/Files.h"
-#include "Platform/Base/PropertyList.h"
 #include "Platform/Gfx/Bitmap.h"
 #include "Platform/Gfx/Codecs.h"
-#include "Platform/Net/CookieJar.h"
 #include "Platform/Services/MessageComposer.h"
 #include "Platform/Services/Sharing.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Window.h"
+#include "testing/ClientApp.h"
 #include "testing/FakeServer.h"
-#include "testing/TestApp.h"
 
 namespace menu_test {
 
@@ -61,29 +56,6 @@ inline std::string pictureOf(const ui::ImagePtr& image) {
     return "?";
 }
 
-inline std::filesystem::path makeBundle(const base::Value& constants) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dravik-menu-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a bundle folder");
-    std::filesystem::path dir(buf.data());
-    base::PropertyList::writeXmlFile(base::Value{{"CFBundleDisplayName", "松溪工坊"}}, (dir / "Info.plist").string());
-    base::PropertyList::writeXmlFile(constants, (dir / "DravikConstant.plist").string());
-    for (const Picture& p : pictures())
-        base::Files::writeFileAtomically((dir / p.name).string(), pngBytes(p.width, p.height));
-    return dir;
-}
-
-// The application delegate with its activity label and root stack, without the rest of the launch.
-class MenuAppDelegate : public DravikAppDelegate {
-public:
-    MenuAppDelegate(ui::Window& window, std::shared_ptr<ui::NavigationController> root) {
-        activityLabel_ = DKActivityLabel::create();
-        window.addSubview(activityLabel_);
-        navController_ = std::move(root);
-    }
-};
-
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override { useConstants(base::Value::object()); }
@@ -91,35 +63,20 @@ protected:
     void TearDown() override {
         nav_.reset();
         server_.stop();
-        DKProxyHttpClient::setOperatorForTesting("", 0, 0);
-        svc::MessageComposer::reset();
-        svc::ShareService::instance().reset();
-        ui::AlertView::removeAll();
-        DravikServerJsonDAO::resetForTesting();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        net::CookieJar::shared().clear();
         app_.reset();
-        DKUserDefaults::resetInstanceForTesting();
-        ui::Image::clearNamedCache();
-        std::error_code ec;
-        if (!bundle_.empty()) std::filesystem::remove_all(bundle_, ec);
     }
 
     // Starts the client again with `constants` in its bundle.
     void useConstants(const base::Value& constants) {
         nav_.reset();
         app_.reset();
-        std::error_code ec;
-        if (!bundle_.empty()) std::filesystem::remove_all(bundle_, ec);
-        bundle_ = makeBundle(constants);
-        ui::Image::clearNamedCache();
-        testing::TestApp::Options options;
-        options.resources = bundle_.string();
-        app_ = std::make_unique<testing::TestApp>(options);
-        DKUserDefaults::resetInstanceForTesting();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        DravikServerJsonDAO::resetForTesting();
-        net::CookieJar::shared().clear();
+        testing::ClientApp::Options options;
+        options.constants = constants;
+        options.fillBundle = [](const std::filesystem::path& bundle) {
+            for (const Picture& p : pictures())
+                base::Files::writeFileAtomically((bundle / p.name).string(), pngBytes(p.width, p.height));
+        };
+        app_ = std::make_unique<testing::ClientApp>(options);
         if (!server_.isRunning()) {
             server_.start();
             server_.startProxy();
@@ -128,7 +85,7 @@ protected:
         DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
         DravikServerJsonDAO::create()->initServerUrl();
         nav_ = DKNavigationController::create();
-        ui::Application::shared().setDelegate(std::make_shared<MenuAppDelegate>(app_->window(), nav_));
+        app_->installLabelledDelegate(nav_);
     }
 
     // A menu screen as an opener makes it: titled, separators removed, pushed on the root stack
@@ -145,11 +102,10 @@ protected:
         return menu;
     }
 
-    testing::Robot& robot() { return app_->robot(); }
+    automation::Robot& robot() { return app_->robot(); }
     ui::ViewControllerPtr top() const { return nav_->topViewController(); }
 
-    std::filesystem::path bundle_;
-    std::unique_ptr<testing::TestApp> app_;
+    std::unique_ptr<testing::ClientApp> app_;
     std::shared_ptr<DKNavigationController> nav_;
     testing::FakeServer server_;
 };

@@ -12,8 +12,7 @@ namespace {
 using testing::FakeServer;
 using Call = std::function<void(DravikServerJsonDAO&, DKServer2ViewDelegateRef)>;
 using base::Value;
-
-Value json(const char* text) { return base::parseJson(text); }
+using testing::json;
 
 std::size_t indexOfHeader(const FakeServer::RecordedRequest& rq, const std::string& name) {
     auto names = rq.headerNames();
@@ -242,11 +241,11 @@ TEST_F(ServerTest, RepliesAndFailuresReachTheCaller) {
          json(R"([{"id":"n1"}])"),
          std::nullopt,
          {}},
-        {"no code counts as success",
+        {"no code is no success",
          [](FakeServer& s) { s.reply("getTree", FakeServer::Reply::text(R"({"msg":"hi"})", "application/json")); },
          true,
-         Value(),
          std::nullopt,
+         std::pair<std::string, std::string>{"99", "hi"},
          {}},
         {"code 4 shows the login box and tells the caller",
          [](FakeServer& s) { s.reply("getTree", FakeServer::Reply::error("4", "登录已过期")); },
@@ -347,7 +346,7 @@ TEST_F(ServerTest, RepliesAndFailuresReachTheCaller) {
 
 TEST_F(ServerTest, TheLoginBoxCanBeReplaced) {
     int shown = 0;
-    DravikServerJsonDAO::setLoginBoxPresenter([&] { ++shown; });
+    DKAppEnvironment::setReloginBoxHook([&] { ++shown; });
     server_.reply("getApps", FakeServer::Reply::error("4", "请重新登录"));
     auto delegate = recorder();
     DravikServerJsonDAO::create()->getAppsAsync(delegate);
@@ -451,10 +450,10 @@ TEST_F(ServerTest, SynchronousRequestsReturnTheResultOrShowTheFailure) {
          [](FakeServer& s) { s.reply("getTree", FakeServer::Reply::error("4", "请登录")); },
          Value(),
          {"请登录"}},
-        {"not JSON",
+        {"not JSON is code 99 with an empty message",
          [](FakeServer& s) { s.injectFault("getTree", FakeServer::Faults::body("<html/>")); },
          Value(),
-         {DravikServerJsonDAO::kNotJsonMessage}},
+         {""}},
         {"dropped connection",
          [](FakeServer& s) { s.injectFault("getTree", FakeServer::Faults::drop()); },
          Value(),

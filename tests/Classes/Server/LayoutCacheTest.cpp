@@ -8,8 +8,7 @@ namespace {
 
 using base::Value;
 using testing::FakeServer;
-
-Value json(const char* text) { return base::parseJson(text); }
+using testing::json;
 
 const char* const kRecordFiles[] = {"Menu.plist", "ListLayout.plist", "FormLayout.plist", "LookupConfig.plist",
                                     "ReportQueryLayout.plist"};
@@ -108,7 +107,7 @@ TEST_F(ServerTest, TheCacheComesBackOnlyForTheSameLogin) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DravikServerConfigCache::resetSharedInstanceForTesting();
+        testing::ClientApp::relaunchLayoutCache();
         for (const char* f : {"Config.plist", "ListLayout.plist"}) base::Files::removeItem(documentsFile(f));
         auto& first = DravikServerConfigCache::sharedInstance();
         first.loadCacheFromStore_server_party_user("t1", s, "P", "U");
@@ -118,7 +117,7 @@ TEST_F(ServerTest, TheCacheComesBackOnlyForTheSameLogin) {
         EXPECT_EQ(base::PropertyList::readDictionaryFile(documentsFile("Config.plist")),
                   Value({{"timeStamp", "t1"}, {"server", s}, {"party", "P"}, {"user", "U"}}));
 
-        DravikServerConfigCache::resetSharedInstanceForTesting();  // a new launch
+        testing::ClientApp::relaunchLayoutCache();  // a new launch
         auto& cache = DravikServerConfigCache::sharedInstance();
         cache.loadCacheFromStore_server_party_user(row.timeStamp, row.server, row.party, row.user);
         auto hit = cache.findListConfig("Order", "L1");
@@ -202,7 +201,7 @@ TEST_F(ServerTest, NullsInLayoutsSurviveASaveAndALoad) {
     EXPECT_EQ(stored->size(), 1u);
     ASSERT_TRUE((*stored)["FormConfig::Order:F1:1"].is_string());
 
-    DravikServerConfigCache::resetSharedInstanceForTesting();
+    testing::ClientApp::relaunchLayoutCache();
     auto& again = DravikServerConfigCache::sharedInstance();
     again.loadCacheFromStore_server_party_user("t1", "S", "P", "U");
     EXPECT_EQ(again.getFormConfig_layoutName_editable("Order", "F1", "1"), layout);

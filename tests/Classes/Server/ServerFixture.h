@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/Server/DravikServerConfigCache.h"
@@ -24,8 +25,8 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Window.h"
 #include "Classes/Tools/DKActivityLabel.h"
+#include "testing/ClientApp.h"
 #include "testing/FakeServer.h"
-#include "testing/TestApp.h"
 
 // A caller that records what it hears.
 class RecordingDelegate : public DKServer2ViewDelegate {
@@ -48,25 +49,11 @@ public:
     std::function<void(const base::Value&)> onSuccess;
 };
 
-// The application delegate with its shared activity label in the window, without the rest of the
-// launch.
-class LabelledAppDelegate : public DravikAppDelegate {
-public:
-    explicit LabelledAppDelegate(ui::Window& window) {
-        activityLabel_ = DKActivityLabel::create();
-        window.addSubview(activityLabel_);
-    }
-};
-
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app_ = std::make_unique<testing::TestApp>();
-        ui::Application::shared().setDelegate(std::make_shared<LabelledAppDelegate>(app_->window()));
-        DKUserDefaults::resetInstanceForTesting();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        DravikServerJsonDAO::resetForTesting();
-        net::CookieJar::shared().clear();
+        app_ = std::make_unique<testing::ClientApp>(testing::ClientApp::Options{.repositoryResources = true});
+        app_->installLabelledDelegate();
         server_.start();
         DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
         DravikServerJsonDAO::create()->initServerUrl();
@@ -74,11 +61,6 @@ protected:
 
     void TearDown() override {
         server_.stop();
-        DravikServerJsonDAO::setLoginBoxPresenter(nullptr);
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        DravikServerJsonDAO::resetForTesting();
-        net::CookieJar::shared().clear();
-        DKUserDefaults::resetInstanceForTesting();
         app_.reset();
     }
 
@@ -108,6 +90,6 @@ protected:
         return base::Files::appendPathComponent(base::Paths::documentsDir(), name);
     }
 
-    std::unique_ptr<testing::TestApp> app_;
+    std::unique_ptr<testing::ClientApp> app_;
     testing::FakeServer server_;
 };

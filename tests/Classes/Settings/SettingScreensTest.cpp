@@ -130,8 +130,7 @@ TEST_F(SettingsScreenTest, SettingsAreStoredByOkAndSurviveARestartOfTheStore) {
 
     // A new start of the settings store reads what OK wrote (the launch rules give remember and
     // auto login the constants' values again).
-    DKUserDefaults::resetInstanceForTesting();
-    base::UserDefaults::resetStandard();
+    testing::ClientApp::relaunchSettings(true);
     DKUserDefaults& restarted = DKUserDefaults::instance();
     EXPECT_EQ(restarted.current_ServerUrl(), "http://127.0.0.1:9/other");
     EXPECT_TRUE(restarted.isShowHelp());

@@ -15,17 +15,12 @@
 #include <vector>
 
 #include "Classes/Core/DKUserDefaults.h"
-#include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/MainUI/DKViewController.h"
-#include "Classes/Server/DravikServerConfigCache.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
-#include "Classes/Tools/DKActivityLabel.h"
-#include "Platform/Base/Bundle.h"
 #include "Platform/Base/PropertyList.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
-#include "Platform/Net/CookieJar.h"
 #include "Platform/Services/Contacts.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Application.h"
@@ -35,22 +30,13 @@
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
-#include "testing/FakeServer.h"
-#include "testing/TestApp.h"
 #include "testing/BuildPaths.h"
+#include "testing/ClientApp.h"
+#include "testing/FakeServer.h"
 
 namespace settings_test {
 
 namespace fs = std::filesystem;
-
-// The application delegate with its shared activity label, without the rest of the launch.
-class LabelledAppDelegate : public DravikAppDelegate {
-public:
-    explicit LabelledAppDelegate(ui::Window& window) {
-        activityLabel_ = DKActivityLabel::create();
-        window.addSubview(activityLabel_);
-    }
-};
 
 struct ZipEntry {
     std::string name;
@@ -95,24 +81,16 @@ protected:
     // Starts the client again with these constants; `fill` adds files to the bundle.
     void start(const base::Value& constants, const BundleFiller& fill = {}) {
         stop();
-        char pattern[] = "/tmp/dravik-settings-bundle-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        bundle_ = pattern;
-        base::PropertyList::writeXmlFile(base::Value{{"CFBundleDisplayName", "松溪工坊"}, {"CFBundleVersion", "2.1.7"}},
-                                         (bundle_ / "Info.plist").string());
-        base::PropertyList::writeXmlFile(constants, (bundle_ / "DravikConstant.plist").string());
-        fs::copy_file(fs::path(testing::sourceDir()) / "Resources" / "skins.plist", bundle_ / "skins.plist");
-        if (fill) fill(bundle_);
-
-        testing::TestApp::Options options;
-        options.resources = bundle_.string();
-        app_ = std::make_unique<testing::TestApp>(options);
-        ui::Image::clearNamedCache();
-        ui::Application::shared().setDelegate(std::make_shared<LabelledAppDelegate>(app_->window()));
-        DKUserDefaults::resetInstanceForTesting();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        DravikServerJsonDAO::resetForTesting();
-        net::CookieJar::shared().clear();
+        testing::ClientApp::Options options;
+        options.constants = constants;
+        options.info = base::Value{{"CFBundleDisplayName", "松溪工坊"}, {"CFBundleVersion", "2.1.7"}};
+        options.fillBundle = [&](const fs::path& bundle) {
+            fs::copy_file(fs::path(testing::sourceDir()) / "Resources" / "skins.plist", bundle / "skins.plist");
+            if (fill) fill(bundle);
+        };
+        app_ = std::make_unique<testing::ClientApp>(options);
+        bundle_ = app_->bundle();
+        app_->installLabelledDelegate();
         svc::ContactsStore::setSharedPath(app_->dataRoot() / "contacts.json");
         server_ = std::make_unique<testing::FakeServer>();
         server_->start();
@@ -124,16 +102,7 @@ protected:
         nav_.reset();
         if (server_) server_->stop();
         server_.reset();
-        if (app_) {
-            DravikServerConfigCache::resetSharedInstanceForTesting();
-            DravikServerJsonDAO::resetForTesting();
-            net::CookieJar::shared().clear();
-            svc::ContactsStore::setSharedPath({});
-        }
         app_.reset();
-        DKUserDefaults::resetInstanceForTesting();
-        std::error_code ec;
-        if (!bundle_.empty()) fs::remove_all(bundle_, ec);
         bundle_.clear();
     }
 
@@ -186,11 +155,11 @@ protected:
         return messages;
     }
 
-    testing::Robot& robot() { return app_->robot(); }
+    automation::Robot& robot() { return app_->robot(); }
     DKUserDefaults& defaults() { return DKUserDefaults::instance(); }
 
     fs::path bundle_;
-    std::unique_ptr<testing::TestApp> app_;
+    std::unique_ptr<testing::ClientApp> app_;
     std::unique_ptr<testing::FakeServer> server_;
     std::shared_ptr<DKNavigationController> nav_;
 };

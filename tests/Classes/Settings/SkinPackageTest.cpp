@@ -4,6 +4,9 @@
 
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/Login/InitController.h"
+#include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/Tools/DKActivityLabel.h"
+#include "Platform/Base/Bundle.h"
 #include "Platform/Base/Files.h"
 
 using settings_test::SettingsScreenTest;

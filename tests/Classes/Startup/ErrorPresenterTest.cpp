@@ -17,7 +17,8 @@ TEST_F(StartupTest, EveryCodeStopsTheActivityLabelAndAllButTheSilentOneShowsItsT
     };
     const Case cases[] = {
         {"1000", std::nullopt}, {1000, std::nullopt}, {"100", "异常提示"}, {100, "异常提示"},
-        {"99", "系统提示"},     {"1", "系统提示"},     {"4", "系统提示"},   {"not a number", "系统提示"},
+        {"99", "系统提示"},     {"1", "系统提示"},     {"not a number", "系统提示"},
+        {"4", std::nullopt},  // the re-login box is the one box for an expired login
         {" 100", "异常提示"},
     };
     auto app = launch();

@@ -64,7 +64,7 @@ TEST_F(StartupTest, ASecondLaunchOfTheSameInstallationShowsTheLoginScreenAlone) 
 
     // The same data root and bundle, a new process.
     ui::Application::shared().reset();
-    DKUserDefaults::resetInstanceForTesting();
+    testing::ClientApp::relaunchSettings();
     launch();
     EXPECT_EQ(rootStack(), std::vector<std::string>{"LoginController"});
 }

@@ -20,7 +20,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Window.h"
-#include "testing/TestApp.h"
+#include "testing/ClientApp.h"
 
 namespace startup_test {
 
@@ -52,18 +52,6 @@ protected:
     }
 };
 
-inline std::filesystem::path makeBundle(const base::Value& constants) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dravik-bundle-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a bundle folder");
-    std::filesystem::path dir(buf.data());
-    base::Value info = {{"CFBundleDisplayName", "松溪工坊"}};
-    base::PropertyList::writeXmlFile(info, (dir / "Info.plist").string());
-    if (!constants.is_null()) base::PropertyList::writeXmlFile(constants, (dir / "DravikConstant.plist").string());
-    return dir;
-}
-
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override { useConstants(base::Value::object()); }
@@ -71,15 +59,7 @@ protected:
     // Starts over with a bundle holding `constants` (null: no constants file).
     void useConstants(const base::Value& constants) {
         tearDownApp();
-        bundle_ = makeBundle(constants);
-        testing::TestApp::Options options;
-        options.resources = bundle_.string();
-        app_ = std::make_unique<testing::TestApp>(options);
-        DKUserDefaults::resetInstanceForTesting();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        svc::ShareService::instance().reset();
-        svc::SystemSound::instance().reset();
-        DravikAppDelegate::resetLoginInfo();
+        app_ = std::make_unique<testing::ClientApp>(testing::ClientApp::Options{.constants = constants});
     }
 
     void TearDown() override { tearDownApp(); }
@@ -91,10 +71,6 @@ protected:
         ui::Application::shared().reset();
         delegate_.reset();
         app_.reset();
-        DKUserDefaults::resetInstanceForTesting();
-        DravikServerConfigCache::resetSharedInstanceForTesting();
-        if (!bundle_.empty()) std::filesystem::remove_all(bundle_);
-        bundle_.clear();
     }
 
     std::shared_ptr<TestDelegate> launch(const base::Value& options = base::Value::object()) {
@@ -112,8 +88,7 @@ protected:
         return names;
     }
 
-    std::filesystem::path bundle_;
-    std::unique_ptr<testing::TestApp> app_;
+    std::unique_ptr<testing::ClientApp> app_;
     std::shared_ptr<TestDelegate> delegate_;
 };
 

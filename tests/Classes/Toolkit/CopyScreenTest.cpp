@@ -7,7 +7,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ViewController.h"
-#include "testing/TestApp.h"
+#include "testing/ClientApp.h"
 
 namespace {
 
@@ -19,8 +19,7 @@ public:
 }  // namespace
 
 TEST(CopyScreen, DrawsTheRootStackAtItsSize) {
-    testing::TestApp app;
-    DKUserDefaults::resetInstanceForTesting();
+    testing::ClientApp app({.repositoryResources = true});
     auto& application = ui::Application::shared();
     const auto previous = application.delegate();
     EXPECT_EQ(DKUIToolkit::copyScreen(), nullptr) << "no application delegate, no screen";
@@ -47,5 +46,4 @@ TEST(CopyScreen, DrawsTheRootStackAtItsSize) {
     EXPECT_EQ(turned->bitmap().pixel(100, 100), (gfx::Rgba{255, 0, 0, 255}));
 
     application.setDelegate(previous);
-    DKUserDefaults::resetInstanceForTesting();
 }

@@ -5,7 +5,7 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextField.h"
-#include "testing/TestApp.h"
+#include "testing/ClientApp.h"
 
 namespace {
 
@@ -31,9 +31,6 @@ protected:
 
 class PageBar : public ::testing::Test {
 protected:
-    void SetUp() override { DKUserDefaults::resetInstanceForTesting(); }
-    void TearDown() override { DKUserDefaults::resetInstanceForTesting(); }
-
     std::shared_ptr<ui::TextField> pageField(const ui::Toolbar& bar) {
         return std::dynamic_pointer_cast<ui::TextField>(bar.items()[4]->customView()->viewWithTag(1));
     }
@@ -41,7 +38,7 @@ protected:
         return std::dynamic_pointer_cast<ui::Label>(bar.items()[4]->customView()->viewWithTag(2));
     }
 
-    testing::TestApp app;
+    testing::ClientApp app{{.repositoryResources = true}};
 };
 
 // What each item shows: its title, an image name, "|" for a flexible space, "[page]" for the page view.

@@ -5,12 +5,13 @@
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKUIToolkit.h"
+#include "testing/Json.h"
 
 using base::Value;
 
 namespace {
 
-Value J(const char* text) { return base::parseJson(text); }
+using testing::json;
 
 // A layout of visible text fields f0, f1, ... and one record whose fields have the given styles.
 struct Card {
@@ -76,13 +77,13 @@ TEST(CardLayout, FieldsShareLinesByWidth) {
 
 TEST(CardLayout, EntriesCarryTheFieldStyle) {
     Card card;
-    card.field("T", J(R"({"width":"50","row":"2","font_size":"12","font_color":"FF0000","font_style":"B","font_align":"C"})"),
+    card.field("T", json(R"({"width":"50","row":"2","font_size":"12","font_color":"FF0000","font_style":"B","font_align":"C"})"),
                "你好")
         .field("T", Value())
-        .field("T", J(R"({"width":100})"), "hidden", false);
+        .field("T", json(R"({"width":100})"), "hidden", false);
     const Value entries = card.info(320);
     ASSERT_EQ(entries.size(), 2u);  // the invisible item is left out
-    EXPECT_EQ(entries[0], J(R"({"key":"k1","fieldType":"T","row":2,"value":"你好","fieldWidth":145.0,"fontSize":16.0,
+    EXPECT_EQ(entries[0], json(R"({"key":"k1","fieldType":"T","row":2,"value":"你好","fieldWidth":145.0,"fontSize":16.0,
         "fontColor":"FF0000","fontStyle":"B","fontAlign":"C","fieldOrder":1,"startY":0.0,"fieldHeight":44.0,"cellHeight":44.0})"));
     EXPECT_EQ(entries[1]["fontSize"], 16.0);
     EXPECT_EQ(entries[1]["fontColor"], "000000");
@@ -93,15 +94,15 @@ TEST(CardLayout, EntriesCarryTheFieldStyle) {
 
 TEST(CardLayout, IconsAndImagesHaveTheirOwnHeights) {
     Card card;
-    card.layout["item"].push_back(J(R"({"v":true,"fld":{"name":"pic","type":"S"}})"));
-    card.rows[0]["data"]["pic"] = J(R"({"fi":[{"fname":"p.png","lcn":"/f/1"}],"df":"src"})");
-    card.field("H", J(R"({"width":50,"row":2,"font_size":30})"), "1");
-    card.layout["item"][1]["fld"]["so"] = J(R"({"list":[{"v":"1","t":"红","icon":"r.png"}]})");
-    card.field("H", J(R"({"width":50,"font_size":30})"), "2");  // no icon: its font decides
+    card.layout["item"].push_back(json(R"({"v":true,"fld":{"name":"pic","type":"S"}})"));
+    card.rows[0]["data"]["pic"] = json(R"({"fi":[{"fname":"p.png","lcn":"/f/1"}],"df":"src"})");
+    card.field("H", json(R"({"width":50,"row":2,"font_size":30})"), "1");
+    card.layout["item"][1]["fld"]["so"] = json(R"({"list":[{"v":"1","t":"红","icon":"r.png"}]})");
+    card.field("H", json(R"({"width":50,"font_size":30})"), "2");  // no icon: its font decides
     const Value entries = card.info(320);
     ASSERT_EQ(entries.size(), 3u);
     // The image entry holds the field data and moves nothing.
-    EXPECT_EQ(entries[0], J(R"({"key":"k1","fieldType":"S","row":1,"cellHeight":0.0,
+    EXPECT_EQ(entries[0], json(R"({"key":"k1","fieldType":"S","row":1,"cellHeight":0.0,
         "value":{"fi":[{"fname":"p.png","lcn":"/f/1"}],"df":"src"}})"));
     EXPECT_EQ(entries[1]["value"], "红::r.png");
     EXPECT_DOUBLE_EQ(entries[1]["fieldHeight"].get<double>(), 56);
@@ -113,14 +114,14 @@ TEST(CardLayout, IconsAndImagesHaveTheirOwnHeights) {
 // A page laid out at once reads the layout once; every row must come out as laid out alone.
 TEST(CardLayout, APageLaidOutAtOnceMatchesEachRowLaidOutAlone) {
     Card card;
-    card.field("S", Value(), "").text(50).field("H", J(R"({"width":50})"), "1").text(70).text(40);
-    card.rows[0]["data"]["f0"] = J(R"({"fi":[{"fname":"p.png"}]})");
+    card.field("S", Value(), "").text(50).field("H", json(R"({"width":50})"), "1").text(70).text(40);
+    card.rows[0]["data"]["f0"] = json(R"({"fi":[{"fname":"p.png"}]})");
     Value second = card.rows[0];
     second["key"] = "k2";
     second["data"]["f1"]["value"] = "二";
-    second["data"]["f3"]["style"] = J(R"({"width":100,"row":2,"font_color":"ff0000"})");
+    second["data"]["f3"]["style"] = json(R"({"width":100,"row":2,"font_color":"ff0000"})");
     card.rows.push_back(second);
-    card.rows.push_back(J(R"({"key":"k3"})"));  // a record without data
+    card.rows.push_back(json(R"({"key":"k3"})"));  // a record without data
 
     const DKCardPage page = DKUIToolkit::cardEntriesOfRows(card.layout, card.rows, 320);
     ASSERT_EQ(page.rowCount(), 3u);
@@ -132,7 +133,7 @@ TEST(CardLayout, APageLaidOutAtOnceMatchesEachRowLaidOutAlone) {
         EXPECT_EQ(fromPage, alone);
         EXPECT_EQ(alone.size(), 5u);
     }
-    EXPECT_EQ(DKUIToolkit::cardEntriesOfRows(card.layout, J("{}"), 320).rowCount(), 0u);
+    EXPECT_EQ(DKUIToolkit::cardEntriesOfRows(card.layout, json("{}"), 320).rowCount(), 0u);
 }
 
 TEST(CardLayout, MissingRowsAndItemsGiveNoEntries) {
@@ -140,12 +141,12 @@ TEST(CardLayout, MissingRowsAndItemsGiveNoEntries) {
     card.text(100);
     EXPECT_EQ(DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(card.layout, card.rows, 1, 320), Value::array());
     EXPECT_EQ(DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(card.layout, card.rows, -1, 320), Value::array());
-    EXPECT_EQ(DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(J(R"({"item":[]})"), card.rows, 0, 320),
+    EXPECT_EQ(DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(json(R"({"item":[]})"), card.rows, 0, 320),
               Value::array());
-    EXPECT_EQ(DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(card.layout, J("{}"), 0, 320), Value::array());
+    EXPECT_EQ(DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(card.layout, json("{}"), 0, 320), Value::array());
     // Absurd styles from the server neither crash nor stop the card.
     Card wild;
-    wild.field("T", J(R"({"width":1e300,"row":"99999999999","font_size":"-5"})")).text(-50).text(100);
+    wild.field("T", json(R"({"width":1e300,"row":"99999999999","font_size":"-5"})")).text(-50).text(100);
     for (double width : {320.0, 30.0, 0.0, -100.0}) EXPECT_EQ(wild.info(width).size(), 3u) << width;
 }
 
@@ -207,7 +208,7 @@ protected:
 }  // namespace
 
 TEST_F(CardCell, PictureFieldsAndRowLook) {
-    const Value entries = J(R"([{"key":"k1","fieldType":"T","value":"a"},
+    const Value entries = json(R"([{"key":"k1","fieldType":"T","value":"a"},
         {"key":"k1","fieldType":"S","value":{"fi":[{"fname":"p.png","lcn":"/f/1"}],"df":"src"}},
         {"key":"k1","fieldType":"S","value":{"fi":[{"fname":"q.png"}]}}])");
     std::map<std::string, std::shared_ptr<ui::View>> cache;
@@ -225,7 +226,7 @@ TEST_F(CardCell, PictureFieldsAndRowLook) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->frame(), (ui::Rect{10, 6, 60, 40}));
     EXPECT_EQ(picture->autoresizingMask(), ui::FlexibleLeftMargin | ui::FlexibleRightMargin);
-    EXPECT_EQ(picture->attribute, J(R"({"fileName":"p.png","fileLocation":"/f/1","actionType":"download","dataFrom":"src",
+    EXPECT_EQ(picture->attribute, json(R"({"fileName":"p.png","fileLocation":"/f/1","actionType":"download","dataFrom":"src",
         "indexPath_section":"0","indexPath_row":"3"})"));
     const auto& content = cell->contentView()->subviews();
     ASSERT_EQ(content.size(), 2u);
@@ -244,13 +245,13 @@ TEST_F(CardCell, PictureFieldsAndRowLook) {
 
 TEST_F(CardCell, WithoutAPictureFileTheFieldsStartAtTheLeft) {
     std::map<std::string, std::shared_ptr<ui::View>> cache;
-    auto plain = build(J(R"([{"key":"k","fieldType":"T"}])"), cache, 0, false);
+    auto plain = build(json(R"([{"key":"k","fieldType":"T"}])"), cache, 0, false);
     EXPECT_TRUE(std::dynamic_pointer_cast<FakeBackground>(plain->backgroundView())->lineFlag);  // even row
     ASSERT_EQ(plain->contentView()->subviews().size(), 1u);
     EXPECT_EQ(plain->contentView()->subviews()[0]->frame().origin.x, 0);
 
     // A picture field without a file: a view, not cached, nothing loaded.
-    auto empty = build(J(R"([{"key":"k","fieldType":"S","value":{"fi":[]}}])"), cache, 0, false);
+    auto empty = build(json(R"([{"key":"k","fieldType":"S","value":{"fi":[]}}])"), cache, 0, false);
     EXPECT_TRUE(cache.empty());
     ASSERT_EQ(empty->contentView()->subviews().size(), 2u);
     EXPECT_EQ(std::dynamic_pointer_cast<FakeImageView>(empty->contentView()->subviews()[0])->loads, 0);
@@ -262,7 +263,7 @@ TEST(CardCellPlain, UnregisteredCardViewsAreStoodInFor) {
         DKClassRegistry::shared().unregisterClass(name);
     std::map<std::string, std::shared_ptr<ui::View>> cache;
     auto cell = DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
-        J(R"([{"key":"k","fieldType":"S","value":{"fi":[{"fname":"p.png"}]}}])"), cache, 1, false, 250, 66, 0, 0);
+        json(R"([{"key":"k","fieldType":"S","value":{"fi":[{"fname":"p.png"}]}}])"), cache, 1, false, 250, 66, 0, 0);
     ASSERT_TRUE(cell->backgroundView());
     ASSERT_EQ(cell->contentView()->subviews().size(), 2u);
     EXPECT_EQ(cell->contentView()->subviews()[1]->frame().origin.x, 0);  // picture width 0

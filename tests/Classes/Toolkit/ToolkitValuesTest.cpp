@@ -4,12 +4,13 @@
 
 #include "Classes/Core/DKUIToolkit.h"
 #include "Platform/UI/ActionSheet.h"
+#include "testing/Json.h"
 
 using base::Value;
 
 namespace {
 
-Value J(const char* text) { return base::parseJson(text); }
+using testing::json;
 
 }  // namespace
 
@@ -32,7 +33,7 @@ TEST(ToolkitFields, ItemsReachTheirFieldThroughTheRelation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        const Value item = J(c.item);
+        const Value item = json(c.item);
         EXPECT_EQ(DKUIToolkit::getFieldName(item), c.name);
         EXPECT_EQ(DKUIToolkit::getFieldType(item), c.type);
         EXPECT_EQ(DKUIToolkit::getFieldLabel(item), c.label);
@@ -42,10 +43,10 @@ TEST(ToolkitFields, ItemsReachTheirFieldThroughTheRelation) {
 }
 
 TEST(ToolkitOptions, OptionListsBecomeDictionariesAndLabels) {
-    const Value list = J(R"({"list":[{"v":"1","t":"A","icon":"a.png"},{"v":"2","t":"B"},{"v":"3","t":"C","icon":"c.png"},
+    const Value list = json(R"({"list":[{"v":"1","t":"A","icon":"a.png"},{"v":"2","t":"B"},{"v":"3","t":"C","icon":"c.png"},
                                    {"t":"no value"},{"v":4}]})");
     const Value items = DKUIToolkit::splitSelectItems2Dictionary(list);
-    EXPECT_EQ(items, J(R"({"1":"A","icon_1":"a.png","2":"B","3":"C","icon_3":"c.png","4":""})"));
+    EXPECT_EQ(items, json(R"({"1":"A","icon_1":"a.png","2":"B","3":"C","icon_3":"c.png","4":""})"));
 
     struct Case {
         const char* value;
@@ -57,11 +58,11 @@ TEST(ToolkitOptions, OptionListsBecomeDictionariesAndLabels) {
     for (const Case& c : cases) EXPECT_EQ(DKUIToolkit::replaceMultItemLable_selectItems(c.value, items), c.labels) << c.value;
 
     // The record's options for the field win over the field's own.
-    const Value item = J(R"({"fld":{"name":"f","so":{"list":[{"v":"1","t":"own"}]}}})");
-    const Value options = J(R"({"f":{"list":[{"v":"1","t":"record"}]}})");
-    EXPECT_EQ(DKUIToolkit::getselectItems_selectOption_fieldName(item, &options, "f"), J(R"({"1":"record"})"));
-    EXPECT_EQ(DKUIToolkit::getselectItems_selectOption_fieldName(item, &options, "g"), J(R"({"1":"own"})"));
-    EXPECT_EQ(DKUIToolkit::getselectItems_selectOption_fieldName(item, nullptr, "f"), J(R"({"1":"own"})"));
+    const Value item = json(R"({"fld":{"name":"f","so":{"list":[{"v":"1","t":"own"}]}}})");
+    const Value options = json(R"({"f":{"list":[{"v":"1","t":"record"}]}})");
+    EXPECT_EQ(DKUIToolkit::getselectItems_selectOption_fieldName(item, &options, "f"), json(R"({"1":"record"})"));
+    EXPECT_EQ(DKUIToolkit::getselectItems_selectOption_fieldName(item, &options, "g"), json(R"({"1":"own"})"));
+    EXPECT_EQ(DKUIToolkit::getselectItems_selectOption_fieldName(item, nullptr, "f"), json(R"({"1":"own"})"));
 }
 
 TEST(ToolkitDisplay, TextsByFieldType) {
@@ -97,15 +98,15 @@ TEST(ToolkitDisplay, TextsByFieldType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.data);
-        Value record = {{"data", {{"f", J(c.data)}}}};
-        const Value item = {{"fld", J(c.field)}};
+        Value record = {{"data", {{"f", json(c.data)}}}};
+        const Value item = {{"fld", json(c.field)}};
         EXPECT_EQ(DKUIToolkit::getFieldTextValue_appItem_selectOption(record, item, nullptr), c.text);
     }
 }
 
 TEST(ToolkitDisplay, SelectedRecordOptionsAreWrittenIntoTheRecord) {
-    const Value item = J(R"({"fld":{"name":"f","type":"L"}})");
-    Value record = J(R"({"data":{"f":{"value":"1","lbl":"old"}},
+    const Value item = json(R"({"fld":{"name":"f","type":"L"}})");
+    Value record = json(R"({"data":{"f":{"value":"1","lbl":"old"}},
         "so":{"f":{"list":[{"v":"1","t":"one"},{"v":"2","t":"two","s":true},{"v":"3","t":"three"},
                            {"v":"5","t":"five","s":"true"}]}}})");
     const Value options = record["so"];
@@ -114,59 +115,59 @@ TEST(ToolkitDisplay, SelectedRecordOptionsAreWrittenIntoTheRecord) {
     EXPECT_EQ(record["data"]["f"]["lbl"], "two,five");
 
     // Nothing selected: the stored value is shown through the labels and nothing is written.
-    Value unselected = J(R"({"data":{"f":{"value":"3"}},"so":{"f":{"list":[{"v":"3","t":"three"}]}}})");
+    Value unselected = json(R"({"data":{"f":{"value":"3"}},"so":{"f":{"list":[{"v":"3","t":"three"}]}}})");
     const Value none = unselected["so"];
     EXPECT_EQ(DKUIToolkit::getFieldTextValue_appItem_selectOption(unselected, item, &none), "three");
-    EXPECT_EQ(unselected["data"]["f"], J(R"({"value":"3"})"));
+    EXPECT_EQ(unselected["data"]["f"], json(R"({"value":"3"})"));
 
     // Without the record's options the field's own (here none) give the labels: the stored value shows.
     const Value readOnly = record;
     EXPECT_EQ(DKUIToolkit::getFieldTextValue_appItem(readOnly, item), "2,5");
 
     // A record without the field, or without data, shows nothing.
-    Value empty = J(R"({"data":{}})");
+    Value empty = json(R"({"data":{}})");
     EXPECT_EQ(DKUIToolkit::getFieldTextValue_appItem_selectOption(empty, item, &options), "");
-    Value noData = J(R"({"data":[1,2]})");
+    Value noData = json(R"({"data":[1,2]})");
     EXPECT_EQ(DKUIToolkit::getFieldTextValue_appItem_selectOption(noData, item, &options), "");
 }
 
 TEST(ToolkitDisplay, StyleOfARecordField) {
-    const Value item = J(R"({"fld":{"name":"a"},"rfld":{"name":"b"}})");
-    EXPECT_EQ(DKUIToolkit::getFieldTextStyle_appItem(J(R"({"data":{"a:b":{"style":{"width":"50"}}}})"), item),
-              J(R"({"width":"50"})"));
-    EXPECT_TRUE(DKUIToolkit::getFieldTextStyle_appItem(J(R"({"data":{"a":{"style":{}}}})"), item).is_null());
+    const Value item = json(R"({"fld":{"name":"a"},"rfld":{"name":"b"}})");
+    EXPECT_EQ(DKUIToolkit::getFieldTextStyle_appItem(json(R"({"data":{"a:b":{"style":{"width":"50"}}}})"), item),
+              json(R"({"width":"50"})"));
+    EXPECT_TRUE(DKUIToolkit::getFieldTextStyle_appItem(json(R"({"data":{"a":{"style":{}}}})"), item).is_null());
 }
 
 TEST(ToolkitButtons, EnabledButtonsFilteredByConfiguredOnes) {
-    Value enabled = J(R"([{"id":"a","url":"ua","lbl":"server a"},{"id":"b","url":"ub"},{"id":"c","url":"uc"},
+    Value enabled = json(R"([{"id":"a","url":"ua","lbl":"server a"},{"id":"b","url":"ub"},{"id":"c","url":"uc"},
                           {"id":"d"}])");
-    const Value configured = J(R"([{"id":"b","lbl":"B","cfm":"sure?","style":{"colspan":2}},{"id":"a","lbl":"A"},
+    const Value configured = json(R"([{"id":"b","lbl":"B","cfm":"sure?","style":{"colspan":2}},{"id":"a","lbl":"A"},
                                    {"id":"d","lbl":"D"},{"id":""},{"id":"b","lbl":"B2"}])");
     const Value result = DKUIToolkit::getButtons_cfgButtons(enabled, configured);
     ASSERT_EQ(result.size(), 3u);
     // Configured order; a button configured twice comes twice; "d" has no url and stays out.
-    EXPECT_EQ(result[0], J(R"({"id":"b","url":"ub","lbl":"B","cfm":"sure?","cfmi":"","pck":"","style":{"colspan":2}})"));
-    EXPECT_EQ(result[1], J(R"({"id":"a","url":"ua","lbl":"A","cfm":"","cfmi":"","pck":""})"));
+    EXPECT_EQ(result[0], json(R"({"id":"b","url":"ub","lbl":"B","cfm":"sure?","cfmi":"","pck":"","style":{"colspan":2}})"));
+    EXPECT_EQ(result[1], json(R"({"id":"a","url":"ua","lbl":"A","cfm":"","cfmi":"","pck":""})"));
     EXPECT_EQ(result[2]["lbl"], "B2");
     // The enabled buttons carry the configured values too (the last match wins).
     EXPECT_EQ(enabled[0]["lbl"], "A");
     EXPECT_EQ(enabled[1]["lbl"], "B2");
-    EXPECT_EQ(enabled[2], J(R"({"id":"c","url":"uc"})"));
+    EXPECT_EQ(enabled[2], json(R"({"id":"c","url":"uc"})"));
 
-    Value some = J(R"([{"id":"a","url":"u"}])");
+    Value some = json(R"([{"id":"a","url":"u"}])");
     Value none = Value();
     EXPECT_TRUE(DKUIToolkit::getButtons_cfgButtons(some, Value()).is_null());
-    EXPECT_TRUE(DKUIToolkit::getButtons_cfgButtons(some, J(R"({"id":"a"})")).is_null());
+    EXPECT_TRUE(DKUIToolkit::getButtons_cfgButtons(some, json(R"({"id":"a"})")).is_null());
     EXPECT_EQ(DKUIToolkit::getButtons_cfgButtons(none, configured), Value::array());
     EXPECT_EQ(DKUIToolkit::getButtons_cfgButtons(some, Value::array()), Value::array());
 }
 
 TEST(ToolkitButtons, BottomBarButtonsAreMovedOutAndCounted) {
-    Value buttons = J(R"([{"id":"1","style":{"button_location":"W"}},{"id":"2"},{"id":"3","style":{"button_location":"W"}},
+    Value buttons = json(R"([{"id":"1","style":{"button_location":"W"}},{"id":"2"},{"id":"3","style":{"button_location":"W"}},
                           {"id":"4","style":"W"}])");
     const Value moved = DKUIToolkit::getWithFormButtons(buttons);
-    EXPECT_EQ(moved, J(R"([{"id":"1","style":{"button_location":"W"}},{"id":"3","style":{"button_location":"W"}}])"));
-    EXPECT_EQ(buttons, J(R"([{"id":"2"},{"id":"4","style":"W"}])"));
+    EXPECT_EQ(moved, json(R"([{"id":"1","style":{"button_location":"W"}},{"id":"3","style":{"button_location":"W"}}])"));
+    EXPECT_EQ(buttons, json(R"([{"id":"2"},{"id":"4","style":"W"}])"));
 
     struct Case {
         const char* buttons;
@@ -185,7 +186,7 @@ TEST(ToolkitButtons, BottomBarButtonsAreMovedOutAndCounted) {
         {R"("not a list")", 2, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(J(c.buttons), c.columns), c.height)
+        EXPECT_EQ(DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(json(c.buttons), c.columns), c.height)
             << c.buttons << " / " << c.columns;
 }
 
@@ -202,7 +203,7 @@ TEST(ToolkitLayout, QueryFieldsAndColumnLengths) {
         {R"({"item":{"qmode":"1"}})", false},
         {R"({})", false},
     };
-    for (const QueryCase& c : queries) EXPECT_EQ(DKUIToolkit::hasQueryField(J(c.layout)), c.has) << c.layout;
+    for (const QueryCase& c : queries) EXPECT_EQ(DKUIToolkit::hasQueryField(json(c.layout)), c.has) << c.layout;
 
     struct LengthCase {
         const char* field;
@@ -222,21 +223,21 @@ TEST(ToolkitLayout, QueryFieldsAndColumnLengths) {
         {R"({"lbl":"x"})", 15},
     };
     for (const LengthCase& c : lengths)
-        EXPECT_EQ(DKUIToolkit::getFieldLength(Value{{"fld", J(c.field)}}), c.length) << c.field;
+        EXPECT_EQ(DKUIToolkit::getFieldLength(Value{{"fld", json(c.field)}}), c.length) << c.field;
 }
 
 TEST(ToolkitLayout, WidestTextOfAColumn) {
-    const Value item = J(R"({"fld":{"name":"f","type":"T"}})");
+    const Value item = json(R"({"fld":{"name":"f","type":"T"}})");
     EXPECT_EQ(DKUIToolkit::getMaxWidth_withAppItems(Value::array(), item), 10);
-    const Value rows = J(R"([{"data":{"f":{"value":"ab"}}},{"data":{"f":{"value":"abcdef"}}},{"data":{}}])");
+    const Value rows = json(R"([{"data":{"f":{"value":"ab"}}},{"data":{"f":{"value":"abcdef"}}},{"data":{}}])");
     const double wide = DKUIToolkit::getMaxWidth_withAppItems(rows, item);
-    const double narrow = DKUIToolkit::getMaxWidth_withAppItems(J(R"([{"data":{"f":{"value":"ab"}}}])"), item);
+    const double narrow = DKUIToolkit::getMaxWidth_withAppItems(json(R"([{"data":{"f":{"value":"ab"}}}])"), item);
     EXPECT_GT(narrow, 10);
     EXPECT_GT(wide, narrow);
 }
 
 TEST(ToolkitCopies, DeepCopyKeepsJsonValuesAndIsIndependent) {
-    Value original = J(R"({"a":[1,2.5,"三",null,true],"b":{"c":{}}})");
+    Value original = json(R"({"a":[1,2.5,"三",null,true],"b":{"c":{}}})");
     Value copy = DKUIToolkit::getObjectCopy(original);
     EXPECT_EQ(copy, original);
     copy["b"]["c"]["d"] = 1;
@@ -245,12 +246,12 @@ TEST(ToolkitCopies, DeepCopyKeepsJsonValuesAndIsIndependent) {
 
 TEST(ToolkitSheets, ButtonsBecomeASheetEndingWithCancel) {
     ui::ActionSheet::removeAll();
-    EXPECT_EQ(DKUIToolkit::actionSheet_withTag_withDelegate_withTitle(J(R"([{"lbl":"one"}])"), 3, {}, "选择操作"),
+    EXPECT_EQ(DKUIToolkit::actionSheet_withTag_withDelegate_withTitle(json(R"([{"lbl":"one"}])"), 3, {}, "选择操作"),
               nullptr);
     EXPECT_EQ(DKUIToolkit::actionSheet_withTag_withDelegate_withTitle(Value(), 3, {}, "选择操作"), nullptr);
 
     auto delegate = std::make_shared<ui::ActionSheetDelegate>();
-    auto sheet = DKUIToolkit::actionSheet_withTag_withDelegate_withTitle(J(R"([{"lbl":"审核"},{"lbl":"退回"},{}])"), 7,
+    auto sheet = DKUIToolkit::actionSheet_withTag_withDelegate_withTitle(json(R"([{"lbl":"审核"},{"lbl":"退回"},{}])"), 7,
                                                                         delegate, "请选择明细操作");
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->title(), "请选择明细操作");

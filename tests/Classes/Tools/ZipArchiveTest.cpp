@@ -105,6 +105,38 @@ TEST_F(ZipArchiveTest, UnsafeEntriesRefuseTheWholeArchive) {
     }
 }
 
+TEST_F(ZipArchiveTest, AnArchiveOverItsLimitsIsRefusedWhole) {
+    DKZipArchive::Limits limits;
+    limits.maxEntries = 3;
+    limits.maxUnpackedBytes = 1000;
+    const std::string zeros(600, '\0');  // packs small, unpacks large
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        bool unpacks;
+    };
+    const Case cases[] = {
+        {"at both limits", {{"a.png", std::string(500, 'a')}, {"b.png", std::string(500, 'b')}, {"c/", ""}}, true},
+        {"one entry too many", {{"a.png", "A"}, {"b.png", "B"}, {"c.png", "C"}, {"d.png", "D"}}, false},
+        {"one entry unpacking past the cap", {{"big.png", zeros + zeros}}, false},
+        {"entries unpacking past the cap together", {{"a.png", zeros}, {"b.png", zeros}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root_ / "skins");
+        write(root_ / "skins" / "old.png", "old");
+        writeZip(root_ / "pack.zip", c.entries);
+        std::string error;
+        bool ok = DKZipArchive::unzipFile((root_ / "pack.zip").string(), (root_ / "skins").string(), limits, &error);
+        EXPECT_EQ(ok, c.unpacks) << error;
+        if (!c.unpacks) {
+            EXPECT_EQ(tree(root_), (std::vector<std::string>{"pack.zip", "skins", "skins/old.png"}));
+        } else {
+            EXPECT_EQ(read(root_ / "skins" / "b.png"), std::string(500, 'b'));
+        }
+    }
+}
+
 TEST_F(ZipArchiveTest, ADamagedArchiveLeavesTheOldFolder) {
     // Not a zip at all.
     write(root_ / "junk.zip", "PK\x03\x04 certainly not an archive");

@@ -165,7 +165,7 @@ TEST_F(TransferTest, FailedDownloadsAreReportedAndLeaveNoReplyInTheFile) {
         {"server error, presenter", "srv/b.txt", FakeServer::Faults::status(500, "oops"), "", false, {},
          {"文件下载失败！"}},
         {"connection dropped", "srv/b.txt", FakeServer::Faults::drop(), "", true,
-         {{"99", "The network connection was lost."}}, {}},
+         {{"99", "网络连接已中断。"}}, {}},
         {"disk full", "srv/b.txt", std::nullopt, "/dev/full", true, {{"100", "cannot write file: No space left on device"}},
          {}},
     };
@@ -258,7 +258,7 @@ TEST_F(TransferTest, SilentServersAreGivenUpOnTheLoopClock) {
         Errors errors;
     };
     const std::vector<Row> rows = {
-        {"silence", DravikServerStreamDAO::kRequestTimeout, 59.5, {{"99", "The request timed out."}}},
+        {"silence", DravikServerStreamDAO::kRequestTimeout, 59.5, {{"99", "请求超时。"}}},
         {"watchdog", 0, 999.5, {{"100", "网络链接超时！"}}},
     };
     for (const Row& row : rows) {

@@ -2,7 +2,10 @@
 // absolute-URI request; callbacks come on the main loop, once, and never after the handle died.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
+
+#include "Classes/MainUI/UIController/Login/MenuController.h"
 
 #include "WebFixture.h"
 
@@ -57,6 +60,20 @@ TEST_F(ProxyClientTest, FailureIsReportedAndADeadHandleHearsNothing) {
     dropped.reset();
     robot().waitUntil([] { return false; }, 0.6);
     EXPECT_FALSE(called);
+}
+
+// An advertisement image is capped while it arrives: one without an end is stopped at the cap
+// instead of filling memory until the time-out.
+TEST_F(ProxyClientTest, ABodyOverItsCapIsStoppedWhileItArrives) {
+    FakeServer::Reply endless = FakeServer::Reply::text("", "image/png");
+    endless.endless = std::string(4096, 'x');
+    server_.addProxyRoute("http://ads.test/endless.png", endless);
+    std::optional<net::Error> failure;
+    auto handle = DKProxyHttpClient::get(
+        "http://ads.test/endless.png", 30, [&](const net::Response&, const std::string&) { ADD_FAILURE(); },
+        [&](const net::Error& e) { failure = e; }, MenuController::kMaxAdImageBytes);
+    robot().waitFor([&] { return failure.has_value(); }, "the transfer to stop at the cap");
+    EXPECT_EQ(failure->kind, net::Error::Kind::BodyTooLarge);
 }
 
 TEST_F(ProxyClientTest, PostFormSyncSendsAnEncodedUtf8Form) {

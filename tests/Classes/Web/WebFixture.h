@@ -19,21 +19,10 @@
 #include "Platform/Net/CookieJar.h"
 #include "Platform/Net/Http.h"
 #include "Platform/UI/Window.h"
+#include "testing/ClientApp.h"
 #include "testing/FakeServer.h"
-#include "testing/TestApp.h"
 
 namespace web_test {
-
-inline std::filesystem::path makeBundle() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dravik-web-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a bundle folder");
-    std::filesystem::path dir(buf.data());
-    base::PropertyList::writeXmlFile(base::Value{{"CFBundleDisplayName", "松溪工坊"}}, (dir / "Info.plist").string());
-    base::PropertyList::writeXmlFile(base::Value::object(), (dir / "DravikConstant.plist").string());
-    return dir;
-}
 
 inline DKWebPartners testPartners() {
     DKWebPartners p;
@@ -49,12 +38,7 @@ inline DKWebPartners testPartners() {
 class WebTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        bundle_ = makeBundle();
-        testing::TestApp::Options options;
-        options.resources = bundle_.string();
-        app_ = std::make_unique<testing::TestApp>(options);
-        DKUserDefaults::resetInstanceForTesting();
-        net::CookieJar::shared().clear();
+        app_ = std::make_unique<testing::ClientApp>();
         server_.start();
         server_.startProxy();
         DKProxyHttpClient::setOperatorForTesting("127.0.0.1", server_.proxyPort(), server_.port());
@@ -65,13 +49,6 @@ protected:
         nav_.reset();
         app_.reset();
         server_.stop();
-        DKProxyHttpClient::setOperatorForTesting("", 0, 0);
-        DKWebPartners::setForTesting(std::nullopt);
-        net::setExtraCaBundle("");
-        net::CookieJar::shared().clear();
-        DKUserDefaults::resetInstanceForTesting();
-        std::error_code ec;
-        std::filesystem::remove_all(bundle_, ec);
     }
 
     // A root stack showing a plain base screen with `web` pushed on it.
@@ -102,10 +79,9 @@ protected:
 
     std::size_t proxiedCount() const { return server_.proxyRequests().size(); }
 
-    testing::Robot& robot() { return app_->robot(); }
+    automation::Robot& robot() { return app_->robot(); }
 
-    std::filesystem::path bundle_;
-    std::unique_ptr<testing::TestApp> app_;
+    std::unique_ptr<testing::ClientApp> app_;
     testing::FakeServer server_;
     std::shared_ptr<DKNavigationController> nav_;
 };

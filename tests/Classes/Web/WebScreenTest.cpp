@@ -349,7 +349,7 @@ TEST_F(WebScreenTest, TheAddressFactoryLoadsItsAddress) {
 }
 
 TEST_F(WebScreenTest, FileScreenShowsABundlePageWithoutOrigin) {
-    base::Files::writeFileAtomically((bundle_ / "guide.html").string(), "<title>指南</title><p>文字</p>");
+    base::Files::writeFileAtomically((app_->bundle() / "guide.html").string(), "<title>指南</title><p>文字</p>");
     const DKClass* cls = DKUserDefaults::instance().class_("DKFileWebViewController");
     ASSERT_TRUE(cls);
     auto web = std::dynamic_pointer_cast<DKFileWebViewController>(cls->create<ui::ViewController>());

@@ -6,7 +6,7 @@
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/PropertyList.h"
-#include "TempDir.h"
+#include "testing/TempDir.h"
 
 using base::Files;
 
@@ -19,7 +19,7 @@ mode_t modeOf(const std::string& path) {
 }
 
 struct FilesInScratch : ::testing::Test {
-    base::testing::TempDir dir;
+    testing::ScratchDir dir;
     std::string at(const std::string& name) const { return dir.path() + "/" + name; }
     void TearDown() override {
         Files::setWriteFaultHookForTesting(nullptr);
@@ -34,6 +34,15 @@ TEST_F(FilesInScratch, DataFoldersLiveUnderTheRootAndTmpIsPrivate) {
     EXPECT_EQ(base::Paths::preferencesDir(), root + "/Library/Preferences");
     EXPECT_TRUE(Files::isDirectory(root + "/Documents"));
     EXPECT_TRUE(Files::isDirectory(root + "/Library/Preferences"));
+    // the user's business data: nobody else may list or read it, at any level (umask aside)
+    const mode_t old = ::umask(0);
+    base::Paths::setDataRoot(at("other/root"));
+    base::Paths::preferencesDir();
+    ::umask(old);
+    for (const char* folder : {"other/root", "other/root/Library", "other/root/Library/Preferences"})
+        EXPECT_EQ(modeOf(at(folder)), 0700u) << folder;
+    for (const char* folder : {"root", "root/Documents", "root/Library"}) EXPECT_EQ(modeOf(at(folder)) & 077, 0u) << folder;
+    base::Paths::setDataRoot(root);
 
     const std::string tmp = base::Paths::tmpDir();
     EXPECT_EQ(tmp, root + "/tmp");

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "Platform/Base/Files.h"
 #include "Platform/Base/PropertyList.h"
-#include "TempDir.h"
+#include "testing/TempDir.h"
 
 using base::PropertyList;
 using base::Value;
@@ -146,7 +150,7 @@ TEST(PropertyList, TextOnlyDictionariesAreWrittenAsTheGeneralWriterWritesThem) {
 }
 
 TEST(PropertyList, FilesAreWrittenAtomicallyAndReadBack) {
-    base::testing::TempDir dir;
+    testing::ScratchDir dir;
     const std::string path = dir.path() + "/Config.plist";
     ASSERT_TRUE(PropertyList::writeXmlFile(sample(), path));
     auto back = PropertyList::readDictionaryFile(path);
@@ -159,3 +163,65 @@ TEST(PropertyList, FilesAreWrittenAtomicallyAndReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A binary list of arrays nested `depth` deep, each holding the next (object i holds i + 1).
+std::string nestedBinaryList(std::uint32_t depth) {
+    std::string out = "bplist00";
+    std::vector<std::uint32_t> offsets;
+    auto be32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    auto be64 = [&](std::uint64_t v) {
+        for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    for (std::uint32_t i = 0; i < depth; ++i) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        if (i + 1 == depth) {
+            out.push_back(static_cast<char>(0xA0));
+        } else {
+            out.push_back(static_cast<char>(0xA1));
+            be32(i + 1);
+        }
+    }
+    const auto table = static_cast<std::uint64_t>(out.size());
+    for (auto o : offsets) be32(o);
+    out.append(6, '\0');
+    out.push_back(4);  // offset size
+    out.push_back(4);  // reference size
+    be64(depth);
+    be64(0);
+    be64(table);
+    return out;
+}
+
+std::string nestedXmlList(int depth) {
+    std::string out = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0">)";
+    for (int i = 0; i < depth; ++i) out += "<array>";
+    for (int i = 0; i < depth; ++i) out += "</array>";
+    return out + "</plist>";
+}
+
+}  // namespace
+
+// Stored lists come from outside too (a skin package's skins list): nesting is capped before the
+// library reads a list, since it reads binary lists recursively.
+TEST(PropertyList, DeepNestingIsRefusedNotACrash) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool reads;
+    } cases[] = {
+        {"binary, 500 deep", nestedBinaryList(500), true},
+        {"binary, 100000 deep", nestedBinaryList(100000), false},
+        {"XML, 500 deep", nestedXmlList(500), true},
+        {"XML, 100000 deep", nestedXmlList(100000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto v = base::PropertyList::read(c.bytes, &error);
+        EXPECT_EQ(v.has_value(), c.reads) << error;
+    }
+}

@@ -6,7 +6,7 @@
 #include "Platform/Base/PropertyList.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
-#include "TempDir.h"
+#include "testing/TempDir.h"
 
 using base::UserDefaults;
 using base::Value;
@@ -14,7 +14,7 @@ using base::Value;
 namespace {
 
 struct UserDefaultsStore : ::testing::Test {
-    base::testing::TempDir dir;
+    testing::ScratchDir dir;
     std::string path() const { return dir.path() + "/Library/Preferences/com.dravik.client.plist"; }
     void TearDown() override { base::Files::setWriteFaultHookForTesting(nullptr); }
 };

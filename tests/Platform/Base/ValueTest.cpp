@@ -89,3 +89,43 @@ TEST(ValueAccess, WrongTypesAndMissingKeysAreAbsent) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string nested(int depth, const std::string& open = "[", const std::string& close = "]",
+                   const std::string& inner = "1") {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+}  // namespace
+
+TEST(ValueParsing, NestingIsCappedBeforeATreeIsBuilt) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool parses;
+    };
+    const Case cases[] = {
+        {"arrays at the cap", nested(base::kMaxJsonDepth), true},
+        {"arrays one past the cap", nested(base::kMaxJsonDepth + 1), false},
+        {"objects one past the cap", nested(base::kMaxJsonDepth + 1, "{\"a\":", "}"), false},
+        {"a message nested 100000 deep", "{\"code\":\"1\",\"msg\":" + nested(100000) + "}", false},
+        {"brackets inside strings do not count", "[\"" + std::string(5000, '[') + "\\\"[{\"]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        base::Value v = base::parseJson(c.text, &error);
+        EXPECT_EQ(!base::isDiscarded(v), c.parses) << error;
+        if (c.parses) {
+            // what the client does with a reply: copy it, compare it, write it back
+            base::Value copy = v;
+            EXPECT_EQ(copy, v);
+            EXPECT_FALSE(base::toJson(copy).empty());
+        }
+    }
+}

@@ -184,6 +184,65 @@ TEST_P(HttpBothWays, BrokenRepliesAreFailures) {
     EXPECT_EQ(refused.error->kind, net::Error::Kind::CannotConnect);
 }
 
+TEST_P(HttpBothWays, OversizedBodiesAndPeersThatSpeakNoHttpFailWithTheirKind) {
+    constexpr std::size_t kCap = 1 << 20;
+    server.addPage("/big", std::string(kCap + 1, 'b'));
+    server.addPage("/fits", std::string(kCap, 'f'));
+    server.addPage("/endless", "");
+    server.addPage("/banner", "");
+    server.injectFault("/endless", Faults::endless("{\"code\":\"0\",\"res\":\"", "xxxxxxxx"));
+    server.injectFault("/banner", Faults::raw("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n"));
+    struct Case {
+        const char* path;
+        std::size_t cap;
+        bool toFile;
+        std::optional<net::Error::Kind> kind;  // none: the body arrives whole
+        const char* text;
+    } cases[] = {
+        {"/big", kCap, false, net::Error::Kind::BodyTooLarge, "资源超过了最大大小。"},
+        {"/endless", kCap, false, net::Error::Kind::BodyTooLarge, "资源超过了最大大小。"},
+        {"/fits", kCap, false, std::nullopt, ""},
+        {"/big", 0, false, std::nullopt, ""},
+        {"/big", kCap, true, std::nullopt, ""},  // a file transfer is not capped
+        {"/banner", 0, false, net::Error::Kind::BadResponse, "服务器响应错误。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " cap " + std::to_string(c.cap) + (c.toFile ? " to a file" : ""));
+        net::Request r = get(c.path);
+        r.maxBodyBytes = c.cap;
+        r.timeout = 30;
+        if (c.toFile) r.saveTo = (dir / "saved").string();
+        Outcome o = run(r);
+        if (c.kind) {
+            ASSERT_TRUE(o.error);
+            EXPECT_EQ(o.error->kind, *c.kind) << o.error->description;
+            EXPECT_EQ(o.error->description, c.text);
+            EXPECT_LE(o.body.size(), c.cap);  // nothing past the cap was handed on
+        } else {
+            ASSERT_TRUE(o.finished) << (o.error ? o.error->description : "");
+            EXPECT_EQ(c.toFile ? readFile((dir / "saved").string()).size() : o.body.size(),
+                      std::string_view(c.path) == "/fits" ? kCap : kCap + 1);
+        }
+    }
+}
+
+TEST_P(HttpBothWays, APostReachesTheServerAtMostOnceWhenAKeptAliveConnectionDies) {
+    server.route("/save", [](const FakeServer::RecordedRequest&) { return Reply::text("saved"); });
+    net::Request post = get("/save");
+    post.method = "POST";
+    post.body = "{\"opt\":\"modifyPassword\"}";
+    ASSERT_TRUE(run(post).finished);  // leaves a kept-alive connection behind
+    server.injectFault("/save", Faults::drop(), 1);
+    Outcome o = run(post);
+    ASSERT_TRUE(o.error) << "the request was sent again and answered";
+    EXPECT_EQ(o.error->kind, net::Error::Kind::ConnectionLost);
+    EXPECT_EQ(o.error->description, "网络连接已中断。");
+    EXPECT_EQ(server.requestCount(), 2u);
+    // the next call goes out normally
+    EXPECT_TRUE(run(post).finished);
+    EXPECT_EQ(server.requestCount(), 3u);
+}
+
 TEST_P(HttpBothWays, CookiesOfALoginGoBackOnlyToMatchingUrls) {
     server.reply("login", Reply::success({{"ok", 1}}).header("Set-Cookie", "JSESSIONID=abc123; Path=/tolva; HttpOnly"));
     net::Request login;

@@ -21,7 +21,7 @@
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
-#include "testing/Robot.h"
+#include "Shell/Automation/Robot.h"
 #include "testing/TestApp.h"
 
 namespace {

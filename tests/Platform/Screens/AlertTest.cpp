@@ -1,3 +1,7 @@
+#include <algorithm>
+
+#include "Platform/Base/Text.h"
+#include "Platform/UI/ModalPanel.h"
 #include "Platform/UI/TextField.h"
 #include "tests/Platform/Screens/ScreensFixture.h"
 
@@ -195,3 +199,80 @@ TEST_F(Alerts, SheetButtonsGivenAtCreationAreNumberedDestructiveOthersCancel) {
 }
 
 }  // namespace
+
+// A server's long error text (a 40-line stack trace, or a megabyte of it) must leave the box's
+// buttons on screen and pressable; the text scrolls inside the box and only a bounded part of it
+// is laid out.
+TEST_F(Alerts, LongTextsScrollInsideTheBoxAndTheButtonsStayOnScreen) {
+    std::string fortyLines;
+    for (int i = 1; i <= 40; ++i) fortyLines += "at com.example.Servlet.line" + std::to_string(i) + "(Servlet.java)\n";
+    const std::string megabyte(1 << 20, 'x');
+    const ui::Rect screenRect = window->bounds();
+    auto onScreen = [&](const ui::View& v) {
+        ui::Rect r = v.convertRectTo(v.bounds(), nullptr);
+        return r.y() >= screenRect.y() && r.maxY() <= screenRect.maxY() && r.x() >= 0 && r.maxX() <= screenRect.maxX();
+    };
+    auto laidOut = [](const ui::ModalTextArea& area) {
+        std::size_t bytes = 0;
+        for (const auto& v : area.subviews()) bytes = std::max(bytes, v->text().size());
+        return bytes;
+    };
+    for (const std::string* text : std::initializer_list<const std::string*>{&fortyLines, &megabyte}) {
+        SCOPED_TRACE(text == &megabyte ? "1 MB" : "40 lines");
+        auto alert = AlertView::create("系统提示", *text, recorder, std::string("确定"));
+        alert->show();
+        ASSERT_EQ(alert->buttonViews().size(), 1u);
+        EXPECT_TRUE(onScreen(*alert));
+        EXPECT_TRUE(onScreen(*alert->buttonViews()[0]));
+        ASSERT_TRUE(alert->textArea());
+        EXPECT_TRUE(alert->textArea()->scrolls());
+        EXPECT_LE(laidOut(*alert->textArea()), ui::ModalPanel::kMaxTextBytes + 3);
+        EXPECT_EQ(alert->message(), *text);  // the alert still holds the whole text
+
+        auto sheet = ActionSheet::create(*text, {}, std::string("取消"), std::nullopt, {"重试"});
+        sheet->showInView(root->view());
+        for (const auto& b : sheet->buttonViews()) EXPECT_TRUE(onScreen(*b)) << b->text();
+        ASSERT_TRUE(sheet->textArea());
+        EXPECT_TRUE(sheet->textArea()->scrolls());
+        sheet->clickButton(0);
+
+        recorder->seen.clear();
+        ui::Rect r = alert->buttonViews()[0]->convertRectTo(alert->buttonViews()[0]->bounds(), nullptr);
+        window->tapAt(ui::Point{r.midX(), r.midY()});
+        EXPECT_EQ(recorder->seen, (Events{"clicked 0", "willDismiss 0 shown", "didDismiss 0 gone"}));
+        EXPECT_TRUE(AlertView::visibleAlerts().empty());
+    }
+}
+
+TEST(ModalText, LongTextsAreCutAtACharacterWithAnEllipsis) {
+    using ui::ModalPanel;
+    std::string lines;
+    for (int i = 0; i < ModalPanel::kMaxTextLines + 5; ++i) lines += "第" + std::to_string(i) + "行\n";
+    std::string wide;
+    while (wide.size() < ModalPanel::kMaxTextBytes + 10) wide += "错";  // three bytes each
+    struct Case {
+        const char* what;
+        std::string text;
+        bool cut;
+    } cases[] = {
+        {"short", "服务器忙，请稍后再试。", false},
+        {"many lines", lines, true},
+        {"many bytes", wide, true},
+        {"exactly the byte limit", std::string(ModalPanel::kMaxTextBytes, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string shown = ModalPanel::boundedText(c.text);
+        if (!c.cut) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "…");
+        std::string kept = shown.substr(0, shown.size() - 3);
+        EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0);
+        EXPECT_LE(kept.size(), ModalPanel::kMaxTextBytes);
+        EXPECT_LE(std::count(kept.begin(), kept.end(), '\n') + 1, ModalPanel::kMaxTextLines);
+        EXPECT_TRUE(base::isValidUtf8(kept));  // never half a character
+    }
+}

@@ -47,6 +47,7 @@ struct AppLife : ::testing::Test {
     Application& app = Application::shared();
     void SetUp() override {
         resetPlatform();
+        app.reset();  // the bare application: no URL handler installed by the test harness
         app.setDelegate(delegate);
     }
     void TearDown() override {

@@ -17,6 +17,7 @@
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
+#include "testing/TestApp.h"
 
 namespace screens_test {
 
@@ -62,16 +63,7 @@ inline std::shared_ptr<Screen> screen(const std::string& name, const Journal& jo
     return std::make_shared<Screen>(name, journal);
 }
 
-inline void resetPlatform() {
-    auto& loop = base::RunLoop::main();
-    loop.reset();
-    loop.setVirtualClock(true);
-    ui::AlertView::removeAll();
-    ui::ActionSheet::removeAll();
-    ui::Keyboard::shared().reset();
-    ui::Device::current().reset();
-    ui::Application::shared().reset();
-}
+inline void resetPlatform() { testing::TestApp::resetProcessState(true); }
 
 struct ScreensTest : ::testing::Test {
     Journal journal = makeJournal();

@@ -20,22 +20,9 @@
 
 namespace svctest {
 
-inline void resetServices() {
-    svc::ShareService::instance().reset();
-    svc::CarrierInfo::instance().reset();
-    svc::SystemSound::instance().reset();
-    svc::URLOpener::instance().reset();
-    svc::LocationManager::resetSource();
-    svc::Geocoder::resetScript();
-    svc::ImagePicker::resetDevice();
-    svc::MailComposer::reset();
-    svc::MessageComposer::reset();
-    svc::ContactsStore::setSharedPath({});
-}
-
 struct ServicesTest : ::testing::Test {
-    explicit ServicesTest(bool virtualClock = true) : app(makeOptions(virtualClock)) { resetServices(); }
-    ~ServicesTest() override { resetServices(); }
+    // TestApp puts every service stand-in back to its defaults when it starts and when it ends.
+    explicit ServicesTest(bool virtualClock = true) : app(makeOptions(virtualClock)) {}
 
     // Runs the main loop (real time for I/O) until `done`.
     static bool runUntil(const std::function<bool()>& done, double seconds = 5) {

@@ -1,8 +1,6 @@
 // Images: bundle lookup with "@2x" variants, sizes and orientation, stretch caps, derived images.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +9,7 @@
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
+#include "testing/TempDir.h"
 
 using namespace ui;
 
@@ -24,9 +23,7 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 class ImageBundleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/dravik-ui-image-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        dir = tmpl;
+        dir = testing::makeTempDir("dravik-ui-image").string();
         oldResources = base::Bundle::main().resourcePath();
         base::Bundle::main().setResourcePath(dir);
         Image::clearNamedCache();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
@@ -36,7 +37,7 @@ std::shared_ptr<LoginBox> LoginBox::initWithTitle_message_delegate_cancelButtonT
 }
 
 void LoginBox::install() {
-    DravikServerJsonDAO::setLoginBoxPresenter([] {
+    DKAppEnvironment::setReloginBoxHook([] {
         initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(kTitle, "", {}, std::nullopt, {})->show();
     });
 }

@@ -9,7 +9,7 @@
 // closes. The login screen listens for it and logs in again (see LoginController).
 // "取消" closes the box.
 //
-// install() makes the JSON servlet show this box for code 4.
+// install() makes the servlet's code-4 handling show this box (the app delegate does at launch).
 #include <memory>
 #include <optional>
 #include <string>

@@ -78,18 +78,26 @@ public:
             if (auto* app = DravikAppDelegate::current()) nav = app->navController();
             if (!nav && owner) nav = owner->navigationController();
             if (nav) nav->pushViewController(makeLoginCheck(partyId_, userId_, password_), true);
+            finish(owner);
             return true;
         }
         recordLogin(partyId_, userId_, password_, reply, owner ? owner->statJsonDao() : loginStat::create());
+        finish(owner);
         return true;
     }
 
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override {
         DKErrorManagement::instance().doError_returnMessage(code, message);
+        finish(owner_.lock());
         return true;
     }
 
 private:
+    // The request holds this delegate while it calls it, so letting go here is safe.
+    void finish(const std::shared_ptr<LoginController>& owner) {
+        if (owner) owner->reLoginDone(this);
+    }
+
     std::weak_ptr<LoginController> owner_;
     std::string partyId_, userId_, password_;
 };
@@ -408,10 +416,16 @@ void LoginController::reLogin(const base::Notification& notification) {
     const std::string user = base::textAt(notification.userInfo, "username");
     const std::string password = base::textAt(notification.userInfo, "password");
     const std::string party = defaults().current_PartyId();
-    reLogin_ = std::make_shared<ReLogin>(self(), party, user, password);
+    // Each re-login waits for its own reply; a second one does not drop the first.
+    auto pending = std::make_shared<ReLogin>(self(), party, user, password);
+    reLogins_.push_back(pending);
     DravikServerJsonDAO::create()->initServerUrl();
     DravikServerDAO::sharedInstance().loginAsync_userId_password_imei_imsi_acode_delegate(
-        party, user, password, imei(), "", "", std::static_pointer_cast<DKServer2ViewDelegate>(reLogin_));
+        party, user, password, imei(), "", "", std::static_pointer_cast<DKServer2ViewDelegate>(pending));
+}
+
+void LoginController::reLoginDone(const ReLogin* done) {
+    std::erase_if(reLogins_, [done](const std::shared_ptr<ReLogin>& r) { return r.get() == done; });
 }
 
 // ---- other screens ----

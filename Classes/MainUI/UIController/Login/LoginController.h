@@ -118,6 +118,7 @@ private:
     void pushScreenNamed(const std::string& name);
     void placeLoginView();
     void reLogin(const base::Notification& notification);
+    void reLoginDone(const ReLogin* done);
 
     std::shared_ptr<DKLoginView> loginView_;
     int loginViewHeight_ = 270;
@@ -128,6 +129,6 @@ private:
     bool isRotate_ = false;
     bool bViewWillApper_ = false;
     std::shared_ptr<loginStat> statJsonDao_;
-    std::shared_ptr<ReLogin> reLogin_;
+    std::vector<std::shared_ptr<ReLogin>> reLogins_;  // each kept until its reply came
     base::NotificationCenter::Token reLoginToken_ = 0;
 };

@@ -545,5 +545,6 @@ void MenuController::loadAdImage(std::size_t page, const std::string& imageUrl, 
             if (auto image = ui::Image::fromData(std::vector<std::uint8_t>(body.begin(), body.end())))
                 target->setImage(image);
         },
-        [](const net::Error& error) { base::log("MenuController: advertisement image failed: " + error.description); }));
+        [](const net::Error& error) { base::log("MenuController: advertisement image failed: " + error.description); },
+        kMaxAdImageBytes));  // a larger image is stopped while it arrives
 }

@@ -1,0 +1,113 @@
+#include "Classes/MainUI/UIController/List/Card/AListCell.h"
+
+#include <string>
+#include <vector>
+
+#include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKFunction.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+
+namespace {
+
+const DKClassRegistrar<AListCell> registered("AListCell", [](ui::Rect frame) -> std::shared_ptr<ui::View> {
+    return AListCell::initWithFrame(frame);
+});
+
+// The first letter of a field type decides how it shows ("H3" is an option list like "H").
+char letterOf(const std::string& type) { return type.empty() ? '\0' : type[0]; }
+
+bool isOptionType(char c) { return c == 'H' || c == 'K' || c == 'I' || c == 'L'; }
+bool isNumberType(char c) { return c == '6' || c == '7' || c == 'E' || c == '1'; }
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(sep, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Counts read from outside data: never negative, never absurd.
+int lineCount(const base::Value& entry) {
+    const base::Value* row = base::member(entry, "row");
+    const long long n = row ? base::intValue(*row) : 1;
+    return n < 1 ? 1 : (n > 99 ? 99 : static_cast<int>(n));
+}
+
+double number(const base::Value& entry, const char* key, double fallback = 0) {
+    const base::Value* v = base::member(entry, key);
+    return v ? base::doubleValue(*v) : fallback;
+}
+
+}  // namespace
+
+AListCell::AListCell(ui::Rect frame) : ui::View(frame) { setBackgroundColor(ui::Color::clear()); }
+
+std::shared_ptr<AListCell> AListCell::initWithFrame(ui::Rect frame) { return std::make_shared<AListCell>(frame); }
+
+void AListCell::addFieldOfCell(const base::Value& entries) {
+    if (!entries.is_array() || entries.empty()) return;
+    const double cardHeight = number(entries.back(), "cellHeight");
+    double runningX = 0;
+
+    for (const base::Value& entry : entries) {
+        if (!entry.is_object()) continue;
+        const std::string type = base::textAt(entry, "fieldType");
+        const char letter = letterOf(type);
+        if (letter == 'S') continue;  // the picture is the row's, not the field area's
+
+        const double fieldWidth = number(entry, "fieldWidth");
+        const double startY = number(entry, "startY");
+        const int rows = lineCount(entry);
+        const double x0 = base::intAt(entry, "fieldOrder") == 1 ? 0 : runningX;
+        const std::string value = base::textAt(entry, "value");
+
+        auto label = ui::Label::create();
+        label->setBackgroundColor(ui::Color::clear());
+        label->setTextAlignment(ui::TextAlignment::Left);
+        label->setNumberOfLines(rows);
+
+        if (isOptionType(letter) && value.find("::") != std::string::npos) {
+            // The option's icons instead of its text.
+            label->setFrame(ui::Rect{x0 + kLeftMargin, startY, fieldWidth, number(entry, "fieldHeight")});
+            const std::string names = value.substr(value.find("::") + 2);
+            int i = 0;
+            for (const std::string& name : split(names, ',')) {
+                auto icon = ui::ImageView::create(ui::Rect{kIconPitch * i, 2, kIconSize, kIconSize});
+                icon->setBackgroundColor(ui::Color::clear());
+                if (auto image = ui::Image::named(name))
+                    icon->setImage(DKFunction::scaleAndRotateImage_width_height(*image, kIconSize, kIconSize));
+                label->addSubview(icon);
+                ++i;
+            }
+        } else {
+            const double fontSize = number(entry, "fontSize", 16);
+            const std::string fontStyle = base::textAt(entry, "fontStyle");
+            const ui::Font font = fontStyle == "B"   ? ui::Font::boldSystem(fontSize)
+                                  : fontStyle == "I" ? ui::Font::italicSystem(fontSize)
+                                                     : ui::Font::system(fontSize);
+            label->setFont(font);
+            label->setTextColor(DKFunction::hexColor(base::textAt(entry, "fontColor") + "64").value_or(ui::Color::black()));
+            const double lineHeight = font.sizeOfText(value).height;
+            double y = startY;
+            if (cardHeight < kShortCardLimit) y = (kShortCardRowHeight - lineHeight * rows) / 2 - 3;
+            label->setFrame(ui::Rect{x0 + kLeftMargin, y, fieldWidth, lineHeight * rows});
+            label->setLineBreakMode(ui::LineBreakMode::TruncatingTail);
+            label->setText(value);
+            if (isNumberType(letter)) label->setTextAlignment(ui::TextAlignment::Right);
+            const std::string align = base::textAt(entry, "fontAlign");
+            if (align == "L") label->setTextAlignment(ui::TextAlignment::Left);
+            else if (align == "R") label->setTextAlignment(ui::TextAlignment::Right);
+            else if (align == "M") label->setTextAlignment(ui::TextAlignment::Center);
+        }
+        addSubview(label);
+        runningX = x0 + fieldWidth;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// AListCell: the field area of one card row. The toolkit's card row makes it by name and feeds it
+// the card field entries of its record; it lays them out as labels on the card's lines. The
+// layout of the entries themselves (widths, lines, fonts) is the toolkit's.
+#include <memory>
+
+#include "Classes/Core/DKUIToolkit.h"
+#include "Platform/UI/View.h"
+
+class AListCell : public ui::View, public DKCardFieldArea {
+public:
+    // Cards lower than this keep their text centred in a row of kShortCardRowHeight.
+    static constexpr double kShortCardLimit = 28;
+    static constexpr double kShortCardRowHeight = 44;
+    static constexpr double kIconSize = 24;
+    static constexpr double kIconPitch = 28;
+    static constexpr double kLeftMargin = 10;
+
+    explicit AListCell(ui::Rect frame);
+    static std::shared_ptr<AListCell> initWithFrame(ui::Rect frame);
+    std::string className() const override { return "AListCell"; }
+
+    // One label per entry, image fields ("S") left out.
+    void addFieldOfCell(const base::Value& entries) override;
+};

@@ -1,0 +1,622 @@
+#include "Classes/MainUI/UIController/List/Card/AListController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKUrlProcess.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Server/DravikServerDAO.h"
+#include "Classes/Server/DravikServerStreamDAO.h"
+#include "Platform/Base/Files.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/Window.h"
+
+namespace {
+
+const DKClassRegistrar<AListController> registered("AListController",
+                                                   [](int style) -> std::shared_ptr<DKViewController> {
+                                                       return AListController::initWithStyle(style);
+                                                   });
+
+using base::Value;
+
+double titleBarHeight() { return ui::Device::current().systemVersionNumber() >= 7 ? 64 : 44; }
+
+// One card picture on its way: the downloaded file becomes the image of the card's image view,
+// if that view still exists, and is removed again.
+class PictureLoad : public DKServer2ViewDelegate {
+public:
+    PictureLoad(std::weak_ptr<ui::ImageView> view, std::string path) : view_(std::move(view)), path_(std::move(path)) {}
+    ~PictureLoad() override { base::Files::removeItem(path_); }
+    bool getDataFromServerSuccess(const Value&) override {
+        if (auto view = view_.lock()) {
+            if (auto image = ui::Image::fromFile(path_)) view->setImage(image);
+        }
+        return true;
+    }
+    // A picture that cannot be had leaves its place empty; the list goes on.
+    bool getServerError_returnMessage(const std::string&, const std::string&) override { return true; }
+
+private:
+    std::weak_ptr<ui::ImageView> view_;
+    std::string path_;
+};
+
+}  // namespace
+
+AListController::AListController(ui::TableViewStyle style) : DKTableViewController(style) {}
+
+std::shared_ptr<AListController> AListController::initWithStyle(int style) {
+    auto screen = std::make_shared<AListController>(style == 1 ? ui::TableViewStyle::Grouped : ui::TableViewStyle::Plain);
+    screen->attachTable();
+    return screen;
+}
+
+void AListController::setListLayout(const Value& layout) {
+    listLayout_ = layout.is_object() ? layout : Value::object();
+    state_.setListLayout(listLayout_);
+}
+
+std::shared_ptr<AListController> AListController::self() {
+    return std::static_pointer_cast<AListController>(shared_from_this());
+}
+
+// ======================================================================== life cycle
+
+void AListController::viewDidLoad() {
+    DKTableViewController::viewDidLoad();
+    view()->setBackgroundColor(ui::Color::whiteColor());
+    setTitle(base::textAt(listLayout_, "lbl"));
+    state_.setDragListLastAndMore(DKUserDefaults::instance().dragListLastAndMore());
+    tableview()->setBackgroundColor(ui::Color::clear());
+    tableview()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+
+    cellWidth_ = width();
+    cellHeight_ = imageWidth_ = imageHeight_ = 0;
+    imagesCache_.clear();
+    aListInfo_.clear();
+
+    // The back image below is this screen's back control; the title bar's left button, which
+    // lies under it, does the same and shows no title of its own, so the two never overlap.
+    std::weak_ptr<AListController> weak = self();
+    leftBarButton_withStyle_selector("", 0, [weak] {
+        if (auto s = weak.lock()) s->selectCancelAction();
+    });
+
+    isJump2Page_ = state_.isJump2Page();
+    if (isJump2Page_) {
+        pageBar_ = DKUIToolkit::getPageBar_delegate(DKUIToolkit::hasQueryField(listLayout_),
+                                                    std::shared_ptr<DKPageBarDelegate>(self(), this));
+        pageBar_->setFrame(ui::Rect{0, height() - kPageBarHeight, width(), kPageBarHeight});
+        pageBar_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
+                                      ui::FlexibleTopMargin | ui::FlexibleBottomMargin);
+        clientView()->addSubview(pageBar_);
+        tableview()->setFrame(ui::Rect{0, 0, width(), height() - pageBar_->frame().height()});
+        pageBar_->setHidden(true);
+    }
+
+    // A "button_col" below 1 would leave the footer buttons nowhere: they count as one column.
+    buttonCol_ = state_.buttonCol();
+
+    setAddHelpButton(true);
+    setHelpUrl(std::string(kHelpPath));
+
+    // The back image over the title bar's left corner.
+    const bool modern = ui::Device::current().systemVersionNumber() >= 7;
+    backImageButton_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{5, modern ? 20.0 : 0.0, 37.5, 44});
+    backImageButton_->setImage(ui::Image::named(kBackImage), ui::ControlState::Normal);
+    backImageButton_->addTarget(shared_from_this(), ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto s = weak.lock()) s->selectCancelAction();
+    });
+    view()->addSubview(backImageButton_);
+}
+
+void AListController::viewWillAppear(bool animated) {
+    DKTableViewController::viewWillAppear(animated);
+    if (isJump2Page_ && pageBar_) {
+        const double h = static_cast<long long>(pageBar_->frame().height());
+        pageBar_->setFrame(ui::Rect{0, height() - h, width(), h});
+    }
+    // The table starts below the title bar; the page bar lies over its lowest points.
+    const double top = titleBarHeight();
+    tableview()->setFrame(ui::Rect{0, top, width(), height() - top});
+    if (!reloading_ && !reloadingUp_) {
+        tableview()->setContentInset(restingInset());
+        if (tableview()->contentOffset().y < 0) tableview()->setContentOffset(ui::Point{0, 0});
+    }
+    if (backImageButton_) view()->bringSubviewToFront(backImageButton_.get());
+}
+
+void AListController::placeTableBelowTitleBar(bool fullHeight) {
+    const auto& table = tableview();
+    const double top = titleBarHeight();
+    const ui::Rect f = table->frame();
+    const double bottom = fullHeight ? height() : f.maxY();
+    table->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, bottom - top)});
+}
+
+void AListController::keyboardDidShown(const base::Notification& notification) {
+    DKTableViewController::keyboardDidShown(notification);
+    placeTableBelowTitleBar(false);
+}
+
+void AListController::keyboardDidHidden(const base::Notification& notification) {
+    DKTableViewController::keyboardDidHidden(notification);
+    placeTableBelowTitleBar(true);
+}
+
+void AListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    DKTableViewController::didRotateFromInterfaceOrientation(from);
+    if (DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_) != 0) buildFooterBar();
+}
+
+// ======================================================================== requests and replies
+
+std::shared_ptr<ui::TextField> AListController::pageField() const {
+    if (!pageBar_ || pageBar_->items().size() <= DKUIToolkit::kPageFieldItemIndex) return nullptr;
+    const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
+    return custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag)) : nullptr;
+}
+
+void AListController::getDataFromServer() {
+    if (auto field = pageField()) field->resignFirstResponder();
+    imagesCache_.clear();
+    pictureLoads_.clear();
+    requestPage(state_.beginRequest());
+}
+
+void AListController::requestPage(const ListRequest& request) {
+    DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
+        Value(request.dataObjectName), Value(request.layoutName), request.queryFilter, request.page,
+        std::weak_ptr<DKServer2ViewDelegate>(self()));
+}
+
+bool AListController::getDataFromServerSuccess(const Value& result) {
+    static const Value kNoReply = Value::object();
+    const Value& reply = result.is_object() ? result : kNoReply;
+    tableview()->setBackgroundColor(DKUserDefaults::instance().listViewCellRectColor_Even());
+
+    // Rows replaced or appended, page count, the list buttons less the footer's.
+    state_.applyReply(reply);
+    refreshFinished();
+
+    if (pageBar_) pageBar_->setHidden(false);
+    showPageBarTexts();
+
+    listButtons_ = state_.listButtons();
+    withFormButtons_ = state_.withFormButtons();
+    buildFooterBar();
+    askForTitleBarButtons();
+
+    if (state_.replyTitle()) setTitle(*state_.replyTitle());
+    measureImages();
+
+    if (auto old = clientView()->viewWithTag(kEmptyLabelTag)) old->removeFromSuperview();
+    if (state_.isEmpty()) {
+        tableview()->setHidden(true);
+        auto empty = ui::Label::create(view()->bounds());
+        empty->setText(kEmptyText);
+        empty->setBackgroundColor(ui::Color::clear());
+        empty->setTextAlignment(ui::TextAlignment::Center);
+        empty->setTag(kEmptyLabelTag);
+        clientView()->addSubview(empty);
+    } else {
+        tableview()->setHidden(false);
+    }
+
+    arrangeRows();
+    layOutCards();
+    reloadData();
+    return true;
+}
+
+bool AListController::getServerError_returnMessage(const std::string& code, const std::string& message) {
+    // The page moved by the failed request is not the one shown: go back to it and end the load.
+    state_.failRequest();
+    refreshFinished();
+    return DKTableViewController::getServerError_returnMessage(code, message);
+}
+
+void AListController::showPageBarTexts() {
+    if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, state_.page(), state_.totalPage());
+}
+
+std::shared_ptr<ui::View> AListController::footerBar(const Value& buttons, int columns, ui::Rect frame,
+                                                     const std::function<void(int)>& action) {
+    auto bar = ui::View::create(frame);
+    bar->setTag(kFooterBarTag);
+    bar->setAutoresizingMask(ui::FlexibleWidth);
+    columns = std::max(1, columns);
+    const double W = frame.width();
+    const int rows = std::max(1, static_cast<int>(std::floor(frame.height()) / kFooterRowHeight));
+    const double gap = (std::floor(frame.height()) - rows * kFooterButtonHeight) / (rows + 1);
+    DKUserDefaults& skin = DKUserDefaults::instance();
+    auto background = skin.skin_withFormButtonBg();
+    double x = kFooterMargin, y = gap;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const Value& b = buttons[i];
+        const Value* style = base::dictAt(b, "style");
+        const int span = std::clamp(style ? base::intAt(*style, "colspan") : 1, 1, columns);
+        const double w = std::trunc((W - (columns + 1) * kFooterMargin) / columns * span + (span - 1) * kFooterMargin);
+        if (x + w > W && x > kFooterMargin) {  // the row is full
+            x = kFooterMargin;
+            y += kFooterButtonHeight + gap;
+        }
+        auto button = ui::Button::create(ui::ButtonType::Custom,
+                                         ui::Rect{buttons.size() == 1 ? (W - w) / 2 : x, y, w, kFooterButtonHeight});
+        button->setTitle(base::textAt(b, "lbl"), ui::ControlState::Normal);
+        const auto colour = style ? DKFunction::hexColor(base::textAt(*style, "font_color") + "64") : std::nullopt;
+        button->setTitleColor(colour ? *colour : skin.skin_withFormButtonFontColor(), ui::ControlState::Normal);
+        button->titleLabel()->setFont(ui::Font::boldSystem(16));
+        if (background) button->setBackgroundImage(background->stretchableImage(12, 5), ui::ControlState::Normal);
+        button->setBackgroundColor(ui::Color::clear());
+        button->setTag(static_cast<int>(i));
+        const int index = static_cast<int>(i);
+        button->addTarget(bar, ui::ControlEvent::TouchUpInside, [action, index](ui::Control&) { action(index); });
+        bar->addSubview(button);
+        x += w + kFooterMargin;
+    }
+    return bar;
+}
+
+void AListController::buildFooterBar() {
+    const int height = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_);
+    if (height == 0) return;
+    std::weak_ptr<AListController> weak = self();
+    tableview()->setTableFooterView(footerBar(withFormButtons_, buttonCol_, ui::Rect{0, 0, width(), static_cast<double>(height)},
+                                              [weak](int index) {
+                                                  if (auto s = weak.lock()) s->withFormButtonsAction(index);
+                                              }));
+}
+
+void AListController::askForTitleBarButtons() {
+    std::weak_ptr<AListController> weak = self();
+    rightBarButton_withStyle_selector(kActionTitle, 2, [weak] {
+        if (auto s = weak.lock()) s->selectAction();
+    });
+    if (listButtons_.size() == 1) setRightBarButtonItemTitle(base::textAt(listButtons_[0], "lbl"));
+    else if (listButtons_.size() >= 2) setRightBarButtonItemTitle(kActionTitle);
+    else setRightBarButtonItem(nullptr);
+}
+
+void AListController::measureImages() {
+    const Value* items = base::arrayAt(listLayout_, "item");
+    if (!items || items->empty() || state_.isEmpty()) return;
+    const Value& first = state_.rows()[0];
+    const double screenWidth = width();
+    bool found = false;
+    for (const Value& item : *items) {
+        if (!base::boolAt(item, "v")) continue;
+        if (DKUIToolkit::getFieldType(item).rfind('S', 0) != 0) continue;
+        found = true;
+        imageWidth_ = imageHeight_ = kDefaultImageSize;
+        const Value* data = base::dictAt(first, "data");
+        const Value* field = data ? base::dictAt(*data, DKUIToolkit::getFieldName(item)) : nullptr;
+        if (const Value* style = field ? base::dictAt(*field, "style") : nullptr) {
+            if (const Value* w = base::member(*style, "width"); w && !w->is_null()) imageWidth_ = base::doubleValue(*w);
+            if (const Value* h = base::member(*style, "height"); h && !h->is_null()) imageHeight_ = base::doubleValue(*h);
+        }
+        // A picture never takes a negative size, nor more than the screen's width.
+        imageWidth_ = std::max(0.0, imageWidth_);
+        imageHeight_ = std::max(0.0, imageHeight_);
+        if (imageWidth_ > screenWidth) {
+            imageHeight_ = screenWidth * imageHeight_ / imageWidth_;
+            imageWidth_ = screenWidth;
+        }
+    }
+    if (found) cellWidth_ = screenWidth - imageWidth_;
+}
+
+void AListController::layOutCards() {
+    aListInfo_.clear();
+    cards_ = DKUIToolkit::cardEntriesOfRows(listLayout_, state_.rows(), cellWidth_);
+}
+
+// ======================================================================== paging
+
+bool AListController::goNextPage() {
+    if (!state_.goNext()) return false;
+    getDataFromServer();
+    return true;
+}
+
+bool AListController::goPreviousPage() {
+    if (!state_.goPrevious()) return false;
+    getDataFromServer();
+    return true;
+}
+
+void AListController::goFirst(ui::BarButtonItem&) {
+    if (state_.goFirst()) getDataFromServer();
+}
+
+void AListController::goLast(ui::BarButtonItem&) {
+    if (state_.goLast()) getDataFromServer();
+}
+
+void AListController::gotoPage(ui::BarButtonItem&) {
+    auto field = pageField();
+    if (field && state_.gotoPage(field->rawText())) getDataFromServer();
+}
+
+void AListController::reload(ui::BarButtonItem&) {
+    if (state_.reload()) getDataFromServer();
+}
+
+void AListController::search(ui::BarButtonItem&) {
+    const DKClass* cls = DKUserDefaults::instance().class_("QueryController");
+    auto query = cls ? cls->create<DKViewController>(0) : nullptr;
+    auto* setUp = dynamic_cast<DKQueryScreen*>(query.get());
+    if (!setUp) {
+        DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
+        return;
+    }
+    setUp->setListLayout(listLayout_);
+    setUp->setQueryFilter(state_.queryFilter());
+    setUp->setQueryFirst(false);
+    if (auto nav = navigationController()) nav->pushViewController(query, true);
+}
+
+void AListController::reloadData() {
+    tableview()->reloadData();
+    if (refreshHeaderView_) refreshHeaderView_->removeFromSuperview();
+    if (refreshHeaderView_Up_) refreshHeaderView_Up_->removeFromSuperview();
+    refreshHeaderView_.reset();
+    refreshHeaderView_Up_.reset();
+    const int page = state_.page(), totalPage = state_.totalPage();
+    if (isJump2Page_ || totalPage < 2) return;
+
+    const auto& table = tableview();
+    const double w = table->bounds().width();
+    refreshHeaderView_ = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(
+        ui::Rect{0, table->contentSize().height, w, VornRefreshTableHeaderView::kHeight}, page, totalPage, true);
+    refreshHeaderView_->setBackgroundColor(ui::Color::clear());
+    table->addSubview(refreshHeaderView_);
+    if (DKUserDefaults::instance().dragListLastAndMore()) {
+        refreshHeaderView_Up_ = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(
+            ui::Rect{0, -VornRefreshTableHeaderView::kHeight, w, VornRefreshTableHeaderView::kHeight}, page,
+            totalPage, false);
+        refreshHeaderView_Up_->setBackgroundColor(ui::Color::clear());
+        table->addSubview(refreshHeaderView_Up_);
+    }
+}
+
+ui::EdgeInsets AListController::restingInset() const {
+    // The page bar lies over the table's foot: the last card can scroll up above it.
+    if (pageBar_) return ui::EdgeInsets{0, 0, pageBar_->frame().height(), 0};
+    return ui::EdgeInsets{};
+}
+
+void AListController::refreshFinished() {
+    reloading_ = false;
+    auto table = tableview();
+    if (table) ui::animate(0.3, [table, inset = restingInset()] { table->setContentInset(inset); });
+    if (refreshHeaderView_) {
+        refreshHeaderView_->setState(VornRefreshTableHeaderView::kPull);
+        refreshHeaderView_->refreshPage(state_.page());
+    }
+    if (DKUserDefaults::instance().dragListLastAndMore()) {
+        reloadingUp_ = false;
+        if (refreshHeaderView_Up_) {
+            refreshHeaderView_Up_->setState(VornRefreshTableHeaderView::kPull);
+            refreshHeaderView_Up_->refreshPage(state_.page());
+        }
+    }
+}
+
+void AListController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (&scrollView != tableview().get() || !scrollView.isDragging()) return;
+    using Band = VornRefreshTableHeaderView;
+    const double h = static_cast<long long>(scrollView.bounds().height());
+    const double y = scrollView.contentOffset().y;
+    const double H = scrollView.contentSize().height;
+    const double end = y + h;
+    if (refreshHeaderView_ && !reloading_) {
+        const int state = refreshHeaderView_->state();
+        if (state == Band::kRelease && end >= H && end < H + Band::kTrigger) refreshHeaderView_->setState(Band::kPull);
+        else if (state == Band::kPull && end >= H + Band::kTrigger) refreshHeaderView_->setState(Band::kRelease);
+    }
+    if (refreshHeaderView_Up_ && !reloadingUp_ && DKUserDefaults::instance().dragListLastAndMore()) {
+        const int state = refreshHeaderView_Up_->state();
+        if (state == Band::kRelease && y > -Band::kTrigger && y < 0) refreshHeaderView_Up_->setState(Band::kPull);
+        else if (state == Band::kPull && y < -Band::kTrigger) refreshHeaderView_Up_->setState(Band::kRelease);
+    }
+}
+
+void AListController::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool) {
+    if (&scrollView != tableview().get()) return;
+    using Band = VornRefreshTableHeaderView;
+    const double h = static_cast<long long>(scrollView.bounds().height());
+    const double y = scrollView.contentOffset().y;
+    const double H = scrollView.contentSize().height;
+    auto table = tableview();
+    if (!reloading_ && refreshHeaderView_ && y + h >= H + Band::kTrigger && goNextPage()) {
+        reloading_ = true;
+        if (refreshHeaderView_) refreshHeaderView_->setState(Band::kLoading);
+        ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{0, 0, Band::kLoadingInset, 0}); });
+    }
+    if (DKUserDefaults::instance().dragListLastAndMore() && y <= -Band::kTrigger && !reloadingUp_ &&
+        refreshHeaderView_Up_ && goPreviousPage()) {
+        reloadingUp_ = true;
+        if (refreshHeaderView_Up_) refreshHeaderView_Up_->setState(Band::kLoading);
+        ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{Band::kLoadingInset, 0, 0, 0}); });
+    }
+}
+
+// ======================================================================== buttons
+
+bool AListController::runButton(const Value& button, int row) {
+    if (DKErrorManagement::showAuthMessage(button)) return false;
+    const Value* record = row < 0 ? nullptr : state_.record(static_cast<std::size_t>(row));
+    if (row >= 0 && !record) return false;
+    // The card list has no multi-selection: its list buttons carry no records.
+    const Value parameters = record ? ListState::rowButtonParameters(button, *record, state_.dataObjectName())
+                                    : Value{{"buttonId", base::textAt(button, "id")},
+                                            {"buttonType", "list_form"},
+                                            {"dataObjectName", state_.dataObjectName()}};
+    const Value* url = base::member(button, "url");
+    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+        url ? *url : Value(), parameters, ListState::confirmText(button), navigationController());
+    return true;
+}
+
+void AListController::showSheet(const Value& buttons, const std::string& title, bool fromNavigation) {
+    auto sheet = DKUIToolkit::actionSheet_withTag_withDelegate_withTitle(
+        buttons, 0, std::weak_ptr<ui::ActionSheetDelegate>(std::shared_ptr<ui::ActionSheetDelegate>(self(), this)), title);
+    if (!sheet) return;
+    std::shared_ptr<ui::View> host;
+    if (fromNavigation) {
+        if (auto nav = navigationController()) host = nav->view();
+    } else if (clientView()) {
+        host = clientView()->window() ? clientView()->window()->shared_from_this() : nullptr;
+    }
+    sheet->showInView(host ? host : view());
+}
+
+void AListController::selectAction() {
+    if (listButtons_.size() == 1) {
+        runButton(listButtons_[0], -1);
+        return;
+    }
+    actionSheetFlag_ = -1;
+    showSheet(listButtons_, kListSheetTitle, true);
+}
+
+void AListController::withFormButtonsAction(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= withFormButtons_.size()) return;
+    runButton(withFormButtons_[static_cast<std::size_t>(index)], -1);
+}
+
+void AListController::clickedButtonAtIndex(ui::ActionSheet&, int index) {
+    if (index < 0) return;
+    const auto i = static_cast<std::size_t>(index);
+    if (actionSheetFlag_ == -1) {
+        if (i < listButtons_.size()) runButton(listButtons_[i], -1);
+        return;
+    }
+    // The rows or their buttons may have changed while the sheet was open.
+    if (actionSheetFlag_ >= static_cast<int>(state_.rowCount()) || i >= listDescButtons_.size()) return;
+    runButton(listDescButtons_[i], actionSheetFlag_);
+}
+
+void AListController::selectCancelAction() {
+    if (auto nav = navigationController()) nav->popViewController(true);
+}
+
+// ======================================================================== table
+
+Value AListController::rowButtonsOf(int row) {
+    Value& record = state_.rows()[static_cast<std::size_t>(row)];
+    Value* enabled = base::member(record, "btn");
+    Value none;
+    Value buttons = DKUIToolkit::getButtons_cfgButtons(enabled ? *enabled : none,
+                                                       base::member(listLayout_, "dbtn") ? listLayout_["dbtn"] : Value());
+    return buttons.is_array() ? buttons : Value::array();
+}
+
+int AListController::tableView_numberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(std::min(state_.rowCount(), cards_.rowCount()));
+}
+
+double AListController::cardHeightOfRow(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= cards_.rowCount()) return 0;
+    const auto entries = cards_.row(static_cast<std::size_t>(row));
+    if (entries.empty()) return 0;
+    return entries.back().cellHeight;
+}
+
+double AListController::rowHeightFor(double h) {
+    if (h < imageHeight_) return imageHeight_ + 12;
+    if (h == 0) return 0;
+    if (h < 28) return 44;
+    return h + 12;
+}
+
+std::optional<double> AListController::tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+    const double h = cardHeightOfRow(indexPath.row);
+    cellHeight_ = h;
+    const double height = rowHeightFor(h);
+    if (h < imageHeight_) cellHeight_ = height;
+    return height;
+}
+
+const Value& AListController::entriesOfRow(int row) {
+    auto it = aListInfo_.find(row);
+    if (it != aListInfo_.end()) return it->second;
+    Value entries = Value::array();
+    if (row >= 0 && static_cast<std::size_t>(row) < cards_.rowCount()) {
+        for (const DKCardEntry& e : cards_.row(static_cast<std::size_t>(row))) entries.push_back(e.toValue());
+    }
+    return aListInfo_.emplace(row, std::move(entries)).first->second;
+}
+
+std::shared_ptr<ui::TableViewCell> AListController::tableView_cellForRowAtIndexPath(ui::TableView&,
+                                                                                     const ui::IndexPath& indexPath) {
+    const int row = indexPath.row;
+    // The height of this card, as the table asked for it.
+    const double h = cardHeightOfRow(row);
+    const double cardHeight = h < imageHeight_ ? imageHeight_ + 12 : h;
+    auto cell = DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
+        entriesOfRow(row), imagesCache_, row, false, cellWidth_, cardHeight, imageWidth_, imageHeight_);
+    styleCell(*cell, row);
+    loadPictureOfRow(row);
+    return cell;
+}
+
+void AListController::loadPictureOfRow(int row) {
+    for (const Value& entry : entriesOfRow(row)) {
+        if (base::textAt(entry, "fieldType").rfind('S', 0) != 0) continue;
+        const std::string cacheKey = std::to_string(row) + "-" + base::textAt(entry, "key");
+        auto it = imagesCache_.find(cacheKey);
+        if (it == imagesCache_.end() || pictureLoads_.count(cacheKey)) return;
+        auto view = std::dynamic_pointer_cast<ui::ImageView>(it->second);
+        if (!view || view->image() || dynamic_cast<DKFileImageView*>(it->second.get())) return;
+        const Value* data = base::member(entry, "value");
+        const Value* files = data ? base::arrayAt(*data, "fi") : nullptr;
+        const Value* first = files ? base::element(*files, 0) : nullptr;
+        if (!first) return;
+        // The server's file name names the file on the server only; the local copy gets ours.
+        const std::string name = DKFunction::getTempFileName("img");
+        if (name.empty()) return;
+        const std::string path = DKFunction::tempFilePath(name);
+        auto load = std::make_shared<PictureLoad>(view, path);
+        pictureLoads_[cacheKey] = load;
+        DravikServerStreamDAO::create()->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+            "download", base::textAt(*data, "df"), base::textAt(*first, "lcn"), base::textAt(*first, "fname"), 0, "",
+            path, std::weak_ptr<DKServer2ViewDelegate>(load));
+        return;  // only the first picture field shows
+    }
+}
+
+void AListController::styleCell(ui::TableViewCell& cell, int row) {
+    if (!rowButtonsOf(row).empty()) {
+        cell.setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
+        cell.setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    } else {
+        cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell.setAccessoryType(ui::TableViewCellAccessoryType::None);
+    }
+}
+
+void AListController::tableView_didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    const int row = indexPath.row;
+    if (row < 0 || static_cast<std::size_t>(row) >= state_.rowCount()) return;
+    actionSheetFlag_ = row;
+    listDescButtons_ = rowButtonsOf(row);
+    if (listDescButtons_.empty()) return;
+    if (listDescButtons_.size() == 1) {
+        if (!runButton(listDescButtons_[0], row)) return;  // refused: the row stays as it is
+    } else {
+        showSheet(listDescButtons_, kRowSheetTitle, false);
+    }
+    tableView.deselectRowAtIndexPath(indexPath, true);
+}

@@ -1,0 +1,209 @@
+#pragma once
+// AListController: a server list shown as cards, one row of a plain table per record, each row
+// the record's visible fields set out on lines with an optional picture at the left.
+//
+// Paging: with the layout's "csty"."scroll2page" missing or 0 the page bar at the foot pages and
+// every reply replaces the rows; otherwise the user pulls past the end of the table (and, with the
+// drag setting "dragListLastAndMore", past its top) and the bands of VornRefreshTableHeaderView
+// show how far. Further pages are appended unless the drag setting makes each page replace the
+// rows; a reply to a page-1 request always replaces them. A failed request puts the page back to
+// the one shown and ends a drag load, so the user can try again.
+//
+// The card layout of every row is worked out once per reply for the whole page (DKCardPage);
+// heights come from it and a row's cell is made only when the table shows it.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/Core/DKUIToolkit.h"
+#include "Classes/MainUI/DKListScreen.h"
+#include "Classes/MainUI/DKTableViewController.h"
+#include "Classes/MainUI/UIController/List/ListState.h"
+#include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/Toolbar.h"
+
+class AListController : public DKTableViewController,
+                        public virtual DKListScreen,
+                        public DKPageBarDelegate,
+                        public ui::ActionSheetDelegate {
+public:
+    static constexpr int kEmptyLabelTag = -963;
+    static constexpr int kFooterBarTag = -8888;
+    static constexpr const char* kEmptyText = "当前无数据！";
+    static constexpr const char* kHelpPath = "/iphone/help/chapter04.html";
+    static constexpr const char* kBackImage = "返回键.png";
+    static constexpr const char* kListSheetTitle = "选择操作";
+    static constexpr const char* kRowSheetTitle = "请选择明细操作";
+    static constexpr const char* kActionTitle = "操作";
+    static constexpr double kDefaultImageSize = 57;
+    static constexpr double kFooterRowHeight = 44;
+    static constexpr double kFooterButtonHeight = 34;
+    static constexpr double kFooterMargin = 20;
+
+    explicit AListController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
+    static std::shared_ptr<AListController> initWithStyle(int style);
+    std::string className() const override { return "AListController"; }
+
+    // ---- set-up (DKListScreen) ----
+    void setDataObjectName(const std::string& name) override { state_.setDataObjectName(name); }
+    void setLayoutName(const std::string& name) override { state_.setLayoutName(name); }
+    void setListLayout(const base::Value& layout) override;
+    void setQueryFilter(const base::Value& filter) override { state_.setQueryFilter(filter); }
+    void setPage(int page) override { state_.setPage(page); }
+    void setDataRefresh(bool refresh) override { state_.setDataRefresh(refresh); }
+    void getDataFromServer() override;
+
+    const ListState& state() const { return state_; }
+    const std::string& dataObjectName() const { return state_.dataObjectName(); }
+    const std::string& layoutName() const { return state_.layoutName(); }
+    const base::Value& listLayout() const { return listLayout_; }
+    const base::Value& queryFilter() const { return state_.queryFilter(); }
+    int page() const { return state_.page(); }
+    int totalPage() const { return state_.totalPage(); }
+    bool dataRefresh() const { return state_.dataRefresh(); }
+    const base::Value& listData() const { return state_.rows(); }
+    const base::Value& listButtons() const { return listButtons_; }
+    const base::Value& withFormButtons() const { return withFormButtons_; }
+    int buttonCol() const { return buttonCol_; }
+    bool isJump2Page() const { return isJump2Page_; }
+    double cellWidth() const { return cellWidth_; }
+    double imageWidth() const { return imageWidth_; }
+    double imageHeight() const { return imageHeight_; }
+    const std::shared_ptr<ui::Toolbar>& pageBarView() const { return pageBar_; }
+    const std::shared_ptr<VornRefreshTableHeaderView>& refreshHeaderView() const { return refreshHeaderView_; }
+    const std::shared_ptr<VornRefreshTableHeaderView>& refreshHeaderView_Up() const { return refreshHeaderView_Up_; }
+    const std::shared_ptr<ui::Button>& backImageButton() const { return backImageButton_; }
+
+    // ---- server answers ----
+    bool getDataFromServerSuccess(const base::Value& result) override;
+    bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
+
+    // ---- paging ----
+    // One page on / back; true when a request was started.
+    bool goNextPage();
+    bool goPreviousPage();
+    void goNext(ui::BarButtonItem&) override { goNextPage(); }
+    void goPrevious(ui::BarButtonItem&) override { goPreviousPage(); }
+    void goFirst(ui::BarButtonItem& sender) override;
+    void goLast(ui::BarButtonItem& sender) override;
+    void gotoPage(ui::BarButtonItem& sender) override;
+    void reload(ui::BarButtonItem& sender) override;
+    void search(ui::BarButtonItem& sender) override;
+    // Reloads the table and puts the page bands at its ends (scroll mode, two pages or more).
+    virtual void reloadData();
+    // Ends a drag load: insets back to rest, bands at rest showing the page.
+    void refreshFinished();
+
+    // ---- buttons ----
+    // The list buttons: the only one runs, several are offered in a sheet.
+    void selectAction();
+    // The footer bar's button at `index`.
+    void withFormButtonsAction(int index);
+    void clickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
+    // Back: pops the screen.
+    virtual void selectCancelAction();
+    // The footer bar (tag kFooterBarTag) of with-form buttons in `columns` columns, 44 points a
+    // row, a button's "colspan" taking several columns, a single button centred; a tap on button
+    // i sends `action` i.
+    static std::shared_ptr<ui::View> footerBar(const base::Value& buttons, int columns, ui::Rect frame,
+                                               const std::function<void(int)>& action);
+
+    // ---- table ----
+    int tableView_numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::optional<double> tableView_heightForRowAtIndexPath(ui::TableView& tableView,
+                                                            const ui::IndexPath& indexPath) override;
+    std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                       const ui::IndexPath& indexPath) override;
+    void tableView_didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
+
+    // ---- keyboard ----
+    // After the base screen has made room for the keyboard, the table starts below the title bar
+    // again.
+    void keyboardDidShown(const base::Notification& notification) override;
+    void keyboardDidHidden(const base::Notification& notification) override;
+
+    // ---- life cycle ----
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
+
+protected:
+    // DKPageBarDelegate
+    int currentPage() const override { return state_.page(); }
+    void setCurrentPage(int page) override { state_.setPage(page); }
+    int totalPageCount() const override { return state_.totalPage(); }
+    void fetchCurrentPage() override { getDataFromServer(); }
+    std::shared_ptr<ui::Toolbar> pageBar() const override { return pageBar_; }
+    void clearRefreshFlag() override { state_.setDataRefresh(false); }
+    bool isListScreen() const override { return true; }
+
+    // What the custom and sorted lists change.
+    // Sends the request of `request`.
+    virtual void requestPage(const ListRequest& request);
+    // The row buttons of record `row` (may write the configured titles into the record).
+    virtual base::Value rowButtonsOf(int row);
+    // The row height for a card whose fields take `h` points.
+    virtual double rowHeightFor(double h);
+    // Accessory and selection style of a made card.
+    virtual void styleCell(ui::TableViewCell& cell, int row);
+    // The rows of a reply are in place; the cards are laid out next.
+    virtual void arrangeRows() {}
+
+    // Reply steps shared with the custom card list.
+    void showPageBarTexts();
+    // The page bar's page field; null without a page bar.
+    std::shared_ptr<ui::TextField> pageField() const;
+    // The footer bar of `withFormButtons_` when it has a height, as the table's footer view.
+    void buildFooterBar();
+    void askForTitleBarButtons();
+    void measureImages();
+    void layOutCards();
+    // Runs `button` for the list (row < 0) or for record `row`, after the authority check; false
+    // when the check refused it.
+    bool runButton(const base::Value& button, int row);
+    void showSheet(const base::Value& buttons, const std::string& title, bool fromNavigation);
+    // Without a picture view of its own kind registered, the card row holds a plain image view:
+    // its picture is fetched here through the file transfer.
+    void loadPictureOfRow(int row);
+    // The entries of row r for the card builder, kept until the next reply.
+    const base::Value& entriesOfRow(int row);
+    double cardHeightOfRow(int row);
+    // Moves the table's top below the title bar (the base screen's keyboard handling puts it at the
+    // top of the client view); `fullHeight`: down to the foot of the client view.
+    virtual void placeTableBelowTitleBar(bool fullHeight);
+    // The table's content inset when no drag load runs.
+    virtual ui::EdgeInsets restingInset() const;
+    std::shared_ptr<AListController> self();
+
+    // The records, pages, mode and filter.
+    ListState state_;
+    std::shared_ptr<ui::Toolbar> pageBar_;
+    base::Value listLayout_ = base::Value::object();
+    base::Value listButtons_ = base::Value::array();
+    base::Value listDescButtons_ = base::Value::array();
+    std::map<int, base::Value> aListInfo_;
+    bool isJump2Page_ = true;
+    std::shared_ptr<VornRefreshTableHeaderView> refreshHeaderView_;
+    bool reloading_ = false;
+    std::shared_ptr<VornRefreshTableHeaderView> refreshHeaderView_Up_;
+    bool reloadingUp_ = false;
+    int buttonCol_ = 1;
+    base::Value withFormButtons_ = base::Value::array();
+    double cellWidth_ = 0, cellHeight_ = 0, imageWidth_ = 0, imageHeight_ = 0;
+    std::map<std::string, std::shared_ptr<ui::View>> imagesCache_;
+    int actionSheetFlag_ = -1;
+
+    // The cards of the rows shown, laid out at each reply.
+    DKCardPage cards_;
+    // Picture downloads of the current request, by image cache key.
+    std::map<std::string, std::shared_ptr<DKServer2ViewDelegate>> pictureLoads_;
+    std::shared_ptr<ui::Button> backImageButton_;
+};

@@ -1,0 +1,234 @@
+#include "Classes/MainUI/UIController/List/CustomListController.h"
+
+#include <algorithm>
+
+#include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKUrlProcess.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/UIController/List/Card/AListController.h"
+#include "Classes/MainUI/UIController/List/CustomAListController.h"
+#include "Classes/MainUI/UIController/List/Grid/CustomListCell.h"
+#include "Classes/Server/DravikServerDAO.h"
+#include "Platform/UI/NavigationController.h"
+
+namespace {
+
+const DKClassRegistrar<CustomListController> registered("CustomListController",
+                                                        []() -> std::shared_ptr<ui::ViewController> {
+                                                            return CustomListController::create();
+                                                        });
+
+using base::Value;
+
+}  // namespace
+
+std::shared_ptr<CustomListController> CustomListController::self() {
+    return std::static_pointer_cast<CustomListController>(shared_from_this());
+}
+
+void CustomListController::setListLayout(const Value& layout) {
+    listLayout_ = layout.is_object() ? layout : Value::object();
+}
+
+double CustomListController::titleBarBottom() const {
+    auto bar = navigationBar();
+    return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
+}
+
+std::shared_ptr<ui::TextField> CustomListController::pageField() const {
+    if (!pageBar_ || pageBar_->items().size() <= DKUIToolkit::kPageFieldItemIndex) return nullptr;
+    const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
+    return custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag)) : nullptr;
+}
+
+// ======================================================================== life cycle
+
+void CustomListController::viewDidLoad() {
+    DKViewController::viewDidLoad();
+    std::weak_ptr<CustomListController> weak = self();
+    leftBarButton_withStyle_selector("返回", 0, [weak] {
+        if (auto s = weak.lock()) s->selectCancelAction();
+    });
+    pageBar_ = DKUIToolkit::getPageBar_delegate(DKUIToolkit::hasQueryField(listLayout_),
+                                                std::shared_ptr<DKPageBarDelegate>(self(), this));
+    pageBar_->setFrame(ui::Rect{0, height() - kPageBarHeight, width(), kPageBarHeight});
+    pageBar_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
+                                  ui::FlexibleTopMargin | ui::FlexibleBottomMargin);
+    pageBar_->setHidden(true);
+    clientView()->addSubview(pageBar_);
+
+    buttonCol_ = 1;
+    if (const Value* csty = base::dictAt(listLayout_, "csty"); csty && base::member(*csty, "button_col"))
+        buttonCol_ = std::clamp(base::intAt(*csty, "button_col"), 1, 3);
+    setAddHelpButton(true);
+    setHelpUrl(std::string(kHelpPath));
+}
+
+void CustomListController::viewWillAppear(bool animated) {
+    DKViewController::viewWillAppear(animated);
+    if (!listData_.is_null()) loadData();
+}
+
+void CustomListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    DKViewController::didRotateFromInterfaceOrientation(from);
+    if (!listData_.is_null()) loadData();
+}
+
+// ======================================================================== requests and replies
+
+void CustomListController::getDataFromServer() {
+    if (auto field = pageField()) field->resignFirstResponder();
+    const ListRequest request = state_.beginRequest();
+    DravikServerDAO::sharedInstance().getCustomListAsync_queryFilter_page_otherParams_delegate(
+        Value(request.layoutName), request.queryFilter, Value(std::to_string(request.page)), otherParams_,
+        std::weak_ptr<DKServer2ViewDelegate>(self()));
+}
+
+bool CustomListController::getDataFromServerSuccess(const Value& result) {
+    // The whole reply is the layout; its rows and page count go to the list state, whose own
+    // layout stays empty, so every page replaces the rows. Buttons are taken as they come.
+    listLayout_ = result.is_object() ? result : Value::object();
+    state_.applyReply(listLayout_);
+    const Value* btn = base::arrayAt(listLayout_, "btn");
+    listButtons_ = btn ? *btn : Value::array();
+    listData_ = Value{{"rl", state_.rows()}, {"btn", listButtons_}};
+
+    if (state_.totalPage() < 2) {
+        if (pageBar_) pageBar_->removeFromSuperview();
+        pageBar_.reset();  // for good
+    } else if (pageBar_) {
+        pageBar_->setHidden(false);
+    }
+    if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, state_.page(), state_.totalPage());
+    setTitle(base::textAt(listLayout_, "lbl"));
+    withFormButtons_ = DKUIToolkit::getWithFormButtons(listButtons_);
+
+    std::weak_ptr<CustomListController> weak = self();
+    rightBarButton_withStyle_selector(AListController::kActionTitle, 2, [weak] {
+        if (auto s = weak.lock()) s->selectAction();
+    });
+    if (listButtons_.size() == 1) setRightBarButtonItemTitle(base::textAt(listButtons_[0], "lbl"));
+    else if (listButtons_.size() >= 2) setRightBarButtonItemTitle(AListController::kActionTitle);
+    else setRightBarButtonItem(nullptr);
+
+    loadData();
+    return true;
+}
+
+bool CustomListController::getServerError_returnMessage(const std::string& code, const std::string& message) {
+    state_.failRequest();
+    return DKViewController::getServerError_returnMessage(code, message);
+}
+
+void CustomListController::loadData() {
+    if (!isViewLoaded() || !clientView()) return;
+    auto model = buildListGridModel(listLayout_, state_.rows(), false, width());
+    if (customListCell_) {
+        customListCell_->removeFromSuperview();
+        customListCell_.reset();
+    }
+    const double W = width(), H = height();
+    const double footer = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_);
+    const double pageBarHeight = pageBar_ ? pageBar_->frame().height() : 0;
+    if (pageBar_) pageBar_->setFrame(ui::Rect{0, H - pageBarHeight, W, pageBarHeight});
+    // The grid starts below the title bar, which stays in front of the client view.
+    const double top = titleBarBottom();
+    const ui::Rect gridFrame{0, top, W, std::max(0.0, H - pageBarHeight - footer - top)};
+
+    std::shared_ptr<CustomListCell> grid;
+    if (const DKClass* cls = DKUserDefaults::instance().class_("CustomListCell"))
+        grid = std::dynamic_pointer_cast<CustomListCell>(
+            cls->create<ui::View>(gridFrame, std::shared_ptr<DataGridComponentDataSource>(model), std::string("L")));
+    if (!grid) grid = CustomListCell::initWithFrame_data_gridType(gridFrame, model, "L");
+
+    if (footer != 0) {
+        if (auto old = clientView()->viewWithTag(kFooterBarTag); old && old != clientView()) old->removeFromSuperview();
+        std::weak_ptr<CustomListController> weak = self();
+        clientView()->addSubview(AListController::footerBar(
+            withFormButtons_, buttonCol_, ui::Rect{0, H - pageBarHeight - footer, W, footer}, [weak](int index) {
+                if (auto s = weak.lock()) s->withFormButtonsAction(index);
+            }));
+    }
+    grid->setDataObjectName(state_.dataObjectName());
+    grid->setLayoutName(state_.layoutName());
+    grid->setListLayout(listLayout_);
+    grid->setListData(listData_);
+    grid->setViewController(weak_from_this());
+    customListCell_ = grid;
+    clientView()->addSubview(grid);
+    if (auto bar = navigationBar()) clientView()->bringSubviewToFront(bar.get());
+    if (auto help = helpButton()) clientView()->bringSubviewToFront(help.get());
+}
+
+// ======================================================================== paging
+
+void CustomListController::goPrevious(ui::BarButtonItem&) {
+    if (state_.goPrevious()) getDataFromServer();
+}
+void CustomListController::goNext(ui::BarButtonItem&) {
+    if (state_.goNext()) getDataFromServer();
+}
+void CustomListController::goFirst(ui::BarButtonItem&) {
+    if (state_.goFirst()) getDataFromServer();
+}
+void CustomListController::goLast(ui::BarButtonItem&) {
+    if (state_.goLast()) getDataFromServer();
+}
+void CustomListController::gotoPage(ui::BarButtonItem&) {
+    auto field = pageField();
+    if (field && state_.gotoPage(field->rawText())) getDataFromServer();
+}
+void CustomListController::reload(ui::BarButtonItem&) {
+    if (state_.reload()) getDataFromServer();
+}
+
+void CustomListController::search(ui::BarButtonItem&) {
+    const DKClass* cls = DKUserDefaults::instance().class_("QueryController");
+    auto query = cls ? cls->create<DKViewController>(0) : nullptr;
+    auto* setUp = dynamic_cast<DKQueryScreen*>(query.get());
+    if (!setUp) {
+        DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
+        return;
+    }
+    setUp->setListLayout(listLayout_);
+    setUp->setQueryFilter(state_.queryFilter());
+    setUp->setQueryFirst(false);
+    if (auto nav = navigationController()) nav->pushViewController(query, true);
+}
+
+// ======================================================================== buttons
+
+void CustomListController::runButton(const Value& button) {
+    if (DKErrorManagement::showAuthMessage(button)) return;
+    const Value* url = base::member(button, "url");
+    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+        url ? *url : Value(),
+        Value{{"buttonId", base::textAt(button, "id")}, {"buttonType", "list_form"}, {"dataObjectName", state_.dataObjectName()}},
+        ListState::confirmText(button), navigationController());
+}
+
+void CustomListController::selectAction() {
+    if (listButtons_.size() == 1) {
+        runButton(listButtons_[0]);
+        return;
+    }
+    auto sheet = DKUIToolkit::actionSheet_withTag_withDelegate_withTitle(
+        listButtons_, 0, std::shared_ptr<ui::ActionSheetDelegate>(self(), this), AListController::kListSheetTitle);
+    if (!sheet) return;
+    auto nav = navigationController();
+    sheet->showInView(nav ? nav->view() : view());
+}
+
+void CustomListController::withFormButtonsAction(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= withFormButtons_.size()) return;
+    runButton(withFormButtons_[static_cast<std::size_t>(index)]);
+}
+
+void CustomListController::clickedButtonAtIndex(ui::ActionSheet&, int index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < listButtons_.size())
+        runButton(listButtons_[static_cast<std::size_t>(index)]);
+}
+
+void CustomListController::selectCancelAction() { popPastQueryScreen(*this); }

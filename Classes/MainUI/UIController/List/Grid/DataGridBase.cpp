@@ -1,0 +1,355 @@
+#include "Classes/MainUI/UIController/List/Grid/DataGridBase.h"
+
+#include <algorithm>
+
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKImageObject.h"
+#include "Classes/Core/DKUIToolkit.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/DKViewController.h"
+#include "Classes/MainUI/UIController/List/ListState.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/NavigationController.h"
+
+namespace {
+
+// The colour of the lines between cells.
+ui::Color paneColour() { return ui::Color::rgba(0.667, 0.722, 0.788); }
+
+std::shared_ptr<ui::Image> bundleImage(const std::string& name) {
+    if (name.empty()) return nullptr;
+    try {
+        return DKImageObject::instance().getImage_withRetainFlag(name, true);
+    } catch (...) {
+        return nullptr;  // an image the bundle lacks shows nothing
+    }
+}
+
+std::optional<ui::Color> colourOf(const std::string& rrggbb) {
+    if (rrggbb.empty()) return std::nullopt;
+    return DKFunction::hexColor(rrggbb + "64");
+}
+
+}  // namespace
+
+// ---- the pane ----
+
+void DataGridScrollView::touchesBegan(const std::vector<ui::Touch>& touches) {
+    if (isDecelerating() || touches.size() != 1 || touches[0].tapCount != 1) return;
+    auto grid = listCell();
+    if (!grid) return;
+    ui::Point p = convertPointFrom(touches[0].windowLocation, nullptr);
+    if (p.y < 0) return;
+    double row = p.y / grid->cellHeight();
+    if (row >= static_cast<double>(std::numeric_limits<int>::max())) return;
+    index_ = static_cast<int>(row);
+    grid->tapRow(*this, index_);
+}
+
+void DataGridScrollView::doAction() {
+    if (auto grid = listCell()) grid->doAction(index_);
+}
+
+// ---- building ----
+
+void DataGridBase::build(const std::shared_ptr<DataGridBase>& self, std::shared_ptr<DataGridComponentDataSource> data,
+                         std::string gridType, grid::GridGeometry geometry, bool custom) {
+    dataSource_ = data ? std::move(data) : DataGridComponentDataSource::create();
+    gridType_ = std::move(gridType);
+    geometry_ = std::move(geometry);
+    custom_ = custom;
+    const grid::GridGeometry& g = geometry_;
+    auto& defaults = DKUserDefaults::instance();
+
+    setClipsToBounds(true);
+    if (gridType_ == "S") {
+        if (auto img = defaults.skin_bgViewImg()) setBackgroundColor(ui::Color::patternImage(img));
+    } else {
+        setBackgroundColor(ui::Color::clear());
+    }
+    oddColour_ = defaults.skin_bgTableOddColor();
+    evenColour_ = defaults.skin_bgTableEvenColor();
+
+    auto makePane = [&](const ui::Rect& frame) -> std::shared_ptr<DataGridScrollView> {
+        std::shared_ptr<DataGridScrollView> pane = custom_ ? std::make_shared<CustomDataGridScrollView>(frame)
+                                                           : std::make_shared<DataGridScrollView>(frame);
+        pane->setListCell(self);
+        pane->setOpaque(true);
+        pane->setBackgroundColor(ui::Color::clear());
+        pane->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(self));
+        return pane;
+    };
+
+    if (!custom_) {
+        vLeftContent_ = ui::View::create(g.vLeftContent);
+        vLeftContent_->setBackgroundColor(paneColour());
+    }
+    vRightContent_ = ui::View::create(g.vRightContent);
+    vRightContent_->setBackgroundColor(paneColour());
+    const ui::Color headerSpace = defaults.skin_bgListLabelSpaceColor();
+    if (!custom_) {
+        vTopLeft_ = ui::View::create(g.vTopLeft);
+        vTopLeft_->setBackgroundColor(headerSpace);
+    }
+    vTopRight_ = ui::View::create(g.vTopRight);
+    vTopRight_->setBackgroundColor(headerSpace);
+
+    vLeft_ = makePane(g.vLeft);
+    vLeft_->setContentSize(g.vLeftContentSize);
+    // A short page can still be pulled past its end (to ask for the next page).
+    vLeft_->setAlwaysBounceVertical(true);
+    vRight_ = makePane(g.vRight);
+    vRight_->setContentSize(g.vRightContentSize);
+
+    vRight_->addSubview(vRightContent_);
+    if (vLeftContent_) vLeft_->addSubview(vLeftContent_);
+    vLeft_->addSubview(vRight_);
+    addSubview(vLeft_);
+    addSubview(vTopRight_);
+    if (vTopLeft_) addSubview(vTopLeft_);
+
+    if (!dataSource_->titles().empty())
+        for (std::size_t c = 0; c < g.columnCount(); ++c) makeTitle(c);
+    rowViews_.assign(rowCount(), {});
+    realiseRows();
+}
+
+std::optional<ui::Color> DataGridBase::headerPattern() {
+    if (!headerPattern_) {
+        // The skin's header image, drawn to the header's height so that it tiles only sideways.
+        auto img = DKUserDefaults::instance().skin_bgListLabelImg();
+        if (!img) return std::nullopt;
+        if (img->size().height != grid::kTitleHeight && img->size().height > 0)
+            img = DKFunction::scaleAndRotateImage_width_height(*img, img->size().width, grid::kTitleHeight);
+        if (img) headerPattern_ = ui::Color::patternImage(img);
+    }
+    return headerPattern_;
+}
+
+ui::Color DataGridBase::rowColour(std::size_t row) const {
+    // The first, third ... row in the odd colour.
+    const auto& c = row % 2 == 0 ? oddColour_ : evenColour_;
+    return c ? *c : ui::Color::whiteColor();
+}
+
+std::shared_ptr<ui::Label> DataGridBase::makePad(const ui::Rect& frame, const ui::Color& background, int tag) {
+    auto pad = ui::Label::create(frame);
+    pad->setBackgroundColor(background);
+    pad->setTag(tag);
+    return pad;
+}
+
+std::shared_ptr<ui::Label> DataGridBase::makeTextLabel(const ui::Rect& frame, const std::string& cell,
+                                                       const std::string& type, const ui::Color& background, int tag,
+                                                       bool rightAligned) {
+    (void)type;
+    auto label = ui::Label::create(frame);
+    label->setBackgroundColor(background);
+    label->setTag(tag);
+    label->setFont(ui::Font::system(grid::kFontSize));
+    label->setLineBreakMode(ui::LineBreakMode::TruncatingTail);
+    if (rightAligned) {
+        label->setTextAlignment(ui::TextAlignment::Right);
+        label->setNumberOfLines(1);
+    } else {
+        label->setTextAlignment(ui::TextAlignment::Left);
+        label->setNumberOfLines(0);
+    }
+    grid::ColouredText split = grid::splitColour(cell);
+    label->setText(split.text);
+    label->setTextColor(colourOf(split.colour).value_or(ui::Color::black()));
+    return label;
+}
+
+std::shared_ptr<ui::Label> DataGridBase::makeIconCell(const ui::Rect& frame, const std::vector<std::string>& names,
+                                                      const ui::Color& background, int tag) {
+    auto holder = ui::Label::create(frame);
+    holder->setBackgroundColor(background);
+    holder->setTag(tag);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto icon = ui::ImageView::create(grid::iconRect(i, names.size()));
+        icon->setBackgroundColor(ui::Color::clear());
+        if (auto img = bundleImage(names[i]))
+            icon->setImage(DKFunction::scaleAndRotateImage_width_height(*img, grid::kIconSize, grid::kIconSize));
+        holder->addSubview(icon);
+    }
+    return holder;
+}
+
+void DataGridBase::makeTitle(std::size_t column) {
+    const grid::GridGeometry& g = geometry_;
+    auto label = ui::Label::create(grid::titleRect(g, column));
+    label->setFont(ui::Font::system(grid::kFontSize));
+    label->setTextAlignment(ui::TextAlignment::Center);
+    grid::ColouredText split =
+        grid::splitColour(column < dataSource_->titles().size() ? dataSource_->titles()[column] : std::string());
+    label->setText(split.text);
+    label->setTextColor(colourOf(split.colour).value_or(ui::Color::whiteColor()));
+    if (auto pattern = headerPattern()) label->setBackgroundColor(*pattern);
+    if (column == 0 && g.startIndex == 1 && vTopLeft_)
+        vTopLeft_->addSubview(label);
+    else
+        vTopRight_->addSubview(label);
+}
+
+std::vector<std::shared_ptr<ui::View>> DataGridBase::makeRow(std::size_t row) {
+    std::vector<std::shared_ptr<ui::View>> views;
+    const grid::GridGeometry& g = geometry_;
+    const ui::Color colour = rowColour(row);
+    for (std::size_t c = g.checkColumn ? 1 : 0; c < g.columnCount(); ++c) {
+        const std::string& cell = dataSource_->cell(row, c);
+        const std::string& type = dataSource_->fieldType(c);
+        const bool fixed = g.isFixedColumn(c);
+        const auto& pane = fixed && vLeftContent_ ? vLeftContent_ : vRightContent_;
+        std::vector<std::string> icons = grid::iconNames(type, cell);
+        if (!icons.empty()) {
+            auto holder = makeIconCell(grid::iconCellRect(g, row, c), icons, colour, grid::textTag(row, c));
+            pane->addSubview(holder);
+            views.push_back(holder);
+            continue;
+        }
+        grid::TextCellRects r = custom_ ? grid::customTextCellRects(g, row, c, type) : grid::textCellRects(g, row, c);
+        const bool right = grid::isNumericType(type);
+        std::vector<std::shared_ptr<ui::View>> cellViews;
+        if (!r.leftPad.isEmpty()) cellViews.push_back(makePad(r.leftPad, colour, grid::leftPadTag(row, c)));
+        cellViews.push_back(makeTextLabel(r.text, cell, type, colour, grid::textTag(row, c), right));
+        if (!r.rightPad.isEmpty())
+            cellViews.push_back(
+                makePad(r.rightPad, colour, custom_ ? grid::leftPadTag(row, c) : grid::rightPadTag(row, c)));
+        for (auto& v : cellViews) {
+            pane->addSubview(v);
+            views.push_back(v);
+        }
+    }
+    return views;
+}
+
+void DataGridBase::realiseRows() {
+    if (!vLeft_) return;
+    grid::RowRange want =
+        grid::visibleRows(vLeft_->contentOffset().y, vLeft_->bounds().height(), rowViews_.size());
+    if (want == realised_ && !(realised_.first == 0 && realised_.end == 0 && want.end > 0)) return;
+    for (std::size_t r = realised_.first; r < realised_.end; ++r) {
+        if (want.contains(r)) continue;
+        for (auto& v : rowViews_[r]) v->removeFromSuperview();
+        rowViews_[r].clear();
+    }
+    for (std::size_t r = want.first; r < want.end; ++r)
+        if (rowViews_[r].empty()) rowViews_[r] = makeRow(r);
+    realised_ = want;
+}
+
+std::vector<std::shared_ptr<ui::View>> DataGridBase::viewsOfRow(std::size_t row) const {
+    if (row >= rowViews_.size()) return {};
+    return rowViews_[row];
+}
+
+// ---- actions ----
+
+void DataGridBase::tapRow(DataGridScrollView& pane, int row) {
+    (void)pane;
+    if (row < 0 || static_cast<std::size_t>(row) >= rowCount()) return;
+    std::weak_ptr<DataGridBase> weakSelf = std::static_pointer_cast<DataGridBase>(shared_from_this());
+    auto views = viewsOfRow(static_cast<std::size_t>(row));
+    ui::beginAnimations("rowFlash");
+    ui::setAnimationDuration(0.65);
+    ui::setAnimationWillStart([weakSelf, row] {
+        if (auto self = weakSelf.lock()) self->doAction(row);
+    });
+    for (auto& v : views) v->setAlpha(0.5);
+    for (auto& v : views) v->setAlpha(1);
+    ui::commitAnimations();
+}
+
+void DataGridBase::doAction(int row) {
+    if (row < 0) return;
+    const base::Value* record = recordAt(static_cast<std::size_t>(row));
+    if (!record) return;
+    actionSheetFlag_ = row;
+    buttons_ = rowButtons(*record);
+    if (!buttons_.is_array() || buttons_.empty()) {
+        buttons_ = base::Value::array();
+        return;
+    }
+    if (buttons_.size() == 1) {
+        if (DKErrorManagement::showAuthMessage(buttons_[0])) return;
+        runButton(buttons_[0], *record);
+        return;
+    }
+    sheet_ = DKUIToolkit::actionSheet_withTag_withDelegate_withTitle(
+        buttons_, 0, std::static_pointer_cast<ui::ActionSheetDelegate>(
+                         std::static_pointer_cast<DataGridBase>(shared_from_this())),
+        kRowSheetTitle);
+    if (!sheet_) return;
+    std::shared_ptr<ui::View> host;
+    if (auto owner = viewController()) host = clientViewOf(*owner);
+    sheet_->showInView(host ? host : shared_from_this());
+}
+
+void DataGridBase::clickedButtonAtIndex(ui::ActionSheet& sheet, int index) {
+    (void)sheet;
+    if (index < 0 || static_cast<std::size_t>(index) >= buttons_.size()) return;  // "取消"
+    const base::Value* record = recordAt(static_cast<std::size_t>(std::max(actionSheetFlag_, 0)));
+    if (!record) return;
+    const base::Value button = buttons_[static_cast<std::size_t>(index)];
+    if (DKErrorManagement::showAuthMessage(button)) return;
+    runButton(button, *record);
+}
+
+void DataGridBase::runButton(const base::Value& button, const base::Value& record) {
+    const base::Value* url = base::member(button, "url");
+    std::shared_ptr<ui::NavigationController> nav;
+    if (auto owner = viewController()) nav = owner->navigationController();
+    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+        url ? *url : base::Value(), ListState::rowButtonParameters(button, record, dataObjectName_),
+        ListState::confirmText(button), nav);
+}
+
+// ---- scrolling: the header travels with the body ----
+
+void DataGridBase::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
+    if (&scrollView != vRight_.get() || headerInPane_) return;
+    auto keepRight = vRight_;
+    auto keepTop = vTopRight_;
+    const double width = vRight_->contentSize().width;
+    vRight_->setFrame(ui::Rect{cellWidth(), 0, vRight_->frame().width(), bounds().height()});
+    vRightContent_->setFrame(
+        ui::Rect{0, grid::kTitleHeight - vLeft_->contentOffset().y, width, geometry_.contentHeight});
+    const double topHeight = vTopRight_->frame().height();
+    vTopRight_->setFrame(ui::Rect{0, 0, width, topHeight});
+    vTopRight_->setBounds(ui::Rect{0, 0, width, topHeight});
+    vTopRight_->removeFromSuperview();
+    vRight_->addSubview(vTopRight_);
+    vRight_->removeFromSuperview();
+    addSubview(vRight_);
+    headerInPane_ = true;
+}
+
+void DataGridBase::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) {
+    if (&scrollView == vRight_.get() && !decelerate) scrollViewDidEndDecelerating(scrollView);
+}
+
+void DataGridBase::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
+    if (&scrollView != vRight_.get() || !headerInPane_) return;
+    auto keepRight = vRight_;
+    auto keepTop = vTopRight_;
+    const double width = vRight_->contentSize().width;
+    const double topHeight = vTopRight_->frame().height();
+    vTopRight_->setFrame(ui::Rect{cellWidth(), 0, width, topHeight});
+    vTopRight_->setBounds(ui::Rect{vRight_->contentOffset().x, 0, width, topHeight});
+    vTopRight_->setClipsToBounds(true);
+    vRightContent_->setFrame(ui::Rect{0, 0, width, geometry_.contentHeight});
+    vTopRight_->removeFromSuperview();
+    addSubview(vTopRight_);
+    if (vTopLeft_) bringSubviewToFront(vTopLeft_.get());
+    vRight_->setFrame(ui::Rect{cellWidth(), 0, bounds().width() - cellWidth(), vLeft_->contentSize().height});
+    vRight_->removeFromSuperview();
+    vLeft_->addSubview(vRight_);
+    headerInPane_ = false;
+}
+
+void DataGridBase::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (&scrollView == vLeft_.get()) realiseRows();
+}

@@ -1,0 +1,152 @@
+#pragma once
+// What the list grid (ListCell) and the custom list grid (CustomListCell) share: the panes built
+// from a GridGeometry, the header, the rows realised only while they are near the visible part of
+// the vertical pane, the header that travels with a sideways drag, the row tap with its flash, and
+// running a row's buttons (at once, or from the sheet "请选择明细操作").
+//
+// The panes: vTopLeft and vTopRight hold the header; vLeft scrolls vertically and holds the fixed
+// column's cells (vLeftContent) and vRight, which scrolls sideways over the other cells
+// (vRightContent). A grid lives for one page: its owner throws it away and builds a new one.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/MainUI/UIController/List/Grid/DataGridComponentDataSource.h"
+#include "Classes/MainUI/UIController/List/Grid/GridGeometry.h"
+#include "Platform/Base/Value.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/View.h"
+#include "Platform/UI/ViewController.h"
+
+class DataGridBase;
+
+// A pane of a grid. A single tap on a row (not while the pane still glides) flashes the row and
+// runs its buttons.
+class DataGridScrollView : public ui::ScrollView {
+public:
+    explicit DataGridScrollView(ui::Rect frame = {}) : ui::ScrollView(frame) {}
+    std::string className() const override { return "DataGridScrollView"; }
+
+    std::shared_ptr<DataGridBase> listCell() const { return listCell_.lock(); }
+    void setListCell(const std::weak_ptr<DataGridBase>& grid) { listCell_ = grid; }
+    // The row of the last tap.
+    int index() const { return index_; }
+
+    void touchesBegan(const std::vector<ui::Touch>& touches) override;
+    // Runs the grid's row buttons of the row tapped.
+    void doAction();
+
+private:
+    std::weak_ptr<DataGridBase> listCell_;
+    int index_ = 0;
+};
+
+class CustomDataGridScrollView : public DataGridScrollView {
+public:
+    using DataGridScrollView::DataGridScrollView;
+    std::string className() const override { return "CustomDataGridScrollView"; }
+};
+
+class DataGridBase : public ui::View, public ui::ScrollViewDelegate, public ui::ActionSheetDelegate {
+public:
+    static constexpr const char* kRowSheetTitle = "请选择明细操作";
+
+    explicit DataGridBase(ui::Rect frame) : ui::View(frame) {}
+
+    // ---- panes and numbers ----
+    const std::shared_ptr<DataGridScrollView>& vLeft() const { return vLeft_; }
+    const std::shared_ptr<DataGridScrollView>& vRight() const { return vRight_; }
+    const std::shared_ptr<ui::View>& vLeftContent() const { return vLeftContent_; }
+    const std::shared_ptr<ui::View>& vRightContent() const { return vRightContent_; }
+    const std::shared_ptr<ui::View>& vTopLeft() const { return vTopLeft_; }
+    const std::shared_ptr<ui::View>& vTopRight() const { return vTopRight_; }
+    const grid::GridGeometry& geometry() const { return geometry_; }
+    double cellHeight() const { return grid::kRowPitch; }
+    double cellTitleHeight() const { return grid::kTitleHeight; }
+    static double getListLabelFontSize() { return grid::kFontSize; }
+    double cellWidth() const { return geometry_.cellWidth; }
+    double contentWidth() const { return geometry_.contentWidth; }
+    double contentHeight() const { return geometry_.contentHeight; }
+
+    // ---- the page ----
+    const std::shared_ptr<DataGridComponentDataSource>& dataSource() const { return dataSource_; }
+    const std::string& dataObjectName() const { return dataObjectName_; }
+    void setDataObjectName(const std::string& name) { dataObjectName_ = name; }
+    const std::string& layoutName() const { return layoutName_; }
+    void setLayoutName(const std::string& name) { layoutName_ = name; }
+    const base::Value& listLayout() const { return listLayout_; }
+    void setListLayout(const base::Value& layout) { listLayout_ = layout; }
+    const std::string& gridType() const { return gridType_; }
+    int tabIndex() const { return tabIndex_; }
+    void setTabIndex(int index) { tabIndex_ = index; }
+    std::shared_ptr<ui::ViewController> viewController() const { return viewController_.lock(); }
+    void setViewController(const std::weak_ptr<ui::ViewController>& owner) { viewController_ = owner; }
+    // The row buttons of the row tapped last.
+    const base::Value& buttons() const { return buttons_; }
+    int actionSheetFlag() const { return actionSheetFlag_; }
+
+    // The rows whose views exist now.
+    grid::RowRange realisedRows() const { return realised_; }
+    // The views of a realised row (empty otherwise), check box included.
+    std::vector<std::shared_ptr<ui::View>> viewsOfRow(std::size_t row) const;
+
+    // ---- actions ----
+    // Runs the buttons of row `row`: none, one at once (unless locked), several from a sheet.
+    void doAction(int row);
+    // The sheet's answer: the last index is "取消".
+    void clickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
+    // Flashes row `row` and, as the flash starts, runs its buttons. Past the last row: nothing.
+    void tapRow(DataGridScrollView& pane, int row);
+
+    // ---- scrolling ----
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
+    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+protected:
+    // Builds panes, header and the first visible rows. `self` is this grid, shared.
+    void build(const std::shared_ptr<DataGridBase>& self, std::shared_ptr<DataGridComponentDataSource> data,
+               std::string gridType, grid::GridGeometry geometry, bool custom);
+    // The views of row `row`, made and added to the panes.
+    virtual std::vector<std::shared_ptr<ui::View>> makeRow(std::size_t row);
+    // The header of column `column` (added to its pane).
+    virtual void makeTitle(std::size_t column);
+    // The record of a row, and its buttons as they are run.
+    virtual const base::Value* recordAt(std::size_t row) const = 0;
+    virtual base::Value rowButtons(const base::Value& record) const = 0;
+    std::size_t rowCount() const { return dataSource_ ? dataSource_->rowCount() : 0; }
+
+    ui::Color rowColour(std::size_t row) const;
+    // The header's background: the skin's header image as a pattern.
+    std::optional<ui::Color> headerPattern();
+    std::shared_ptr<ui::Label> makeTextLabel(const ui::Rect& frame, const std::string& cell, const std::string& type,
+                                             const ui::Color& background, int tag, bool rightAligned);
+    std::shared_ptr<ui::Label> makeIconCell(const ui::Rect& frame, const std::vector<std::string>& names,
+                                            const ui::Color& background, int tag);
+    std::shared_ptr<ui::Label> makePad(const ui::Rect& frame, const ui::Color& background, int tag);
+    // Creates or drops row views so the rows near the visible part exist, and only those.
+    void realiseRows();
+    void runButton(const base::Value& button, const base::Value& record);
+
+    std::shared_ptr<DataGridComponentDataSource> dataSource_;
+    grid::GridGeometry geometry_;
+    std::string gridType_;
+    bool custom_ = false;
+    std::shared_ptr<DataGridScrollView> vLeft_, vRight_;
+    std::shared_ptr<ui::View> vLeftContent_, vRightContent_, vTopLeft_, vTopRight_;
+    std::string dataObjectName_, layoutName_;
+    base::Value listLayout_ = base::Value::object();
+    int tabIndex_ = 0;
+    std::weak_ptr<ui::ViewController> viewController_;
+    base::Value buttons_ = base::Value::array();
+    int actionSheetFlag_ = 0;
+    std::shared_ptr<ui::ActionSheet> sheet_;
+    grid::RowRange realised_;
+    std::vector<std::vector<std::shared_ptr<ui::View>>> rowViews_;
+    std::optional<ui::Color> oddColour_, evenColour_, headerPattern_;
+    bool headerInPane_ = false;
+};

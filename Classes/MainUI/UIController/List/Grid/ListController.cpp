@@ -1,0 +1,347 @@
+#include "Classes/MainUI/UIController/List/Grid/ListController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKUrlProcess.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Server/DravikServerDAO.h"
+#include "Platform/Base/Exception.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TextField.h"
+
+namespace {
+
+using base::Value;
+
+const DKClassRegistrar<ListController> registered("ListController", []() -> std::shared_ptr<ui::ViewController> {
+    return ListController::create();
+});
+
+void showCaught(const std::string& name, const std::string& reason) {
+    DKErrorManagement::instance().doError_returnMessage("99", "main: Caught " + name + ": " + reason);
+}
+
+}  // namespace
+
+ListController::ListController() : state_(std::make_shared<ListState>()) {}
+
+std::shared_ptr<ListController> ListController::create() { return std::make_shared<ListController>(); }
+
+std::shared_ptr<ListController> ListController::self() {
+    return std::static_pointer_cast<ListController>(shared_from_this());
+}
+
+// ---- life cycle ----
+
+void ListController::viewDidLoad() {
+    DKViewController::viewDidLoad();
+    clientView()->setBackgroundColor(ui::Color::whiteColor());
+    setTitle(base::textAt(state_->listLayout(), "lbl"));
+    std::weak_ptr<ListController> weak = self();
+    leftBarButton_withStyle_selector(kBackTitle, 0, [weak] {
+        if (auto s = weak.lock()) s->selectCancelAction();
+    });
+    state_->setDragListLastAndMore(DKUserDefaults::instance().dragListLastAndMore());
+    if (state_->isJump2Page()) {
+        pageBar_ = DKUIToolkit::getPageBar_delegate(DKUIToolkit::hasQueryField(state_->listLayout()),
+                                                    std::static_pointer_cast<DKPageBarDelegate>(self()));
+        pageBar_->setFrame(ui::Rect{0, height() - kPageBarHeight, width(), kPageBarHeight});
+        pageBar_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
+        pageBar_->setHidden(true);
+        clientView()->addSubview(pageBar_);
+    }
+    setAddHelpButton(true);
+    setHelpUrl(std::string(kHelpPage));
+}
+
+void ListController::viewWillAppear(bool animated) {
+    DKViewController::viewWillAppear(animated);
+    loadData();
+}
+
+void ListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    DKViewController::didRotateFromInterfaceOrientation(from);
+    loadData();
+}
+
+double ListController::titleBarBottom() const {
+    auto bar = navigationBar();
+    return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
+}
+
+void ListController::loadData() {
+    if (!isViewLoaded() || !clientView()) return;
+    auto model = buildListGridModel(state_->listLayout(), state_->rows(), state_->isMsel(), width());
+    if (listCell_) {
+        listCell_->removeFromSuperview();
+        listCell_.reset();
+    }
+    const double W = width(), H = height();
+    const double B = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(state_->withFormButtons(), state_->buttonCol());
+    const double top = titleBarBottom();
+    ui::Rect gridFrame, barFrame;
+    int page = 0, totalPage = 0;
+    if (pageBar_) {
+        pageBar_->setFrame(ui::Rect{0, H - kPageBarHeight, W, kPageBarHeight});
+        const double barTop = H - kPageBarHeight;
+        gridFrame = ui::Rect{0, top, W, std::max(0.0, barTop - B - top)};
+        barFrame = ui::Rect{0, barTop - B, W, B};
+    } else {
+        gridFrame = ui::Rect{0, top, W, std::max(0.0, H - B - top)};
+        barFrame = ui::Rect{0, H - B, W, B};
+        page = state_->page();
+        totalPage = state_->totalPage();
+    }
+    std::shared_ptr<ListCell> grid;
+    if (const DKClass* cls = DKUserDefaults::instance().class_("ListCell"))
+        grid = std::dynamic_pointer_cast<ListCell>(cls->create<ui::View>(gridFrame, model, std::string("L"), totalPage,
+                                                                         page, state_->isFirstColumnFixed(),
+                                                                         state_->isMsel()));
+    if (!grid)
+        grid = ListCell::initWithFrame_data_gridType_totalPage_currentPage_isFirstColumnFixed_isMsel(
+            gridFrame, model, "L", totalPage, page, state_->isFirstColumnFixed(), state_->isMsel());
+
+    if (B != 0) {
+        if (auto old = clientView()->viewWithTag(kWithFormBarTag); old && old != clientView()) old->removeFromSuperview();
+        withFormBar_ = makeWithFormBar(barFrame);
+        clientView()->addSubview(withFormBar_);
+    }
+    grid->setDataObjectName(state_->dataObjectName());
+    grid->setLayoutName(state_->layoutName());
+    grid->setListLayout(state_->listLayout());
+    grid->setListState(state_);
+    grid->setViewController(weak_from_this());
+    listCell_ = grid;
+    clientView()->addSubview(grid);
+    if (auto help = helpButton()) clientView()->bringSubviewToFront(help.get());
+}
+
+// ---- requests ----
+
+void ListController::getDataFromServer() {
+    if (pageBar_) {
+        const auto& items = pageBar_->items();
+        if (items.size() > DKUIToolkit::kPageFieldItemIndex) {
+            if (const auto& custom = items[DKUIToolkit::kPageFieldItemIndex]->customView())
+                if (auto field = custom->viewWithTag(DKUIToolkit::kPageFieldTag)) field->resignFirstResponder();
+        }
+    }
+    ListRequest req = state_->beginRequest();
+    if (listCell_) listCell_->setListState(state_);  // the ticks follow the emptied selection
+    DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
+        Value(req.dataObjectName), Value(req.layoutName), req.queryFilter, req.page,
+        std::static_pointer_cast<DKServer2ViewDelegate>(self()));
+}
+
+bool ListController::getDataFromServerSuccess(const Value& result) {
+    state_->applyReply(result);
+    if (pageBar_) {
+        if (state_->totalPage() < 2) {
+            pageBar_->removeFromSuperview();
+            pageBar_.reset();
+            pageBarDropped_ = true;
+        } else {
+            pageBar_->setHidden(false);
+            DKPageBarDelegate::showPage(*pageBar_, state_->page(), state_->totalPage());
+        }
+    }
+    if (isViewLoaded()) {
+        askForTitleBarButtons();
+        if (state_->replyTitle()) setTitle(*state_->replyTitle());
+        showEmptyLabel();
+    }
+    loadData();
+    return true;
+}
+
+bool ListController::getServerError_returnMessage(const std::string& code, const std::string& message) {
+    // The page the failed request moved to is not the one shown: back to it, and the load ends.
+    state_->failRequest();
+    if (listCell_) listCell_->refreshFinished();
+    if (pageBar_ && !pageBar_->isHidden()) DKPageBarDelegate::showPage(*pageBar_, state_->page(), state_->totalPage());
+    return DKViewController::getServerError_returnMessage(code, message);
+}
+
+void ListController::showEmptyLabel() {
+    auto main = view();
+    while (auto old = main->viewWithTag(kEmptyLabelTag)) {
+        if (old == main) break;
+        old->removeFromSuperview();
+    }
+    if (!state_->isEmpty()) return;
+    auto label = ui::Label::create(main->bounds());
+    label->setText(kEmptyText);
+    label->setBackgroundColor(ui::Color::clear());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setTag(kEmptyLabelTag);
+    label->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    main->addSubview(label);
+}
+
+// ---- paging ----
+
+void ListController::search(ui::BarButtonItem&) {
+    try {
+        const DKClass* cls = DKUserDefaults::instance().class_("QueryController");
+        if (!cls) throw base::Exception(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
+        std::shared_ptr<ui::ViewController> screen = cls->create<DKViewController>(0);
+        if (!screen) screen = cls->create<ui::ViewController>();
+        auto* query = dynamic_cast<DKQueryScreen*>(screen.get());
+        if (!query) throw base::Exception(DKUrlProcess::kScreenClassException, "the screen QueryController cannot be set up");
+        query->setListLayout(state_->listLayout());
+        query->setQueryFilter(state_->queryFilter());
+        query->setQueryFirst(false);
+        if (auto nav = navigationController()) nav->pushViewController(screen, true);
+    } catch (const base::Exception& e) {
+        showCaught(e.name(), e.reason());
+    }
+}
+
+bool ListController::getNextData() {
+    if (!state_->goNext()) return false;
+    getDataFromServer();
+    return true;
+}
+
+bool ListController::getPreviousData() {
+    if (!state_->goPrevious()) return false;
+    getDataFromServer();
+    return true;
+}
+
+// ---- buttons ----
+
+void ListController::askForTitleBarButtons() {
+    std::weak_ptr<ListController> weak = self();
+    rightBarButton_withStyle_selector(kActionTitle, 2, [weak] {
+        if (auto s = weak.lock()) s->selectAction();
+    });
+    const Value& buttons = state_->listButtons();
+    if (buttons.size() == 1) setRightBarButtonItemTitle(base::textAt(buttons[0], "lbl"));
+    else if (buttons.empty()) setRightBarButtonItem(nullptr);
+    else setRightBarButtonItemTitle(kActionTitle);
+}
+
+void ListController::runListButton(const Value& button) {
+    if (DKErrorManagement::showAuthMessage(button)) return;
+    const Value* url = base::member(button, "url");
+    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+        url ? *url : Value(), state_->listButtonParameters(button), ListState::confirmText(button),
+        navigationController());
+}
+
+void ListController::selectAction() {
+    const Value& buttons = state_->listButtons();
+    if (buttons.size() == 1) {
+        runListButton(buttons[0]);
+        return;
+    }
+    sheet_ = DKUIToolkit::actionSheet_withTag_withDelegate_withTitle(
+        buttons, 0, std::static_pointer_cast<ui::ActionSheetDelegate>(self()), kListSheetTitle);
+    if (!sheet_) return;
+    auto nav = navigationController();
+    sheet_->showInView(nav ? nav->view() : view());
+}
+
+void ListController::clickedButtonAtIndex(ui::ActionSheet&, int index) {
+    const Value& buttons = state_->listButtons();
+    if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) return;  // "取消"
+    const Value button = buttons[static_cast<std::size_t>(index)];
+    runListButton(button);
+}
+
+void ListController::withFormButtonsAction(int index) {
+    const Value& buttons = state_->withFormButtons();
+    if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) return;
+    const Value button = buttons[static_cast<std::size_t>(index)];
+    runListButton(button);
+}
+
+void ListController::selectCancelAction() {
+    auto nav = navigationController();
+    if (!nav) return;
+    const auto stack = nav->viewControllers();
+    auto me = std::find(stack.begin(), stack.end(), shared_from_this());
+    if (me != stack.end() && me - stack.begin() >= 2) {
+        const auto& below = *(me - 1);
+        const DKClass* query = DKUserDefaults::instance().class_("QueryController");
+        if (query && query->isClassOf(below)) {
+            nav->popToViewController(*(me - 2), true);
+            return;
+        }
+    }
+    nav->popViewController(true);
+}
+
+// The footer bar of with-form buttons: 34-point buttons in `buttonCol` columns, 44 points a row,
+// a button's "colspan" taking several columns; a single button centred.
+std::shared_ptr<ui::View> ListController::makeWithFormBar(const ui::Rect& frame) {
+    auto bar = ui::View::create(frame);
+    bar->setTag(kWithFormBarTag);
+    bar->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
+    const Value& buttons = state_->withFormButtons();
+    const int columns = state_->buttonCol();
+    const double W = frame.width(), Hb = std::floor(frame.height());
+    const int rows = std::max(1, static_cast<int>(Hb / 44));
+    const double gap = (Hb - rows * 34) / (rows + 1);
+    auto& defaults = DKUserDefaults::instance();
+    auto background = defaults.skin_withFormButtonBg();
+    double x = 20, y = gap;
+    std::weak_ptr<ListController> weak = self();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const Value& b = buttons[i];
+        const Value* style = base::dictAt(b, "style");
+        int span = style ? std::min(base::intAt(*style, "colspan"), columns) : 0;
+        if (span < 1) span = 1;
+        const double w = std::trunc(((W - (columns + 1) * 20.0) / columns) * span + (span - 1) * 20.0);
+        if (x + w > W && x > 20) {
+            x = 20;
+            y += 34 + gap;
+        }
+        auto button = ui::Button::create(ui::ButtonType::Custom, ui::Rect{buttons.size() == 1 ? (W - w) / 2 : x, y, w, 34});
+        button->setTitle(base::textAt(b, "lbl"), ui::ControlState::Normal);
+        std::optional<ui::Color> colour;
+        if (style) colour = DKFunction::hexColor(base::textAt(*style, "font_color") + "64");
+        button->setTitleColor(colour ? *colour : defaults.skin_withFormButtonFontColor(), ui::ControlState::Normal);
+        double size = 16;
+        if (style && base::member(*style, "font_size")) size = base::doubleValue(*base::member(*style, "font_size")) / 0.75;
+        if (!(size > 0 && size < 200)) size = 16;
+        button->titleLabel()->setFont(ui::Font::boldSystem(size));
+        if (background) button->setBackgroundImage(background->stretchableImage(12, 5), ui::ControlState::Normal);
+        button->setBackgroundColor(ui::Color::clear());
+        button->setTag(static_cast<int>(i));
+        const int index = static_cast<int>(i);
+        button->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak, index](ui::Control&) {
+            if (auto s = weak.lock()) s->withFormButtonsAction(index);
+        });
+        bar->addSubview(button);
+        x += w + 20;
+    }
+    return bar;
+}
+
+// ---- keyboard ----
+
+void ListController::placeGridBelowTitleBar() {
+    if (!listCell_) return;
+    ui::Rect f = listCell_->frame();
+    const double top = titleBarBottom();
+    if (f.origin.y >= top) return;
+    listCell_->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, f.height() - top)});
+}
+
+void ListController::keyboardDidShown(const base::Notification& notification) {
+    DKViewController::keyboardDidShown(notification);
+    placeGridBelowTitleBar();
+}
+
+void ListController::keyboardDidHidden(const base::Notification& notification) {
+    DKViewController::keyboardDidHidden(notification);
+    placeGridBelowTitleBar();
+    loadData();
+}

@@ -1,0 +1,187 @@
+#include "Platform/Services/WebPageView.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/UI/Color.h"
+#include "Platform/UI/Font.h"
+
+namespace svc {
+
+WebPageView::WebPageView(ui::Rect frame) : View(frame) {}
+
+WebPageView::~WebPageView() {
+    dropRendered();
+    if (picture_) cairo_surface_destroy(picture_);
+}
+
+void WebPageView::dropRendered() const {
+    for (auto& [index, r] : rendered_) cairo_surface_destroy(r.surface);
+    rendered_.clear();
+}
+
+void WebPageView::showNothing() {
+    html_.reset();
+    pdf_.reset();
+    dropRendered();
+    if (picture_) cairo_surface_destroy(picture_);
+    picture_ = nullptr;
+    pictureWidth_ = pictureHeight_ = 0;
+    line_.clear();
+    pageRenders_ = 0;
+    laidWidth_ = -1;
+    scale_ = 1;
+    touch();
+}
+
+void WebPageView::showHtml(std::unique_ptr<gfx::HtmlDocument> page) {
+    showNothing();
+    html_ = std::move(page);
+}
+
+void WebPageView::showPdf(gfx::PdfDocument pdf) {
+    showNothing();
+    pdf_.emplace(std::move(pdf));
+}
+
+void WebPageView::showPicture(const gfx::Bitmap& picture) {
+    showNothing();
+    picture_ = gfx::createSurface(picture);
+    if (picture_) {
+        pictureWidth_ = picture.width();
+        pictureHeight_ = picture.height();
+    }
+}
+
+void WebPageView::showLine(std::string line) {
+    showNothing();
+    line_ = std::move(line);
+}
+
+ui::Size WebPageView::layoutContent(ui::Size viewport, bool fit) {
+    viewport_ = viewport;
+    double w = std::max(1.0, viewport.width);
+    if (html_) {
+        if (html_->needsLayout() || laidWidth_ != w) html_->layout(w, viewport.height);
+        laidWidth_ = w;
+        double pageWidth = html_->width();
+        scale_ = fit && pageWidth > w ? w / pageWidth : 1;
+        return ui::Size{std::max(w, pageWidth * scale_), html_->height() * scale_};
+    }
+    if (pdf_) {
+        // Pages are shown at the viewport's width (the widest page fits).
+        double widest = 0, total = kPageGap;
+        for (int i = 0; i < pdf_->pageCount(); ++i) widest = std::max(widest, pdf_->pageSize(i).width);
+        double usable = std::max(1.0, w - 2 * kPageGap);
+        double s = widest > 0 ? usable / widest : 1;
+        if (s != scale_) dropRendered();
+        scale_ = s;
+        for (int i = 0; i < pdf_->pageCount(); ++i) total += pdf_->pageSize(i).height * scale_ + kPageGap;
+        return ui::Size{w, pdf_->pageCount() > 0 ? total : 0};
+    }
+    if (picture_) {
+        // A picture is shown at its own size, shrunk to the viewport's width when wider.
+        scale_ = pictureWidth_ > w ? w / pictureWidth_ : 1;
+        return ui::Size{w, pictureHeight_ * scale_};
+    }
+    scale_ = 1;
+    return ui::Size{w, line_.empty() ? 0 : viewport.height};
+}
+
+ui::Rect WebPageView::pdfPageFrame(int index) const {
+    if (!pdf_ || index < 0 || index >= pdf_->pageCount()) return {};
+    double y = kPageGap;
+    for (int i = 0; i < index; ++i) y += pdf_->pageSize(i).height * scale_ + kPageGap;
+    ui::Size s = pdf_->pageSize(index);
+    double x = std::max(kPageGap, (bounds().size.width - s.width * scale_) / 2);
+    return ui::Rect{x, y, s.width * scale_, s.height * scale_};
+}
+
+void WebPageView::draw(cairo_t* cr, const ui::Rect& bounds) const {
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    ui::Rect visible{cx0, cy0, cx1 - cx0, cy1 - cy0};
+    if (html_) {
+        cairo_save(cr);
+        cairo_scale(cr, scale_, scale_);
+        html_->draw(cr, ui::Rect{visible.x() / scale_, visible.y() / scale_, visible.width() / scale_,
+                                 visible.height() / scale_});
+        cairo_restore(cr);
+        return;
+    }
+    if (pdf_) {
+        double dx = 1, dy = 0;
+        cairo_user_to_device_distance(cr, &dx, &dy);
+        double pixelScale = std::max(0.05, std::hypot(dx, dy));
+        std::map<int, Rendered> keep;
+        for (int i = 0; i < pdf_->pageCount(); ++i) {
+            ui::Rect frame = pdfPageFrame(i);
+            if (frame.maxY() <= visible.y() || frame.y() >= visible.maxY()) continue;
+            Rendered r;
+            if (auto it = rendered_.find(i); it != rendered_.end() && it->second.pixelScale == pixelScale) {
+                r = it->second;
+                rendered_.erase(it);
+            } else {
+                int pw = std::max(1, static_cast<int>(std::ceil(frame.width() * pixelScale)));
+                int ph = std::max(1, static_cast<int>(std::ceil(frame.height() * pixelScale)));
+                r.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+                r.pixelScale = pixelScale;
+                cairo_t* pc = cairo_create(r.surface);
+                cairo_scale(pc, pixelScale * scale_, pixelScale * scale_);
+                pdf_->drawPage(pc, i);
+                cairo_destroy(pc);
+                ++pageRenders_;
+            }
+            cairo_save(cr);
+            cairo_translate(cr, frame.x(), frame.y());
+            cairo_scale(cr, 1 / pixelScale, 1 / pixelScale);
+            cairo_set_source_surface(cr, r.surface, 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
+            cairo_set_line_width(cr, 1);
+            cairo_rectangle(cr, frame.x() - 0.5, frame.y() - 0.5, frame.width() + 1, frame.height() + 1);
+            cairo_stroke(cr);
+            keep[i] = r;
+        }
+        // Pages that left the screen give their pixels back.
+        dropRendered();
+        rendered_ = std::move(keep);
+        return;
+    }
+    if (picture_) {
+        cairo_save(cr);
+        cairo_scale(cr, scale_, scale_);
+        cairo_set_source_surface(cr, picture_, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
+    }
+    if (!line_.empty()) {
+        gfx::Renderer::drawText(cr, line_, gfx::FontSpec{15, false, false}, ui::Color::white(0.33),
+                                ui::Rect{8, 16, std::max(0.0, bounds.width() - 16), 60}, ui::TextAlignment::Center, 3);
+    }
+}
+
+void WebPageView::touchesBegan(const std::vector<ui::Touch>& touches) {
+    touchStart_.reset();
+    if (touches.size() == 1) touchStart_ = touches.front().location;
+}
+
+void WebPageView::touchesMoved(const std::vector<ui::Touch>& touches) {
+    if (!touchStart_ || touches.empty()) return;
+    ui::Point p = touches.front().location;
+    if (std::hypot(p.x - touchStart_->x, p.y - touchStart_->y) > 10) touchStart_.reset();
+}
+
+void WebPageView::touchesEnded(const std::vector<ui::Touch>& touches) {
+    if (!touchStart_ || touches.empty()) return;
+    touchStart_.reset();
+    ui::Point p = touches.front().location;
+    if (onTap && scale_ > 0) onTap(ui::Point{p.x / scale_, p.y / scale_});
+}
+
+}  // namespace svc

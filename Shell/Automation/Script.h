@@ -1,0 +1,93 @@
+#pragma once
+// Scripts for headless runs: a line-based text that drives a Robot.
+//
+// One command per line. Arguments are separated by blanks; an argument with blanks or quotes is
+// written in double quotes, where \" \\ \n and \t stand for a quote, a backslash, a line break
+// and a tab. "#" outside quotes starts a comment that runs to the end of the line. Blank lines
+// are ignored. A TARGET is a class path (see Robot.h) when one matches, otherwise the exact text
+// of a view. FILE names are relative to the script's folder.
+//
+//     tap TEXT                     tap the button titled TEXT, else the view showing TEXT
+//     tap-tag N                    tap the view with tag N
+//     tap-path PATH                tap the view at a class path
+//     double-tap TARGET
+//     long-press TARGET [SECONDS]  hold for SECONDS (default 1)
+//     type TEXT                    type into the first responder
+//     return                       press the return key
+//     backspace [N]                delete N characters backwards (default 1)
+//     drag TARGET DX DY            drag the scroll view at or around TARGET by DX DY points
+//     swipe TARGET left|right|up|down
+//     pinch TARGET SCALE
+//     row SECTION ROW [TARGET]     tap a table row (in the front-most table, or TARGET's)
+//     pick COMPONENT ROW [TARGET]  turn a picker wheel to ROW
+//     alert TITLE                  answer the newest alert or action sheet by button title
+//     bar TITLE                    press a bar button or toolbar item
+//     rotate portrait|upside-down|landscape-left|landscape-right
+//     advance SECONDS              move the virtual clock
+//     wait-text TEXT [SECONDS]     wait until TEXT is visible (real time, default 5)
+//     wait-request OPT [SECONDS] [COUNT]
+//                                  wait until the server got COUNT (default 1) requests of
+//                                  command OPT in all (real time, default 5)
+//     dump [FILE]                  print the view dump, or write it to FILE
+//     screenshot FILE              save a PNG (fails when no renderer is available)
+//     expect-text TEXT             fail unless TEXT is visible
+//     expect-no-text TEXT          fail when TEXT is visible
+//
+// Running: a failed expectation is recorded and the script goes on; an action that cannot be
+// done (its target missing, a wait timing out) is recorded and ends the script, as the steps
+// after it would act on the wrong screen. The run succeeds only when nothing was recorded.
+// Every message starts with "line N: ".
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace automation {
+
+class Robot;
+
+struct ScriptCommand {
+    int line = 0;
+    std::string name;
+    std::vector<std::string> args;
+};
+
+class ScriptError : public std::runtime_error {
+public:
+    ScriptError(int line, const std::string& message)
+        : std::runtime_error("line " + std::to_string(line) + ": " + message), line_(line) {}
+    int line() const { return line_; }
+
+private:
+    int line_;
+};
+
+// Splits one line into arguments (quotes and comments as above). Throws std::invalid_argument
+// for an unterminated quote or an unknown escape.
+std::vector<std::string> splitScriptLine(const std::string& line);
+
+// Parses a whole script and checks every command's name and arguments. Throws ScriptError for
+// the first bad line.
+std::vector<ScriptCommand> parseScript(const std::string& text);
+
+struct ScriptOptions {
+    std::ostream* out = nullptr;               // where "dump" prints (nothing when null)
+    std::filesystem::path baseDir;             // FILE arguments are relative to it
+    // Requests of a command the server has received so far; "wait-request" fails without it.
+    std::function<std::size_t(const std::string& opt)> requestCount;
+};
+
+struct ScriptResult {
+    bool ok = true;
+    std::vector<std::string> failures;  // "line N: ..." in the order they happened
+    std::size_t commandsRun = 0;
+};
+
+ScriptResult runScript(Robot& robot, const std::vector<ScriptCommand>& commands, const ScriptOptions& options = {});
+// Parses and runs; a parse error is the result's only failure.
+ScriptResult runScriptText(Robot& robot, const std::string& text, const ScriptOptions& options = {});
+
+}  // namespace automation

@@ -1,0 +1,274 @@
+// The dravik executable: the client on a device of its own, driven by a person or by a script.
+//
+//   dravik [--data-root DIR] [--resources DIR] [--server URL] [--device iphone|ipad]
+//          [--scale 1|2] [--headless] [--script FILE] [--dump]
+//
+// --server hands the client a server address in the launch options ("serverUrl"); without it the
+// client uses the constants' address. The client's application delegate is found by name ("DravikAppDelegate", see
+// AppDelegateRegistry.h); while none is registered a plain start screen shows the bundle's
+// display name. The run loop keeps real time. --dump prints the view dump of the first screen,
+// --script runs a script with the Robot (see Shell/Automation/Script.h) and the exit status is 0 when every
+// expectation held, 1 otherwise; "screenshot FILE" in a script draws the window into a PNG.
+//
+// Without --headless the client shows in a desktop window (WindowFrontEnd.h) at the device's size
+// in points, times --scale (default 1); closing it ends the run. A script given too runs in the
+// window and ends the run when it is done. Where no display is available the executable says so
+// and runs headless, printing the first screen when there is no script.
+//
+// Against the demo server, "wait-request" in a script asks the server how many requests of a
+// command it has received (the demo server's "/_dravik/requests" page).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Base/Bundle.h"
+#include "Platform/Base/Exception.h"
+#include "Platform/Base/Files.h"
+#include "Platform/Base/Paths.h"
+#include "Platform/Base/PropertyList.h"
+#include "Platform/Base/RunLoop.h"
+#include "Platform/Base/Value.h"
+#include "Platform/Net/Http.h"
+#include "Platform/Services/URLOpener.h"
+#include "Platform/UI/AppDelegateRegistry.h"
+#include "Shell/WindowFrontEnd.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/Font.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
+#include "Shell/Automation/Robot.h"
+#include "Shell/Automation/Script.h"
+
+namespace {
+
+constexpr const char* kDelegateName = "DravikAppDelegate";
+constexpr const char* kUsage =
+    "usage: dravik [--data-root DIR] [--resources DIR] [--server URL] [--device iphone|ipad]\n"
+    "              [--scale 1|2] [--headless] [--script FILE] [--dump]\n";
+
+struct Options {
+    std::string dataRoot;
+    std::string resources;
+    std::string server;
+    ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Phone;
+    bool headless = false;
+    bool dump = false;
+    int scale = 1;
+    std::string script;
+};
+
+// Parses the command line; a message when it cannot.
+std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) -> std::optional<std::string> {
+            if (i + 1 >= argc) return arg + " needs a value";
+            out = argv[++i];
+            if (out.empty()) return arg + " needs a value";
+            return std::nullopt;
+        };
+        std::optional<std::string> error;
+        if (arg == "--data-root") {
+            error = value(o.dataRoot);
+        } else if (arg == "--resources") {
+            error = value(o.resources);
+        } else if (arg == "--server") {
+            error = value(o.server);
+        } else if (arg == "--script") {
+            error = value(o.script);
+        } else if (arg == "--device") {
+            std::string device;
+            error = value(device);
+            if (!error && device == "iphone") o.idiom = ui::UserInterfaceIdiom::Phone;
+            else if (!error && device == "ipad") o.idiom = ui::UserInterfaceIdiom::Pad;
+            else if (!error) error = "--device is iphone or ipad, not \"" + device + "\"";
+        } else if (arg == "--scale") {
+            std::string scale;
+            error = value(scale);
+            if (!error && (scale == "1" || scale == "2")) o.scale = scale[0] - '0';
+            else if (!error) error = "--scale is 1 or 2, not \"" + scale + "\"";
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--dump") {
+            o.dump = true;
+        } else {
+            error = "unknown option \"" + arg + "\"";
+        }
+        if (error) return error;
+    }
+    return std::nullopt;
+}
+
+// <folder of the executable>/../Resources when it exists, else ./Resources.
+std::string defaultResources() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto beside = exe.parent_path().parent_path() / "Resources";
+        if (std::filesystem::is_directory(beside, ec)) return beside.lexically_normal().string();
+    }
+    return (std::filesystem::current_path(ec) / "Resources").string();
+}
+
+std::string displayName() {
+    for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+        auto v = base::Bundle::main().objectForInfoDictionaryKey(key);
+        if (v.is_string() && !v.get<std::string>().empty()) return v.get<std::string>();
+    }
+    return "Dravik";
+}
+
+// The screen shown while no client delegate is registered: the display name in the middle.
+class StartController : public ui::ViewController {
+public:
+    std::string className() const override { return "StartController"; }
+    void viewDidLoad() override {
+        auto v = view();
+        v->setBackgroundColor(ui::Color::whiteColor());
+        auto name = ui::Label::create(ui::Rect{0, (v->bounds().height() - 40) / 2, v->bounds().width(), 40});
+        name->setText(displayName());
+        name->setFont(ui::Font::boldSystem(24));
+        name->setTextAlignment(ui::TextAlignment::Center);
+        name->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin | ui::FlexibleBottomMargin);
+        v->addSubview(name);
+    }
+};
+
+// The server the client talks to: the option, else the constants' "serverUrl".
+std::string serverUrl(const Options& o) {
+    if (!o.server.empty()) return o.server;
+    auto path = base::Bundle::main().pathForResource("DravikConstant", "plist");
+    if (path.empty()) return {};
+    auto constants = base::PropertyList::readDictionaryFile(path);
+    return constants ? base::textAt(*constants, "serverUrl") : std::string();
+}
+
+// Requests of `opt` the demo server has received; 0 when it cannot tell.
+std::size_t demoServerRequestCount(const std::string& server, const std::string& opt) {
+    if (server.empty()) return 0;
+    net::Request request;
+    request.url = server + "/_dravik/requests";
+    request.timeout = 2;
+    request.handleCookies = false;
+    auto result = net::sendSynchronous(request);
+    if (!result.ok() || result.response.status != 200) return 0;
+    auto counts = base::parseJson(result.body);
+    return static_cast<std::size_t>(std::max(0LL, base::longLongValue(counts.value(opt, base::Value(0)))));
+}
+
+int run(Options o) {
+    auto& loop = base::RunLoop::main();
+    loop.setVirtualClock(false);
+    if (!o.dataRoot.empty()) base::Paths::setDataRoot(o.dataRoot);
+    base::Bundle::main().setResourcePath(o.resources.empty() ? defaultResources() : o.resources);
+    ui::Device::current().setIdiom(o.idiom);
+
+    auto& app = ui::Application::shared();
+    svc::URLOpener::installInApplication();  // the client's outgoing addresses
+    base::Value launchOptions = base::Value::object();
+    std::string server = serverUrl(o);
+    if (!o.server.empty()) launchOptions["serverUrl"] = o.server;
+
+    std::shared_ptr<ui::Window> startWindow;
+    if (auto delegate = ui::makeAppDelegate(kDelegateName)) {
+        app.setDelegate(delegate);
+        app.launch(launchOptions);
+    } else {
+        startWindow = ui::Window::create(ui::Device::current().screenBounds());
+        startWindow->setRootViewController(std::make_shared<StartController>());
+        startWindow->makeKeyAndVisible();
+        app.launch(launchOptions);
+    }
+    loop.drain();
+    auto window = app.keyWindow();
+    if (!window) {
+        std::cerr << "dravik: the application showed no window\n";
+        return 1;
+    }
+    automation::Robot robot(*window);
+    automation::Robot::installRenderer();
+
+    std::unique_ptr<shell::WindowFrontEnd> frontEnd;
+    if (!o.headless) {
+        std::string why;
+        frontEnd = shell::WindowFrontEnd::open(window, shell::WindowFrontEnd::Options{o.scale, displayName()}, &why);
+        if (!frontEnd) {
+            std::cerr << "dravik: " << why << "; running headless"
+                      << (o.script.empty() ? " and printing the first screen\n" : "\n");
+            o.headless = true;
+            if (o.script.empty()) o.dump = true;
+        }
+    }
+
+    if (o.dump) std::cout << robot.dump() << std::flush;
+    int status = 0;
+    if (!o.script.empty()) {
+        auto text = base::Files::readFile(o.script);
+        if (!text) {
+            std::cerr << "dravik: cannot read the script " << o.script << "\n";
+            return 1;
+        }
+        automation::ScriptOptions so;
+        so.out = &std::cout;
+        so.baseDir = std::filesystem::path(o.script).parent_path();
+        if (!server.empty()) {
+            // Waiting polls the server; ask it at most ten times a second.
+            so.requestCount = [server, last = std::chrono::steady_clock::time_point{}, lastOpt = std::string(),
+                               cached = std::size_t{0}](const std::string& opt) mutable {
+                auto now = std::chrono::steady_clock::now();
+                if (opt != lastOpt || now - last >= std::chrono::milliseconds(100)) {
+                    cached = demoServerRequestCount(server, opt);
+                    last = now;
+                    lastOpt = opt;
+                }
+                return cached;
+            };
+        }
+        auto result = automation::runScriptText(robot, *text, so);
+        for (const auto& f : result.failures) std::cerr << o.script << ": " << f << "\n";
+        status = result.ok ? 0 : 1;
+    } else if (frontEnd) {
+        // Until the person closes the window (which terminates the application).
+        loop.run();
+    }
+    frontEnd.reset();
+    if (!app.isTerminated()) app.terminate();
+    loop.drain();
+    // The client's delegate goes while the notification centre and the run loop still exist:
+    // left to the end of the process, it would unregister from a centre already destroyed.
+    app.setDelegate(nullptr);
+    loop.drain();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (auto error = parseOptions(argc, argv, options)) {
+        std::cerr << "dravik: " << *error << "\n" << kUsage;
+        return 2;
+    }
+    if (options.headless && options.script.empty() && !options.dump) {
+        std::cerr << "dravik: --headless needs --script FILE or --dump\n" << kUsage;
+        return 2;
+    }
+    try {
+        return run(options);
+    } catch (const base::Exception& e) {
+        std::cerr << "dravik: " << e.name() << ": " << e.reason() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "dravik: " << e.what() << "\n";
+    }
+    return 1;
+}

@@ -1,0 +1,162 @@
+// The grid list: a 1,000-row page built into the grid screen up to its first drawn frame, and a
+// 10,000-row scroll-mode list scrolled end to end, one pane height per step.
+//
+// Baselines in the same run: for the page, a plain view tree holding labels for the rows that
+// show on screen (texts read straight from the records), drawn at the same size; for the
+// scrolling, a loop that works out the visible rows of each step and their cell rectangles,
+// without views. The counters show that the grid realises O(visible rows) and that resident
+// memory stays flat while scrolling.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "Classes/MainUI/UIController/List/Grid/ListController.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/UI/Label.h"
+#include "testing/TestApp.h"
+
+namespace {
+
+using base::Value;
+
+constexpr double kWidth = 320, kHeight = 568;
+
+long residentKB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+const char* kFields[] = {"no", "customer", "city", "amount", "date"};
+const char* kTypes[] = {"A", "A", "A", "E", "C"};
+const char* kLabels[] = {"订单号", "客户", "城市", "金额", "日期"};
+
+Value layout(bool scroll) {
+    Value items = Value::array();
+    for (int f = 0; f < 5; ++f)
+        items.push_back({{"v", true}, {"fld", {{"name", kFields[f]}, {"type", kTypes[f]}, {"lbl", kLabels[f]}, {"lng", 8}}}});
+    return Value{{"lbl", "订单"}, {"csty", {{"scroll2page", scroll ? 1 : 0}, {"firstcolumn", 1}}}, {"item", items}};
+}
+
+Value reply(int rows) {
+    const char* cities[] = {"南平", "武夷山", "建瓯", "福州", "厦门"};
+    Value rl = Value::array();
+    for (int r = 0; r < rows; ++r) {
+        Value data = Value::object();
+        data["no"] = {{"value", "SO" + std::to_string(100000 + r)}};
+        data["customer"] = {{"value", "客户" + std::to_string(r % 97) + "有限公司"}};
+        data["city"] = {{"value", cities[r % 5]}};
+        data["amount"] = {{"value", std::to_string(1000 + r * 37 % 9000) + ".50"}};
+        data["date"] = {{"value", "2026-12-" + std::to_string(10 + r % 18)}};
+        rl.push_back({{"key", "k" + std::to_string(r)}, {"data", std::move(data)}, {"btn", Value::array()}});
+    }
+    return Value{{"rl", rl}, {"tp", 1}};
+}
+
+std::shared_ptr<ListController> gridScreen(bool scroll) {
+    auto list = ListController::create();
+    list->setDataObjectName("SalesOrder");
+    list->setLayoutName("list");
+    list->setListLayout(layout(scroll));
+    list->setPage(1);
+    list->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
+    return list;
+}
+
+// The reply of a 1,000-row page: the screen takes it, builds its grid and is drawn once.
+void BM_ListGridPage1000ToFirstFrame(benchmark::State& state) {
+    base::setLogQuiet(true);
+    testing::TestApp app;
+    const Value page = reply(1000);
+    std::size_t realised = 0;
+    for (auto _ : state) {
+        auto list = gridScreen(false);
+        list->getDataFromServerSuccess(page);
+        gfx::Bitmap frame = gfx::Renderer::render(*list->view(), 1);
+        benchmark::DoNotOptimize(frame);
+        realised = list->listCell()->realisedRows().end - list->listCell()->realisedRows().first;
+    }
+    state.counters["realisedRows"] = static_cast<double>(realised);
+}
+BENCHMARK(BM_ListGridPage1000ToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The bare baseline: labels for the rows on screen, their texts read from the same records, in
+// a plain view of the screen's size, drawn once.
+void BM_ListBaselinePage1000ToFirstFrame(benchmark::State& state) {
+    base::setLogQuiet(true);
+    testing::TestApp app;
+    const Value page = reply(1000);
+    const double columnWidth[] = {110, 120, 80, 90, 100};
+    for (auto _ : state) {
+        auto root = ui::View::create(ui::Rect{0, 0, kWidth, kHeight});
+        root->setBackgroundColor(ui::Color::whiteColor());
+        const int visible = static_cast<int>((kHeight - 104) / 40) + 1;
+        for (int r = 0; r < visible; ++r) {
+            double x = 0;
+            for (int f = 0; f < 5; ++f) {
+                auto label = ui::Label::create(ui::Rect{x + 5, 104 + r * 40.0, columnWidth[f] - 11, 39});
+                label->setFont(ui::Font::system(16));
+                label->setText(base::textAt(page["rl"][r]["data"][kFields[f]], "value"));
+                root->addSubview(label);
+                x += columnWidth[f];
+            }
+        }
+        gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(BM_ListBaselinePage1000ToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// A 10,000-row scroll-mode list scrolled one pane height per step; at the end it jumps back to
+// the top and goes on.
+void BM_ListGridScroll10000(benchmark::State& state) {
+    base::setLogQuiet(true);
+    testing::TestApp app;
+    auto list = gridScreen(true);
+    list->getDataFromServerSuccess(reply(10000));
+    auto grid = list->listCell();
+    auto pane = grid->vLeft();
+    const double step = pane->bounds().height();
+    const double maxY = pane->contentSize().height - step;
+    const long rssBefore = residentKB();
+    std::size_t peak = 0;
+    double y = 0;
+    for (auto _ : state) {
+        y = y >= maxY ? 0 : std::min(maxY, y + step);
+        pane->setContentOffset(ui::Point{0, y});
+        const auto rows = grid->realisedRows();
+        peak = std::max(peak, rows.end - rows.first);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["peakRealisedRows"] = static_cast<double>(peak);
+    state.counters["rssGrowthKB"] = static_cast<double>(residentKB() - rssBefore);
+}
+BENCHMARK(BM_ListGridScroll10000)->Unit(benchmark::kMicrosecond);
+
+// The bare baseline: the visible rows of each step and their cell rectangles, no views.
+void BM_ListBaselineScroll10000(benchmark::State& state) {
+    const grid::GridGeometry g =
+        grid::layoutDataGrid(ui::Size{kWidth, kHeight - 64}, {"110", "120", "80", "90", "100"}, true, false, 10000);
+    const double step = g.vLeft.height();
+    const double maxY = g.contentHeight - step;
+    double y = 0;
+    for (auto _ : state) {
+        y = y >= maxY ? 0 : std::min(maxY, y + step);
+        const grid::RowRange rows = grid::visibleRows(y, step, 10000);
+        double sum = 0;
+        for (std::size_t r = rows.first; r < rows.end; ++r)
+            for (std::size_t c = 0; c < g.columnCount(); ++c) sum += grid::textCellRects(g, r, c).text.width();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ListBaselineScroll10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,268 @@
+// Pages in the web view: a 200-row report table and a 50-page PDF scrolled end to end.
+//
+//   BM_LitehtmlParseBaseline  the bare cost: litehtml parsing the report page with our default
+//                             style sheet and a container that measures nothing (fixed metrics,
+//                             no drawing).
+//   BM_ReportPageFirstFrame   the web view's first frame after the page's bytes arrive: the page
+//                             read, parsed, laid out at 320 points and drawn at scale 2 into a
+//                             reused surface.
+//   BM_PdfPageRenderBaseline  poppler drawing one page at the view's width at scale 2, alone.
+//   BM_PdfScrollFrame         one frame per iteration of a 50-page PDF scrolled end to end, 40
+//                             points per frame; pages are rendered as they come into view and
+//                             dropped when they leave. "worst_ms" is the slowest frame and
+//                             "frames_over_16ms" the frames that missed 60 Hz (wall clock, so a
+//                             busy machine counts against it); "worst_copy_cpu_ms" is the
+//                             slowest frame that only showed pages already rendered and
+//                             "worst_render_cpu_ms" the slowest that rendered one (the drawing
+//                             thread's processor time); "kept_pages_max" the most pages held at
+//                             once and "rss_growth_kb" the resident memory the scroll added.
+#include <benchmark/benchmark.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <litehtml/litehtml.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "Platform/Base/RunLoop.h"
+#include "Platform/Gfx/HtmlStyle.h"
+#include "Platform/Gfx/PdfDocument.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/Services/WebPageView.h"
+#include "Platform/Services/WebView.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/Window.h"
+#include "testing/TestApp.h"
+
+namespace {
+
+constexpr double kScale = 2;
+constexpr int kWidth = 640, kHeight = 1136;
+
+std::string reportPage() {
+    std::string page =
+        "<html><head><meta charset='utf-8'><title>销售报表</title><style>"
+        "table{border-collapse:collapse;width:100%} th{background:#dde6f0}"
+        "td,th{border:1px solid #999;padding:2px 4px;font-size:12px} .n{text-align:right}"
+        "</style></head><body><h2>销售报表（2026 年 3 月）</h2><table>"
+        "<tr><th>序号</th><th>客户</th><th>城市</th><th>金额</th></tr>";
+    for (int i = 0; i < 200; ++i) {
+        page += "<tr" + std::string(i % 2 ? " style='background:#f4f7fb'" : "") + "><td>" + std::to_string(i + 1) +
+                "</td><td>客户" + std::to_string(1000 + i) + "</td><td>" + (i % 3 ? "松溪" : "建阳") +
+                "</td><td class='n'>" + std::to_string(1000 + i * 37) + ".00</td></tr>";
+    }
+    return page + "</table><p>合计 200 行</p></body></html>";
+}
+
+std::string pdfOfPages(int pages) {
+    std::string out;
+    auto write = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(write, &out, 595, 842);
+    cairo_t* cr = cairo_create(s);
+    for (int p = 0; p < pages; ++p) {
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        cairo_select_font_face(cr, "sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 11);
+        for (int line = 0; line < 60; ++line) {
+            cairo_move_to(cr, 50, 60 + line * 12);
+            std::string text = "Page " + std::to_string(p + 1) + ", line " + std::to_string(line + 1) +
+                               ": the quick brown fox jumps over the lazy dog 0123456789";
+            cairo_show_text(cr, text.c_str());
+        }
+        cairo_set_source_rgb(cr, 0.2, 0.4, 0.8);
+        cairo_rectangle(cr, 50, 800, 495, 10);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+long residentKb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
+// A container that measures nothing: what litehtml costs on its own.
+class BareContainer final : public litehtml::document_container {
+public:
+    litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style, unsigned int,
+                                   litehtml::font_metrics* fm) override {
+        if (fm) {
+            fm->ascent = size;
+            fm->descent = size / 4;
+            fm->height = size + size / 4;
+            fm->x_height = size / 2;
+        }
+        return static_cast<litehtml::uint_ptr>(size);
+    }
+    void delete_font(litehtml::uint_ptr) override {}
+    int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) override {
+        return static_cast<int>(std::char_traits<char>::length(text) * font / 2);
+    }
+    void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr, litehtml::web_color,
+                   const litehtml::position&) override {}
+    int pt_to_px(int pt) const override { return pt * 4 / 3; }
+    int get_default_font_size() const override { return 16; }
+    const litehtml::tchar_t* get_default_font_name() const override { return "sans"; }
+    void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker&) override {}
+    void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
+    void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override {
+        sz.width = sz.height = 0;
+    }
+    void draw_background(litehtml::uint_ptr, const litehtml::background_paint&) override {}
+    void draw_borders(litehtml::uint_ptr, const litehtml::borders&, const litehtml::position&, bool) override {}
+    void set_caption(const litehtml::tchar_t*) override {}
+    void set_base_url(const litehtml::tchar_t*) override {}
+    void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+    void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
+    void set_cursor(const litehtml::tchar_t*) override {}
+    void transform_text(litehtml::tstring&, litehtml::text_transform) override {}
+    void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
+    void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
+    void del_clip() override {}
+    void get_client_rect(litehtml::position& client) const override { client = litehtml::position(0, 0, 320, 568); }
+    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>&) override {
+        return nullptr;
+    }
+    void get_media_features(litehtml::media_features& media) const override {
+        media.type = litehtml::media_type_screen;
+        media.width = media.device_width = 320;
+        media.height = media.device_height = 568;
+    }
+    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
+        language = "zh";
+        culture = "CN";
+    }
+};
+
+void BM_LitehtmlParseBaseline(benchmark::State& state) {
+    const std::string page = reportPage();
+    litehtml::context context;
+    context.load_master_stylesheet(gfx::kHtmlDefaultStyle);
+    BareContainer container;
+    for (auto _ : state) {
+        auto doc = litehtml::document::createFromUTF8(page.c_str(), &container, &context);
+        benchmark::DoNotOptimize(doc.get());
+    }
+    state.counters["bytes"] = static_cast<double>(page.size());
+}
+BENCHMARK(BM_LitehtmlParseBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_ReportPageFirstFrame(benchmark::State& state) {
+    testing::TestApp app;
+    const std::string page = reportPage();
+    auto web = svc::WebView::create({0, 0, 320, 568});
+    web->setBackgroundColor(ui::Color::whiteColor());
+    app.window().addSubview(web);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    double height = 0;
+    for (auto _ : state) {
+        web->loadData(page, "text/html", "UTF-8", "http://report.invalid/");
+        base::RunLoop::main().drain();
+        web->layoutIfNeeded();
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, kScale, kScale);
+        gfx::Renderer::draw(*web, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        height = web->scrollView()->contentSize().height;
+    }
+    cairo_surface_destroy(surface);
+    state.counters["page_height"] = height;
+}
+BENCHMARK(BM_ReportPageFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PdfPageRenderBaseline(benchmark::State& state) {
+    auto pdf = gfx::PdfDocument::fromBytes(pdfOfPages(1));
+    double s = (320 - 2 * svc::WebPageView::kPageGap) / 595.0 * kScale;
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(595 * s) + 1, static_cast<int>(842 * s) + 1);
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, s, s);
+        pdf.drawPage(cr, 0);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+    }
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_PdfPageRenderBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_PdfScrollFrame(benchmark::State& state) {
+    testing::TestApp app;
+    auto web = svc::WebView::create({0, 0, 320, 568});
+    web->setBackgroundColor(ui::Color::whiteColor());
+    app.window().addSubview(web);
+    web->loadData(pdfOfPages(50), "application/pdf");
+    base::RunLoop::main().drain();
+    web->layoutIfNeeded();
+    auto scroller = web->scrollView();
+    auto page = web->pageView();
+    double end = scroller->contentSize().height - 568;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    double y = 0, worst = 0, worstCopyCpu = 0, worstRenderCpu = 0;
+    int over = 0, copyFrames = 0;
+    std::size_t keptMax = 0;
+    long rssStart = 0, rssEnd = 0;
+    bool firstPass = true;
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    for (auto _ : state) {
+        scroller->setContentOffset(ui::Point{0, y});
+        std::size_t rendersBefore = page->pageRenders();
+        auto t0 = std::chrono::steady_clock::now();
+        double c0 = cpuMs();
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, kScale, kScale);
+        gfx::Renderer::draw(*web, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        double cpu = cpuMs() - c0;
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        worst = std::max(worst, ms);
+        over += ms > 16 ? 1 : 0;
+        if (page->pageRenders() == rendersBefore) {
+            ++copyFrames;
+            worstCopyCpu = std::max(worstCopyCpu, cpu);
+        } else {
+            worstRenderCpu = std::max(worstRenderCpu, cpu);
+        }
+        keptMax = std::max(keptMax, page->renderedPageCount());
+        if (firstPass && y == 0) rssStart = residentKb();
+        y += 40;
+        if (y > end) {
+            y = 0;
+            if (firstPass) rssEnd = residentKb();
+            firstPass = false;
+        }
+    }
+    if (firstPass) rssEnd = residentKb();
+    cairo_surface_destroy(surface);
+    state.counters["worst_ms"] = worst;
+    state.counters["frames_over_16ms"] = over;
+    state.counters["copy_frames"] = copyFrames;
+    state.counters["worst_copy_cpu_ms"] = worstCopyCpu;
+    state.counters["worst_render_cpu_ms"] = worstRenderCpu;
+    state.counters["kept_pages_max"] = static_cast<double>(keptMax);
+    state.counters["rss_growth_kb"] = static_cast<double>(rssEnd - rssStart);
+}
+BENCHMARK(BM_PdfScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+}  // namespace

@@ -1,0 +1,156 @@
+#pragma once
+// A client for the list screen tests: the repository's bundle, the settings store started again,
+// a FakeServer that the servlet points at and that serves one list layout with its pages, the
+// application delegate with its activity label, and a root stack whose first screen opens the
+// list through the dispatcher, as a menu item does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKImageObject.h"
+#include "Classes/Core/DKUrlProcess.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/MainUI/DKNavigationController.h"
+#include "Classes/MainUI/DKViewController.h"
+#include "Classes/MainUI/UIController/List/Grid/ListController.h"
+#include "Classes/Server/DravikServerConfigCache.h"
+#include "Classes/Server/DravikServerJsonDAO.h"
+#include "Classes/Tools/DKActivityLabel.h"
+#include "Platform/Base/PropertyList.h"
+#include "Platform/Base/RunLoop.h"
+#include "Platform/Net/CookieJar.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/Window.h"
+#include "testing/BuildPaths.h"
+#include "testing/FakeServer.h"
+#include "testing/ClientApp.h"
+
+namespace list_test {
+
+using base::Value;
+using testing::FakeServer;
+
+
+// A layout item of a text field.
+inline Value item(const std::string& name, const std::string& label, const std::string& type = "A", int length = 6) {
+    return Value{{"v", true}, {"fld", {{"name", name}, {"type", type}, {"lbl", label}, {"lng", length}}}};
+}
+
+// A record whose fields show the given texts.
+inline Value record(const std::string& key, const std::vector<std::pair<std::string, std::string>>& fields,
+                    Value buttons = Value::array()) {
+    Value data = Value::object();
+    for (const auto& [name, text] : fields) data[name] = Value{{"value", text}, {"lbl", text}};
+    return Value{{"key", key}, {"data", data}, {"btn", buttons}};
+}
+
+// The customers' layout: a name and an amount column.
+inline Value customerLayout(Value csty = Value::object()) {
+    return Value{{"lbl", "客户"}, {"csty", csty}, {"item", {item("name", "名称"), item("amount", "金额", "E", 8)}}};
+}
+
+class ListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_.start();
+        useConstants(Value::object());
+    }
+
+    void TearDown() override {
+        // Requests still on their way (a refresh after a service) end here, not in the next test.
+        if (app_) robot().waitUntil([] { return false; }, 0.3);
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        nav_.reset();
+        server_.stop();
+        app_.reset();
+    }
+
+    // Starts the client again over the repository's bundle, its constants changed by `changes`.
+    void useConstants(const Value& changes) {
+        nav_.reset();
+        app_.reset();
+        const std::filesystem::path resources = std::filesystem::path(testing::sourceDir()) / "Resources";
+        Value constants =
+            base::PropertyList::readFile((resources / "DravikConstant.plist").string()).value_or(Value::object());
+        for (auto it = changes.begin(); it != changes.end(); ++it) constants[it.key()] = it.value();
+        testing::ClientApp::Options options;
+        options.constants = constants;
+        options.fillBundle = [resources](const std::filesystem::path& bundle) {
+            for (const auto& entry : std::filesystem::directory_iterator(resources))
+                if (entry.path().extension() == ".png" || entry.path().filename() == "skins.plist")
+                    std::filesystem::copy_file(entry.path(), bundle / entry.path().filename(),
+                                               std::filesystem::copy_options::overwrite_existing);
+        };
+        app_ = std::make_unique<testing::ClientApp>(options);
+        DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
+        DravikServerJsonDAO::create()->initServerUrl();
+        nav_ = DKNavigationController::create();
+        nav_->setViewControllers({DKViewController::create()}, false);
+        app_->installLabelledDelegate(nav_);
+        app_->window().setRootViewController(nav_);
+        app_->window().makeKeyAndVisible();
+        robot().advance(1);
+    }
+
+    // Serves `layout` for "getListConfig" and `pages` pages of `rowsPerPage` records for
+    // "getListData": record i of page p has the key "p<p>-<i>" and shows "名<p>-<i>" and the
+    // amount "<p>.<i>"; every record carries `rowButtons`. The reply's "btn" is `listButtons`.
+    void serveList(Value layout, int pages, int rowsPerPage, Value rowButtons = Value::array(),
+                   Value listButtons = Value::array()) {
+        server_.reply("getListConfig", FakeServer::Reply::success(layout));
+        server_.on("getListData", [pages, rowsPerPage, rowButtons, listButtons](const Value& req,
+                                                                               const FakeServer::RecordedRequest&) {
+            const int p = base::intValue(req.value("p", Value("1")));
+            Value rl = Value::array();
+            for (int i = 0; i < rowsPerPage && p >= 1 && p <= pages; ++i) {
+                const std::string id = std::to_string(p) + "-" + std::to_string(i);
+                rl.push_back(record("p" + id, {{"name", "名" + id}, {"amount", std::to_string(p) + "." + std::to_string(i)}},
+                                    rowButtons));
+            }
+            return FakeServer::Reply::success(Value{{"rl", rl}, {"tp", pages}, {"btn", listButtons}});
+        });
+    }
+
+    // Opens the list as a menu item's "forward_list" does and waits for its first page.
+    std::shared_ptr<ListController> openList() {
+        DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+            Value{{"actionType", "forward_list"}, {"dto", "Customer"}, {"lytn", "customerList"}}, nullptr,
+            std::nullopt, nav_);
+        std::shared_ptr<ListController> list;
+        robot().waitFor(
+            [&] {
+                list = std::dynamic_pointer_cast<ListController>(nav_->topViewController());
+                return list && list->state()->loadedPage() > 0;
+            },
+            "the list's first page");
+        robot().advance(1);
+        return list;
+    }
+
+    // Waits for the `count`-th "getListData" and its reply.
+    void waitForPage(const std::shared_ptr<ListController>& list, std::size_t count) {
+        robot().waitForRequests(server_, "getListData", count);
+        robot().waitFor([&] { return !list->state()->isLoading(); }, "the page's reply");
+        robot().advance(1);
+    }
+
+    Value lastListRequest() const { return server_.requestsFor("getListData").back().req; }
+    std::size_t listRequests() const { return server_.requestsFor("getListData").size(); }
+
+    automation::Robot& robot() { return app_->robot(); }
+
+    testing::FakeServer server_;
+    std::unique_ptr<testing::ClientApp> app_;
+    std::shared_ptr<DKNavigationController> nav_;
+};
+
+}  // namespace list_test

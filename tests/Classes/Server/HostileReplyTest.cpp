@@ -1,0 +1,141 @@
+// Broken and hostile servers answering the login through the real reply path: whatever comes
+// back, the client does not crash, logs nobody in on anything but code "0", and shows one box
+// the user can read and close.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Server/DravikServerDAO.h"
+#include "ServerFixture.h"
+
+namespace {
+
+using testing::FakeServer;
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// What a screen does with the answer: a success logs in, an error goes to the error presenter.
+class LoginScreenStandIn : public DKServer2ViewDelegate {
+public:
+    bool getDataFromServerSuccess(const base::Value&) override {
+        ++loggedIn;
+        return true;
+    }
+    bool getServerError_returnMessage(const std::string& code, const std::string& message) override {
+        codes.push_back(code);
+        DKErrorManagement::instance().doError_returnMessage(code, message);
+        return true;
+    }
+    int loggedIn = 0;
+    std::vector<std::string> codes;
+};
+
+struct Box {
+    std::string title;
+    std::string message;
+};
+
+}  // namespace
+
+TEST_F(ServerTest, HostileLoginRepliesGiveOneBoxAndNoLogin) {
+    const std::string notJson = DravikServerJsonDAO::kNotJsonMessage;
+    const std::string overCap(DravikServerJsonDAO::kMaxReplyBytes + 1, ' ');
+    auto body = [](std::string text) { return FakeServer::Faults::body(std::move(text), "application/json"); };
+    struct Case {
+        const char* name;
+        FakeServer::Fault fault;
+        bool logsIn;
+        std::string code;  // what the caller hears; empty when it logs in
+        std::vector<Box> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"a message nested 100000 deep", body(R"({"code":"1","msg":)" + nested(100000) + "}"), false, "100",
+         {{"异常提示", notJson}}},
+        {"a menu nested 100000 deep", body(R"({"code":"0","res":{"app":)" + nested(100000) + "}}"), false, "100",
+         {{"异常提示", notJson}}},
+        {"code \"0\"", body(R"({"code":"0","res":{"app":[]}})"), true, "", {}},
+        {"code 0", body(R"({"code":0,"res":{"app":[]}})"), true, "", {}},
+        {"code \"abc\"", body(R"({"code":"abc","msg":"坏了"})"), false, "abc", {{"系统提示", "坏了"}}},
+        {"code [0]", body(R"({"code":[0],"msg":"坏了"})"), false, "99", {{"系统提示", "坏了"}}},
+        {"code {\"v\":0}", body(R"({"code":{"v":0},"msg":"坏了"})"), false, "99", {{"系统提示", "坏了"}}},
+        {"code null", body(R"({"code":null,"msg":"坏了"})"), false, "99", {{"系统提示", "坏了"}}},
+        {"code false", body(R"({"code":false,"msg":"坏了"})"), false, "99", {{"系统提示", "坏了"}}},
+        {"no code", body(R"({"msg":"坏了","res":{"app":[]}})"), false, "99", {{"系统提示", "坏了"}}},
+        {"code \"4\" shows the re-login box alone", body(R"({"code":"4","msg":"登录已过期"})"), false, "4",
+         {{"\n\n\n\n", ""}}},
+        {"a body over the cap", body(overCap), false, "99", {{"系统提示", "资源超过了最大大小。"}}},
+        {"a body without an end", FakeServer::Faults::endless(R"({"code":"0","res":")", "xxxxxxxxxxxxxxxx"), false,
+         "99", {{"系统提示", "资源超过了最大大小。"}}},
+        {"a peer that is no web server", FakeServer::Faults::raw("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n"), false, "99",
+         {{"系统提示", "服务器响应错误。"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.clearFaults();
+        ui::AlertView::removeAll();
+        server_.injectFault("login", c.fault);
+        auto screen = std::make_shared<LoginScreenStandIn>();
+        DravikServerDAO::sharedInstance().loginAsync_userId_password_imei_imsi_acode_delegate(
+            "p1", "u1", "secret", "", "", "", screen);
+        ASSERT_TRUE(runUntil([&] { return screen->loggedIn + screen->codes.size() > 0; }));
+        EXPECT_EQ(screen->loggedIn, c.logsIn ? 1 : 0);
+        if (!c.logsIn) {
+            EXPECT_EQ(screen->codes, std::vector<std::string>{c.code});
+        }
+        std::vector<std::string> titles, messages;
+        for (const Box& b : c.boxes) titles.push_back(b.title), messages.push_back(b.message);
+        EXPECT_EQ(alertTitles(), titles);
+        EXPECT_EQ(alertMessages(), messages);
+        EXPECT_FALSE(activityShown());
+    }
+}
+
+// The memory a reply at the cap takes while it is received and handled stays a small multiple of
+// its size (it grew 40 to 100 times the reply before it was bounded). Measured in a child process,
+// whose peak is its own.
+TEST_F(ServerTest, AReplyAtTheCapTakesASmallMultipleOfItsSize) {
+    // A list reply of the cap's size: rows of short texts, as lists and layouts are.
+    std::string reply = R"({"code":"0","res":[)";
+    const std::string row = R"({"id":"000000","name":"客户名称客户名称","city":"杭州","amount":"12345.67"},)";
+    while (reply.size() + row.size() + 4 < DravikServerJsonDAO::kMaxReplyBytes) reply += row;
+    reply.back() = ']';
+    reply += "}";
+    server_.reply("getTree", FakeServer::Reply::text(reply, "application/json"));
+    const double size = static_cast<double>(reply.size());
+    reply.clear();
+    reply.shrink_to_fit();
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        auto screen = std::make_shared<LoginScreenStandIn>();  // keeps no copy of the reply
+        auto dao = DravikServerJsonDAO::create();
+        dao->getTreeAsync_queryFilter_delegate("T1", "", screen);
+        bool done = runUntil([&] { return !dao->isRunning(); });
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        long grown = done && screen->loggedIn == 1 ? after.ru_maxrss - before.ru_maxrss : -1;
+        (void)!::write(pipeFds[1], &grown, sizeof grown);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    long grownKb = -1;
+    ASSERT_EQ(::read(pipeFds[0], &grownKb, sizeof grownKb), static_cast<ssize_t>(sizeof grownKb));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_GE(grownKb, 0) << "the reply did not arrive whole";
+    const double multiple = static_cast<double>(grownKb) * 1024 / size;
+    std::printf("reply of %.1f MB: peak memory grew by %.1f MB, %.1f times the reply\n", size / 1048576,
+                static_cast<double>(grownKb) / 1024, multiple);
+    EXPECT_LT(multiple, 12);
+}

@@ -1,0 +1,317 @@
+// Pages as the web view draws them: HTML boxes, text and pictures where the layout put them,
+// pages shrunk to fit, the file viewer's image page, PDF pages as they scroll into view, and the
+// line shown for documents that cannot be drawn.
+#include <gtest/gtest.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Platform/Base/Base64.h"
+#include "Platform/Base/Files.h"
+#include "Platform/Base/RunLoop.h"
+#include "Platform/Gfx/Codecs.h"
+#include "Platform/Gfx/HtmlDocument.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/Services/WebPageView.h"
+#include "Platform/Services/WebView.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/Window.h"
+#include "testing/FakeServer.h"
+#include "testing/TestApp.h"
+
+namespace {
+
+using gfx::Rgba;
+
+const Rgba kWhite{255, 255, 255, 255};
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+
+bool near(Rgba a, Rgba b, int tolerance = 8) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string str(Rgba c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a) + ")";
+}
+
+bool dark(Rgba c) { return c.a > 0 && c.r < 100 && c.g < 100 && c.b < 100; }
+
+std::string pngDataUrl(int w, int h, Rgba c) {
+    auto png = gfx::encodePng(gfx::Bitmap(w, h, c));
+    return "data:image/png;base64," + base::base64Encode(std::string(png.begin(), png.end()));
+}
+
+// A PDF of `colours.size()` pages of w x h points, each filled with its colour inside a 10-point margin.
+std::string makePdf(const std::vector<Rgba>& colours, double w = 300, double h = 400) {
+    std::string out;
+    auto write = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(write, &out, w, h);
+    cairo_t* cr = cairo_create(s);
+    for (const auto& c : colours) {
+        cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+        cairo_rectangle(cr, 10, 10, w - 20, h - 20);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// A one-page PDF whose trailer names a standard security handler: it needs a password.
+std::string encryptedPdf() {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Filter /Standard /V 1 /R 2 /P -4 /O <" + std::string(64, 'a') + "> /U <" + std::string(64, 'b') + "> >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (auto o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size 5 /Root 1 0 R /Encrypt 4 0 R /ID [<00112233445566778899aabbccddeeff> "
+           "<00112233445566778899aabbccddeeff>] >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+struct WebPageRender : ::testing::Test {
+    WebPageRender() {
+        web->setBackgroundColor(ui::Color::whiteColor());
+        app.window().addSubview(web);
+    }
+    gfx::Bitmap shot() { return gfx::Renderer::render(*web, 1); }
+    void settle() {
+        base::RunLoop::main().drain();
+        base::RunLoop::main().runUntil([&] { return web->resourcesLoading() == 0; }, 5);
+        base::RunLoop::main().drain();
+    }
+
+    testing::TestApp app;
+    std::shared_ptr<svc::WebView> web = svc::WebView::create({0, 0, 320, 480});
+};
+
+TEST_F(WebPageRender, BoxesTextAndPicturesLandWhereThePageSays) {
+    web->loadHTMLString(
+        "<body style='margin:0'>"
+        "<h1 style='margin:0;height:40px;line-height:40px;font-size:30px'>标题Ag</h1>"
+        "<table cellspacing='0' cellpadding='0'><tr>"
+        "<td style='width:50px;height:30px;border:2px solid #0000ff;background:#ff0000'></td>"
+        "<td style='width:50px;height:30px;border:2px solid #0000ff;background:#00ff00'></td></tr></table>"
+        "<img src='" + pngDataUrl(10, 5, kRed) + "' width='40' height='20' style='display:block'>"
+        "<p style='margin:0;text-align:right;color:#0000ff'>右</p></body>");
+    settle();
+    gfx::Bitmap b = shot();
+    ASSERT_EQ(b.width(), 320);
+
+    // The heading's ink lies inside its 40-point box, away from its edges; no other ink is black.
+    int top = 1000, bottom = -1, inkCount = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            if (dark(b.pixel(x, y))) {
+                ++inkCount;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GT(inkCount, 100);
+    EXPECT_GT(top, 2);
+    EXPECT_LT(bottom, 38);
+
+    struct Probe {
+        int x, y;
+        Rgba expected;
+        const char* what;
+    } probes[] = {
+        {1, 57, kBlue, "the first cell's left border"},
+        {25, 57, kRed, "the first cell"},
+        {50, 57, kBlue, "the border between the cells"},
+        {75, 57, kGreen, "the second cell"},
+        {130, 57, kWhite, "right of the table"},
+        {20, 84, kRed, "the picture, stretched to its 40 x 20"},
+        {45, 84, kWhite, "right of the picture"},
+    };
+    for (const auto& p : probes) EXPECT_TRUE(near(b.pixel(p.x, p.y), p.expected)) << p.what << ": " << str(b.pixel(p.x, p.y));
+
+    // Right-aligned blue text ends near the right edge.
+    int blueRight = -1;
+    for (int y = 94; y < 120; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (near(b.pixel(x, y), kBlue, 60)) blueRight = std::max(blueRight, x);
+    EXPECT_GT(blueRight, 300);
+}
+
+TEST(HtmlLines, PunctuationStaysWithTheCharacterBeforeIt) {
+    // Three ideographs fill the 48-point box; the full stop may not begin the next line, so the
+    // third ideograph goes down with it and the first line's last em stays empty. An opening
+    // bracket likewise goes down with what follows it.
+    struct Case {
+        const char* text;
+        bool thirdEmInked;
+    } cases[] = {{"一二三四", true}, {"一二三。", false}, {"一二（三", false}};
+    for (const auto& c : cases) {
+        gfx::HtmlDocument doc(std::string("<body style='margin:0'><p style='margin:0;width:48px;font-size:16px'>") +
+                                  c.text + "</p></body>",
+                              "");
+        doc.layout(100);
+        gfx::Bitmap b(100, 60, kWhite);
+        cairo_surface_t* s = cairo_image_surface_create_for_data(b.data(), CAIRO_FORMAT_ARGB32, 100, 60, 400);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        doc.draw(cr, ui::Rect{0, 0, 100, 60});
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+        int ink = 0;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 34; x < 46; ++x) ink += dark(b.pixel(x, y)) ? 1 : 0;
+        EXPECT_EQ(ink > 0, c.thirdEmInked) << c.text << ": " << ink;
+        EXPECT_GT(doc.height(), 30) << c.text;
+    }
+}
+
+TEST_F(WebPageRender, AWidePageShrinksToTheViewOnlyWhenAsked) {
+    const std::string page = "<body style='margin:0'><div style='width:640px;height:100px;background:#ff0000'></div>"
+                             "<div style='width:640px;height:100px;background:#0000ff'></div></body>";
+    web->loadHTMLString(page);
+    settle();
+    gfx::Bitmap b = shot();
+    EXPECT_TRUE(near(b.pixel(300, 90), kRed)) << str(b.pixel(300, 90));
+    EXPECT_EQ(web->scrollView()->contentSize().width, 640);
+
+    web->setScalesPageToFit(true);
+    b = shot();
+    EXPECT_TRUE(near(b.pixel(300, 40), kRed)) << str(b.pixel(300, 40));
+    EXPECT_TRUE(near(b.pixel(300, 60), kBlue)) << str(b.pixel(300, 60));
+    EXPECT_TRUE(near(b.pixel(160, 150), kWhite)) << str(b.pixel(160, 150));
+    EXPECT_EQ(web->scrollView()->contentSize().width, 320);
+}
+
+TEST_F(WebPageRender, TheFileViewersImagePageShowsThePicture) {
+    std::string small = (app.dataRoot() / "照片.png").string();
+    std::string tall = (app.dataRoot() / "tall.png").string();
+    auto write = [](const std::string& path, int w, int h, Rgba c) {
+        auto png = gfx::encodePng(gfx::Bitmap(w, h, c));
+        return base::Files::writeFileAtomically(path, std::string(png.begin(), png.end()));
+    };
+    ASSERT_TRUE(write(small, 100, 50, kGreen));
+    ASSERT_TRUE(write(tall, 100, 900, kBlue));
+    const std::string head =
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" /><title>照片.png</title>";
+
+    // The picture fits: its own size as attributes.
+    web->setScalesPageToFit(true);
+    web->loadHTMLString(head + "</head><body><img src='file://" + small + "' width='100.000000' height='50.000000'></body></html>");
+    settle();
+    EXPECT_EQ(web->title(), "照片.png");
+    gfx::Bitmap b = shot();
+    EXPECT_TRUE(near(b.pixel(58, 33), kGreen)) << str(b.pixel(58, 33));
+    EXPECT_TRUE(near(b.pixel(120, 33), kWhite)) << str(b.pixel(120, 33));
+
+    // Too tall: a style rule gives its width, the height follows the picture's shape.
+    web->loadHTMLString(head + "<style type=\"text/css\">.customImg { width: 100px; }</style></head>"
+                               "<body><img class='customImg' src='file://" + tall + "'></body></html>");
+    settle();
+    b = shot();
+    EXPECT_GE(web->scrollView()->contentSize().height, 900);
+    EXPECT_TRUE(near(b.pixel(58, 400), kBlue)) << str(b.pixel(58, 400));
+}
+
+TEST_F(WebPageRender, APictureReplyIsDrawnInASmallWebView) {
+    // The picture code of the login check: a 60 x 20 web view loading a PNG reply.
+    testing::FakeServer server;
+    gfx::Bitmap code(60, 20, kWhite);
+    for (int y = 4; y < 16; ++y)
+        for (int x = 10; x < 50; ++x) code.setPixel(x, y, kBlue);
+    auto png = gfx::encodePng(code);
+    server.addPage("/tolva/tpcode", std::string(png.begin(), png.end()), "image/png");
+    server.start();
+    web->setFrame(ui::Rect{0, 0, 60, 20});
+    web->setBackgroundColor(ui::Color::clear());
+    web->loadRequest(server.baseUrl() + "/tolva/tpcode?pid=songxi");
+    ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return !web->isLoading(); }, 5));
+    gfx::Bitmap b = shot();
+    EXPECT_TRUE(near(b.pixel(30, 10), kBlue)) << str(b.pixel(30, 10));
+    EXPECT_TRUE(near(b.pixel(5, 10), kWhite)) << str(b.pixel(5, 10));
+
+    // A picture larger than the view is shrunk to its width.
+    web->loadData(std::string(png.begin(), png.end()), "image/png");
+    web->setFrame(ui::Rect{0, 0, 30, 10});
+    base::RunLoop::main().drain();
+    b = shot();
+    EXPECT_TRUE(near(b.pixel(15, 5), kBlue)) << str(b.pixel(15, 5));
+    EXPECT_TRUE(near(b.pixel(2, 5), kWhite, 40)) << str(b.pixel(2, 5));
+}
+
+TEST_F(WebPageRender, PdfPagesAreDrawnAsTheyScrollIntoView) {
+    web->loadData(makePdf({kRed, kBlue, kGreen}), "application/pdf");
+    settle();
+    auto page = web->pageView();
+    ASSERT_NE(page->pdf(), nullptr);
+    ASSERT_EQ(page->pdf()->pageCount(), 3);
+    gfx::Bitmap b = shot();
+    EXPECT_TRUE(near(b.pixel(160, 200), kRed)) << str(b.pixel(160, 200));
+    EXPECT_EQ(page->renderedPageCount(), 2u) << "the first page and the top of the second";
+
+    ui::Rect second = page->pdfPageFrame(1), third = page->pdfPageFrame(2);
+    EXPECT_GT(second.y(), page->pdfPageFrame(0).maxY());
+    web->scrollView()->setContentOffset(ui::Point{0, third.y()});
+    b = shot();
+    EXPECT_TRUE(near(b.pixel(160, 200), kGreen)) << str(b.pixel(160, 200));
+    EXPECT_EQ(page->renderedPageCount(), 1u) << "pages off screen give their pixels back";
+
+    // Pages are shown across the view's width.
+    EXPECT_NEAR(page->pdfPageFrame(0).width(), 320 - 2 * svc::WebPageView::kPageGap, 0.5);
+    EXPECT_GT(web->scrollView()->contentSize().height, 3 * second.height());
+}
+
+TEST_F(WebPageRender, DocumentsThatCannotBeDrawnShowOneLine) {
+    std::string pdf = makePdf({kRed});
+    auto png = gfx::encodePng(gfx::Bitmap(8, 8, kRed));
+    std::string brokenPng = std::string(png.begin(), png.begin() + 33) + "not the picture's data";
+    struct Case {
+        std::string bytes, mime, url, line;
+    } cases[] = {
+        {"PK\x03\x04 not really", "application/msword", "http://files.invalid/docs/%E6%8A%A5%E4%BB%B7%E5%8D%95.doc",
+         "无法显示“报价单.doc”（application/msword）"},
+        {pdf.substr(0, pdf.size() / 3), "application/pdf", "http://files.invalid/cut.pdf",
+         "无法显示“cut.pdf”（application/pdf）：文件已损坏"},
+        {encryptedPdf(), "application/pdf", "http://files.invalid/secret.pdf",
+         "无法显示“secret.pdf”（application/pdf）：文件有密码保护"},
+        {"GIF89a\x01\x00\x01\x00", "image/gif", "http://files.invalid/动图.gif", "无法显示“动图.gif”（image/gif）"},
+        {brokenPng, "image/png", "file:///tmp/broken.png", "无法显示“broken.png”（image/png）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        web->loadData(c.bytes, c.mime, {}, c.url);
+        settle();
+        EXPECT_EQ(web->pageView()->line(), c.line);
+        gfx::Bitmap b = shot();
+        int ink = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 320; ++x) ink += near(b.pixel(x, y), kWhite, 40) ? 0 : 1;
+        EXPECT_GT(ink, 50);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// The desktop window on a virtual X display (Xvfb, started here): a mouse click made through the
+// X server reaches the button under it, and closing the window ends the application. Skipped when
+// Xvfb or the X libraries are missing.
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "Shell/WindowFrontEnd.cpp"  // the front end is built into the executable only
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Button.h"
+#include "SdlRuntime.h"
+#include "testing/TestApp.h"
+#include "tests/Classes/Login/LoginFixture.h"
+
+namespace {
+
+// A private X server on a display number it picks itself.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x1200x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        pollfd p{fds[0], POLLIN, 0};
+        std::string number;
+        char c;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// Pointer events made through the X server's test extension, as a person's mouse makes them.
+class XPointer {
+public:
+    explicit XPointer(const std::string& display) {
+        x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        xtst_ = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!x11_ || !xtst_) return;
+        open_ = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
+        close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
+        flush_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XFlush"));
+        motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst_, "XTestFakeMotionEvent"));
+        button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeButtonEvent"));
+        if (open_ && close_ && flush_ && motion_ && button_) dpy_ = open_(display.c_str());
+    }
+    ~XPointer() {
+        if (dpy_) close_(dpy_);
+        if (xtst_) dlclose(xtst_);
+        if (x11_) dlclose(x11_);
+    }
+    bool ok() const { return dpy_ != nullptr; }
+    void click(int x, int y) {
+        motion_(dpy_, -1, x, y, 0);
+        button_(dpy_, 1, 1, 0);
+        button_(dpy_, 1, 0, 0);
+        flush_(dpy_);
+    }
+    // Presses at (x, y), moves by dy in steps, then lifts after holding still.
+    void drag(int x, int y, int dy) {
+        motion_(dpy_, -1, x, y, 0);
+        button_(dpy_, 1, 1, 0);
+        for (int i = 1; i <= 10; ++i) motion_(dpy_, -1, x, y + dy * i / 10, 0);
+        flush_(dpy_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        button_(dpy_, 1, 0, 0);
+        flush_(dpy_);
+    }
+    // One notch of the wheel towards the person (button 5).
+    void wheelDown(int x, int y) {
+        motion_(dpy_, -1, x, y, 0);
+        button_(dpy_, 5, 1, 0);
+        button_(dpy_, 5, 0, 0);
+        flush_(dpy_);
+    }
+
+private:
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* dpy_ = nullptr;
+    void* (*open_)(const char*) = nullptr;
+    int (*close_)(void*) = nullptr;
+    int (*flush_)(void*) = nullptr;
+    int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+    int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+// Pumps the front end until `done` or `seconds` have passed (events come from another process,
+// so this is real time).
+bool pumpUntil(shell::WindowFrontEnd& fe, const std::function<bool()>& done, double seconds = 5) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < end) {
+        fe.pump();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+TEST(DesktopWindow, AClickOnTheScreenTapsTheButtonAndClosingEndsTheApplication) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The window library's desktop-bus thread keeps blocks that the leak checker cannot trace to
+    // a library (no frame pointers there), so this run would report them as ours.
+    GTEST_SKIP() << "not run under the address sanitizer";
+#endif
+    if (!sdlAvailable()) GTEST_SKIP() << "the SDL library is not available";
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not available";
+    XPointer pointer(display.name());
+    if (!pointer.ok()) GTEST_SKIP() << "the X test extension is not available";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+
+    testing::TestApp app;
+    auto button = ui::Button::create(ui::ButtonType::RoundedRect, ui::Rect{100, 300, 120, 44});
+    button->setTitle("提交");
+    int pressed = 0;
+    button->addAction(ui::ControlEvent::TouchUpInside, [&](ui::Control&) { ++pressed; });
+    app.window().addSubview(button);
+
+    std::string why;
+    auto fe = shell::WindowFrontEnd::open(app.windowPtr(), shell::WindowFrontEnd::Options{2, "dravik test"}, &why);
+    ASSERT_TRUE(fe) << why;
+    EXPECT_GE(fe->frameCount(), 1u);
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(fe->sdlWindowId());
+    ASSERT_TRUE(sdlWindow);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdlWindow, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 1136);
+    int x = 0, y = 0;
+    pumpUntil(*fe, [&] {
+        SDL_GetWindowPosition(sdlWindow, &x, &y);
+        return false;
+    }, 0.3);
+
+    // Outside the button nothing happens; on it (window scale 2: points x 2) its action runs.
+    pointer.click(x + 20, y + 20);
+    pumpUntil(*fe, [&] { return pressed > 0; }, 0.3);
+    EXPECT_EQ(pressed, 0);
+    pointer.click(x + 160 * 2, y + 322 * 2);
+    EXPECT_TRUE(pumpUntil(*fe, [&] { return pressed > 0; })) << "the click did not reach the button";
+    EXPECT_EQ(pressed, 1);
+
+    // A drag and the wheel scroll the scroll view under the pointer.
+    auto scroll = ui::ScrollView::create(ui::Rect{0, 400, 320, 100});
+    scroll->setContentSize(ui::Size{320, 1000});
+    app.window().addSubview(scroll);
+    fe->pump();
+    pointer.drag(x + 160 * 2, y + 480 * 2, -60 * 2);
+    EXPECT_TRUE(pumpUntil(*fe, [&] { return !scroll->isDragging() && scroll->contentOffset().y > 0; }));
+    EXPECT_NEAR(scroll->contentOffset().y, 60, 8) << "the content follows the finger";
+    double before = scroll->contentOffset().y;
+    pointer.wheelDown(x + 160 * 2, y + 450 * 2);
+    EXPECT_TRUE(pumpUntil(*fe, [&] { return scroll->contentOffset().y > before + 1; }));
+    EXPECT_NEAR(scroll->contentOffset().y, before + 40, 1);
+
+    // A change to the tree is drawn on the next round.
+    std::uint64_t frames = fe->frameCount();
+    button->setTitle("已提交");
+    fe->pump();
+    EXPECT_GT(fe->frameCount(), frames);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    fe->handle(quit);
+    EXPECT_FALSE(fe->isOpen());
+    EXPECT_TRUE(ui::Application::shared().isTerminated());
+    fe.reset();
+    unsetenv("DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+}
+
+// The client itself in the window: the login screen's button, clicked through the X server, sends
+// the "login" request to the server.
+class DesktopLogin : public login_test::LoginTest {};
+
+TEST_F(DesktopLogin, AClickOnTheLoginButtonSendsTheLogin) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not run under the address sanitizer";
+#endif
+    if (!sdlAvailable()) GTEST_SKIP() << "the SDL library is not available";
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not available";
+    XPointer pointer(display.name());
+    if (!pointer.ok()) GTEST_SKIP() << "the X test extension is not available";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+
+    launch();
+    typeInto(box()->partyIdField(), "demo");
+    typeInto(box()->userIdField(), "u01");
+    typeInto(box()->pWordField(), "secret");
+    std::string why;
+    auto fe = shell::WindowFrontEnd::open(app_->windowPtr(), shell::WindowFrontEnd::Options{2, "dravik test"}, &why);
+    ASSERT_TRUE(fe) << why;
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(fe->sdlWindowId());
+    ASSERT_TRUE(sdlWindow);
+    int x = 0, y = 0;
+    pumpUntil(*fe, [&] {
+        SDL_GetWindowPosition(sdlWindow, &x, &y);
+        return false;
+    }, 0.3);
+
+    auto button = box()->loginButton();
+    ASSERT_TRUE(button);
+    const ui::Rect frame = button->convertRectTo(button->bounds(), nullptr);
+    pointer.click(x + static_cast<int>(frame.midX() * 2), y + static_cast<int>(frame.midY() * 2));
+    pumpUntil(*fe, [&] { return false; }, 0.3);
+    robot().waitForRequests(server_, "login");
+    EXPECT_EQ(server_.requestsFor("login").size(), 1u);
+
+    fe.reset();
+    unsetenv("DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+}
+
+TEST(DesktopWindow, WithoutADisplayItDeclinesAndSaysWhy) {
+    const char* saved = std::getenv("DISPLAY");
+    std::string keep = saved ? saved : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    testing::TestApp app;
+    std::string why;
+    EXPECT_FALSE(shell::WindowFrontEnd::open(app.windowPtr(), {}, &why));
+    EXPECT_NE(why.find("no display"), std::string::npos) << why;
+    if (saved) setenv("DISPLAY", keep.c_str(), 1);
+}
+
+}  // namespace
