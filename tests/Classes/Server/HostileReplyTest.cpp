@@ -137,5 +137,10 @@ TEST_F(ServerTest, AReplyAtTheCapTakesASmallMultipleOfItsSize) {
     const double multiple = static_cast<double>(grownKb) * 1024 / size;
     std::printf("reply of %.1f MB: peak memory grew by %.1f MB, %.1f times the reply\n", size / 1048576,
                 static_cast<double>(grownKb) / 1024, multiple);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's red zones, quarantine and shadow memory add to the peak.
+    EXPECT_LT(multiple, 16);
+#else
     EXPECT_LT(multiple, 12);
+#endif
 }

@@ -50,7 +50,7 @@ protected:
         request.timeout = 5;
         request.handleCookies = false;
         request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-        if (!cookie.empty()) request.headers.emplace_back("Cookie", cookie);
+        if (!cookie.empty()) request.headers.push_back({"Cookie", cookie});
         request.body = base::toJson(Value{{"opt", opt}, {"req", req}});
         auto result = net::sendSynchronous(request);
         EXPECT_TRUE(result.ok());

@@ -346,7 +346,7 @@ TEST_F(CardListTest, RowAndListButtonsRunThroughTheDispatcherWithTheirParameters
     listLayout["btn"] = json(R"([{"id":"exp","lbl":"导出"}])");
     server_.reply("getListData",
                   FakeServer::Reply::success(Value{
-                      {"rl", {record("A", "甲", {del}), record("B", "乙", {svc, del}), record("C", "丙", {locked}),
+                      {"rl", {record("A", "甲", Value::array({del})), record("B", "乙", {svc, del}), record("C", "丙", Value::array({locked})),
                               record("D", "丁")}},
                       {"btn", json(R"([{"id":"exp","url":{"actionType":"biz_service","sid":"S9"}}])")},
                       {"tp", 1}}));

@@ -97,7 +97,7 @@ TEST_F(CardListTest, PagesAppendedByDraggingAreSortedIntoTheRowsShown) {
 Value customReply(int page) {
     const Value del = json(R"({"id":"del","lbl":"删除","url":{"actionType":"delete"}})");
     Value rows = Value::array();
-    rows.push_back(record("K" + std::to_string(page), "拜访" + std::to_string(page), {del}));
+    rows.push_back(record("K" + std::to_string(page), "拜访" + std::to_string(page), Value::array({del})));
     rows.push_back(record("N" + std::to_string(page), "无按钮"));
     return Value{{"lbl", "本周拜访"},
                  {"item", layout()["item"]},
