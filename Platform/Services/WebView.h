@@ -289,6 +289,10 @@ private:
     const Handler* handlerFor(const WebRequest& request) const;
     std::string pageBase() const;
     void post(std::function<void(WebView&)> fn);
+    // The part of the page that is shown, read for its title, text and the pictures and style
+    // sheets it loads: at most kMaxLayoutBytes of it, so that a huge page costs no more than
+    // one of that size.
+    std::string shownPart() const;
     std::string readTitle() const;
     std::string readText() const;
     void ensureViews();
