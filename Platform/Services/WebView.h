@@ -162,7 +162,8 @@ public:
     static std::shared_ptr<WebView> create(ui::Rect frame = {}) { return std::make_shared<WebView>(frame); }
 
     std::string className() const override { return "WebView"; }
-    // The page's visible text: tags, scripts and styles left out, entities decoded, blanks collapsed.
+    // The page's visible text: tags, scripts and styles left out, entities decoded, blanks collapsed;
+    // like the title and the sub-resources, read only from the part of the page that is shown.
     std::string text() const override;
     void describeState(std::map<std::string, std::string>& out) const override;
 
