@@ -6,6 +6,10 @@
 //   BM_ReportPageFirstFrame   the web view's first frame after the page's bytes arrive: the page
 //                             read, parsed, laid out at 320 points and drawn at scale 2 into a
 //                             reused surface.
+//   BM_LargePageFirstFrame    the same for pages of more than the layout limit: /0 10 MB of
+//                             paragraphs, /1 10 MB in one text node, /2 100,000 nested tags,
+//                             and /3 a page of paragraphs just under the limit, the baseline:
+//                             a huge page should cost no more than this one.
 //   BM_PdfPageRenderBaseline  poppler drawing one page at the view's width at scale 2, alone.
 //   BM_PdfScrollFrame         one frame per iteration of a 50-page PDF scrolled end to end, 40
 //                             points per frame; pages are rendered as they come into view and
@@ -185,6 +189,43 @@ void BM_ReportPageFirstFrame(benchmark::State& state) {
     state.counters["page_height"] = height;
 }
 BENCHMARK(BM_ReportPageFirstFrame)->Unit(benchmark::kMillisecond);
+
+std::string largePage(int kind) {
+    std::string page = "<html><head><title>大页面</title></head><body>";
+    std::size_t size = kind == 3 ? svc::WebView::kMaxLayoutBytes - 64 : 10 * 1024 * 1024;
+    if (kind == 1) {
+        page += "<p>";
+        page.append(size, 'x');
+    } else if (kind == 2) {
+        for (int i = 0; i < 100000; ++i) page += "<div>";
+        page += "bottom";
+    } else {
+        while (page.size() + 64 < size) page += "<p>一行文字 <b>bold</b> and <i>more</i> text</p>\n";
+    }
+    return page + "</body></html>";
+}
+
+void BM_LargePageFirstFrame(benchmark::State& state) {
+    testing::TestApp app;
+    const std::string page = largePage(static_cast<int>(state.range(0)));
+    auto web = svc::WebView::create({0, 0, 320, 568});
+    web->setBackgroundColor(ui::Color::whiteColor());
+    app.window().addSubview(web);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    for (auto _ : state) {
+        web->loadData(page, "text/html", "UTF-8", "http://large.invalid/");
+        base::RunLoop::main().drain();
+        web->layoutIfNeeded();
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, kScale, kScale);
+        gfx::Renderer::draw(*web, cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+    }
+    cairo_surface_destroy(surface);
+    state.counters["bytes"] = static_cast<double>(page.size());
+}
+BENCHMARK(BM_LargePageFirstFrame)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 
 void BM_PdfPageRenderBaseline(benchmark::State& state) {
     auto pdf = gfx::PdfDocument::fromBytes(pdfOfPages(1));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +78,32 @@ void roundedPath(cairo_t* cr, const litehtml::position& p, const litehtml::borde
     cairo_close_path(cr);
 }
 
+// Widths of texts in each font, kept across pages (every page measures in the same family,
+// context and options): a page opened again, or pages of one kind such as reports with the same
+// columns, measure a text once. Emptied when it grows past kMaxWidths texts; one table per thread.
+class SharedWidths {
+public:
+    using Widths = std::unordered_map<std::string, int>;
+    static constexpr std::size_t kMaxWidths = 200000;
+
+    static Widths& of(const FontSpec& spec) { return byFont()[{spec.size, spec.bold, spec.italic}]; }
+    static void added() {
+        if (++count() <= kMaxWidths) return;
+        for (auto& [font, widths] : byFont()) widths.clear();
+        count() = 0;
+    }
+
+private:
+    static std::map<std::tuple<double, bool, bool>, Widths>& byFont() {
+        thread_local std::map<std::tuple<double, bool, bool>, Widths> widths;
+        return widths;
+    }
+    static std::size_t& count() {
+        thread_local std::size_t n = 0;
+        return n;
+    }
+};
+
 }  // namespace
 
 // ---- the container: litehtml's window onto fonts, images and the drawing context ----
@@ -100,7 +127,7 @@ public:
         unsigned decoration = 0;
         PangoLayout* layout = nullptr;
         double ascent = 0;
-        std::unordered_map<std::string, int> widths;
+        SharedWidths::Widths* widths = nullptr;
     };
     struct Image {
         cairo_surface_t* surface = nullptr;
@@ -149,6 +176,7 @@ public:
         pango_layout_set_font_description(f.layout, d);
         pango_font_description_free(d);
         f.ascent = TextMetrics::ascent(f.spec);
+        f.widths = &SharedWidths::of(f.spec);
         if (fm) {
             double line = TextMetrics::lineHeight(f.spec);
             fm->ascent = static_cast<int>(std::ceil(f.ascent));
@@ -167,14 +195,15 @@ public:
     int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) override {
         Font* f = font(hFont);
         if (!f || !text || !*text) return 0;
-        auto [it, fresh] = f->widths.try_emplace(text, 0);
-        if (fresh) {
-            pango_layout_set_text(f->layout, text, -1);
-            PangoRectangle logical;
-            pango_layout_get_extents(f->layout, nullptr, &logical);
-            it->second = static_cast<int>(std::ceil(logical.width / static_cast<double>(PANGO_SCALE) - 1e-6));
-        }
-        return it->second;
+        auto [it, fresh] = f->widths->try_emplace(text, 0);
+        if (!fresh) return it->second;
+        pango_layout_set_text(f->layout, text, -1);
+        PangoRectangle logical;
+        pango_layout_get_extents(f->layout, nullptr, &logical);
+        int width = static_cast<int>(std::ceil(logical.width / static_cast<double>(PANGO_SCALE) - 1e-6));
+        it->second = width;
+        SharedWidths::added();  // may empty the table, and `it` with it
+        return width;
     }
 
     void draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr hFont,

@@ -295,6 +295,17 @@ std::string limitNesting(const std::string& html, std::size_t maxDepth, bool* li
     return out;
 }
 
+std::string leadingPart(const std::string& html, std::size_t limit) {
+    if (html.size() <= limit) return html;
+    std::size_t cut = html.rfind('<', limit);
+    if (cut == std::string::npos || cut == 0) {
+        // No tag to end at: back off to the start of the character the limit falls in.
+        cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(html[cut]) & 0xC0) == 0x80) --cut;
+    }
+    return base::repairUtf8(html.substr(0, cut));
+}
+
 std::string declaredCharset(const std::string& html) {
     // The declaration counts only near the start of the document, as browsers look for it.
     std::string head = html.substr(0, 4096);

@@ -33,6 +33,10 @@ std::vector<std::string> visibleBlocks(const std::string& html, const std::strin
 // `html` with the tags of elements nested deeper than `maxDepth` left out (their text stays).
 // Returns the text unchanged when nothing is that deep; `limited` says whether anything went.
 std::string limitNesting(const std::string& html, std::size_t maxDepth, bool* limited = nullptr);
+// The first `limit` bytes of `html` or less: up to the last tag that begins within them (or
+// the limit itself when none does), never cutting a character in two. `html` itself when it
+// is no longer than `limit`.
+std::string leadingPart(const std::string& html, std::size_t limit);
 // The charset a <meta charset> or <meta http-equiv="Content-Type"> near the top declares, or "".
 std::string declaredCharset(const std::string& html);
 // `bytes` in `encoding` ("" or UTF-8, GBK, GB18030, Big5, ... any name iconv knows) as UTF-8.

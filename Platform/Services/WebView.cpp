@@ -260,9 +260,14 @@ void WebView::describeState(std::map<std::string, std::string>& out) const {
     if (loading_) out["loading"] = "1";
 }
 
+std::string WebView::shownPart() const {
+    if (isHtml(page_.mimeType)) return html::leadingPart(page_.data, kMaxLayoutBytes);
+    return base::repairUtf8(std::string_view(page_.data).substr(0, kMaxLayoutBytes));
+}
+
 std::string WebView::readTitle() const {
     if (!isTextual(page_.mimeType) && !page_.mimeType.empty()) return {};
-    auto tokens = tokenize(page_.data);
+    auto tokens = tokenize(shownPart());
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i].kind == Token::Start && tokens[i].name == "title") {
             if (i + 1 < tokens.size() && tokens[i + 1].kind == Token::Text)
@@ -275,9 +280,9 @@ std::string WebView::readTitle() const {
 
 std::string WebView::readText() const {
     if (page_.data.empty()) return {};
-    if (page_.mimeType == "text/plain") return collapseBlanks(page_.data);
+    if (page_.mimeType == "text/plain") return collapseBlanks(shownPart());
     std::string out;
-    for (const auto& block : visibleBlocks(page_.data, page_.mimeType)) {
+    for (const auto& block : visibleBlocks(shownPart(), page_.mimeType)) {
         if (!out.empty()) out += ' ';
         out += block;
     }
@@ -301,9 +306,9 @@ int WebView::estimatedContentHeight() const {
     double usable = std::max(1.0, bounds().size.width - 16);
     std::vector<std::string> blocks;
     if (page_.mimeType == "text/plain")
-        blocks.push_back(collapseBlanks(page_.data));
+        blocks.push_back(collapseBlanks(shownPart()));
     else
-        blocks = visibleBlocks(page_.data, page_.mimeType);
+        blocks = visibleBlocks(shownPart(), page_.mimeType);
     int lines = 0;
     for (const auto& block : blocks) {
         if (block.empty()) continue;
@@ -607,7 +612,7 @@ void WebView::startSubresources(std::uint64_t loadId) {
     subresources_.clear();
     if (page_.mimeType != "text/html" && page_.mimeType != "application/xhtml+xml") return;
     std::string baseURL = pageBase();
-    for (const auto& t : tokenize(page_.data)) {
+    for (const auto& t : tokenize(shownPart())) {
         if (t.kind != Token::Start) continue;
         std::string ref;
         if (t.name == "img" || t.name == "script")
@@ -820,14 +825,7 @@ void WebView::showPage() {
     if (isHtml(mime) || isTextual(mime)) {
         std::string source;
         if (isHtml(mime)) {
-            source = page_.data;
-            if (source.size() > kMaxLayoutBytes) {
-                // Laid out up to the last tag that begins within the limit.
-                std::size_t cut = source.rfind('<', kMaxLayoutBytes);
-                source.resize(cut == std::string::npos || cut == 0 ? kMaxLayoutBytes : cut);
-                source = base::repairUtf8(source);
-            }
-            source = html::limitNesting(source, kMaxNesting);
+            source = html::limitNesting(shownPart(), kMaxNesting);
             // Linked style sheets are fetched with the pictures; the page is read again when
             // they are all at hand.
             std::string base;
@@ -840,8 +838,7 @@ void WebView::showPage() {
                 startFetch(resourceURL(decodeEntities(attribute(t, "href")), base), true);
             }
         } else {
-            std::string text = page_.data.substr(0, std::min(page_.data.size(), kMaxLayoutBytes));
-            source = "<pre style=\"white-space: pre-wrap; margin: 0\">" + escapeHtml(base::repairUtf8(text)) + "</pre>";
+            source = "<pre style=\"white-space: pre-wrap; margin: 0\">" + escapeHtml(shownPart()) + "</pre>";
         }
         layoutSource_ = std::move(source);
         buildHtml();

@@ -162,7 +162,8 @@ public:
     static std::shared_ptr<WebView> create(ui::Rect frame = {}) { return std::make_shared<WebView>(frame); }
 
     std::string className() const override { return "WebView"; }
-    // The page's visible text: tags, scripts and styles left out, entities decoded, blanks collapsed.
+    // The page's visible text: tags, scripts and styles left out, entities decoded, blanks collapsed;
+    // like the title and the sub-resources, read only from the part of the page that is shown.
     std::string text() const override;
     void describeState(std::map<std::string, std::string>& out) const override;
 
@@ -289,6 +290,10 @@ private:
     const Handler* handlerFor(const WebRequest& request) const;
     std::string pageBase() const;
     void post(std::function<void(WebView&)> fn);
+    // The part of the page that is shown, read for its title, text and the pictures and style
+    // sheets it loads: at most kMaxLayoutBytes of it, so that a huge page costs no more than
+    // one of that size.
+    std::string shownPart() const;
     std::string readTitle() const;
     std::string readText() const;
     void ensureViews();

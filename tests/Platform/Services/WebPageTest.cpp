@@ -207,7 +207,7 @@ TEST_F(WebPageTest, HostileInputEndsInAPageOrALine) {
     view->loadHTMLString(deep);
     drain();
     EXPECT_GT(pageHeight(), 0);
-    EXPECT_EQ(view->text(), "bottom");
+    EXPECT_EQ(view->text(), "") << "the text sits past the layout limit: neither shown nor read";
 
     view->loadHTMLString(big);
     drain();
@@ -224,6 +224,23 @@ TEST_F(WebPageTest, HostileInputEndsInAPageOrALine) {
 }
 
 // ---- reading HTML text ----
+
+TEST(HtmlText, TheLeadingPartEndsBeforeATagOrOnACharacter) {
+    struct Case {
+        std::string html;
+        std::size_t limit;
+        std::string expected;
+    } cases[] = {
+        {"<p>short</p>", 64, "<p>short</p>"},
+        {"<p>one</p><p>two</p>", 14, "<p>one</p>"},  // the limit falls inside the second <p>
+        {"一二三四", 7, "一二"},                      // no tag: the third character is not cut
+        {"<p>一二三四", 1, "<"},                      // a tag only at the start: the limit itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(svc::html::leadingPart(c.html, c.limit), c.expected);
+    }
+}
 
 TEST(HtmlText, DeepMarkupIsFlattenedBelowTheLimit) {
     struct Case {

@@ -225,6 +225,27 @@ TEST_F(WebViewTest, BrokenMarkupIsReadAsFarAsItGoes) {
     }
 }
 
+TEST_F(WebViewTest, AHugePageIsReadOnlyAsFarAsItIsShown) {
+    // Past the layout limit nothing is shown, so nothing there is fetched or read either: a
+    // picture, a style sheet and text that sit after it stay out.
+    const std::string head = "<html><head><title>T</title></head><body><img src='early.png'>";
+    const std::string tail = "<img src='late.png'><link rel=stylesheet href='late.css'><p>LATE</p></body></html>";
+    std::string paragraphs = head, oneTextNode = head + "<p>";
+    while (paragraphs.size() < 10 * 1024 * 1024) paragraphs += "<p>一行文字 <b>bold</b> text</p>\n";
+    oneTextNode.append(10 * 1024 * 1024, 'x');
+    std::string nested = head;
+    for (int i = 0; i < 100000; ++i) nested += "<div>";
+    for (const std::string* page : {&paragraphs, &oneTextNode, &nested}) {
+        view->loadHTMLString(*page + tail, "http://h/");
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(view->pageData().size(), page->size() + tail.size()) << "the document itself is kept whole";
+        EXPECT_EQ(view->subresourceURLs(), (std::vector<std::string>{"http://h/early.png"}));
+        EXPECT_EQ(view->title(), "T");
+        EXPECT_EQ(view->text().find("LATE"), std::string::npos);
+        EXPECT_LE(view->text().size(), WebView::kMaxLayoutBytes);
+    }
+}
+
 TEST_F(WebViewTest, ThePageHeightFollowsTheTextAtTheViewsWidth) {
     view->setFrame({0, 0, 320, 44});
     std::string wide;
