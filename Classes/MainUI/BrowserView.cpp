@@ -1,4 +1,4 @@
-#include "MainUI/BrowserView.h"
+#include "Classes/MainUI/BrowserView.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "MainUI/DKFileWebViewController.h"
+#include "Classes/MainUI/DKFileWebViewController.h"
 
-#include "Core/DKClassRegistry.h"
+#include "Classes/Core/DKClassRegistry.h"
 #include "Platform/Base/Bundle.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"

@@ -1,13 +1,13 @@
-#include "MainUI/DKWebViewController.h"
+#include "Classes/MainUI/DKWebViewController.h"
 
 #include <array>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "Core/DKClassRegistry.h"
-#include "Core/DravikAppDelegate.h"
-#include "MainUI/ZrProgressHUD.h"
+#include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/MainUI/ZrProgressHUD.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Text.h"
 #include "Platform/Base/Value.h"
@@ -16,7 +16,7 @@
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/NavigationController.h"
-#include "Server/DKProxyHttpClient.h"
+#include "Classes/Server/DKProxyHttpClient.h"
 
 namespace {
 

@@ -76,8 +76,15 @@ TEST(TreeNodeList, BadEntriesAreSkippedAndDeepNestingIsCutOff) {
     EXPECT_EQ(list.at(0)->text("lbl"), "5");
     EXPECT_FALSE(list.at(1)->hasChildrenKey());
 
+    // Deeper than the cut-off, built by moving each level in (no deep copies on the way).
     Value deep = Value::array({Value{{"id", "leaf"}}});
-    for (int i = 0; i < 2000; ++i) deep = Value::array({Value{{"id", std::to_string(i)}, {"ns", deep}}});
+    for (int i = 0; i < DKTreeNodeList::kMaxDepth + 50; ++i) {
+        Value node = Value::object();
+        node["id"] = std::to_string(i);
+        node["ns"] = std::move(deep);
+        deep = Value::array();
+        deep.push_back(std::move(node));
+    }
     list.setRoots(deep);
     int depth = 0;
     for (const DKTreeNode* n = list.at(0).get(); n->children && !n->children->empty(); n = n->children->front().get())
