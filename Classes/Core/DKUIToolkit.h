@@ -200,6 +200,10 @@ public:
     // The entries of every row at once (a card list lays out its page this way): the layout's
     // fields are read once for all rows.
     static DKCardPage cardEntriesOfRows(const base::Value& layout, const base::Value& rows, double cellWidth);
+    // The height of every row's card (the cellHeight of its last entry, 0 when the layout shows no
+    // item), without building the entries: what a table needs before it asks for any cell.
+    static std::vector<double> cardHeightsOfRows(const base::Value& layout, const base::Value& rows,
+                                                 double cellWidth);
     // The card row of `entries`; `imagesCache` keeps the picture views by "<row>-<key>".
     static std::shared_ptr<ui::TableViewCell>
     getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(

@@ -78,15 +78,20 @@ std::vector<CardItem> cardItems(const Value& layout) {
     return out;
 }
 
-// Appends the entries of one record's card to `entries`.
-void layoutCard(const std::vector<CardItem>& items, const Value& row, double cellWidth,
-                std::vector<DKCardEntry>& entries) {
+// Lays out one record's card. With `entries` the card's entries are appended to it; without, only
+// what decides the card's height is read (a field's texts and colours are not), and the answer is
+// the height the last entry would have had (0 when the layout shows no field).
+double layoutCard(const std::vector<CardItem>& items, const Value& row, double cellWidth,
+                  std::vector<DKCardEntry>* entries) {
     const double lineWidth = cellWidth - 30;
     const long long lineWidthInt = truncated(cellWidth) - 30;
     double lineTop = 0, previousHeight = 0, used = 0, height = 0;
     int order = 1;
-    const std::string rowKey = base::textAt(row, "key");
+    const bool full = entries != nullptr;
+    const std::string rowKey = full ? base::textAt(row, "key") : std::string();
     const Value* rowData = base::dictAt(row, "data");
+    DKCardEntry scratch;
+    double last = 0;
 
     for (const CardItem& c : items) {
         const Value* fieldData = rowData ? base::member(*rowData, c.name) : nullptr;
@@ -99,17 +104,21 @@ void layoutCard(const std::vector<CardItem>& items, const Value& row, double cel
         const Value* rowStyle = present("row");
         const Value* fontSizeStyle = present("font_size");
 
-        DKCardEntry& e = entries.emplace_back();
-        e.key = rowKey;
-        e.fieldType = c.type;
+        // Only these types' heights depend on the shown text.
+        const bool textSetsHeight = isOneOf(c.letter, {"H", "K", "I", "L"});
+        DKCardEntry& e = full ? entries->emplace_back() : (scratch = DKCardEntry{}, scratch);
+        if (full) {
+            e.key = rowKey;
+            e.fieldType = c.type;
+        }
         e.row = rowStyle ? base::intValue(*rowStyle) : 1;
         if (c.letter == "S") {
             e.isPicture = true;
-            e.pictureData = fieldData ? *fieldData : Value();
-            e.cellHeight = height;
+            if (full) e.pictureData = fieldData ? *fieldData : Value();
+            e.cellHeight = last = height;
             continue;
         }
-        if (!fieldData || fieldData->is_null()) {
+        if (!fieldData || fieldData->is_null() || (!full && !textSetsHeight)) {
         } else if (c.convert) {
             // Read only: without options nothing is written back.
             e.value = DKUIToolkit::convertValue_fieldData_selectOption(*c.item, const_cast<Value&>(*fieldData), nullptr);
@@ -120,13 +129,15 @@ void layoutCard(const std::vector<CardItem>& items, const Value& row, double cel
         }
         const double widthPercent = widthStyle ? base::doubleValue(*widthStyle) : 100.0;
         e.fontSize = fontSizeStyle ? base::doubleValue(*fontSizeStyle) / 0.75 : 16.0;
-        const Value& st = style ? *style : kEmptyObject;
-        e.fontColor = base::textAt(st, "font_color", "000000");
-        e.fontStyle = base::textAt(st, "font_style", "S");
-        e.fontAlign = base::textAt(st, "font_align");
+        if (full) {
+            const Value& st = style ? *style : kEmptyObject;
+            e.fontColor = base::textAt(st, "font_color", "000000");
+            e.fontStyle = base::textAt(st, "font_style", "S");
+            e.fontAlign = base::textAt(st, "font_align");
+        }
 
         double fieldHeight = (e.fontSize + 6) * e.row;
-        if (isOneOf(c.letter, {"H", "K", "I", "L"}) && e.value.find("::") != std::string::npos)
+        if (textSetsHeight && e.value.find("::") != std::string::npos)
             fieldHeight = 28.0 * e.row;
         const double width = lineWidth * widthPercent / 100;
         used += width;
@@ -154,9 +165,10 @@ void layoutCard(const std::vector<CardItem>& items, const Value& row, double cel
             height = lineTop + fieldHeight;
             ++order;
         }
-        e.cellHeight = height;
+        e.cellHeight = last = height;
         previousHeight = fieldHeight;
     }
+    return last;
 }
 
 }  // namespace
@@ -168,7 +180,7 @@ std::vector<DKCardEntry> DKUIToolkit::cardEntries(const Value& layout, const Val
     const std::vector<CardItem> items = cardItems(layout);
     std::vector<DKCardEntry> entries;
     entries.reserve(items.size());
-    layoutCard(items, *row, cellWidth, entries);
+    layoutCard(items, *row, cellWidth, &entries);
     return entries;
 }
 
@@ -179,10 +191,19 @@ DKCardPage DKUIToolkit::cardEntriesOfRows(const Value& layout, const Value& rows
     page.entries.reserve(rows.size() * items.size());
     page.rowEnds.reserve(rows.size());
     for (const Value& row : rows) {
-        layoutCard(items, row, cellWidth, page.entries);
+        layoutCard(items, row, cellWidth, &page.entries);
         page.rowEnds.push_back(page.entries.size());
     }
     return page;
+}
+
+std::vector<double> DKUIToolkit::cardHeightsOfRows(const Value& layout, const Value& rows, double cellWidth) {
+    std::vector<double> heights;
+    if (!rows.is_array()) return heights;
+    const std::vector<CardItem> items = cardItems(layout);
+    heights.reserve(rows.size());
+    for (const Value& row : rows) heights.push_back(layoutCard(items, row, cellWidth, nullptr));
+    return heights;
 }
 
 Value DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(const Value& layout, const Value& rows, int rowIndex,

@@ -155,15 +155,20 @@ TEST(ListStateRows, PageCountAndBadRowsFromTheServer) {
          Value{{"rl", Value::array({rec("a"), 5, "b", nullptr, Value::array(), rec("c")})}}, 1, {"a", "c"}},
         {"reply not a dictionary", Value::array({rec("a")}), 1, {}},
     };
-    for (const Case& c : cases) {
-        ListState s = stateFor(Value::object());
-        s.beginRequest();
-        s.applyReply(reply({"old"}));
-        s.beginRequest();
-        s.applyReply(c.reply);
-        EXPECT_EQ(s.totalPage(), c.totalPage) << c.name;
-        EXPECT_EQ(keysOf(s), c.rows) << c.name;
-        EXPECT_EQ(s.isEmpty(), c.rows.empty()) << c.name;
+    // A reply the caller keeps is copied from, one it hands over has its records moved out.
+    for (const bool handedOver : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(handedOver ? "handed over" : "kept");
+            ListState s = stateFor(Value::object());
+            s.beginRequest();
+            s.applyReply(reply({"old"}));
+            s.beginRequest();
+            if (handedOver) s.applyReply(Value(c.reply));
+            else s.applyReply(c.reply);
+            EXPECT_EQ(s.totalPage(), c.totalPage) << c.name;
+            EXPECT_EQ(keysOf(s), c.rows) << c.name;
+            EXPECT_EQ(s.isEmpty(), c.rows.empty()) << c.name;
+        }
     }
 }
 

@@ -136,6 +136,42 @@ TEST(CardLayout, APageLaidOutAtOnceMatchesEachRowLaidOutAlone) {
     EXPECT_EQ(DKUIToolkit::cardEntriesOfRows(card.layout, json("{}"), 320).rowCount(), 0u);
 }
 
+// The heights a table asks for come without building the entries, so they must be the entries'
+// own: an option field's icon text, a field's lines, a picture as the last field, a record
+// without data and a line that overflows each change the card's height.
+TEST(CardLayout, HeightsAloneMatchTheLaidOutEntries) {
+    Card card;
+    card.field("H", json(R"({"width":50,"font_size":30})"), "1").text(60).field("T", json(R"({"width":100})"));
+    card.layout["item"][0]["fld"]["so"] = json(R"({"list":[{"v":"1","t":"红","icon":"r.png"},{"v":"2","t":"绿"}]})");
+    card.layout["item"].push_back(json(R"({"v":true,"fld":{"name":"pic","type":"S"}})"));
+    const Value first = card.rows[0];
+    auto variant = [&](const char* key, const char* field, Value data) {
+        Value row = first;
+        row["key"] = key;
+        if (field) row["data"][field] = std::move(data);
+        card.rows.push_back(std::move(row));
+    };
+    variant("no icon", "f0", json(R"({"value":"2","style":{"width":50,"font_size":30}})"));
+    variant("two lines", "f2", json(R"({"value":"x","style":{"width":100,"row":3}})"));
+    variant("picture", "pic", json(R"({"fi":[{"fname":"p.png"}]})"));
+    card.rows.push_back(json(R"({"key":"no data"})"));
+
+    for (double width : {320.0, 100.0, 30.0}) {
+        SCOPED_TRACE(width);
+        const std::vector<double> heights = DKUIToolkit::cardHeightsOfRows(card.layout, card.rows, width);
+        const DKCardPage page = DKUIToolkit::cardEntriesOfRows(card.layout, card.rows, width);
+        ASSERT_EQ(heights.size(), page.rowCount());
+        for (std::size_t r = 0; r < heights.size(); ++r)
+            EXPECT_DOUBLE_EQ(heights[r], page.row(r).back().cellHeight) << card.rows[r]["key"];
+    }
+    // The icon's text is what sets the first card apart from the second.
+    const std::vector<double> heights = DKUIToolkit::cardHeightsOfRows(card.layout, card.rows, 320);
+    EXPECT_NE(heights[0], heights[1]);
+    EXPECT_TRUE(DKUIToolkit::cardHeightsOfRows(json(R"({"item":[]})"), card.rows, 320) ==
+                std::vector<double>(card.rows.size(), 0.0));
+    EXPECT_TRUE(DKUIToolkit::cardHeightsOfRows(card.layout, json("{}"), 320).empty());
+}
+
 TEST(CardLayout, MissingRowsAndItemsGiveNoEntries) {
     Card card;
     card.text(100);

@@ -71,14 +71,36 @@ ListRequest ListState::beginRequest() {
     return ListRequest{dataObjectName_, layoutName_, queryFilter_, page_};
 }
 
+bool ListState::replyReplacesRows() const {
+    return loading_ ? requestReplaces_ : (mode_ == Mode::PageBar || dragListLastAndMore_ || dataRefresh_ || page_ == 1);
+}
+
 void ListState::applyReply(const base::Value& reply) {
-    bool replace = loading_ ? requestReplaces_
-                            : (mode_ == Mode::PageBar || dragListLastAndMore_ || dataRefresh_ || page_ == 1);
-    if (replace) rows_ = base::Value::array();
+    if (replyReplacesRows()) rows_ = base::Value::array();
     if (const base::Value* rl = base::arrayAt(reply, "rl")) {
         for (const base::Value& record : *rl)
             if (record.is_object()) rows_.push_back(record);
     }
+    applyReplyRest(reply);
+}
+
+void ListState::applyReply(base::Value&& reply) {
+    if (replyReplacesRows()) rows_ = base::Value::array();
+    if (base::Value* rl = reply.is_object() ? base::member(reply, "rl") : nullptr; rl && rl->is_array()) {
+        auto& records = rl->get_ref<base::Value::array_t&>();
+        if (rows_.empty() && std::all_of(records.begin(), records.end(), [](const base::Value& r) { return r.is_object(); })) {
+            rows_ = std::move(*rl);  // the common case: the whole array is the rows
+        } else {
+            rows_.get_ref<base::Value::array_t&>().reserve(rows_.size() + records.size());
+            for (base::Value& record : records)
+                if (record.is_object()) rows_.push_back(std::move(record));
+        }
+        *rl = base::Value::array();
+    }
+    applyReplyRest(reply);
+}
+
+void ListState::applyReplyRest(const base::Value& reply) {
     totalPage_ = std::max(1, base::intAt(reply, "tp", 1));
     loadedPage_ = loading_ ? requestedPage_ : page_;
     loading_ = false;

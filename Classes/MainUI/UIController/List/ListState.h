@@ -93,6 +93,8 @@ public:
     bool isLoading() const { return loading_; }
     // The "getListData" reply ("res"): rows, page count, list buttons, title.
     void applyReply(const base::Value& reply);
+    // The same, moving the records out of a reply the caller hands over.
+    void applyReply(base::Value&& reply);
     // The request failed: the page goes back to the one whose rows are shown, loading ends.
     void failRequest();
     // The page of the rows last received; 0 before the first reply.
@@ -141,6 +143,9 @@ public:
 
 private:
     bool moveTo(int page);
+    // applyReply's steps: which rows go, and what the reply says besides its records.
+    bool replyReplacesRows() const;
+    void applyReplyRest(const base::Value& reply);
 
     std::string dataObjectName_;
     std::string layoutName_;

@@ -180,6 +180,31 @@ TEST_F(CardListTest, CardHeightsComeFromTheCardLayoutAndThePicture) {
     EXPECT_EQ(rowHeights(*empty)[0], 0);
 }
 
+// A reply handed over to the screen gives up its records instead of being copied; the screen must
+// show exactly what it shows for a reply the caller keeps: rows, heights, cards and buttons.
+TEST_F(CardListTest, AReplyHandedOverShowsAsOneKept) {
+    Value listLayout = layout(0, true);
+    listLayout["btn"] = json(R"([{"id":"new","lbl":"新建"}])");
+    Value rows = Value::array();
+    rows.push_back(record("A", "松溪茶业", json(R"([{"id":"v","url":{"actionType":"forward_view"}}])"), 18, 2));
+    rows.push_back(5);  // not a record: left out either way
+    rows.push_back(record("B", "武夷山岩茶合作社"));
+    rows[2]["data"]["name"]["style"]["width"] = 100;
+    const Value reply{{"rl", rows}, {"tp", 4}, {"btn", json(R"([{"id":"new"}])")}, {"csty", {{"label", "拜访"}}}};
+    server_.reply("getListData", FakeServer::Reply::success(reply));
+
+    auto kept = open(AListController::initWithStyle(0), listLayout);
+    auto handedOver = open(AListController::initWithStyle(0), listLayout);
+    ASSERT_TRUE(handedOver->getDataFromServerSuccess(Value(reply)));
+    ASSERT_TRUE(kept->getDataFromServerSuccess(reply));
+
+    EXPECT_EQ(handedOver->listData(), kept->listData());
+    EXPECT_EQ(handedOver->listData().size(), 2u);
+    EXPECT_EQ(rowHeights(*handedOver), rowHeights(*kept));
+    EXPECT_EQ(handedOver->title(), kept->title());
+    EXPECT_EQ(automation::dumpView(*handedOver->view(), {true, -1}), automation::dumpView(*kept->view(), {true, -1}));
+}
+
 TEST_F(CardListTest, ThePictureSizeComesFromTheFirstRecordAndFitsTheScreen) {
     struct Case {
         Value style;

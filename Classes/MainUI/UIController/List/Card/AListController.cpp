@@ -183,10 +183,19 @@ void AListController::requestPage(const ListRequest& request) {
 bool AListController::getDataFromServerSuccess(const Value& result) {
     static const Value kNoReply = Value::object();
     const Value& reply = result.is_object() ? result : kNoReply;
-    tableview()->setBackgroundColor(DKUserDefaults::instance().listViewCellRectColor_Even());
-
     // Rows replaced or appended, page count, the list buttons less the footer's.
     state_.applyReply(reply);
+    return showReply();
+}
+
+bool AListController::getDataFromServerSuccess(Value&& result) {
+    if (!result.is_object()) return getDataFromServerSuccess(static_cast<const Value&>(result));
+    state_.applyReply(std::move(result));
+    return showReply();
+}
+
+bool AListController::showReply() {
+    tableview()->setBackgroundColor(DKUserDefaults::instance().listViewCellRectColor_Even());
     refreshFinished();
 
     if (pageBar_) pageBar_->setHidden(false);
@@ -318,7 +327,9 @@ void AListController::measureImages() {
 
 void AListController::layOutCards() {
     aListInfo_.clear();
-    cards_ = DKUIToolkit::cardEntriesOfRows(listLayout_, state_.rows(), cellWidth_);
+    cardsLayout_ = listLayout_;
+    cardsWidth_ = cellWidth_;
+    cardHeights_ = DKUIToolkit::cardHeightsOfRows(cardsLayout_, state_.rows(), cardsWidth_);
 }
 
 // ======================================================================== paging
@@ -524,14 +535,12 @@ Value AListController::rowButtonsOf(int row) {
 }
 
 int AListController::tableView_numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(std::min(state_.rowCount(), cards_.rowCount()));
+    return static_cast<int>(std::min(state_.rowCount(), cardHeights_.size()));
 }
 
 double AListController::cardHeightOfRow(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= cards_.rowCount()) return 0;
-    const auto entries = cards_.row(static_cast<std::size_t>(row));
-    if (entries.empty()) return 0;
-    return entries.back().cellHeight;
+    if (row < 0 || static_cast<std::size_t>(row) >= cardHeights_.size()) return 0;
+    return cardHeights_[static_cast<std::size_t>(row)];
 }
 
 double AListController::rowHeightFor(double h) {
@@ -553,8 +562,9 @@ const Value& AListController::entriesOfRow(int row) {
     auto it = aListInfo_.find(row);
     if (it != aListInfo_.end()) return it->second;
     Value entries = Value::array();
-    if (row >= 0 && static_cast<std::size_t>(row) < cards_.rowCount()) {
-        for (const DKCardEntry& e : cards_.row(static_cast<std::size_t>(row))) entries.push_back(e.toValue());
+    if (row >= 0 && static_cast<std::size_t>(row) < cardHeights_.size()) {
+        for (const DKCardEntry& e : DKUIToolkit::cardEntries(cardsLayout_, state_.rows(), row, cardsWidth_))
+            entries.push_back(e.toValue());
     }
     return aListInfo_.emplace(row, std::move(entries)).first->second;
 }

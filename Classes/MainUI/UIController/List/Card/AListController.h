@@ -82,6 +82,8 @@ public:
 
     // ---- server answers ----
     bool getDataFromServerSuccess(const base::Value& result) override;
+    // The same for a reply the caller hands over: its rows move into the list instead of being copied.
+    bool getDataFromServerSuccess(base::Value&& result);
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
 
     // ---- paging ----
@@ -201,8 +203,13 @@ protected:
     std::map<std::string, std::shared_ptr<ui::View>> imagesCache_;
     int actionSheetFlag_ = -1;
 
-    // The cards of the rows shown, laid out at each reply.
-    DKCardPage cards_;
+    // Shows what the list state took from a reply.
+    bool showReply();
+    // The height of each row's card, worked out at each reply; a row's entries
+    // are laid out when its cell is first asked for, with the layout and width the heights had.
+    std::vector<double> cardHeights_;
+    base::Value cardsLayout_ = base::Value::object();
+    double cardsWidth_ = 0;
     // Picture downloads of the current request, by image cache key.
     std::map<std::string, std::shared_ptr<DKServer2ViewDelegate>> pictureLoads_;
     std::shared_ptr<ui::Button> backImageButton_;
