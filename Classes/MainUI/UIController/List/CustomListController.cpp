@@ -7,6 +7,7 @@
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/UIController/List/ListQuery.h"
 #include "Classes/MainUI/UIController/List/Card/AListController.h"
 #include "Classes/MainUI/UIController/List/CustomAListController.h"
 #include "Classes/MainUI/UIController/List/Grid/CustomListCell.h"
@@ -185,16 +186,11 @@ void CustomListController::reload(ui::BarButtonItem&) {
 }
 
 void CustomListController::search(ui::BarButtonItem&) {
-    const DKClass* cls = DKUserDefaults::instance().class_("QueryController");
-    auto query = cls ? cls->create<DKViewController>(0) : nullptr;
-    auto* setUp = dynamic_cast<DKQueryScreen*>(query.get());
-    if (!setUp) {
+    auto query = makeListQueryScreen(listLayout_, state_.queryFilter());
+    if (!query) {
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
         return;
     }
-    setUp->setListLayout(listLayout_);
-    setUp->setQueryFilter(state_.queryFilter());
-    setUp->setQueryFirst(false);
     if (auto nav = navigationController()) nav->pushViewController(query, true);
 }
 

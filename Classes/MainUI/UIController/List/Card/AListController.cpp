@@ -8,6 +8,7 @@
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/UIController/List/ListQuery.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Files.h"
@@ -364,16 +365,11 @@ void AListController::reload(ui::BarButtonItem&) {
 }
 
 void AListController::search(ui::BarButtonItem&) {
-    const DKClass* cls = DKUserDefaults::instance().class_("QueryController");
-    auto query = cls ? cls->create<DKViewController>(0) : nullptr;
-    auto* setUp = dynamic_cast<DKQueryScreen*>(query.get());
-    if (!setUp) {
+    auto query = makeListQueryScreen(listLayout_, state_.queryFilter());
+    if (!query) {
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
         return;
     }
-    setUp->setListLayout(listLayout_);
-    setUp->setQueryFilter(state_.queryFilter());
-    setUp->setQueryFirst(false);
     if (auto nav = navigationController()) nav->pushViewController(query, true);
 }
 

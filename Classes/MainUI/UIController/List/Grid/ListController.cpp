@@ -8,6 +8,7 @@
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/UIController/List/ListQuery.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/UI/Button.h"
@@ -186,20 +187,12 @@ void ListController::showEmptyLabel() {
 // ---- paging ----
 
 void ListController::search(ui::BarButtonItem&) {
-    try {
-        const DKClass* cls = DKUserDefaults::instance().class_("QueryController");
-        if (!cls) throw base::Exception(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
-        std::shared_ptr<ui::ViewController> screen = cls->create<DKViewController>(0);
-        if (!screen) screen = cls->create<ui::ViewController>();
-        auto* query = dynamic_cast<DKQueryScreen*>(screen.get());
-        if (!query) throw base::Exception(DKUrlProcess::kScreenClassException, "the screen QueryController cannot be set up");
-        query->setListLayout(state_->listLayout());
-        query->setQueryFilter(state_->queryFilter());
-        query->setQueryFirst(false);
-        if (auto nav = navigationController()) nav->pushViewController(screen, true);
-    } catch (const base::Exception& e) {
-        showCaught(e.name(), e.reason());
+    auto query = makeListQueryScreen(state_->listLayout(), state_->queryFilter());
+    if (!query) {
+        showCaught(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
+        return;
     }
+    if (auto nav = navigationController()) nav->pushViewController(query, true);
 }
 
 bool ListController::getNextData() {

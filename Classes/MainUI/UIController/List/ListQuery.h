@@ -1,0 +1,11 @@
+#pragma once
+// The search of a list screen: the registered query screen, set up for the list it searches
+// (its layout and current filter, the list already open below it).
+#include <memory>
+
+#include "Platform/Base/Value.h"
+#include "Platform/UI/ViewController.h"
+
+// The "QueryController" screen set up for `layout` and `filter`; nullptr when no screen of that
+// name is registered or the one registered cannot be set up as a query screen.
+std::shared_ptr<ui::ViewController> makeListQueryScreen(const base::Value& layout, const base::Value& filter);
