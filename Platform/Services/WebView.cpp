@@ -909,11 +909,12 @@ void WebView::buildHtml() {
             };
             auto page = std::make_shared<std::unique_ptr<gfx::HtmlDocument>>(std::make_unique<gfx::HtmlDocument>(
                 source, pageBaseURL, namePicture, findSheet, gfx::HtmlDocument::Fonts::Private));
-            (*page)->layout(std::max(1.0, viewport.width), viewport.height);
+            double laidWidth = std::max(1.0, viewport.width);
+            (*page)->layout(laidWidth, viewport.height);
             (*page)->setLoaders({}, {});  // nothing of this thread is called after it leaves
-            base::RunLoop::main().post([weak, generation, parse, page, keys] {
+            base::RunLoop::main().post([weak, generation, parse, page, keys, laidWidth] {
                 if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
-                    v->htmlParsed(generation, parse, std::move(*page), *keys);
+                    v->htmlParsed(generation, parse, std::move(*page), *keys, laidWidth);
             });
         }).detach();
         return;
@@ -936,7 +937,7 @@ void WebView::dropParse() {
 }
 
 void WebView::htmlParsed(std::uint64_t generation, std::uint64_t parse, std::unique_ptr<gfx::HtmlDocument> page,
-                         const std::vector<std::string>& pictureKeys) {
+                         const std::vector<std::string>& pictureKeys, double laidWidth) {
     if (generation != pageGeneration_ || parse != parseSerial_ || !parsing_ || !canvas_) return;
     parsing_ = false;
     std::weak_ptr<View> weak = weak_from_this();
@@ -958,8 +959,9 @@ void WebView::htmlParsed(std::uint64_t generation, std::uint64_t parse, std::uni
         page->setImage(url, f.pixels);
         f.pixels = gfx::Bitmap();
     }
+    // Laid out again only if the view's width changed meanwhile or pictures were handed over.
     bool laidOut = !page->needsLayout();
-    canvas_->showHtml(std::move(page), laidOut ? std::max(1.0, bounds().size.width) : -1);
+    canvas_->showHtml(std::move(page), laidOut ? laidWidth : -1);
     setNeedsLayout();
     touch();
     checkFinished(loadId_);

@@ -306,7 +306,7 @@ private:
     void showPage();
     void buildHtml();
     void htmlParsed(std::uint64_t generation, std::uint64_t parse, std::unique_ptr<gfx::HtmlDocument> page,
-                    const std::vector<std::string>& pictureKeys);
+                    const std::vector<std::string>& pictureKeys, double laidWidth);
     void dropParse();
     std::string resourceURL(const std::string& src, const std::string& base) const;
     static std::string resourceURLFor(const std::string& pageBaseURL, const std::string& src, const std::string& base);

@@ -243,11 +243,13 @@ TEST_F(WebPageTest, ALargePageIsReadAwayFromTheRunLoopAndShownWhenReady) {
     auto probe = std::make_shared<Probe>();
     int finished = rec->finished;
     view->loadHTMLString(pageAtTheLimit("大页"), url("/big/"));
-    // Asked for right after the load: it runs while the page is still being read.
+    // Asked for right after the load: it runs while the page is still being read, and narrows
+    // the view meanwhile.
     base::RunLoop::main().post([this, probe] {
         probe->ran = true;
         probe->finished = rec->finished;
         probe->shown = view->pageView()->html() != nullptr;
+        view->setFrame({0, 0, 200, 480});
     });
     ASSERT_TRUE(runUntil([&] { return rec->finished > finished; }));
     EXPECT_TRUE(probe->ran);
@@ -257,6 +259,7 @@ TEST_F(WebPageTest, ALargePageIsReadAwayFromTheRunLoopAndShownWhenReady) {
     EXPECT_EQ(view->pageView()->html()->caption(), "大页");
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "大页");
     EXPECT_GT(pageHeight(), 1000);
+    EXPECT_EQ(view->pageView()->html()->width(), 200) << "laid out again at the width the view has now";
     // The picture the page names is fetched once the page is here.
     ASSERT_TRUE(picturesArrive());
     EXPECT_TRUE(view->pageView()->html()->hasImage(url("/big/p.png")));
