@@ -10,6 +10,9 @@
 //                             paragraphs, /1 10 MB in one text node, /2 100,000 nested tags,
 //                             and /3 a page of paragraphs just under the limit, the baseline:
 //                             a huge page should cost no more than this one.
+//   BM_LimitPageMainThread    the main thread's processor time to load a page at the layout
+//                             limit until it is shown (/0), against parsing and laying it out on
+//                             the main thread as before (/1).
 //   BM_PdfPageRenderBaseline  poppler drawing one page at the view's width at scale 2, alone.
 //   BM_PdfScrollFrame         one frame per iteration of a 50-page PDF scrolled end to end, 40
 //                             points per frame; pages are rendered as they come into view and
@@ -32,6 +35,7 @@
 #include <string>
 
 #include "Platform/Base/RunLoop.h"
+#include "Platform/Gfx/HtmlDocument.h"
 #include "Platform/Gfx/HtmlStyle.h"
 #include "Platform/Gfx/PdfDocument.h"
 #include "Platform/Gfx/Renderer.h"
@@ -214,7 +218,7 @@ void BM_LargePageFirstFrame(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     for (auto _ : state) {
         web->loadData(page, "text/html", "UTF-8", "http://large.invalid/");
-        base::RunLoop::main().drain();
+        base::RunLoop::main().runUntil([&] { return !web->isLoading(); });
         web->layoutIfNeeded();
         cairo_t* cr = cairo_create(surface);
         cairo_scale(cr, kScale, kScale);
@@ -226,6 +230,38 @@ void BM_LargePageFirstFrame(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(page.size());
 }
 BENCHMARK(BM_LargePageFirstFrame)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The main thread's processor time for loading a page at the layout limit until it is shown:
+// /0 through the web view (the page read on a worker), /1 the same page parsed and laid out on
+// the main thread as the web view did before. "main_cpu_ms" is the figure; the wall time of /0
+// includes waiting for the worker.
+void BM_LimitPageMainThread(benchmark::State& state) {
+    testing::TestApp app;
+    const std::string page = largePage(3);
+    auto web = svc::WebView::create({0, 0, 320, 568});
+    app.window().addSubview(web);
+    double cpu = 0;
+    for (auto _ : state) {
+        double c0 = threadCpuMs();
+        if (state.range(0) == 0) {
+            web->loadData(page, "text/html", "UTF-8", "http://large.invalid/");
+            base::RunLoop::main().runUntil([&] { return !web->isLoading(); });
+            web->layoutIfNeeded();
+        } else {
+            gfx::HtmlDocument doc(page, "http://large.invalid/");
+            benchmark::DoNotOptimize(doc.layout(320, 568));
+        }
+        cpu += threadCpuMs() - c0;
+    }
+    state.counters["main_cpu_ms"] = cpu / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LimitPageMainThread)->Unit(benchmark::kMillisecond)->DenseRange(0, 1)->UseRealTime();
 
 void BM_PdfPageRenderBaseline(benchmark::State& state) {
     auto pdf = gfx::PdfDocument::fromBytes(pdfOfPages(1));

@@ -110,8 +110,9 @@ private:
 
 class HtmlDocument::Container final : public litehtml::document_container {
 public:
-    Container(ImageLoader images, StyleLoader styles) : images_(std::move(images)), styles_(std::move(styles)) {
-        context_ = TextMetrics::createContext();
+    Container(ImageLoader images, StyleLoader styles, bool privateFonts)
+        : images_(std::move(images)), styles_(std::move(styles)), privateFonts_(privateFonts) {
+        context_ = privateFonts ? TextMetrics::createPrivateContext() : TextMetrics::createContext();
     }
     ~Container() {
         document_.reset();  // its fonts come back through delete_font
@@ -128,6 +129,7 @@ public:
         PangoLayout* layout = nullptr;
         double ascent = 0;
         SharedWidths::Widths* widths = nullptr;
+        std::shared_ptr<SharedWidths::Widths> ownWidths;
     };
     struct Image {
         cairo_surface_t* surface = nullptr;
@@ -175,10 +177,17 @@ public:
         pango_font_description_set_style(d, f.spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         pango_layout_set_font_description(f.layout, d);
         pango_font_description_free(d);
-        f.ascent = TextMetrics::ascent(f.spec);
-        f.widths = &SharedWidths::of(f.spec);
+        f.ascent = privateFonts_ ? TextMetrics::ascent(context_, f.spec) : TextMetrics::ascent(f.spec);
+        if (privateFonts_) {
+            // The thread's shared table dies with a worker thread; a page that moves between
+            // threads keeps widths of its own.
+            f.ownWidths = std::make_shared<SharedWidths::Widths>();
+            f.widths = f.ownWidths.get();
+        } else {
+            f.widths = &SharedWidths::of(f.spec);
+        }
         if (fm) {
-            double line = TextMetrics::lineHeight(f.spec);
+            double line = privateFonts_ ? TextMetrics::lineHeight(context_, f.spec) : TextMetrics::lineHeight(f.spec);
             fm->ascent = static_cast<int>(std::ceil(f.ascent));
             fm->height = static_cast<int>(std::ceil(line));
             fm->descent = std::max(0, fm->height - fm->ascent);
@@ -189,6 +198,11 @@ public:
         return fonts_.size();
     }
     void delete_font(litehtml::uint_ptr) override {}  // fonts live as long as the page
+
+    void setLoaders(ImageLoader images, StyleLoader styles) {
+        images_ = std::move(images);
+        styles_ = std::move(styles);
+    }
 
     Font* font(litehtml::uint_ptr h) { return h >= 1 && h <= fonts_.size() ? &fonts_[h - 1] : nullptr; }
 
@@ -202,7 +216,7 @@ public:
         pango_layout_get_extents(f->layout, nullptr, &logical);
         int width = static_cast<int>(std::ceil(logical.width / static_cast<double>(PANGO_SCALE) - 1e-6));
         it->second = width;
-        SharedWidths::added();  // may empty the table, and `it` with it
+        if (!privateFonts_) SharedWidths::added();  // may empty the table, and `it` with it
         return width;
     }
 
@@ -498,14 +512,16 @@ private:
     ImageLoader images_;
     StyleLoader styles_;
     PangoContext* context_ = nullptr;
+    bool privateFonts_ = false;
     std::vector<Font> fonts_;
     std::vector<std::pair<litehtml::position, litehtml::border_radiuses>> clips_;
 };
 
 // ---- HtmlDocument ----
 
-HtmlDocument::HtmlDocument(const std::string& html, const std::string& base, ImageLoader images, StyleLoader styles)
-    : container_(std::make_unique<Container>(std::move(images), std::move(styles))) {
+HtmlDocument::HtmlDocument(const std::string& html, const std::string& base, ImageLoader images, StyleLoader styles,
+                           Fonts fonts)
+    : container_(std::make_unique<Container>(std::move(images), std::move(styles), fonts == Fonts::Private)) {
     container_->base_ = base;
     container_->document_ = litehtml::document::createFromUTF8(html.c_str(), container_.get(), &sharedContext());
 }
@@ -551,6 +567,10 @@ std::optional<std::string> HtmlDocument::linkAt(ui::Point point) {
 
 const std::string& HtmlDocument::caption() const { return container_->caption_; }
 const std::string& HtmlDocument::base() const { return container_->base_; }
+
+void HtmlDocument::setLoaders(ImageLoader images, StyleLoader styles) {
+    container_->setLoaders(std::move(images), std::move(styles));
+}
 
 void HtmlDocument::setImage(const std::string& key, const Bitmap& pixels) {
     container_->setImage(key, pixels);

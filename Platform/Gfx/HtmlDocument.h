@@ -36,8 +36,14 @@ public:
     // Asked for the text of a linked style sheet; nothing when it is not at hand.
     using StyleLoader = std::function<std::optional<std::string>(const std::string& href, const std::string& base)>;
 
+    // Where the page measures its text: through the shared pinned font map (main thread only),
+    // or through a font map of its own, so that it can be parsed and laid out on another thread
+    // and then handed over whole (it is used by one thread at a time).
+    enum class Fonts { Shared, Private };
+
     // `html` is UTF-8. The page is parsed at once; `base` resolves relative addresses.
-    HtmlDocument(const std::string& html, const std::string& base, ImageLoader images = {}, StyleLoader styles = {});
+    HtmlDocument(const std::string& html, const std::string& base, ImageLoader images = {}, StyleLoader styles = {},
+                 Fonts fonts = Fonts::Shared);
     ~HtmlDocument();
     HtmlDocument(const HtmlDocument&) = delete;
     HtmlDocument& operator=(const HtmlDocument&) = delete;
@@ -60,6 +66,9 @@ public:
     const std::string& caption() const;
     // The page's base after a <base href>.
     const std::string& base() const;
+
+    // Replaces the loaders (a page parsed on another thread gets the main thread's ones).
+    void setLoaders(ImageLoader images, StyleLoader styles);
 
     // Hands over the pixels of the image with `key`; an empty bitmap marks the image as failed
     // (it keeps the size its attributes give it and draws nothing).

@@ -52,8 +52,9 @@ struct Engine {
     FcConfig* config = nullptr;
 
     // Every context measuring or drawing text is set up here, so both see the same layout.
-    PangoContext* newContext() const {
-        PangoContext* c = pango_font_map_create_context(fontMap);
+    PangoContext* newContext() const { return newContext(fontMap); }
+    static PangoContext* newContext(PangoFontMap* map) {
+        PangoContext* c = pango_font_map_create_context(map);
         cairo_font_options_t* opts = cairo_font_options_create();
         cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
@@ -126,15 +127,20 @@ struct Metrics {
     double ascent, descent;
 };
 
-Metrics fontMetrics(Engine& e, const FontSpec& f) {
-    auto key = std::make_tuple(f.size, f.bold, f.italic);
-    if (auto it = e.metricsCache.find(key); it != e.metricsCache.end()) return Metrics{it->second.first, it->second.second};
+Metrics contextMetrics(PangoContext* context, const FontSpec& f) {
     PangoFontDescription* d = describeFont(f);
-    PangoFontMetrics* m = pango_context_get_metrics(e.context, d, nullptr);
+    PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
     Metrics out{pango_font_metrics_get_ascent(m) / double(PANGO_SCALE),
                 pango_font_metrics_get_descent(m) / double(PANGO_SCALE)};
     pango_font_metrics_unref(m);
     pango_font_description_free(d);
+    return out;
+}
+
+Metrics fontMetrics(Engine& e, const FontSpec& f) {
+    auto key = std::make_tuple(f.size, f.bold, f.italic);
+    if (auto it = e.metricsCache.find(key); it != e.metricsCache.end()) return Metrics{it->second.first, it->second.second};
+    Metrics out = contextMetrics(e.context, f);
     if (e.metricsCache.size() > 512) e.metricsCache.clear();
     e.metricsCache.emplace(key, std::make_pair(out.ascent, out.descent));
     return out;
@@ -293,6 +299,25 @@ PangoContext* TextMetrics::createContext() {
     std::lock_guard lock(e.mutex);
     return e.newContext();
 }
+
+PangoContext* TextMetrics::createPrivateContext() {
+    Engine& e = engine();
+    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    {
+        std::lock_guard lock(e.mutex);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), e.config);
+    }
+    PangoContext* c = Engine::newContext(map);
+    g_object_unref(map);  // the context keeps it
+    return c;
+}
+
+double TextMetrics::lineHeight(PangoContext* context, const FontSpec& font) {
+    Metrics m = contextMetrics(context, font);
+    return up(m.ascent + m.descent);
+}
+
+double TextMetrics::ascent(PangoContext* context, const FontSpec& font) { return contextMetrics(context, font).ascent; }
 
 std::string TextMetrics::describe(const FontSpec& font) {
     PangoFontDescription* d = describeFont(font);

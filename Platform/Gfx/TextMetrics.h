@@ -66,6 +66,13 @@ public:
     // unrounded metrics, 72 dpi, unrounded glyph positions), so that text drawn with it has
     // exactly the measured layout. The caller owns it (g_object_unref); use it on one thread.
     static PangoContext* createContext();
+    // A context like createContext's on a font map of its own (same configuration and font), for
+    // a thread other than the main one: Pango's font maps keep caches that are not guarded, so a
+    // worker must never touch the shared one. The caller owns it; one thread at a time.
+    static PangoContext* createPrivateContext();
+    // lineHeight and ascent measured through `context` (uncached, unlocked): for private contexts.
+    static double lineHeight(PangoContext* context, const FontSpec& font);
+    static double ascent(PangoContext* context, const FontSpec& font);
     // A Pango font description text for `font` in the pinned family ("WenQuanYi Micro Hei Bold 17px").
     static std::string describe(const FontSpec& font);
 };

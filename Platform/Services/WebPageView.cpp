@@ -36,9 +36,10 @@ void WebPageView::showNothing() {
     touch();
 }
 
-void WebPageView::showHtml(std::unique_ptr<gfx::HtmlDocument> page) {
+void WebPageView::showHtml(std::unique_ptr<gfx::HtmlDocument> page, double laidWidth) {
     showNothing();
     html_ = std::move(page);
+    laidWidth_ = laidWidth;
 }
 
 void WebPageView::showPdf(gfx::PdfDocument pdf) {

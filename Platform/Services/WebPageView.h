@@ -29,7 +29,8 @@ public:
     std::string className() const override { return "WebPageView"; }
 
     void showNothing();
-    void showHtml(std::unique_ptr<gfx::HtmlDocument> page);
+    // `laidWidth`: the width the page was laid out at already (none when negative).
+    void showHtml(std::unique_ptr<gfx::HtmlDocument> page, double laidWidth = -1);
     void showPdf(gfx::PdfDocument pdf);
     void showPicture(const gfx::Bitmap& picture);
     void showLine(std::string line);

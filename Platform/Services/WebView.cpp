@@ -457,6 +457,7 @@ void WebView::beginLoad(const HistoryEntry& entry) {
     loading_ = true;
     documentDone_ = false;
     std::uint64_t id = ++loadId_;
+    dropParse();  // a page still being read belongs to the load before
     touch();
     post([](WebView& v) {
         if (auto d = v.delegate()) d->didStartLoad(v);
@@ -719,7 +720,7 @@ void WebView::subresourceAnswered(std::uint64_t loadId, int index, int status, s
 }
 
 void WebView::checkFinished(std::uint64_t loadId) {
-    if (loadId != loadId_ || !loading_ || !documentDone_) return;
+    if (loadId != loadId_ || !loading_ || !documentDone_ || parsing_) return;
     for (const auto& s : subresources_)
         if (!s.done) return;
     loading_ = false;
@@ -786,7 +787,7 @@ std::shared_ptr<WebPageView> WebView::pageView() {
 std::size_t WebView::resourcesLoading() const {
     std::size_t n = 0;
     for (const auto& [url, p] : fetches_) n += p.done ? 0 : 1;
-    return n;
+    return n + (parsing_ ? 1 : 0);
 }
 
 void WebView::layoutSubviews() {
@@ -811,6 +812,7 @@ bool WebView::pageIsLocal() const {
 void WebView::showPage() {
     ensureViews();
     ++pageGeneration_;
+    dropParse();
     fetches_.clear();
     pagePixels_ = 0;
     const std::string& mime = page_.mimeType;
@@ -880,6 +882,44 @@ void WebView::buildHtml() {
         if (it == self->fetches_.end() || !it->second.done || !it->second.styleSheet) return std::nullopt;
         return it->second.text;
     };
+    if (layoutSource_.size() >= kParseAwayBytes) {
+        // A large page is parsed and laid out at the view's width on a worker thread, so the run
+        // loop goes on meanwhile; the worker has copies of all it reads and a font map of its
+        // own, and the finished page comes back through the run loop. Pictures it names are
+        // fetched once it is here.
+        std::uint64_t generation = pageGeneration_, parse = ++parseSerial_;
+        parsing_ = true;
+        std::map<std::string, std::string> sheetTexts;
+        for (const auto& [url, f] : fetches_)
+            if (f.styleSheet && f.done) sheetTexts[url] = f.text;
+        ui::Size viewport = bounds().size;
+        std::thread([weak, generation, parse, source = layoutSource_, pageBaseURL = pageBase(),
+                     sheetTexts = std::move(sheetTexts), viewport] {
+            auto keys = std::make_shared<std::vector<std::string>>();
+            auto namePicture = [keys, pageBaseURL](const std::string& src, const std::string& base) {
+                std::string url = resourceURLFor(pageBaseURL, src, base);
+                if (!url.empty()) keys->push_back(url);
+                return url;
+            };
+            auto findSheet = [&sheetTexts, pageBaseURL](const std::string& href,
+                                                        const std::string& base) -> std::optional<std::string> {
+                auto it = sheetTexts.find(resourceURLFor(pageBaseURL, href, base));
+                if (it == sheetTexts.end()) return std::nullopt;
+                return it->second;
+            };
+            auto page = std::make_shared<std::unique_ptr<gfx::HtmlDocument>>(std::make_unique<gfx::HtmlDocument>(
+                source, pageBaseURL, namePicture, findSheet, gfx::HtmlDocument::Fonts::Private));
+            double laidWidth = std::max(1.0, viewport.width);
+            (*page)->layout(laidWidth, viewport.height);
+            (*page)->setLoaders({}, {});  // nothing of this thread is called after it leaves
+            base::RunLoop::main().post([weak, generation, parse, page, keys, laidWidth] {
+                if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
+                    v->htmlParsed(generation, parse, std::move(*page), *keys, laidWidth);
+            });
+        }).detach();
+        return;
+    }
+    dropParse();
     auto page = std::make_unique<gfx::HtmlDocument>(layoutSource_, pageBase(), pictures, sheets);
     // Pictures that came for an earlier reading of the page are handed over again.
     for (auto& [url, f] : fetches_) {
@@ -891,10 +931,50 @@ void WebView::buildHtml() {
     setNeedsLayout();
 }
 
+void WebView::dropParse() {
+    parsing_ = false;
+    ++parseSerial_;
+}
+
+void WebView::htmlParsed(std::uint64_t generation, std::uint64_t parse, std::unique_ptr<gfx::HtmlDocument> page,
+                         const std::vector<std::string>& pictureKeys, double laidWidth) {
+    if (generation != pageGeneration_ || parse != parseSerial_ || !parsing_ || !canvas_) return;
+    parsing_ = false;
+    std::weak_ptr<View> weak = weak_from_this();
+    page->setLoaders(
+        [weak](const std::string& src, const std::string& base) -> std::string {
+            auto self = std::static_pointer_cast<WebView>(weak.lock());
+            return self ? self->startFetch(self->resourceURL(src, base), false) : std::string();
+        },
+        [weak](const std::string& href, const std::string& base) -> std::optional<std::string> {
+            auto self = std::static_pointer_cast<WebView>(weak.lock());
+            if (!self) return std::nullopt;
+            auto it = self->fetches_.find(self->resourceURL(href, base));
+            if (it == self->fetches_.end() || !it->second.done || !it->second.styleSheet) return std::nullopt;
+            return it->second.text;
+        });
+    for (const auto& key : pictureKeys) startFetch(key, false);
+    for (auto& [url, f] : fetches_) {
+        if (f.styleSheet || !f.done) continue;
+        page->setImage(url, f.pixels);
+        f.pixels = gfx::Bitmap();
+    }
+    // Laid out again only if the view's width changed meanwhile or pictures were handed over.
+    bool laidOut = !page->needsLayout();
+    canvas_->showHtml(std::move(page), laidOut ? laidWidth : -1);
+    setNeedsLayout();
+    touch();
+    checkFinished(loadId_);
+}
+
+std::string WebView::resourceURLFor(const std::string& pageBaseURL, const std::string& src, const std::string& base) {
+    std::string baseURL = resolveURL(pageBaseURL, base);
+    if (baseURL.empty()) baseURL = pageBaseURL;
+    return internal::lower(src.substr(0, 5)) == "data:" ? src : resolveURL(baseURL, src);
+}
+
 std::string WebView::resourceURL(const std::string& src, const std::string& base) const {
-    std::string pageBaseURL = resolveURL(pageBase(), base);
-    if (pageBaseURL.empty()) pageBaseURL = pageBase();
-    return internal::lower(src.substr(0, 5)) == "data:" ? src : resolveURL(pageBaseURL, src);
+    return resourceURLFor(pageBase(), src, base);
 }
 
 std::string WebView::startFetch(const std::string& url, bool styleSheet) {
@@ -1013,7 +1093,8 @@ void WebView::pictureDecoded(std::uint64_t generation, const std::string& url, c
     // Kept only while the page may still be read again for its style sheets.
     bool sheetsPending = std::any_of(fetches_.begin(), fetches_.end(),
                                      [](const auto& f) { return f.second.styleSheet && !f.second.done; });
-    if (sheetsPending) it->second.pixels = pixels;
+    // Kept too while a new reading of the page is on its way.
+    if (sheetsPending || parsing_) it->second.pixels = pixels;
     if (auto* page = canvas_ ? canvas_->html() : nullptr) {
         page->setImage(url, pixels);
         setNeedsLayout();

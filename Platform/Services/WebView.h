@@ -52,6 +52,9 @@
 namespace net {
 class Connection;
 }
+namespace gfx {
+class HtmlDocument;
+}
 namespace ui {
 class ScrollView;
 }
@@ -152,6 +155,9 @@ public:
     // markup nested deeper than kMaxNesting is flattened.
     static constexpr std::size_t kMaxLayoutBytes = 256 * 1024;
     static constexpr std::size_t kMaxNesting = 256;
+    // Pages with more markup than this to lay out are parsed and first laid out on a worker
+    // thread; the load finishes when the page is ready. Smaller ones are read at once.
+    static constexpr std::size_t kParseAwayBytes = 32 * 1024;
     // Pictures of more pixels than this are not decoded (they keep their box and stay empty).
     static constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
     // The pictures of one page together; those beyond it stay empty.
@@ -299,7 +305,11 @@ private:
     void ensureViews();
     void showPage();
     void buildHtml();
+    void htmlParsed(std::uint64_t generation, std::uint64_t parse, std::unique_ptr<gfx::HtmlDocument> page,
+                    const std::vector<std::string>& pictureKeys, double laidWidth);
+    void dropParse();
     std::string resourceURL(const std::string& src, const std::string& base) const;
+    static std::string resourceURLFor(const std::string& pageBaseURL, const std::string& src, const std::string& base);
     std::string startFetch(const std::string& url, bool styleSheet);
     void fetchArrived(std::uint64_t generation, const std::string& url, std::string bytes);
     void pictureDecoded(std::uint64_t generation, const std::string& url, const gfx::Bitmap& pixels);
@@ -345,6 +355,9 @@ private:
     std::map<std::string, Fetch> fetches_;
     std::string layoutSource_;
     long long pagePixels_ = 0;
+    // A page being parsed on a worker thread; a result whose number is not parseSerial_ is late.
+    bool parsing_ = false;
+    std::uint64_t parseSerial_ = 0;
 };
 
 }  // namespace svc

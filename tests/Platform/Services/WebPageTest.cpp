@@ -209,8 +209,9 @@ TEST_F(WebPageTest, HostileInputEndsInAPageOrALine) {
     EXPECT_GT(pageHeight(), 0);
     EXPECT_EQ(view->text(), "") << "the text sits past the layout limit: neither shown nor read";
 
+    int finished = rec->finished;
     view->loadHTMLString(big);
-    drain();
+    ASSERT_TRUE(runUntil([&] { return rec->finished > finished; })) << "read on a worker: the load ends when it is ready";
     EXPECT_GT(pageHeight(), 1000);
 
     view->loadHTMLString("<img src='" + hugeUrl + "' width='30' height='40'><img src='data:image/png;base64,AAAA'>");
@@ -221,6 +222,77 @@ TEST_F(WebPageTest, HostileInputEndsInAPageOrALine) {
     view->loadData(huge, "image/png");
     drain();
     EXPECT_EQ(view->pageView()->line(), "无法显示（image/png）：图片太大");
+}
+
+// A page at the layout limit, titled `title`, with a picture.
+std::string pageAtTheLimit(const std::string& title) {
+    std::string page = "<html><head><title>" + title + "</title></head><body><img src='p.png' width='5' height='5'>";
+    while (page.size() < WebView::kMaxLayoutBytes) page += "<p>一行文字 <b>bold</b> and <i>more</i> text</p>\n";
+    return page + "</body></html>";
+}
+
+TEST_F(WebPageTest, ALargePageIsReadAwayFromTheRunLoopAndShownWhenReady) {
+    server.addPage("/big/p.png", pngBytes(5, 5, {0, 255, 0, 255}), "image/png");
+    server.addPage("/big/page.html", pageAtTheLimit("大页"));
+    server.start();
+    struct Probe {
+        bool ran = false;
+        int finished = -1;
+        bool shown = true;
+    };
+    auto probe = std::make_shared<Probe>();
+    int finished = rec->finished;
+    view->loadHTMLString(pageAtTheLimit("大页"), url("/big/"));
+    // Asked for right after the load: it runs while the page is still being read, and narrows
+    // the view meanwhile.
+    base::RunLoop::main().post([this, probe] {
+        probe->ran = true;
+        probe->finished = rec->finished;
+        probe->shown = view->pageView()->html() != nullptr;
+        view->setFrame({0, 0, 200, 480});
+    });
+    ASSERT_TRUE(runUntil([&] { return rec->finished > finished; }));
+    EXPECT_TRUE(probe->ran);
+    EXPECT_EQ(probe->finished, finished) << "the load ended before the run loop had its turn";
+    EXPECT_FALSE(probe->shown);
+    ASSERT_NE(view->pageView()->html(), nullptr);
+    EXPECT_EQ(view->pageView()->html()->caption(), "大页");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "大页");
+    EXPECT_GT(pageHeight(), 1000);
+    EXPECT_EQ(view->pageView()->html()->width(), 200) << "laid out again at the width the view has now";
+    // The picture the page names is fetched once the page is here.
+    ASSERT_TRUE(picturesArrive());
+    EXPECT_TRUE(view->pageView()->html()->hasImage(url("/big/p.png")));
+
+    // Loaded from the server too: the delegate hears the same.
+    ASSERT_TRUE(load(url("/big/page.html")));
+    EXPECT_EQ(view->title(), "大页");
+    ASSERT_NE(view->pageView()->html(), nullptr);
+}
+
+TEST_F(WebPageTest, APageReadAfterItsViewWentOrMovedOnIsDropped) {
+    const auto waitForWorkers = [] { runUntil([] { return false; }, 2); };
+    // Another load starts while the large page is read: the small one is what stays.
+    int finished = rec->finished, failed = rec->failed;
+    view->loadHTMLString(pageAtTheLimit("old"), "http://h/");
+    base::RunLoop::main().post([this] { view->loadHTMLString("<title>new</title><p>small</p>", "http://h/"); });
+    ASSERT_TRUE(runUntil([&] { return rec->finished > finished; }));
+    waitForWorkers();
+    EXPECT_EQ(rec->finished, finished + 1);
+    EXPECT_EQ(rec->failed, failed + 1) << "the first load was cancelled";
+    ASSERT_NE(view->pageView()->html(), nullptr);
+    EXPECT_EQ(view->pageView()->html()->caption(), "new");
+    EXPECT_LT(pageHeight(), 1000);
+
+    // The view is gone while its page is read.
+    auto gone = WebView::create({0, 0, 320, 480});
+    gone->setDelegate(rec);
+    finished = rec->finished;
+    gone->loadHTMLString(pageAtTheLimit("gone"), "http://h/");
+    base::RunLoop::main().post([&gone] { gone.reset(); });
+    waitForWorkers();
+    EXPECT_EQ(gone, nullptr);
+    EXPECT_EQ(rec->finished, finished);
 }
 
 // ---- reading HTML text ----
