@@ -7,6 +7,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKImageObject.h"
+#include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/DravikAppDelegate.h"
 #include "Platform/Base/Exception.h"
@@ -438,4 +439,13 @@ void DKViewController::doneButton() {
     if (!responder) return;
     if (dynamic_cast<ui::TextField*>(responder.get()) || dynamic_cast<ui::TextView*>(responder.get()))
         responder->resignFirstResponder();
+}
+
+std::shared_ptr<ui::Toolbar> DKViewController::addPageBar(bool withSearch,
+                                                          const std::shared_ptr<DKPageBarDelegate>& delegate) {
+    auto bar = DKUIToolkit::getPageBar_delegate(withSearch, delegate);
+    bar->setFrame(ui::Rect{0, height() - kPageBarHeight, width(), kPageBarHeight});
+    bar->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
+    clientView()->addSubview(bar);
+    return bar;
 }

@@ -42,6 +42,10 @@ class DravikAppDelegate;
 class DKUserDefaults;
 class DKImageObject;
 class DKConfigCache;
+class DKPageBarDelegate;
+namespace ui {
+class Toolbar;
+}
 
 // The keyboard side of a screen: the three notifications and the number pad's "Done" key.
 class DKKeyboardDelegate {
@@ -184,6 +188,9 @@ public:
     void unregisterForKeyboardNotifications();
 
 protected:
+    // The list screens' page bar (DKUIToolkit::getPageBar_delegate), laid along the foot of the
+    // client view and added to it.
+    std::shared_ptr<ui::Toolbar> addPageBar(bool withSearch, const std::shared_ptr<DKPageBarDelegate>& delegate);
     // The list screens (grid, card, custom and lookup lists) answer true: their tables, grids and
     // toolbars make room for the keyboard.
     virtual bool isListScreen() const { return false; }

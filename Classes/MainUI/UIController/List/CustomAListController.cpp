@@ -54,12 +54,7 @@ void CustomAListController::viewDidLoad() {
     // Always the page bar, made with what is known of the layout now (nothing, when the
     // dispatcher opened the list: no search item).
     isJump2Page_ = true;
-    pageBar_ = DKUIToolkit::getPageBar_delegate(DKUIToolkit::hasQueryField(listLayout_),
-                                                std::shared_ptr<DKPageBarDelegate>(self(), this));
-    pageBar_->setFrame(ui::Rect{0, height() - kPageBarHeight, width(), kPageBarHeight});
-    pageBar_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
-                                  ui::FlexibleTopMargin | ui::FlexibleBottomMargin);
-    clientView()->addSubview(pageBar_);
+    pageBar_ = addPageBar(DKUIToolkit::hasQueryField(listLayout_), std::shared_ptr<DKPageBarDelegate>(self(), this));
     tableview()->setBackgroundColor(ui::Color::clear());
     tableview()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableview()->setFrame(ui::Rect{0, 0, width(), height() - pageBar_->frame().height()});

@@ -52,13 +52,8 @@ void CustomListController::viewDidLoad() {
     leftBarButton_withStyle_selector("返回", 0, [weak] {
         if (auto s = weak.lock()) s->selectCancelAction();
     });
-    pageBar_ = DKUIToolkit::getPageBar_delegate(DKUIToolkit::hasQueryField(listLayout_),
-                                                std::shared_ptr<DKPageBarDelegate>(self(), this));
-    pageBar_->setFrame(ui::Rect{0, height() - kPageBarHeight, width(), kPageBarHeight});
-    pageBar_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
-                                  ui::FlexibleTopMargin | ui::FlexibleBottomMargin);
+    pageBar_ = addPageBar(DKUIToolkit::hasQueryField(listLayout_), std::shared_ptr<DKPageBarDelegate>(self(), this));
     pageBar_->setHidden(true);
-    clientView()->addSubview(pageBar_);
 
     buttonCol_ = 1;
     if (const Value* csty = base::dictAt(listLayout_, "csty"); csty && base::member(*csty, "button_col"))

@@ -95,12 +95,7 @@ void AListController::viewDidLoad() {
 
     isJump2Page_ = state_.isJump2Page();
     if (isJump2Page_) {
-        pageBar_ = DKUIToolkit::getPageBar_delegate(DKUIToolkit::hasQueryField(listLayout_),
-                                                    std::shared_ptr<DKPageBarDelegate>(self(), this));
-        pageBar_->setFrame(ui::Rect{0, height() - kPageBarHeight, width(), kPageBarHeight});
-        pageBar_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
-                                      ui::FlexibleTopMargin | ui::FlexibleBottomMargin);
-        clientView()->addSubview(pageBar_);
+        pageBar_ = addPageBar(DKUIToolkit::hasQueryField(listLayout_), std::shared_ptr<DKPageBarDelegate>(self(), this));
         tableview()->setFrame(ui::Rect{0, 0, width(), height() - pageBar_->frame().height()});
         pageBar_->setHidden(true);
     }

@@ -49,12 +49,9 @@ void ListController::viewDidLoad() {
     });
     state_->setDragListLastAndMore(DKUserDefaults::instance().dragListLastAndMore());
     if (state_->isJump2Page()) {
-        pageBar_ = DKUIToolkit::getPageBar_delegate(DKUIToolkit::hasQueryField(state_->listLayout()),
-                                                    std::static_pointer_cast<DKPageBarDelegate>(self()));
-        pageBar_->setFrame(ui::Rect{0, height() - kPageBarHeight, width(), kPageBarHeight});
-        pageBar_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
+        pageBar_ = addPageBar(DKUIToolkit::hasQueryField(state_->listLayout()),
+                              std::static_pointer_cast<DKPageBarDelegate>(self()));
         pageBar_->setHidden(true);
-        clientView()->addSubview(pageBar_);
     }
     setAddHelpButton(true);
     setHelpUrl(std::string(kHelpPage));
