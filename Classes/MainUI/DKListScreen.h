@@ -38,29 +38,35 @@
 
 #include "Platform/Base/Value.h"
 
+// A screen the query form searches for: on "查询" the query form hands it the new filter and
+// page 1, closes itself and asks it for data. The lists and the lookups are such screens.
+class DKSearchable {
+public:
+    virtual ~DKSearchable() = default;
+
+    // The query conditions (an array; empty when none).
+    virtual void setQueryFilter(const base::Value& filter) = 0;
+    // The page the next request asks for (1-based).
+    virtual void setPage(int page) = 0;
+    // Requests the current page.
+    virtual void getDataFromServer() = 0;
+};
+
 // The grid list, the card list and the sorted card list.
 //   Set-up: setDataObjectName, setLayoutName, setListLayout, setQueryFilter, setPage(1); then
 //   pushed, then getDataFromServer.
 //   Refresh after a save, delete or service above or on it (only ListController and
 //   AListController): setDataRefresh(true), then getDataFromServer.
-class DKListScreen {
+class DKListScreen : public virtual DKSearchable {
 public:
-    virtual ~DKListScreen() = default;
-
     // The data object of the list ("dto" of the action).
     virtual void setDataObjectName(const std::string& name) = 0;
     // The list layout's name ("lytn"; the custom list's layout id).
     virtual void setLayoutName(const std::string& name) = 0;
     // The list layout the server answered ("getListConfig").
     virtual void setListLayout(const base::Value& layout) = 0;
-    // The query conditions (an array; empty when none).
-    virtual void setQueryFilter(const base::Value& filter) = 0;
-    // The page the next request asks for (1-based).
-    virtual void setPage(int page) = 0;
     // True: the next reply reloads the list in place (a refresh rather than a new list).
     virtual void setDataRefresh(bool refresh) = 0;
-    // Requests the current page.
-    virtual void getDataFromServer() = 0;
 };
 
 // The custom card list ("forward_custom_list"): setDataObjectName(""), setLayoutName(the url's

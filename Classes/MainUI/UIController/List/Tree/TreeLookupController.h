@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Classes/MainUI/UIController/List/Tree/DKTreeTableController.h"
 
-class TreeLookupController : public DKTreeTableController {
+class TreeLookupController : public DKTreeTableController, public DKLookupScreen {
 public:
     static constexpr const char* kCellIdentifier = "TreeLookupCellIdentifier";
 
@@ -23,28 +24,15 @@ public:
     static std::shared_ptr<TreeLookupController> initWithStyle(int style);
     std::string className() const override { return "TreeLookupController"; }
 
-    // ---- set-up, in this order; then pushed and getDataFromServer ----
-    void setFieldData(const base::Value& fieldData) { fieldData_ = fieldData; }
-    void setValueField(std::shared_ptr<ui::View> valueField) { valueField_ = std::move(valueField); }
-    void setField(const base::Value& field) { field_ = field; }
-    void setLayoutId(const std::string& layoutId) { layoutId_ = layoutId; }
-    void setQueryFilter(const base::Value& filter) { queryFilter_ = filter; }
-    void setDatas(const base::Value& datas) { datas_ = datas; }
-    void setFieldName(const std::string& fieldName) { fieldName_ = fieldName; }
-    void getDataFromServer();
+    // ---- set-up (DKLookupScreen), in this order; then pushed and getDataFromServer ----
+    void setQueryFilter(const base::Value& filter) override { queryFilter_ = filter; }
+    void setPage(int) override {}
+    void getDataFromServer() override;
 
-    const base::Value& fieldData() const { return fieldData_; }
-    const base::Value& datas() const { return datas_; }
-    const std::string& layoutId() const { return layoutId_; }
-    const std::string& fieldName() const { return fieldName_; }
+    const std::string& layoutId() const { return layoutName_; }
     bool isRoot() const { return isRoot_; }
     void setIsRoot(bool on) { isRoot_ = on; }
-    bool isMultiSelect() const;
-    const std::vector<std::string>& valueBufferArray() const { return valueBufferArray_; }
-    const std::vector<std::string>& labelBufferArray() const { return labelBufferArray_; }
 
-    void initSingleItem_label(const base::Value& value, const base::Value& label);
-    void initMultiItems_label(const base::Value& value, const base::Value& label);
     // Commits the picks of a multiple choice.
     void selectAction();
 
@@ -59,19 +47,6 @@ protected:
     void willFetch() override { isRoot_ = false; }
 
 private:
-    // Writes `entry` and, when given, the display entry into the form below, shows the labels,
-    // and closes.
-    void commit(const std::string& values, const std::string& labels, bool withDisplayEntry);
-    bool isPicked(const std::string& id) const;
-
-    base::Value fieldData_ = base::Value::object();
-    std::shared_ptr<ui::View> valueField_;
-    base::Value field_ = base::Value::object();
-    std::string layoutId_;
     base::Value queryFilter_ = base::Value::array();
-    base::Value datas_ = base::Value::object();
-    std::string fieldName_;
     bool isRoot_ = false;
-    std::vector<std::string> valueBufferArray_;
-    std::vector<std::string> labelBufferArray_;
 };
