@@ -82,8 +82,8 @@ bool DKLookupOpener::open(const Value& item, const Value& datas, std::shared_ptr
         const Value layout =
             DravikServerDAO::sharedInstance().getListConfig_layoutName(Value(relationObject), Value(lplyt));
         if (!layout.is_object() || layout.empty()) return false;
-        // Types "3" and "4" edited in the inline picker: that picker belongs to the forms, which
-        // open it themselves; no lookup screen is opened for them here.
+        // Types "3" and "4" edited in the slide-up inline picker: that picker belongs to the forms
+        // (not built yet), so no lookup screen opens for them and the caller is told so.
         if ((type == "3" || type == "4") && base::textAt(item, "lpst") == "3") return false;
         const bool cards = base::textAt(layout, "style") == "3";
         screen = cards ? makeLookup("AListLookupController", true) : makeLookup("LookupController", false);

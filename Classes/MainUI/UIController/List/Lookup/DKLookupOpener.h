@@ -4,7 +4,8 @@
 //   "2"   the tree lookup ("TreeLookupController") over the tree "lplyt";
 //   "3"   the custom lookup ("CustomLookupController") over the custom list "lplyt";
 //   else  the list layout of the field's relation object ("fld"."robj") and "lplyt", read at once
-//         ("getListConfig", from the layout cache when it holds it): none, nothing opens; a layout
+//         ("getListConfig", from the layout cache when it holds it): none, nothing opens; types
+//         "3" and "4" with "lpst" "3" are the forms' inline picker's, nothing opens here; a layout
 //         with "style" "3" opens the card lookup ("AListLookupController"), any other the grid
 //         lookup ("LookupController").
 // The lookup is made by name, set up in the order its kind takes (DKLookupScreen.h) with the
