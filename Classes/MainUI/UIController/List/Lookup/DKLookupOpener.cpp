@@ -47,8 +47,8 @@ bool DKLookupOpener::open(const Value& item, const Value& datas, std::shared_ptr
     const Value* lpbf = base::arrayAt(item, "lpbf");
     const Value backFills = lpbf ? *lpbf : Value::array();
     const std::string lplyt = base::textAt(item, "lplyt");
-    std::string lptype = base::textAt(item, "lptype");
-    if (lptype.empty()) lptype = "1";
+    const std::string givenType = base::textAt(item, "lptype");
+    const std::string lptype = givenType.empty() ? std::string("1") : givenType;
 
     ui::ViewControllerPtr screen;
     DKLookupScreen* lookup = nullptr;
