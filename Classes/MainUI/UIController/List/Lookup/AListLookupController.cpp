@@ -120,6 +120,7 @@ void AListLookupController::requestPage(const ListRequest& request) {
 
 bool AListLookupController::getDataFromServerSuccess(const Value& result) {
     static const Value kNoReply = Value::object();
+    view();  // a reply is shown on the loaded screen
     runGuarded([&] { showReply(result.is_object() ? result : kNoReply); });
     return true;
 }
