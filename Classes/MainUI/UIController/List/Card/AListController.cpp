@@ -10,8 +10,6 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
 #include "Classes/Server/DravikServerDAO.h"
-#include "Classes/Server/DravikServerStreamDAO.h"
-#include "Platform/Base/Files.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Device.h"
@@ -31,26 +29,6 @@ const DKClassRegistrar<AListController> registered("AListController",
 using base::Value;
 
 double titleBarHeight() { return ui::Device::current().systemVersionNumber() >= 7 ? 64 : 44; }
-
-// One card picture on its way: the downloaded file becomes the image of the card's image view,
-// if that view still exists, and is removed again.
-class PictureLoad : public DKServer2ViewDelegate {
-public:
-    PictureLoad(std::weak_ptr<ui::ImageView> view, std::string path) : view_(std::move(view)), path_(std::move(path)) {}
-    ~PictureLoad() override { base::Files::removeItem(path_); }
-    bool getDataFromServerSuccess(const Value&) override {
-        if (auto view = view_.lock()) {
-            if (auto image = ui::Image::fromFile(path_)) view->setImage(image);
-        }
-        return true;
-    }
-    // A picture that cannot be had leaves its place empty; the list goes on.
-    bool getServerError_returnMessage(const std::string&, const std::string&) override { return true; }
-
-private:
-    std::weak_ptr<ui::ImageView> view_;
-    std::string path_;
-};
 
 }  // namespace
 
@@ -296,29 +274,12 @@ void AListController::askForTitleBarButtons() {
 void AListController::measureImages() {
     const Value* items = base::arrayAt(listLayout_, "item");
     if (!items || items->empty() || state_.isEmpty()) return;
-    const Value& first = state_.rows()[0];
     const double screenWidth = width();
-    bool found = false;
-    for (const Value& item : *items) {
-        if (!base::boolAt(item, "v")) continue;
-        if (DKUIToolkit::getFieldType(item).rfind('S', 0) != 0) continue;
-        found = true;
-        imageWidth_ = imageHeight_ = kDefaultImageSize;
-        const Value* data = base::dictAt(first, "data");
-        const Value* field = data ? base::dictAt(*data, DKUIToolkit::getFieldName(item)) : nullptr;
-        if (const Value* style = field ? base::dictAt(*field, "style") : nullptr) {
-            if (const Value* w = base::member(*style, "width"); w && !w->is_null()) imageWidth_ = base::doubleValue(*w);
-            if (const Value* h = base::member(*style, "height"); h && !h->is_null()) imageHeight_ = base::doubleValue(*h);
-        }
-        // A picture never takes a negative size, nor more than the screen's width.
-        imageWidth_ = std::max(0.0, imageWidth_);
-        imageHeight_ = std::max(0.0, imageHeight_);
-        if (imageWidth_ > screenWidth) {
-            imageHeight_ = screenWidth * imageHeight_ / imageWidth_;
-            imageWidth_ = screenWidth;
-        }
-    }
-    if (found) cellWidth_ = screenWidth - imageWidth_;
+    const DKCardImageSize size = DKCardImageSize::measure(listLayout_, state_.rows()[0], screenWidth);
+    if (!size.found) return;
+    imageWidth_ = size.width;
+    imageHeight_ = size.height;
+    cellWidth_ = screenWidth - imageWidth_;
 }
 
 void AListController::layOutCards() {
@@ -573,30 +534,7 @@ std::shared_ptr<ui::TableViewCell> AListController::tableView_cellForRowAtIndexP
     return cell;
 }
 
-void AListController::loadPictureOfRow(int row) {
-    for (const Value& entry : entriesOfRow(row)) {
-        if (base::textAt(entry, "fieldType").rfind('S', 0) != 0) continue;
-        const std::string cacheKey = std::to_string(row) + "-" + base::textAt(entry, "key");
-        auto it = imagesCache_.find(cacheKey);
-        if (it == imagesCache_.end() || pictureLoads_.count(cacheKey)) return;
-        auto view = std::dynamic_pointer_cast<ui::ImageView>(it->second);
-        if (!view || view->image() || dynamic_cast<DKFileImageView*>(it->second.get())) return;
-        const Value* data = base::member(entry, "value");
-        const Value* files = data ? base::arrayAt(*data, "fi") : nullptr;
-        const Value* first = files ? base::element(*files, 0) : nullptr;
-        if (!first) return;
-        // The server's file name names the file on the server only; the local copy gets ours.
-        const std::string name = DKFunction::getTempFileName("img");
-        if (name.empty()) return;
-        const std::string path = DKFunction::tempFilePath(name);
-        auto load = std::make_shared<PictureLoad>(view, path);
-        pictureLoads_[cacheKey] = load;
-        DravikServerStreamDAO::create()->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
-            "download", base::textAt(*data, "df"), base::textAt(*first, "lcn"), base::textAt(*first, "fname"), 0, "",
-            path, std::weak_ptr<DKServer2ViewDelegate>(load));
-        return;  // only the first picture field shows
-    }
-}
+void AListController::loadPictureOfRow(int row) { pictureLoads_.loadPictureOfRow(entriesOfRow(row), row, imagesCache_); }
 
 void AListController::styleCell(ui::TableViewCell& cell, int row) {
     if (!rowButtonsOf(row).empty()) {

@@ -22,6 +22,7 @@
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
+#include "Classes/MainUI/UIController/List/Card/DKCardPictures.h"
 #include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Button.h"
@@ -211,6 +212,6 @@ protected:
     base::Value cardsLayout_ = base::Value::object();
     double cardsWidth_ = 0;
     // Picture downloads of the current request, by image cache key.
-    std::map<std::string, std::shared_ptr<DKServer2ViewDelegate>> pictureLoads_;
+    DKCardPictureLoads pictureLoads_;
     std::shared_ptr<ui::Button> backImageButton_;
 };

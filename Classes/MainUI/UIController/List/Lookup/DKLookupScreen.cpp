@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Platform/Base/Exception.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextField.h"
@@ -146,6 +148,16 @@ void DKLookupScreen::backFillFrom(ui::ViewController& lookup, const base::Value&
     }
 }
 
+void DKLookupScreen::runGuarded(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const base::Exception& e) {
+        DKErrorManagement::instance().doError_returnMessage("99", "main: Caught " + e.name() + ": " + e.reason());
+    } catch (const std::exception& e) {
+        DKErrorManagement::instance().doError_returnMessage("99", std::string("main: Caught NSException: ") + e.what());
+    }
+}
+
 void DKLookupScreen::commitChoice(ui::ViewController& lookup, const Commit& how) {
     const std::string values = choice_.joinedValues();
     const std::string labels = choice_.joinedLabels();
@@ -161,6 +173,7 @@ void DKLookupScreen::commitChoice(ui::ViewController& lookup, const Commit& how)
     datas_[fieldName_] = fieldData_;
     if (DKLookupBackFillTarget* form = backFillTargetBelow(lookup)) {
         form->setLookupFieldEntry(fieldName_, fieldData_, displayEntry);
+        if (how.moreBackFills) how.moreBackFills(*form);
         if (how.backFillRecord && !choice_.empty()) backFillFrom(lookup, *how.backFillRecord);
         if (how.formula) form->doCalcAction(innerControl(valueField_));
     }

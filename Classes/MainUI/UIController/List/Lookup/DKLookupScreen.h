@@ -19,6 +19,7 @@
 // that chose nothing, or whose last tap unticked the record, back-fills nothing: the form's other
 // fields keep what they hold.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,10 +136,16 @@ protected:
         bool displayEntry = true;
         // Call the form's formula for the field after the back-fills.
         bool formula = true;
+        // Further writes into the form below, after the field's own entry and before the
+        // back-fills from `backFillRecord` (the multi-select card lookup's gathered values).
+        std::function<void(DKLookupBackFillTarget&)> moreBackFills;
     };
     // Writes the current choice into the field and the form below (see above), then pops `lookup`.
     // Nothing is popped when the lookup is not on a navigation stack.
     void commitChoice(ui::ViewController& lookup, const Commit& how);
+    // Runs `body`; an exception it raises is shown as "main: Caught <name>: <reason>" (code "99")
+    // and the lookup stays as it is.
+    static void runGuarded(const std::function<void()>& body);
     // The back-fills alone, from `record`'s "data" into the form below `lookup` (an entry the
     // record lacks sends an empty dictionary).
     void backFillFrom(ui::ViewController& lookup, const base::Value& record);

@@ -1,0 +1,387 @@
+#include "Classes/MainUI/UIController/List/Lookup/AListLookupController.h"
+
+#include <algorithm>
+
+#include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKUrlProcess.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/Server/DravikServerDAO.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationController.h"
+
+namespace {
+
+const DKClassRegistrar<AListLookupController> registered("AListLookupController",
+                                                         [](int style) -> std::shared_ptr<DKViewController> {
+                                                             return AListLookupController::initWithStyle(style);
+                                                         });
+
+using base::Value;
+using Band = VornRefreshTableHeaderView;
+
+std::string textOf(const Value* v) { return v && !v->is_null() ? base::description(*v) : std::string(); }
+
+}  // namespace
+
+AListLookupController::AListLookupController(ui::TableViewStyle style) : DKTableViewController(style) {}
+
+std::shared_ptr<AListLookupController> AListLookupController::initWithStyle(int style) {
+    auto screen =
+        std::make_shared<AListLookupController>(style == 1 ? ui::TableViewStyle::Grouped : ui::TableViewStyle::Plain);
+    screen->attachTable();
+    return screen;
+}
+
+std::shared_ptr<AListLookupController> AListLookupController::self() {
+    return std::static_pointer_cast<AListLookupController>(shared_from_this());
+}
+
+void AListLookupController::setDataObjectName(const std::string& name) {
+    DKLookupScreen::setDataObjectName(name);
+    state_.setDataObjectName(name);
+}
+
+void AListLookupController::setListLayout(const Value& layout) {
+    DKLookupScreen::setListLayout(layout.is_object() ? layout : Value::object());
+    state_.setListLayout(listLayout_);
+    state_.setLayoutName(base::textAt(listLayout_, "layout"));
+}
+
+// ======================================================================== life cycle
+
+void AListLookupController::viewDidLoad() {
+    DKTableViewController::viewDidLoad();
+    setTitle(base::textAt(listLayout_, "lbl"));
+    state_.setDragListLastAndMore(DKUserDefaults::instance().dragListLastAndMore());
+    tableview()->setBackgroundColor(ui::Color::clear());
+    tableview()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    cellWidth_ = width();
+    cellHeight_ = imageWidth_ = imageHeight_ = 0;
+    imagesCache_.clear();
+    aListInfo_.clear();
+
+    setUpPageBar();
+
+    if (isMultiSelect()) {
+        std::weak_ptr<AListLookupController> weak = self();
+        rightBarButton_withStyle_selector(kCommitTitle, 2, [weak] {
+            if (auto s = weak.lock()) s->selectAction();
+        });
+        if (gathersBackFills()) initMultiLookupBack();
+    }
+    initChoiceFromField();
+
+    setAddHelpButton(true);
+    setHelpUrl(std::string(kHelpPath));
+}
+
+void AListLookupController::setUpPageBar() {
+    isJump2Page_ = state_.isJump2Page();
+    if (!isJump2Page_) return;
+    pageBar_ = addPageBar(DKUIToolkit::hasQueryField(listLayout_), std::shared_ptr<DKPageBarDelegate>(self(), this));
+    tableview()->setFrame(ui::Rect{0, 0, width(), height() - pageBar_->frame().height()});
+    pageBar_->setHidden(true);  // until the first reply
+}
+
+void AListLookupController::initMultiLookupBack() {
+    multiLookupBack_.clear();
+    for (const Value& entry : lookupBackFills_) {
+        const Value* target = base::member(datas_, base::textAt(entry, "fld"));
+        multiLookupBack_.push_back(target ? DKFunction::initSelectedValue(textOf(base::member(*target, "value")))
+                                          : std::vector<std::string>{});
+    }
+}
+
+// ======================================================================== requests and replies
+
+std::shared_ptr<ui::TextField> AListLookupController::pageField() const {
+    if (!pageBar_ || pageBar_->items().size() <= DKUIToolkit::kPageFieldItemIndex) return nullptr;
+    const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
+    return custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag)) : nullptr;
+}
+
+void AListLookupController::getDataFromServer() {
+    if (auto field = pageField()) field->resignFirstResponder();
+    imagesCache_.clear();
+    pictureLoads_.clear();
+    requestPage(state_.beginRequest());
+}
+
+void AListLookupController::requestPage(const ListRequest& request) {
+    DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
+        Value(request.dataObjectName), Value(request.layoutName), request.queryFilter, request.page,
+        std::weak_ptr<DKServer2ViewDelegate>(self()));
+}
+
+bool AListLookupController::getDataFromServerSuccess(const Value& result) {
+    static const Value kNoReply = Value::object();
+    view();  // a reply is shown on the loaded screen
+    runGuarded([&] { showReply(result.is_object() ? result : kNoReply); });
+    return true;
+}
+
+void AListLookupController::showReply(const Value& reply) {
+    tableview()->setBackgroundColor(DKUserDefaults::instance().listViewCellRectColor_Even());
+    state_.applyReply(reply);
+    refreshFinished();
+
+    if (pageBar_ && state_.totalPage() < 2) {
+        // One page: the bar goes for good and the table takes the whole client view.
+        pageBar_->removeFromSuperview();
+        pageBar_.reset();
+        tableview()->setFrame(ui::Rect{0, 0, width(), height()});
+    } else if (pageBar_) {
+        pageBar_->setHidden(false);
+    }
+    showPageBarTexts();
+    measureImages();
+
+    if (auto old = clientView()->viewWithTag(kEmptyLabelTag)) old->removeFromSuperview();
+    if (state_.isEmpty()) {
+        tableview()->setHidden(true);
+        auto empty = ui::Label::create(clientView()->bounds());
+        empty->setText(kEmptyText);
+        empty->setBackgroundColor(ui::Color::clear());
+        empty->setTextAlignment(ui::TextAlignment::Center);
+        empty->setTag(kEmptyLabelTag);
+        clientView()->addSubview(empty);
+    } else {
+        tableview()->setHidden(false);
+    }
+
+    layOutCards();
+    reloadData();
+}
+
+bool AListLookupController::getServerError_returnMessage(const std::string& code, const std::string& message) {
+    // The page moved by the failed request is not the one shown: back to it, and the drag load ends.
+    state_.failRequest();
+    refreshFinished();
+    return DKTableViewController::getServerError_returnMessage(code, message);
+}
+
+void AListLookupController::showPageBarTexts() {
+    if (pageBar_ && pageBar_->items().size() > 5) DKPageBarDelegate::showPage(*pageBar_, state_.page(), state_.totalPage());
+}
+
+void AListLookupController::measureImages() {
+    if (state_.isEmpty()) return;
+    const DKCardImageSize size = DKCardImageSize::measure(listLayout_, state_.rows()[0], width());
+    if (!size.found) return;
+    imageWidth_ = size.width;
+    imageHeight_ = size.height;
+    cellWidth_ = width() - imageWidth_;
+}
+
+void AListLookupController::layOutCards() {
+    aListInfo_.clear();
+    cardsLayout_ = listLayout_;
+    cardsWidth_ = cellWidth_;
+    cardHeights_ = DKUIToolkit::cardHeightsOfRows(cardsLayout_, state_.rows(), cardsWidth_);
+}
+
+// ======================================================================== paging
+
+bool AListLookupController::goNextPage() {
+    if (!state_.goNext()) return false;
+    getDataFromServer();
+    return true;
+}
+
+void AListLookupController::goPrevious(ui::BarButtonItem&) {
+    if (state_.goPrevious()) getDataFromServer();
+}
+
+void AListLookupController::goFirst(ui::BarButtonItem&) {
+    if (state_.goFirst()) getDataFromServer();
+}
+
+void AListLookupController::goLast(ui::BarButtonItem&) {
+    if (state_.goLast()) getDataFromServer();
+}
+
+void AListLookupController::gotoPage(ui::BarButtonItem&) {
+    auto field = pageField();
+    if (field && state_.gotoPage(field->rawText())) getDataFromServer();
+}
+
+void AListLookupController::reload(ui::BarButtonItem&) {
+    if (state_.reload()) getDataFromServer();
+}
+
+void AListLookupController::search(ui::BarButtonItem&) {
+    auto query = makeListQueryScreen(listLayout_, state_.queryFilter());
+    if (!query) {
+        DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
+        return;
+    }
+    if (auto nav = navigationController()) nav->pushViewController(query, true);
+}
+
+void AListLookupController::reloadData() {
+    tableview()->reloadData();
+    if (refreshHeaderView_) refreshHeaderView_->removeFromSuperview();
+    refreshHeaderView_.reset();
+    if (isJump2Page_ || state_.totalPage() < 2) return;
+    const auto& table = tableview();
+    refreshHeaderView_ = Band::initWithFrame_withPage_withTotlePage_withFlag(
+        ui::Rect{0, table->contentSize().height, table->bounds().width(), Band::kHeight}, state_.page(),
+        state_.totalPage(), true);
+    refreshHeaderView_->setBackgroundColor(ui::Color::clear());
+    table->addSubview(refreshHeaderView_);
+}
+
+ui::EdgeInsets AListLookupController::restingInset() const {
+    auto bar = navigationBar();
+    return ui::EdgeInsets{adjustsTableInsetBelowTitleBar() && bar ? bar->frame().height() : 0, 0, 0, 0};
+}
+
+void AListLookupController::refreshFinished() {
+    reloading_ = false;
+    if (auto table = tableview()) ui::animate(0.3, [table, inset = restingInset()] { table->setContentInset(inset); });
+    if (refreshHeaderView_) {
+        refreshHeaderView_->setState(Band::kPull);
+        refreshHeaderView_->refreshPage(state_.page());
+    }
+}
+
+void AListLookupController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (&scrollView != tableview().get() || !scrollView.isDragging() || !refreshHeaderView_ || reloading_) return;
+    const double h = static_cast<long long>(scrollView.bounds().height());
+    const double end = scrollView.contentOffset().y + h;
+    const double H = scrollView.contentSize().height;
+    const int state = refreshHeaderView_->state();
+    if (state == Band::kRelease && end >= H && end < H + Band::kTrigger) refreshHeaderView_->setState(Band::kPull);
+    else if (state == Band::kPull && end >= H + Band::kTrigger) refreshHeaderView_->setState(Band::kRelease);
+}
+
+void AListLookupController::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool) {
+    if (&scrollView != tableview().get() || reloading_ || !refreshHeaderView_) return;
+    const double h = static_cast<long long>(scrollView.bounds().height());
+    const double end = scrollView.contentOffset().y + h;
+    if (end < scrollView.contentSize().height + Band::kTrigger || !goNextPage()) return;
+    reloading_ = true;
+    if (refreshHeaderView_) refreshHeaderView_->setState(Band::kLoading);
+    auto table = tableview();
+    ui::EdgeInsets loading = restingInset();
+    loading.bottom = Band::kLoadingInset;
+    ui::animate(0.2, [table, loading] { table->setContentInset(loading); });
+}
+
+// ======================================================================== table
+
+int AListLookupController::tableView_numberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(std::min(state_.rowCount(), cardHeights_.size()));
+}
+
+double AListLookupController::cardHeightOfRow(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= cardHeights_.size()) return 0;
+    return cardHeights_[static_cast<std::size_t>(row)];
+}
+
+double AListLookupController::rowHeightFor(double h) const {
+    if (h < imageHeight_) return imageHeight_ + 12;
+    if (h == 0) return 0;
+    if (h < 28) return 44;
+    return h + 12;
+}
+
+std::optional<double> AListLookupController::tableView_heightForRowAtIndexPath(ui::TableView&,
+                                                                               const ui::IndexPath& indexPath) {
+    const double h = cardHeightOfRow(indexPath.row);
+    cellHeight_ = h;
+    const double height = rowHeightFor(h);
+    if (h < imageHeight_) cellHeight_ = height;
+    return height;
+}
+
+const Value& AListLookupController::entriesOfRow(int row) {
+    auto it = aListInfo_.find(row);
+    if (it != aListInfo_.end()) return it->second;
+    Value entries = Value::array();
+    if (row >= 0 && static_cast<std::size_t>(row) < cardHeights_.size()) {
+        for (const DKCardEntry& e : DKUIToolkit::cardEntries(cardsLayout_, state_.rows(), row, cardsWidth_))
+            entries.push_back(e.toValue());
+    }
+    return aListInfo_.emplace(row, std::move(entries)).first->second;
+}
+
+std::shared_ptr<ui::TableViewCell> AListLookupController::tableView_cellForRowAtIndexPath(ui::TableView&,
+                                                                                          const ui::IndexPath& indexPath) {
+    const int row = indexPath.row;
+    const double h = cardHeightOfRow(row);
+    const double cardHeight = h < imageHeight_ ? imageHeight_ + 12 : h;
+    // Built as a multi-select card in both modes: no disclosure indicator.
+    auto cell = DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
+        entriesOfRow(row), imagesCache_, row, true, cellWidth_, cardHeight, imageWidth_, imageHeight_);
+    const Value* record = state_.record(static_cast<std::size_t>(std::max(row, 0)));
+    const bool chosen = record && choice_.contains(textOf(base::member(*record, "key")));
+    cell->setAccessoryType(chosen ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);
+    pictureLoads_.loadPictureOfRow(entriesOfRow(row), row, imagesCache_);
+    return cell;
+}
+
+void AListLookupController::gatherBackFills(const Value& record, bool ticked) {
+    const Value* data = base::dictAt(record, "data");
+    if (!data) return;
+    for (std::size_t j = 0; j < lookupBackFills_.size() && j < multiLookupBack_.size(); ++j) {
+        const Value* field = base::member(*data, base::textAt(lookupBackFills_[j], "bf"));
+        if (!field) continue;
+        DKFunction::updateSelectedValue_value_selected(multiLookupBack_[j], textOf(base::member(*field, "value")),
+                                                       ticked);
+    }
+}
+
+void AListLookupController::tableView_didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                              const ui::IndexPath& indexPath) {
+    const Value* found = indexPath.row < 0 ? nullptr : state_.record(static_cast<std::size_t>(indexPath.row));
+    if (!found) return;
+    auto keep = self();  // the commit pops this screen
+    const Value record = *found;
+    const std::string key = textOf(base::member(record, "key"));
+    const std::string desc = textOf(base::member(record, "desc"));
+    if (!isMultiSelect()) {
+        choice_.chooseOnly(key, desc);
+        tableView.deselectRowAtIndexPath(indexPath, true);
+        runGuarded([&] { commitChoice(*this, Commit{&record, true, true, nullptr}); });
+        return;
+    }
+    const bool ticked = choice_.toggle(key, desc);
+    if (gathersBackFills()) gatherBackFills(record, ticked);
+    if (auto cell = tableView.cellForRowAtIndexPath(indexPath))
+        cell->setAccessoryType(ticked ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);
+    tableView.deselectRowAtIndexPath(indexPath, true);
+}
+
+void AListLookupController::selectAction() {
+    auto keep = self();  // the commit pops this screen
+    runGuarded([&] {
+        Commit how{nullptr, true, false, nullptr};
+        // The gathered values, each written into its form field. Nothing ticked: the field is
+        // written, the form's other fields keep what they hold; a list left empty by unticking
+        // leaves its field as it is.
+        std::vector<std::pair<std::string, Value>> gathered;
+        if (gathersBackFills() && !choice_.empty()) {
+            for (std::size_t j = 0; j < lookupBackFills_.size() && j < multiLookupBack_.size(); ++j) {
+                if (multiLookupBack_[j].empty()) continue;
+                const std::string fld = base::textAt(lookupBackFills_[j], "fld");
+                const Value* held = base::member(datas_, fld);
+                Value entry = held && held->is_object() ? *held : Value::object();
+                entry["value"] = DKFunction::getSelectedValue(multiLookupBack_[j]);
+                datas_[fld] = entry;
+                gathered.emplace_back(fld, std::move(entry));
+            }
+        }
+        if (!gathered.empty()) {
+            how.moreBackFills = [&gathered](DKLookupBackFillTarget& form) {
+                for (const auto& [fld, entry] : gathered) form.setLookupBackFillByFieldName_fieldDataLookupBack(fld, entry);
+            };
+        }
+        commitChoice(*this, how);
+    });
+}

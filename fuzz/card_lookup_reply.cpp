@@ -1,0 +1,104 @@
+// Any bytes as the reply of a card lookup's page, handed to a live card lookup and a live custom
+// card lookup, each multi-select with back-fills and then single-select: the screens must show the
+// reply (or an empty page), lay out and draw their cards, take taps on every card and commit,
+// whatever the reply's shape. The input is {"layout", "reply"}; any other JSON is used as layout
+// and reply at once. Pictures are not downloaded here: a stand-in picture view takes their place.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKUIToolkit.h"
+#include "Classes/MainUI/UIController/List/Lookup/AListLookupController.h"
+#include "Classes/MainUI/UIController/List/Lookup/CustomAListLookupController.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Base/Paths.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/TableView.h"
+
+namespace {
+
+// Keeps the picture's description and loads nothing.
+class StillPicture : public ui::ImageView, public DKFileImageView {
+public:
+    explicit StillPicture(ui::Rect frame) : ui::ImageView(frame) {}
+    bool hasImage() const override { return false; }
+    void setFileAttribute(const base::Value& attribute) override { attribute_ = attribute; }
+
+private:
+    base::Value attribute_;
+};
+
+void setUpOnce() {
+    static bool done = [] {
+        char folder[] = "/tmp/fuzz-card-lookup-XXXXXX";
+        if (!::mkdtemp(folder)) std::abort();
+        base::setLogQuiet(true);
+        base::Paths::setDataRoot(folder);
+        static const DKClassRegistrar<StillPicture> picture(
+            "DKImageView", [](ui::Rect frame) -> std::shared_ptr<ui::View> { return std::make_shared<StillPicture>(frame); });
+        return true;
+    }();
+    (void)done;
+}
+
+const base::Value& part(const base::Value& doc, const char* key) {
+    if (!doc.is_object()) return doc;
+    const base::Value* v = base::member(doc, key);
+    return v ? *v : doc;
+}
+
+void show(const std::shared_ptr<AListLookupController>& screen, const base::Value& layout, const base::Value& reply,
+          bool multi) {
+    screen->setFieldData(base::Value{{"value", "k1,k2"}, {"lbl", "a"}});
+    screen->setValueField(ui::Label::create(ui::Rect{0, 0, 100, 20}));
+    screen->setField(base::Value{{"name", "f"}, {"type", multi ? "U" : "3"}});
+    screen->setListLayout(layout);
+    screen->setPage(1);
+    screen->setDatas(base::Value{{"phone", {{"value", "1,2"}}}});
+    screen->setFieldName("f");
+    screen->setLookupBackFills(base::parseJson(R"([{"bf":"tel","fld":"phone"},{"bf":"x","fld":"other"}])"));
+    auto root = screen->view();
+    root->setFrame(ui::Rect{0, 0, 320, 568});
+    screen->getDataFromServerSuccess(reply);
+    auto table = screen->tableview();
+    table->layoutIfNeeded();
+    const int rows = table->numberOfRowsInSection(0);
+    if (rows > 0) {
+        table->scrollToRowAtIndexPath(ui::IndexPath{0, rows - 1}, ui::TableViewScrollPosition::Bottom, false);
+        table->layoutIfNeeded();
+    }
+    // A second page on top of the first.
+    screen->setPage(2);
+    screen->getDataFromServerSuccess(reply);
+    gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
+    (void)frame;
+    // Every card tapped (twice in multi-select: ticked and unticked), then the commit.
+    const int shown = table->numberOfRowsInSection(0);
+    for (int r = 0; r < shown && r < 50; ++r) {
+        screen->tableView_didSelectRowAtIndexPath(*table, ui::IndexPath{0, r});
+        if (multi && r % 2) screen->tableView_didSelectRowAtIndexPath(*table, ui::IndexPath{0, r});
+    }
+    if (multi) screen->selectAction();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    setUpOnce();
+    const base::Value doc = base::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (base::isDiscarded(doc)) return 0;
+    const base::Value& layout = part(doc, "layout");
+    const base::Value& reply = part(doc, "reply");
+    for (const bool multi : {true, false}) {
+        show(AListLookupController::initWithStyle(0), layout, reply, multi);
+        show(CustomAListLookupController::initWithStyle(0), layout, reply, multi);
+    }
+    return 0;
+}
