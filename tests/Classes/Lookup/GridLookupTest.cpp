@@ -138,6 +138,16 @@ TEST_F(GridLookupTest, AsksForTheLayoutsPagesWithTheFieldsFilterAndShowsThemWith
     EXPECT_EQ(server_.requestsFor("getListData").back().req["p"], "2");
     EXPECT_TRUE(robot().hasText("客户2-0"));
     EXPECT_FALSE(robot().hasText("客户1-0")) << "the page bar replaces the rows";
+
+    // A page typed into the bar's field.
+    auto custom = lookup->pageBar()->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
+    robot().tap(custom->viewWithTag(DKUIToolkit::kPageFieldTag));
+    robot().type("3");
+    pressAndWait("跳转");
+    EXPECT_EQ(server_.requestsFor("getListData").back().req["p"], "3");
+    EXPECT_TRUE(robot().hasText("客户3-1"));
+    EXPECT_GE(lookup->lookupCell()->frame().origin.y, lookup->navigationBar()->frame().maxY());
+    EXPECT_EQ(lookup->lookupCell()->frame().maxY(), lookup->pageBar()->frame().origin.y);
 }
 
 // The commit writes the field, its "__" entry and the value control, calls the formula, and

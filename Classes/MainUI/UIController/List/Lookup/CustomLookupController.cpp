@@ -128,3 +128,18 @@ void CustomLookupController::selectAction() {
         commitChoice(*this, Commit{LookupController::backFillRecord(remembered, choice_, isMultiSelect()), true, true});
     });
 }
+
+// ---- keyboard ----
+
+void CustomLookupController::keyboardDidShown(const base::Notification& notification) {
+    DKViewController::keyboardDidShown(notification);
+    if (!lookupCell_) return;
+    const ui::Rect f = lookupCell_->frame();
+    const double top = titleBarBottom();
+    if (f.origin.y < top) lookupCell_->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, f.height() - top)});
+}
+
+void CustomLookupController::keyboardDidHidden(const base::Notification& notification) {
+    DKViewController::keyboardDidHidden(notification);
+    if (!listData_.is_null()) loadData();
+}

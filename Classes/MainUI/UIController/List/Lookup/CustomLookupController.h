@@ -51,6 +51,10 @@ public:
 
     void selectAction();
 
+    // ---- keyboard (the page field): the grid keeps below the title bar ----
+    void keyboardDidShown(const base::Notification& notification) override;
+    void keyboardDidHidden(const base::Notification& notification) override;
+
 protected:
     bool isListScreen() const override { return true; }
     int currentPage() const override { return state_->page(); }

@@ -233,3 +233,18 @@ void LookupController::selectAction() {
         commitChoice(*this, Commit{backFillRecord(remembered, choice_, isMultiSelect()), true, true});
     });
 }
+
+// ---- keyboard ----
+
+void LookupController::keyboardDidShown(const base::Notification& notification) {
+    DKViewController::keyboardDidShown(notification);
+    if (!lookupCell_) return;
+    const ui::Rect f = lookupCell_->frame();
+    const double top = titleBarBottom();
+    if (f.origin.y < top) lookupCell_->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, f.height() - top)});
+}
+
+void LookupController::keyboardDidHidden(const base::Notification& notification) {
+    DKViewController::keyboardDidHidden(notification);
+    if (state_->loadedPage() > 0) loadData();
+}

@@ -82,6 +82,10 @@ public:
                                                 const std::shared_ptr<const base::Value>& rows, bool multiSelect,
                                                 const base::Value& record, int totalPage, int page);
 
+    // ---- keyboard (the page field): the grid keeps below the title bar ----
+    void keyboardDidShown(const base::Notification& notification) override;
+    void keyboardDidHidden(const base::Notification& notification) override;
+
 protected:
     bool isListScreen() const override { return true; }
     int currentPage() const override { return state_->page(); }
