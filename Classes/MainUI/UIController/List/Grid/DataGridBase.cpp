@@ -73,8 +73,7 @@ void DataGridBase::build(const std::shared_ptr<DataGridBase>& self, std::shared_
     evenColour_ = defaults.skin_bgTableEvenColor();
 
     auto makePane = [&](const ui::Rect& frame) -> std::shared_ptr<DataGridScrollView> {
-        std::shared_ptr<DataGridScrollView> pane = custom_ ? std::make_shared<CustomDataGridScrollView>(frame)
-                                                           : std::make_shared<DataGridScrollView>(frame);
+        std::shared_ptr<DataGridScrollView> pane = newPane(frame);
         pane->setListCell(self);
         pane->setOpaque(true);
         pane->setBackgroundColor(ui::Color::clear());
@@ -114,6 +113,11 @@ void DataGridBase::build(const std::shared_ptr<DataGridBase>& self, std::shared_
         for (std::size_t c = 0; c < g.columnCount(); ++c) makeTitle(c);
     rowViews_.assign(rowCount(), {});
     realiseRows();
+}
+
+std::shared_ptr<DataGridScrollView> DataGridBase::newPane(const ui::Rect& frame) {
+    if (custom_) return std::make_shared<CustomDataGridScrollView>(frame);
+    return std::make_shared<DataGridScrollView>(frame);
 }
 
 std::optional<ui::Color> DataGridBase::headerPattern() {

@@ -111,6 +111,8 @@ protected:
     // Builds panes, header and the first visible rows. `self` is this grid, shared.
     void build(const std::shared_ptr<DataGridBase>& self, std::shared_ptr<DataGridComponentDataSource> data,
                std::string gridType, grid::GridGeometry geometry, bool custom);
+    // A new, empty pane of this grid's kind.
+    virtual std::shared_ptr<DataGridScrollView> newPane(const ui::Rect& frame);
     // The views of row `row`, made and added to the panes.
     virtual std::vector<std::shared_ptr<ui::View>> makeRow(std::size_t row);
     // The header of column `column` (added to its pane).

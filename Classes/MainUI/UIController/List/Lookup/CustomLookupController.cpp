@@ -1,0 +1,145 @@
+#include "Classes/MainUI/UIController/List/Lookup/CustomLookupController.h"
+
+#include <algorithm>
+
+#include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKUrlProcess.h"
+#include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/Lookup/LookupController.h"
+#include "Classes/Server/DravikServerDAO.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TextField.h"
+
+namespace {
+
+using base::Value;
+
+const DKClassRegistrar<CustomLookupController> registered("CustomLookupController",
+                                                          []() -> std::shared_ptr<ui::ViewController> {
+                                                              return CustomLookupController::create();
+                                                          });
+
+}  // namespace
+
+CustomLookupController::CustomLookupController() : state_(std::make_shared<ListState>()) {}
+
+std::shared_ptr<CustomLookupController> CustomLookupController::create() {
+    return std::make_shared<CustomLookupController>();
+}
+
+std::shared_ptr<CustomLookupController> CustomLookupController::self() {
+    return std::static_pointer_cast<CustomLookupController>(shared_from_this());
+}
+
+void CustomLookupController::viewDidLoad() {
+    DKViewController::viewDidLoad();
+    clientView()->setBackgroundColor(ui::Color::whiteColor());
+    std::weak_ptr<CustomLookupController> weak = self();
+    rightBarButton_withStyle_selector(kCommitTitle, 2, [weak] {
+        if (auto s = weak.lock()) s->selectAction();
+    });
+    pageBar_ = addPageBar(false, std::static_pointer_cast<DKPageBarDelegate>(self()));
+    setAddHelpButton(true);
+    setHelpUrl(std::string(kHelpPage));
+    initChoiceFromField();
+}
+
+void CustomLookupController::viewWillAppear(bool animated) {
+    DKViewController::viewWillAppear(animated);
+    if (!listData_.is_null()) loadData();
+}
+
+void CustomLookupController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    DKViewController::didRotateFromInterfaceOrientation(from);
+    if (!listData_.is_null()) loadData();
+}
+
+double CustomLookupController::titleBarBottom() const {
+    auto bar = navigationBar();
+    return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
+}
+
+void CustomLookupController::getDataFromServer() {
+    if (pageBar_ && pageBar_->items().size() > DKUIToolkit::kPageFieldItemIndex)
+        if (const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView())
+            if (auto field = custom->viewWithTag(DKUIToolkit::kPageFieldTag)) field->resignFirstResponder();
+    const ListRequest request = state_->beginRequest();
+    DravikServerDAO::sharedInstance().getCustomListAsync_queryFilter_page_otherParams_delegate(
+        Value(layoutName_), request.queryFilter, Value(std::to_string(request.page)), Value::object(),
+        std::weak_ptr<DKServer2ViewDelegate>(self()));
+}
+
+bool CustomLookupController::getDataFromServerSuccess(const Value& result) {
+    // The reply is the layout; its rows and page count go to the list state, whose own layout
+    // stays empty, so every page replaces the rows.
+    listLayout_ = result.is_object() ? result : Value::object();
+    state_->applyReply(listLayout_);
+    const Value* btn = base::arrayAt(listLayout_, "btn");
+    listData_ = Value{{"rl", state_->rows()}, {"btn", btn ? *btn : Value::array()}};
+    setTitle(base::textAt(listLayout_, "lbl"));
+    if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, state_->page(), state_->totalPage());
+    loadData();
+    return true;
+}
+
+bool CustomLookupController::getServerError_returnMessage(const std::string& code, const std::string& message) {
+    state_->failRequest();
+    if (pageBar_ && !listData_.is_null()) DKPageBarDelegate::showPage(*pageBar_, state_->page(), state_->totalPage());
+    return DKViewController::getServerError_returnMessage(code, message);
+}
+
+void CustomLookupController::loadData() {
+    if (!isViewLoaded() || !clientView()) return;
+    const double W = width(), H = height();
+    auto model = LookupDataGridComponentDataSource::build(listLayout_, state_->rows(), W);
+    if (lookupCell_) {
+        rememberedRecord_ = lookupCell_->aRecord();
+        lookupCell_->removeFromSuperview();
+        lookupCell_.reset();
+    }
+    const double top = titleBarBottom();
+    const double barHeight = pageBar_ ? kPageBarHeight : 0;
+    if (pageBar_) pageBar_->setFrame(ui::Rect{0, H - barHeight, W, barHeight});
+    const ui::Rect frame{0, top, W, std::max(0.0, H - barHeight - top)};
+    auto me = self();
+    std::weak_ptr<DKLookupChoice> choice = std::shared_ptr<DKLookupChoice>(me, &choice_);
+    std::shared_ptr<const Value> rows(state_, &state_->rows());
+    // No paging by dragging: page count and page 0, and no screen to ask.
+    lookupCell_ = LookupController::makeGrid(frame, model, choice, rows, isMultiSelect(), rememberedRecord_, 0, 0);
+    clientView()->addSubview(lookupCell_);
+    if (auto bar = navigationBar()) clientView()->bringSubviewToFront(bar.get());
+    if (auto help = helpButton()) clientView()->bringSubviewToFront(help.get());
+}
+
+void CustomLookupController::search(ui::BarButtonItem&) {
+    auto query = makeListQueryScreen(listLayout_, state_->queryFilter());
+    if (!query) {
+        DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
+        return;
+    }
+    if (auto nav = navigationController()) nav->pushViewController(query, true);
+}
+
+void CustomLookupController::selectAction() {
+    LookupController::guarded([&] {
+        if (lookupCell_) rememberedRecord_ = lookupCell_->aRecord();
+        const Value remembered = rememberedRecord_;
+        commitChoice(*this, Commit{LookupController::backFillRecord(remembered, choice_, isMultiSelect()), true, true});
+    });
+}
+
+// ---- keyboard ----
+
+void CustomLookupController::keyboardDidShown(const base::Notification& notification) {
+    DKViewController::keyboardDidShown(notification);
+    if (!lookupCell_) return;
+    const ui::Rect f = lookupCell_->frame();
+    const double top = titleBarBottom();
+    if (f.origin.y < top) lookupCell_->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, f.height() - top)});
+}
+
+void CustomLookupController::keyboardDidHidden(const base::Notification& notification) {
+    DKViewController::keyboardDidHidden(notification);
+    if (!listData_.is_null()) loadData();
+}

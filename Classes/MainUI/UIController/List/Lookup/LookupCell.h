@@ -1,0 +1,98 @@
+#pragma once
+// LookupCell: the grid of one lookup page. The data columns scroll both ways under their titles;
+// the check column stays at the right edge and scrolls only with the rows. A row's check button
+// (tag: the row) ticks or unticks the record:
+// - multi select: the record's key is added to the choice, or taken out when it is there;
+// - single select: the record becomes the only choice, or, when it was the choice, nothing is
+//   chosen any more; either way it becomes the remembered record (aRecord).
+// The choice (keys and labels) belongs to the lookup screen, which hands the same one to every
+// grid it builds, so ticks outlive the grid; a record without "key" or "desc" counts them as
+// empty texts. Rows are drawn only while they are near the visible part of the grid.
+//
+// Paging by dragging, when the grid is given a page count of 2 or more: a pull 65 points past the
+// end (with the drag setting, past the top) asks the screen (DKGridPagingDelegate) for the next
+// (previous) page; the screen then builds a new grid for the page it receives.
+#include <memory>
+#include <string>
+
+#include "Classes/MainUI/UIController/List/Grid/DataGridBase.h"
+#include "Classes/MainUI/UIController/List/Grid/ListCell.h"
+#include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
+#include "Classes/MainUI/UIController/List/Lookup/LookupDataGridComponentDataSource.h"
+#include "Platform/UI/Button.h"
+
+class LookupCell : public DataGridBase {
+public:
+    static constexpr double kPullDistance = 65;
+    static constexpr double kLoadingInset = 60;
+    static constexpr const char* kSelectedImage = "selected.png";
+    static constexpr const char* kUnselectedImage = "unselected.png";
+
+    explicit LookupCell(ui::Rect frame) : DataGridBase(frame) {}
+    std::string className() const override { return "LookupCell"; }
+
+    // The grid laid out and filled: `data` the page's columns and cells (spread widths are written
+    // back as "%f"), `choice` the screen's choice, `listData` the page's records, `record` the
+    // remembered record at start (null: none), and the page count and page for paging by dragging
+    // (0 and 0: none).
+    static std::shared_ptr<LookupCell> initWithFrame_data_choice_listData_isMultiSelect_record_totalPage_currentPage(
+        ui::Rect frame, const std::shared_ptr<LookupDataGridComponentDataSource>& data,
+        const std::weak_ptr<DKLookupChoice>& choice, const std::shared_ptr<const base::Value>& listData,
+        bool isMultiSelect, const base::Value& record, int totalPage, int currentPage);
+
+    // The page's records.
+    const base::Value& listData() const;
+    void setListData(const std::shared_ptr<const base::Value>& records);
+    bool isMultiSelect() const { return isMultiSelect_; }
+    void setIsMultiSelect(bool on) { isMultiSelect_ = on; }
+    const std::shared_ptr<LookupDataGridComponentDataSource>& lookupDataSource() const { return lookupData_; }
+    // The record whose check was tapped last in single select (null: none).
+    const base::Value& aRecord() const { return aRecord_; }
+    int page() const { return page_; }
+    int totalPage() const { return totalPage_; }
+    bool isReloading() const { return reloading_; }
+    bool isReloadingUp() const { return reloadingUp_; }
+    const std::shared_ptr<ui::View>& refreshHeaderView() const { return refreshHeaderView_; }
+    const std::shared_ptr<ui::View>& refreshHeaderViewUp() const { return refreshHeaderViewUp_; }
+
+    // Whether the record of row `row` is ticked now.
+    bool isRowTicked(std::size_t row) const;
+    // The check button of row `row` while the row is drawn (null otherwise).
+    std::shared_ptr<ui::Button> checkButton(std::size_t row) const;
+
+    // Ends a page load that failed: flags off, insets back, switchers to normal.
+    void refreshFinished();
+
+    // A check button was tapped (its tag is its row); a row past the end does nothing.
+    void doAction(ui::Button& sender);
+    using DataGridBase::doAction;
+
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
+    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+protected:
+    std::shared_ptr<DataGridScrollView> newPane(const ui::Rect& frame) override;
+    std::vector<std::shared_ptr<ui::View>> makeRow(std::size_t row) override;
+    void makeTitle(std::size_t column) override;
+    const base::Value* recordAt(std::size_t row) const override;
+    // Rows of a lookup run no buttons.
+    base::Value rowButtons(const base::Value&) const override { return base::Value::array(); }
+
+private:
+    bool isKeyTicked(const std::string& key) const;
+    void showCheck(ui::Button& button, bool ticked);
+    DKGridPagingDelegate* pagingOwner() const;
+
+    std::shared_ptr<LookupDataGridComponentDataSource> lookupData_;
+    std::weak_ptr<DKLookupChoice> choice_;
+    std::shared_ptr<const base::Value> listData_;
+    bool isMultiSelect_ = false;
+    base::Value aRecord_;
+    int page_ = 0;
+    int totalPage_ = 0;
+    std::shared_ptr<ui::View> refreshHeaderView_, refreshHeaderViewUp_;
+    bool reloading_ = false;
+    bool reloadingUp_ = false;
+};

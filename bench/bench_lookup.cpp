@@ -1,0 +1,103 @@
+// The grid lookup: a 1,000-row lookup page built into the lookup screen (a multi-select field
+// with a few keys already chosen) up to its first drawn frame.
+//
+// Baseline in the same run: the list benchmark's bare baseline — a plain view tree holding labels
+// for the rows that show on screen (texts read straight from the records), drawn at the same
+// size. The counter shows that the grid realises only the rows near the visible part.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes/MainUI/UIController/List/Lookup/LookupController.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/UI/Label.h"
+#include "testing/TestApp.h"
+
+namespace {
+
+using base::Value;
+
+constexpr double kWidth = 320, kHeight = 568;
+
+const char* kFields[] = {"name", "city", "phone", "amount", "date"};
+const char* kTypes[] = {"A", "A", "A", "E", "C"};
+const char* kLabels[] = {"客户名称", "城市", "电话", "欠款", "开始合作"};
+
+Value layout() {
+    Value items = Value::array();
+    for (int f = 0; f < 5; ++f)
+        items.push_back({{"v", true}, {"fld", {{"name", kFields[f]}, {"type", kTypes[f]}, {"lbl", kLabels[f]}, {"lng", 8}}}});
+    return Value{{"lbl", "选择客户"}, {"layout", "lookup"}, {"csty", {{"scroll2page", 0}}}, {"item", items}};
+}
+
+Value reply(int rows) {
+    const char* cities[] = {"南平", "武夷山", "建瓯", "福州", "厦门"};
+    Value rl = Value::array();
+    for (int r = 0; r < rows; ++r) {
+        Value data = Value::object();
+        data["name"] = {{"value", "客户" + std::to_string(r % 97) + "有限公司"}};
+        data["city"] = {{"value", cities[r % 5]}};
+        data["phone"] = {{"value", "0599-" + std::to_string(2300000 + r)}};
+        data["amount"] = {{"value", std::to_string(1000 + r * 37 % 9000) + ".50"}};
+        data["date"] = {{"value", "2026-12-" + std::to_string(10 + r % 18)}};
+        rl.push_back({{"key", "C" + std::to_string(r)}, {"desc", "客户" + std::to_string(r)}, {"data", std::move(data)}});
+    }
+    return Value{{"rl", rl}, {"tp", 1}};
+}
+
+// The reply of a 1,000-row page: the lookup takes it, builds its grid with the ticks of the
+// field's value and is drawn once.
+void BM_LookupGridPage1000ToFirstFrame(benchmark::State& state) {
+    base::setLogQuiet(true);
+    testing::TestApp app;
+    const Value page = reply(1000);
+    std::size_t realised = 0;
+    for (auto _ : state) {
+        auto lookup = LookupController::create();
+        lookup->setFieldData(Value{{"value", "C1,C3,C998"}, {"lbl", "客户1,客户3,客户998"}});
+        lookup->setField(Value{{"name", "customer"}, {"type", "U"}});
+        lookup->setFieldName("customer");
+        lookup->setDataObjectName("Customer");
+        lookup->setListLayout(layout());
+        lookup->setQueryFilter(Value::array());
+        lookup->setPage(1);
+        lookup->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
+        lookup->getDataFromServerSuccess(page);
+        gfx::Bitmap frame = gfx::Renderer::render(*lookup->view(), 1);
+        benchmark::DoNotOptimize(frame);
+        realised = lookup->lookupCell()->realisedRows().end - lookup->lookupCell()->realisedRows().first;
+    }
+    state.counters["realisedRows"] = static_cast<double>(realised);
+}
+BENCHMARK(BM_LookupGridPage1000ToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The bare baseline of the grid list's benchmark: labels for the rows on screen, their texts read
+// from the same records, in a plain view of the screen's size, drawn once.
+void BM_LookupBaselinePage1000ToFirstFrame(benchmark::State& state) {
+    base::setLogQuiet(true);
+    testing::TestApp app;
+    const Value page = reply(1000);
+    const double columnWidth[] = {110, 120, 80, 90, 100};
+    for (auto _ : state) {
+        auto root = ui::View::create(ui::Rect{0, 0, kWidth, kHeight});
+        root->setBackgroundColor(ui::Color::whiteColor());
+        const int visible = static_cast<int>((kHeight - 104) / 40) + 1;
+        for (int r = 0; r < visible; ++r) {
+            double x = 0;
+            for (int f = 0; f < 5; ++f) {
+                auto label = ui::Label::create(ui::Rect{x + 5, 104 + r * 40.0, columnWidth[f] - 11, 39});
+                label->setFont(ui::Font::system(16));
+                label->setText(base::textAt(page["rl"][r]["data"][kFields[f]], "value"));
+                root->addSubview(label);
+                x += columnWidth[f];
+            }
+        }
+        gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(BM_LookupBaselinePage1000ToFirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
