@@ -15,8 +15,7 @@ namespace {
 
 using testing::FakeServer;
 
-// Stands in for a lookup of another engineer's kind while it is not registered: records the
-// set-up calls in their order.
+// Stands in for a lookup class: records the set-up calls in their order.
 class RecordingLookup : public DKViewController, public DKLookupScreen {
 public:
     std::vector<std::string> calls;
@@ -53,25 +52,24 @@ public:
     void getDataFromServer() override { calls.push_back("getDataFromServer"); }
 };
 
-// Registers RecordingLookup as `name` for the scope of a test when no class bears that name.
+// Registers RecordingLookup as `name` for the scope of a test, in place of the real class.
 class StandInRegistration {
 public:
-    explicit StandInRegistration(const std::string& name) : name_(name) {
-        if (DKUserDefaults::instance().class_(name)) return;
+    explicit StandInRegistration(const std::string& name) : name_(name), real_(DKClassRegistry::shared().takeClass(name)) {
         DKClassRegistry::shared()
             .registerClass(name, std::type_index(typeid(RecordingLookup)))
             .addFactory(std::function([]() -> std::shared_ptr<ui::ViewController> {
                 return std::make_shared<RecordingLookup>();
             }));
-        registered_ = true;
     }
     ~StandInRegistration() {
-        if (registered_) DKClassRegistry::shared().unregisterClass(name_);
+        DKClassRegistry::shared().unregisterClass(name_);
+        if (real_) DKClassRegistry::shared().putClass(std::move(real_));
     }
 
 private:
     std::string name_;
-    bool registered_ = false;
+    std::unique_ptr<DKClass> real_;
 };
 
 class LookupOpenerTest : public LookupTest {};
@@ -146,15 +144,16 @@ TEST_F(LookupOpenerTest, TheFieldAndItsLayoutChooseTheLookup) {
         const auto trees = server_.requestsFor("getTree");
         if (c.request && std::string(c.request) == "getListData") {
             ASSERT_EQ(listData.size(), 1u);
-            EXPECT_EQ(listData[0].req, (Value{{"dto", "Staff"}, {"layout", "cards"}, {"ft", filter}, {"p", "1"}}));
+            const std::string layout = base::textAt(item, "lplyt") == "grid" ? "grid" : "cards";
+            EXPECT_EQ(listData[0].req, (Value{{"dto", "Staff"}, {"layout", layout}, {"ft", filter}, {"p", "1"}}));
             const auto configs = server_.requestsFor("getListConfig");
             ASSERT_EQ(configs.size(), 1u);
             EXPECT_EQ(configs[0].req["dto"], "Staff");
             EXPECT_EQ(configs[0].req["layout"], item["lplyt"]);
-            auto card = std::dynamic_pointer_cast<AListLookupController>(nav_->topViewController());
-            ASSERT_NE(card, nullptr);
-            EXPECT_EQ(card->lookupBackFills(), item["lpbf"]);
-            EXPECT_EQ(card->dataObjectName(), "Staff");
+            auto* lookup = dynamic_cast<DKLookupScreen*>(nav_->topViewController().get());
+            ASSERT_NE(lookup, nullptr);
+            EXPECT_EQ(lookup->lookupBackFills(), item["lpbf"]);
+            EXPECT_EQ(lookup->dataObjectName(), "Staff");
         } else if (c.request && std::string(c.request) == "getTree") {
             ASSERT_EQ(trees.size(), 1u);
             EXPECT_EQ(trees[0].req, (Value{{"id", "DeptTree"}, {"ft", filter}}));

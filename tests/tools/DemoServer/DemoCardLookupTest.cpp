@@ -7,7 +7,7 @@
 
 #include "Classes/MainUI/UIController/List/Lookup/AListLookupController.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupOpener.h"
-#include "LookupFixture.h"
+#include "../../Classes/Lookup/LookupFixture.h"
 #include "Platform/UI/ImageView.h"
 #include "testing/BuildPaths.h"
 #include "tools/demo-server/DemoData.h"
