@@ -592,16 +592,31 @@ void drawCellOverlay(cairo_t* cr, const ui::TableViewCell& cell) {
 }
 
 void drawBar(cairo_t* cr, const ui::View& bar, ui::BarStyle style, const std::shared_ptr<ui::Image>& image,
-             bool lineAtBottom) {
+             bool lineAtBottom, const std::optional<Color>& barTint = std::nullopt) {
     Rect b = bar.bounds();
     if (image) {
         Renderer::drawImage(cr, *image, b, ui::ContentMode::ScaleToFill);
         return;
     }
-    // A bar with a background colour of its own shows that; otherwise the style's. The tint
-    // colours the bar's items, not the bar.
-    if (!bar.backgroundColor() || bar.backgroundColor()->isClear())
-        fillRect(cr, b, style == ui::BarStyle::Default ? kBarFill : kBlackBarFill);
+    // A bar with a background colour of its own shows that; a tinted bar its tint, opaque, lighter
+    // at the top (the skins give their bar colours with a small alpha meant for the bar's own
+    // shading); otherwise the style's.
+    if (!bar.backgroundColor() || bar.backgroundColor()->isClear()) {
+        if (barTint && !barTint->isClear()) {
+            const Color& t = *barTint;
+            cairo_pattern_t* fill = cairo_pattern_create_linear(0, b.y(), 0, b.maxY());
+            cairo_pattern_add_color_stop_rgb(fill, 0, t.r + (1 - t.r) * 0.3, t.g + (1 - t.g) * 0.3, t.b + (1 - t.b) * 0.3);
+            cairo_pattern_add_color_stop_rgb(fill, 1, t.r, t.g, t.b);
+            cairo_save(cr);
+            cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+            cairo_set_source(cr, fill);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            cairo_pattern_destroy(fill);
+        } else {
+            fillRect(cr, b, style == ui::BarStyle::Default ? kBarFill : kBlackBarFill);
+        }
+    }
     double ux = 1, uy = 1;
     cairo_device_to_user_distance(cr, &ux, &uy);
     Color line = style == ui::BarStyle::Default ? kHairline : Color::black();
@@ -697,7 +712,7 @@ void drawContent(cairo_t* cr, const ui::View& v) {
     } else if (auto* cell = dynamic_cast<const ui::TableViewCell*>(&v)) {
         drawCellBackground(cr, *cell);
     } else if (auto* tb = dynamic_cast<const ui::Toolbar*>(&v)) {
-        drawBar(cr, *tb, tb->barStyle(), tb->backgroundImage(), false);
+        drawBar(cr, *tb, tb->barStyle(), tb->backgroundImage(), false, tb->tintColor());
     } else if (auto* nb = dynamic_cast<const ui::NavigationBar*>(&v)) {
         drawBar(cr, *nb, nb->barStyle(), nb->backgroundImage(), true);
     } else if (dynamic_cast<const ui::AlertView*>(&v)) {

@@ -62,10 +62,10 @@ void Toolbar::realise() {
     for (auto& v : itemViews_)
         if (v && v->superview().get() == this) v->removeFromSuperview();
     itemViews_.clear();
-    // Untinted items take the bar's default: white on a dark bar, the system blue on a light one.
-    const Color tint = tintColor_ ? *tintColor_
-                       : barStyle_ != BarStyle::Default ? Color::whiteColor()
-                                                        : Color::rgba(0, 122 / 255.0, 1);
+    // A tinted bar is drawn in its tint and its items are white on it; on an untinted bar they
+    // take the bar's default: white on a dark bar, the system blue on a light one.
+    const Color tint = tintColor_ || barStyle_ != BarStyle::Default ? Color::whiteColor()
+                                                                     : Color::rgba(0, 122 / 255.0, 1);
     for (auto& item : items_) {
         auto v = makeBarItemView(item, bounds().height(), tint);
         if (v) addSubview(v);

@@ -20,6 +20,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TextField.h"
+#include "Platform/UI/Toolbar.h"
 #include "Platform/UI/Window.h"
 #include "Shell/Automation/Robot.h"
 #include "testing/TestApp.h"
@@ -89,6 +90,13 @@ TEST(RendererViews, PropertiesShowAtKnownPoints) {
              r.addSubview(parent);
          },
          {{25, 25, Rgba{255, 191, 191, 255}}}},
+        {"a tinted toolbar shows its tint opaque, whatever the tint's alpha",
+         [](ui::View& r) {
+             auto bar = ui::Toolbar::create(Rect{0, 50, 100, 40});
+             bar->setTintColor(Color::rgba(0, 0, 1, 0.19));
+             r.addSubview(bar);
+         },
+         {{50, 89, kBlue}, {50, 40, kWhite}}},
         {"a colour's own alpha blends",
          [](ui::View& r) { r.addSubview(box(Rect{0, 0, 50, 50}, Color::rgba(0, 0, 1, 0.5))); },
          {{25, 25, Rgba{128, 128, 255, 255}}}},
