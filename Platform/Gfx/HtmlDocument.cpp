@@ -230,15 +230,12 @@ public:
         setColor(cr, color);
         pango_layout_set_text(f->layout, text, -1);
         cairo_move_to(cr, pos.x, pos.y);
+        pango_cairo_show_layout(cr, f->layout);
         if (f->spec.bold) {
-            // The pinned family has one weight: bold is the outline drawn a little wider, so
-            // that it keeps the advances the page was measured with.
-            pango_cairo_layout_path(cr, f->layout);
-            cairo_set_line_width(cr, f->spec.size / 22);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            cairo_fill_preserve(cr);
-            cairo_stroke(cr);
-        } else {
+            // The pinned family has one weight: bold is the text struck again a little to the
+            // right, so that it keeps the advances the page was measured with. (Stroking the
+            // outlines instead costs milliseconds per heading; this draws from the glyph cache.)
+            cairo_move_to(cr, pos.x + f->spec.size / 22, pos.y);
             pango_cairo_show_layout(cr, f->layout);
         }
         cairo_new_path(cr);

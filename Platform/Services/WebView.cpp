@@ -62,6 +62,19 @@ std::string toUtf8(const std::string& bytes, const std::string& encoding, const 
     return html::decodeText(bytes, enc);
 }
 
+// Whether `html` has a "<name" (any case) followed by a blank, "/" or ">": a start of that tag.
+bool namesTag(const std::string& html, const std::string& name) {
+    for (std::size_t p = html.find('<'); p != std::string::npos; p = html.find('<', p + 1)) {
+        std::size_t end = p + 1 + name.size();
+        if (end >= html.size()) return false;
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k)
+            same = std::tolower(static_cast<unsigned char>(html[p + 1 + k])) == name[k];
+        if (same && (isBlank(html[end]) || html[end] == '/' || html[end] == '>')) return true;
+    }
+    return false;
+}
+
 std::string escapeHtml(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -831,7 +844,8 @@ void WebView::showPage() {
             // Linked style sheets are fetched with the pictures; the page is read again when
             // they are all at hand.
             std::string base;
-            for (const auto& t : tokenize(source)) {
+            // Most pages link no style sheet: they are not tokenized for it.
+            for (const auto& t : namesTag(source, "link") ? tokenize(source) : std::vector<Token>{}) {
                 if (t.kind != Token::Start) continue;
                 if (t.name == "base" && base.empty()) base = decodeEntities(attribute(t, "href"));
                 if (t.name != "link") continue;
