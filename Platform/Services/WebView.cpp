@@ -75,6 +75,21 @@ bool namesTag(const std::string& html, const std::string& name) {
     return false;
 }
 
+// Whether `html` ends inside a <style>, <script>, <title> or <textarea>: one opened and not closed.
+bool endsInRawText(const std::string& html) {
+    std::string low = internal::lower(html);
+    for (const char* name : {"style", "script", "title", "textarea"}) {
+        std::string open = std::string("<") + name, close = std::string("</") + name;
+        std::size_t lastOpen = std::string::npos;
+        for (std::size_t p = low.find(open); p != std::string::npos; p = low.find(open, p + 1)) {
+            std::size_t end = p + open.size();
+            if (end >= low.size() || isBlank(low[end]) || low[end] == '>' || low[end] == '/') lastOpen = p;
+        }
+        if (lastOpen != std::string::npos && low.find(close, lastOpen) == std::string::npos) return true;
+    }
+    return false;
+}
+
 std::string escapeHtml(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -625,8 +640,12 @@ void WebView::startSubresources(std::uint64_t loadId) {
     subresourceURLs_.clear();
     subresources_.clear();
     if (page_.mimeType != "text/html" && page_.mimeType != "application/xhtml+xml") return;
+    std::string part = shownPart();
+    // A page that names none of these tags (a plain report table) is not tokenized for them.
+    if (!namesTag(part, "img") && !namesTag(part, "script") && !namesTag(part, "link") && !namesTag(part, "base"))
+        return;
     std::string baseURL = pageBase();
-    for (const auto& t : tokenize(shownPart())) {
+    for (const auto& t : tokenize(part)) {
         if (t.kind != Token::Start) continue;
         std::string ref;
         if (t.name == "img" || t.name == "script")
@@ -901,6 +920,18 @@ void WebView::buildHtml() {
         // loop goes on meanwhile; the worker has copies of all it reads and a font map of its
         // own, and the finished page comes back through the run loop. Pictures it names are
         // fetched once it is here.
+        // The leading part is shown until the whole page is here (a table's columns may still
+        // widen then); not when it ends in the page's head, where the page would show without
+        // its style. It is read, and the page before it let go, before the worker starts: freeing
+        // what a worker allocated while another one allocates makes both wait for the allocator.
+        std::string lead = html::leadingPart(layoutSource_, kPreviewBytes);
+        if (namesTag(lead, "body") && !endsInRawText(lead)) {
+            auto preview = std::make_unique<gfx::HtmlDocument>(lead, pageBase(), pictures, sheets);
+            for (auto& [url, f] : fetches_)
+                if (!f.styleSheet && f.done) preview->setImage(url, f.pixels);
+            canvas_->showHtml(std::move(preview));
+            setNeedsLayout();
+        }
         std::uint64_t generation = pageGeneration_, parse = ++parseSerial_;
         parsing_ = true;
         std::map<std::string, std::string> sheetTexts;
