@@ -204,6 +204,8 @@ public:
         styles_ = std::move(styles);
     }
 
+    bool privateFonts() const { return privateFonts_; }
+
     Font* font(litehtml::uint_ptr h) { return h >= 1 && h <= fonts_.size() ? &fonts_[h - 1] : nullptr; }
 
     int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) override {
@@ -561,6 +563,8 @@ std::optional<std::string> HtmlDocument::linkAt(ui::Point point) {
     container_->document_->on_mouse_leave(redraw);
     return container_->clicked_;
 }
+
+bool HtmlDocument::hasOwnFonts() const { return container_->privateFonts(); }
 
 const std::string& HtmlDocument::caption() const { return container_->caption_; }
 const std::string& HtmlDocument::base() const { return container_->base_; }
