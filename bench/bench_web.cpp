@@ -261,9 +261,9 @@ void BM_LargePageFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_LargePageFirstFrame)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 
 // The main thread's processor time for loading a page at the layout limit until it is shown:
-// /0 through the web view (the page read on a worker), /1 the same page parsed and laid out on
-// the main thread as the web view did before. "main_cpu_ms" is the figure; the wall time of /0
-// includes waiting for the worker.
+// /0 through the web view (its leading part read at once, the whole page on a worker), /1 the
+// same page parsed and laid out on the main thread as the web view did before. "main_cpu_ms" is
+// the figure; the wall time of /0 includes waiting for the worker.
 void BM_LimitPageMainThread(benchmark::State& state) {
     testing::TestApp app;
     const std::string page = largePage(3);
