@@ -1,11 +1,15 @@
 // Pages in the web view: a 200-row report table and a 50-page PDF scrolled end to end.
 //
 //   BM_LitehtmlParseBaseline  the bare cost: litehtml parsing the report page with our default
-//                             style sheet and a container that measures nothing (fixed metrics,
-//                             no drawing).
+//                             style sheet in one context made once and a container that measures
+//                             nothing (fixed metrics, no drawing): /0 the whole page, /1 the
+//                             leading part the web view shows first.
 //   BM_ReportPageFirstFrame   the web view's first frame after the page's bytes arrive: the page
-//                             read, parsed, laid out at 320 points and drawn at scale 2 into a
-//                             reused surface.
+//                             read, its leading part parsed, laid out at 320 points and drawn at
+//                             scale 2 into a reused surface (the whole page is read on a worker
+//                             meanwhile). Not timed: waiting for the whole page and drawing it;
+//                             "whole_page_ms" is the wall time until then, "main_cpu_ms" the main
+//                             thread's processor time for both frames.
 //   BM_LargePageFirstFrame    the same for pages of more than the layout limit: /0 10 MB of
 //                             paragraphs, /1 10 MB in one text node, /2 100,000 nested tags,
 //                             and /3 a page of paragraphs just under the limit, the baseline:
@@ -39,6 +43,7 @@
 #include "Platform/Gfx/HtmlStyle.h"
 #include "Platform/Gfx/PdfDocument.h"
 #include "Platform/Gfx/Renderer.h"
+#include "Platform/Services/HtmlText.h"
 #include "Platform/Services/WebPageView.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/ScrollView.h"
@@ -157,8 +162,15 @@ public:
     }
 };
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void BM_LitehtmlParseBaseline(benchmark::State& state) {
-    const std::string page = reportPage();
+    const std::string whole = reportPage();
+    const std::string page = state.range(0) == 0 ? whole : svc::html::leadingPart(whole, svc::WebView::kPreviewBytes);
     litehtml::context context;
     context.load_master_stylesheet(gfx::kHtmlDefaultStyle);
     BareContainer container;
@@ -168,7 +180,7 @@ void BM_LitehtmlParseBaseline(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(page.size());
 }
-BENCHMARK(BM_LitehtmlParseBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitehtmlParseBaseline)->Unit(benchmark::kMillisecond)->DenseRange(0, 1);
 
 void BM_ReportPageFirstFrame(benchmark::State& state) {
     testing::TestApp app;
@@ -177,20 +189,37 @@ void BM_ReportPageFirstFrame(benchmark::State& state) {
     web->setBackgroundColor(ui::Color::whiteColor());
     app.window().addSubview(web);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    double height = 0;
-    for (auto _ : state) {
-        web->loadData(page, "text/html", "UTF-8", "http://report.invalid/");
-        base::RunLoop::main().drain();
+    auto frame = [&] {
         web->layoutIfNeeded();
         cairo_t* cr = cairo_create(surface);
         cairo_scale(cr, kScale, kScale);
         gfx::Renderer::draw(*web, cr);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
+    };
+    double firstHeight = 0, height = 0, wholeMs = 0, mainCpuMs = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        double c0 = threadCpuMs();
+        web->loadData(page, "text/html", "UTF-8", "http://report.invalid/");
+        base::RunLoop::main().drain();
+        frame();
+        firstHeight = web->scrollView()->contentSize().height;
+        // Not timed: the rest of the page, until it is shown whole.
+        state.PauseTiming();
+        base::RunLoop::main().runUntil([&] { return !web->isLoading(); });
+        frame();
+        wholeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        mainCpuMs += threadCpuMs() - c0;
         height = web->scrollView()->contentSize().height;
+        state.ResumeTiming();
     }
     cairo_surface_destroy(surface);
+    double n = static_cast<double>(state.iterations());
+    state.counters["first_frame_height"] = firstHeight;
     state.counters["page_height"] = height;
+    state.counters["whole_page_ms"] = wholeMs / n;
+    state.counters["main_cpu_ms"] = mainCpuMs / n;
 }
 BENCHMARK(BM_ReportPageFirstFrame)->Unit(benchmark::kMillisecond);
 
@@ -231,16 +260,10 @@ void BM_LargePageFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LargePageFirstFrame)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // The main thread's processor time for loading a page at the layout limit until it is shown:
-// /0 through the web view (the page read on a worker), /1 the same page parsed and laid out on
-// the main thread as the web view did before. "main_cpu_ms" is the figure; the wall time of /0
-// includes waiting for the worker.
+// /0 through the web view (its leading part read at once, the whole page on a worker), /1 the
+// same page parsed and laid out on the main thread as the web view did before. "main_cpu_ms" is
+// the figure; the wall time of /0 includes waiting for the worker.
 void BM_LimitPageMainThread(benchmark::State& state) {
     testing::TestApp app;
     const std::string page = largePage(3);

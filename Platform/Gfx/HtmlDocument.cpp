@@ -204,6 +204,8 @@ public:
         styles_ = std::move(styles);
     }
 
+    bool privateFonts() const { return privateFonts_; }
+
     Font* font(litehtml::uint_ptr h) { return h >= 1 && h <= fonts_.size() ? &fonts_[h - 1] : nullptr; }
 
     int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) override {
@@ -230,15 +232,12 @@ public:
         setColor(cr, color);
         pango_layout_set_text(f->layout, text, -1);
         cairo_move_to(cr, pos.x, pos.y);
+        pango_cairo_show_layout(cr, f->layout);
         if (f->spec.bold) {
-            // The pinned family has one weight: bold is the outline drawn a little wider, so
-            // that it keeps the advances the page was measured with.
-            pango_cairo_layout_path(cr, f->layout);
-            cairo_set_line_width(cr, f->spec.size / 22);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            cairo_fill_preserve(cr);
-            cairo_stroke(cr);
-        } else {
+            // The pinned family has one weight: bold is the text struck again a little to the
+            // right, so that it keeps the advances the page was measured with. (Stroking the
+            // outlines instead costs milliseconds per heading; this draws from the glyph cache.)
+            cairo_move_to(cr, pos.x + f->spec.size / 22, pos.y);
             pango_cairo_show_layout(cr, f->layout);
         }
         cairo_new_path(cr);
@@ -564,6 +563,8 @@ std::optional<std::string> HtmlDocument::linkAt(ui::Point point) {
     container_->document_->on_mouse_leave(redraw);
     return container_->clicked_;
 }
+
+bool HtmlDocument::hasOwnFonts() const { return container_->privateFonts(); }
 
 const std::string& HtmlDocument::caption() const { return container_->caption_; }
 const std::string& HtmlDocument::base() const { return container_->base_; }

@@ -67,6 +67,10 @@ public:
     // The page's base after a <base href>.
     const std::string& base() const;
 
+    // Whether the page measures through a font map of its own (Fonts::Private): such a page
+    // shares nothing with the main thread's fonts and may be destroyed on any thread.
+    bool hasOwnFonts() const;
+
     // Replaces the loaders (a page parsed on another thread gets the main thread's ones).
     void setLoaders(ImageLoader images, StyleLoader styles);
 

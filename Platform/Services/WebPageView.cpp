@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
@@ -23,6 +24,12 @@ void WebPageView::dropRendered() const {
 }
 
 void WebPageView::showNothing() {
+    if (html_ && html_->hasOwnFonts()) {
+        // A large page takes milliseconds to free. One with fonts of its own shares nothing
+        // with this thread, so it is let go on a thread of its own and the next page does not
+        // wait for it.
+        std::thread([page = std::move(html_)]() mutable { page.reset(); }).detach();
+    }
     html_.reset();
     pdf_.reset();
     dropRendered();

@@ -62,6 +62,34 @@ std::string toUtf8(const std::string& bytes, const std::string& encoding, const 
     return html::decodeText(bytes, enc);
 }
 
+// Whether `html` has a "<name" (any case) followed by a blank, "/" or ">": a start of that tag.
+bool namesTag(const std::string& html, const std::string& name) {
+    for (std::size_t p = html.find('<'); p != std::string::npos; p = html.find('<', p + 1)) {
+        std::size_t end = p + 1 + name.size();
+        if (end >= html.size()) return false;
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k)
+            same = std::tolower(static_cast<unsigned char>(html[p + 1 + k])) == name[k];
+        if (same && (isBlank(html[end]) || html[end] == '/' || html[end] == '>')) return true;
+    }
+    return false;
+}
+
+// Whether `html` ends inside a <style>, <script>, <title> or <textarea>: one opened and not closed.
+bool endsInRawText(const std::string& html) {
+    std::string low = internal::lower(html);
+    for (const char* name : {"style", "script", "title", "textarea"}) {
+        std::string open = std::string("<") + name, close = std::string("</") + name;
+        std::size_t lastOpen = std::string::npos;
+        for (std::size_t p = low.find(open); p != std::string::npos; p = low.find(open, p + 1)) {
+            std::size_t end = p + open.size();
+            if (end >= low.size() || isBlank(low[end]) || low[end] == '>' || low[end] == '/') lastOpen = p;
+        }
+        if (lastOpen != std::string::npos && low.find(close, lastOpen) == std::string::npos) return true;
+    }
+    return false;
+}
+
 std::string escapeHtml(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -612,8 +640,12 @@ void WebView::startSubresources(std::uint64_t loadId) {
     subresourceURLs_.clear();
     subresources_.clear();
     if (page_.mimeType != "text/html" && page_.mimeType != "application/xhtml+xml") return;
+    std::string part = shownPart();
+    // A page that names none of these tags (a plain report table) is not tokenized for them.
+    if (!namesTag(part, "img") && !namesTag(part, "script") && !namesTag(part, "link") && !namesTag(part, "base"))
+        return;
     std::string baseURL = pageBase();
-    for (const auto& t : tokenize(shownPart())) {
+    for (const auto& t : tokenize(part)) {
         if (t.kind != Token::Start) continue;
         std::string ref;
         if (t.name == "img" || t.name == "script")
@@ -831,7 +863,8 @@ void WebView::showPage() {
             // Linked style sheets are fetched with the pictures; the page is read again when
             // they are all at hand.
             std::string base;
-            for (const auto& t : tokenize(source)) {
+            // Most pages link no style sheet: they are not tokenized for it.
+            for (const auto& t : namesTag(source, "link") ? tokenize(source) : std::vector<Token>{}) {
                 if (t.kind != Token::Start) continue;
                 if (t.name == "base" && base.empty()) base = decodeEntities(attribute(t, "href"));
                 if (t.name != "link") continue;
@@ -887,6 +920,18 @@ void WebView::buildHtml() {
         // loop goes on meanwhile; the worker has copies of all it reads and a font map of its
         // own, and the finished page comes back through the run loop. Pictures it names are
         // fetched once it is here.
+        // The leading part is shown until the whole page is here (a table's columns may still
+        // widen then); not when it ends in the page's head, where the page would show without
+        // its style. It is read, and the page before it let go, before the worker starts: freeing
+        // what a worker allocated while another one allocates makes both wait for the allocator.
+        std::string lead = html::leadingPart(layoutSource_, kPreviewBytes);
+        if (namesTag(lead, "body") && !endsInRawText(lead)) {
+            auto preview = std::make_unique<gfx::HtmlDocument>(lead, pageBase(), pictures, sheets);
+            for (auto& [url, f] : fetches_)
+                if (!f.styleSheet && f.done) preview->setImage(url, f.pixels);
+            canvas_->showHtml(std::move(preview));
+            setNeedsLayout();
+        }
         std::uint64_t generation = pageGeneration_, parse = ++parseSerial_;
         parsing_ = true;
         std::map<std::string, std::string> sheetTexts;

@@ -157,7 +157,10 @@ public:
     static constexpr std::size_t kMaxNesting = 256;
     // Pages with more markup than this to lay out are parsed and first laid out on a worker
     // thread; the load finishes when the page is ready. Smaller ones are read at once.
-    static constexpr std::size_t kParseAwayBytes = 32 * 1024;
+    // Meanwhile the first kPreviewBytes of the page are read and shown at once, so that the
+    // first frame after the bytes arrive does not wait for the whole page.
+    static constexpr std::size_t kParseAwayBytes = 12 * 1024;
+    static constexpr std::size_t kPreviewBytes = 6 * 1024;
     // Pictures of more pixels than this are not decoded (they keep their box and stay empty).
     static constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
     // The pictures of one page together; those beyond it stay empty.

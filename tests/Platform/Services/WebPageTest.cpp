@@ -238,7 +238,8 @@ TEST_F(WebPageTest, ALargePageIsReadAwayFromTheRunLoopAndShownWhenReady) {
     struct Probe {
         bool ran = false;
         int finished = -1;
-        bool shown = true;
+        const gfx::HtmlDocument* shown = nullptr;
+        double height = 0;
     };
     auto probe = std::make_shared<Probe>();
     int finished = rec->finished;
@@ -248,14 +249,18 @@ TEST_F(WebPageTest, ALargePageIsReadAwayFromTheRunLoopAndShownWhenReady) {
     base::RunLoop::main().post([this, probe] {
         probe->ran = true;
         probe->finished = rec->finished;
-        probe->shown = view->pageView()->html() != nullptr;
+        probe->shown = view->pageView()->html();
+        probe->height = pageHeight();
         view->setFrame({0, 0, 200, 480});
     });
     ASSERT_TRUE(runUntil([&] { return rec->finished > finished; }));
     EXPECT_TRUE(probe->ran);
     EXPECT_EQ(probe->finished, finished) << "the load ended before the run loop had its turn";
-    EXPECT_FALSE(probe->shown);
+    EXPECT_NE(probe->shown, nullptr) << "its leading part is shown meanwhile";
+    EXPECT_GT(probe->height, 480) << "and fills the screen";
     ASSERT_NE(view->pageView()->html(), nullptr);
+    EXPECT_NE(view->pageView()->html(), probe->shown) << "then the whole page takes its place";
+    EXPECT_GT(pageHeight(), 10 * probe->height);
     EXPECT_EQ(view->pageView()->html()->caption(), "大页");
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "大页");
     EXPECT_GT(pageHeight(), 1000);
@@ -268,6 +273,20 @@ TEST_F(WebPageTest, ALargePageIsReadAwayFromTheRunLoopAndShownWhenReady) {
     ASSERT_TRUE(load(url("/big/page.html")));
     EXPECT_EQ(view->title(), "大页");
     ASSERT_NE(view->pageView()->html(), nullptr);
+
+    // A leading part that ends in the page's style would show the page without it: the page
+    // before stays until the whole page is here.
+    std::string styled = "<html><head><style>";
+    while (styled.size() < WebView::kPreviewBytes + 1024) styled += "p.c" + std::to_string(styled.size()) + " { color: #123456 }\n";
+    styled += "</style></head><body>";
+    while (styled.size() < WebView::kParseAwayBytes + 1024) styled += "<p>一行文字</p>\n";
+    const gfx::HtmlDocument* before = view->pageView()->html();
+    finished = rec->finished;
+    view->loadHTMLString(styled + "</body></html>", url("/big/"));
+    base::RunLoop::main().post([this, probe] { probe->shown = view->pageView()->html(); });
+    ASSERT_TRUE(runUntil([&] { return rec->finished > finished; }));
+    EXPECT_EQ(probe->shown, before);
+    EXPECT_NE(view->pageView()->html(), before);
 }
 
 TEST_F(WebPageTest, APageReadAfterItsViewWentOrMovedOnIsDropped) {
