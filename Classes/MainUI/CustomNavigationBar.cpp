@@ -76,7 +76,9 @@ void CustomNavigationBar::build(const std::string& title, const std::string& lef
     rigthBtn_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{261 + extra, top, 60, 44});
     rigthBtn_->setAutoresizingMask(ui::FlexibleLeftMargin);
     rigthBtn_->setFont(ui::Font::system(15));
-    // A long title ("清空流量统计") keeps the button's width and is drawn smaller, whole.
+    // A long title ("清空流量统计") keeps the button's width and is drawn smaller, whole; the
+    // button reaches the screen's edge, so its title keeps a margin from it.
+    rigthBtn_->setContentEdgeInsets(ui::EdgeInsets{0, 0, 0, 6});
     rigthBtn_->titleLabel()->setAdjustsFontSizeToFitWidth(true);
     rigthBtn_->titleLabel()->setMinimumFontSize(kMinimumButtonFontSize);
     addSubview(rigthBtn_);

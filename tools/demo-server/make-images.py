@@ -210,8 +210,14 @@ def skin_images(n, main, tint):
     logo.paste_centred(text("松溪工坊 · 移动业务平台", 13, (0x60, 0x66, 0x70)))
     images["logo"] = logo
 
+    # The skins' with-form button titles are coloured on the first two skins and white on the
+    # third (withFormButtonFontColor): light buttons with a rim of the skin's colour there.
     withform = Canvas(80, 30)
-    withform.rounded(0, 0, 80, 30, 6, lighter(main, 0.3), main)
+    if n < 3:
+        withform.rounded(0, 0, 80, 30, 6, lighter(main, 0.45), lighter(main, 0.45))
+        withform.rounded(1, 1, 79, 29, 5, (0xFF, 0xFF, 0xFF), lighter(main, 0.82))
+    else:
+        withform.rounded(0, 0, 80, 30, 6, lighter(main, 0.3), main)
     images["withform_button"] = withform
 
     login = Canvas(176, 46)
