@@ -204,10 +204,10 @@ TEST_F(BaseScreenTest, ScreensAboveTheRootShowABackButtonUnlessTheyBringTheirOwn
     }
 }
 
-TEST_F(BaseScreenTest, ALongRightButtonTitleKeepsTheWidthAndIsDrawnWhole) {
+TEST_F(BaseScreenTest, ALongRightButtonTitleKeepsTheWidthAndIsDrawnWholeInsideTheScreen) {
     auto screen = DKViewController::create();
     showStack({screen});
-    for (const char* title : {"确定", "清空流量统计"}) {
+    for (const char* title : {"确定", "安排拜访", "清空流量统计"}) {
         SCOPED_TRACE(title);
         screen->rightBarButton_withStyle_selector(title, 2, [] {});
         const auto& button = screen->navigationBar()->rigthBtn();
@@ -219,6 +219,9 @@ TEST_F(BaseScreenTest, ALongRightButtonTitleKeepsTheWidthAndIsDrawnWhole) {
         ASSERT_EQ(shown.lines.size(), 1u);
         EXPECT_LE(label->effectiveFont().sizeOfText(title).width, label->bounds().width());
         EXPECT_GE(label->effectiveFont().pointSize(), CustomNavigationBar::kMinimumButtonFontSize);
+        // The button reaches the screen's edge; its title stays inside the screen.
+        const ui::Rect onBar = label->convertRectTo(label->bounds(), screen->navigationBar().get());
+        EXPECT_LE(onBar.maxX(), 316);
     }
 }
 
