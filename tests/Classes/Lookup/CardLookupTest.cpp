@@ -301,18 +301,8 @@ protected:
     // Starts the client again with the drag setting `on`.
     void relaunch(bool dragListLastAndMore) {
         TearDown();
-        client_ = std::make_unique<testing::ClientApp>(testing::ClientApp::Options{
-            .constants = Value{{"dragListLastAndMore", dragListLastAndMore}}});
         server_.clearRequests();
-        server_.start();
-        DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
-        DravikServerJsonDAO::create()->initServerUrl();
-        nav_ = DKNavigationController::create();
-        client_->installLabelledDelegate(nav_);
-        nav_->setViewControllers({DKViewController::create()}, false);
-        client_->window().setRootViewController(nav_);
-        client_->window().makeKeyAndVisible();
-        robot().advance(1);
+        startClient(testing::ClientApp::Options{.constants = Value{{"dragListLastAndMore", dragListLastAndMore}}});
         requests_ = 0;
     }
     void pullPastEnd(double beyond) {

@@ -1,7 +1,7 @@
 #pragma once
-// A client for the lookup tests: the repository's bundle, the settings pointed at a FakeServer, the
-// application delegate with its activity label, a root navigation stack in the key window, and a
-// small form that stands in for the edit form: it keeps a record's "data", takes what a lookup
+// A client for the lookup tests (testing::ClientScreenTest: the repository's bundle, the settings
+// pointed at a FakeServer, the application delegate with its activity label, a root navigation
+// stack in the key window) and a small form that stands in for the edit form: it keeps a record's "data", takes what a lookup
 // writes back (DKLookupBackFillTarget) and records the formula calls.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Window.h"
-#include "testing/ClientApp.h"
+#include "testing/ClientScreenTest.h"
 #include "testing/FakeServer.h"
 
 namespace lookup_test {
@@ -45,28 +45,8 @@ public:
     void doCalcAction(const std::shared_ptr<ui::View>& control) override { calcs.push_back(control); }
 };
 
-class LookupTest : public ::testing::Test {
+class LookupTest : public testing::ClientScreenTest {
 protected:
-    void SetUp() override {
-        client_ = std::make_unique<testing::ClientApp>(testing::ClientApp::Options{.repositoryResources = true});
-        server_.start();
-        DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
-        DravikServerJsonDAO::create()->initServerUrl();
-        nav_ = DKNavigationController::create();
-        client_->installLabelledDelegate(nav_);
-        nav_->setViewControllers({DKViewController::create()}, false);
-        client_->window().setRootViewController(nav_);
-        client_->window().makeKeyAndVisible();
-        robot().advance(1);
-    }
-
-    void TearDown() override {
-        ui::AlertView::removeAll();
-        nav_.reset();
-        server_.stop();
-        client_.reset();
-    }
-
     // Pushes the stand-in form holding `data` (field name to entry) and returns it.
     std::shared_ptr<StandInForm> pushForm(const Value& data) {
         form_ = std::make_shared<StandInForm>();
@@ -88,39 +68,8 @@ protected:
         lookup.setLookupBackFills(backFills);
     }
 
-    // Pushes `screen` and lets its appearance finish.
-    void push(const ui::ViewControllerPtr& screen) {
-        nav_->pushViewController(screen, false);
-        robot().advance(1);
-    }
-
     bool isTop(const ui::ViewControllerPtr& screen) const { return nav_->topViewController() == screen; }
 
-    // Runs the loop until the server has `count` requests of `opt` and the client has taken the
-    // reply of the last request it made.
-    void waitForReplies(const std::string& opt, std::size_t count = 1) {
-        robot().waitForRequests(server_, opt, count);
-        robot().waitFor(
-            [] {
-                auto latest = DravikServerDAO::latestJsonDAO();
-                return !latest || !latest->isRunning();
-            },
-            "the reply to " + opt);
-        base::RunLoop::main().drain();
-        robot().advance(0.5);
-    }
-
-    // The newest alert's message ("" when none).
-    static std::string alertMessage() {
-        auto alerts = ui::AlertView::visibleAlerts();
-        return alerts.empty() ? std::string() : alerts.back()->message();
-    }
-
-    testing::Robot& robot() { return client_->robot(); }
-
-    std::unique_ptr<testing::ClientApp> client_;
-    std::shared_ptr<DKNavigationController> nav_;
-    testing::FakeServer server_;
     std::shared_ptr<StandInForm> form_;
     std::shared_ptr<ui::Label> valueField_;
 };
