@@ -227,13 +227,13 @@ TEST_F(CardLookupTest, CardHeightsFollowTheCardListsRules) {
 
     Value noItems = cardLayout();
     noItems["item"] = Value::array();
-    const auto empty = heightsOf(noItems, Value{text("none", 12, 1)});
+    const auto empty = heightsOf(noItems, Value::array({text("none", 12, 1)}));
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_EQ(empty[0].second, 0);
 
     Value withPicture = text("pic", 12, 1);
     withPicture["data"]["photo"] = Value{{"value", {{"fi", Value::array()}}}, {"style", {{"width", 60}, {"height", 80}}}};
-    const auto pictured = heightsOf(cardLayout(false, true), Value{withPicture});
+    const auto pictured = heightsOf(cardLayout(false, true), Value::array({withPicture}));
     ASSERT_EQ(pictured.size(), 1u);
     ASSERT_LT(pictured[0].first, 80);
     EXPECT_EQ(pictured[0].second, 92);

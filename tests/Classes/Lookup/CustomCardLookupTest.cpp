@@ -124,7 +124,7 @@ TEST_F(CustomCardLookupTest, CardHeightsAddSixAndOnePageKeepsTheBar) {
     EXPECT_FALSE(lookup_->pageBarView()->isHidden());
     closeAll();
 
-    server_.reply("getCustomList", FakeServer::Reply::success(Value{{"item", Value::array()}, {"rl", Value{row("a", "A")}}}));
+    server_.reply("getCustomList", FakeServer::Reply::success(Value{{"item", Value::array()}, {"rl", Value::array({row("a", "A")})}}));
     open("3", Value::object());
     EXPECT_EQ(lookup_->tableview()->rectForRowAtIndexPath(ui::IndexPath{0, 0}).height(), 0);
 }
