@@ -160,33 +160,9 @@ void CustomListController::loadData() {
 
 // ======================================================================== paging
 
-void CustomListController::goPrevious(ui::BarButtonItem&) {
-    if (state_.goPrevious()) getDataFromServer();
-}
-void CustomListController::goNext(ui::BarButtonItem&) {
-    if (state_.goNext()) getDataFromServer();
-}
-void CustomListController::goFirst(ui::BarButtonItem&) {
-    if (state_.goFirst()) getDataFromServer();
-}
-void CustomListController::goLast(ui::BarButtonItem&) {
-    if (state_.goLast()) getDataFromServer();
-}
-void CustomListController::gotoPage(ui::BarButtonItem&) {
-    auto field = pageField();
-    if (field && state_.gotoPage(field->rawText())) getDataFromServer();
-}
-void CustomListController::reload(ui::BarButtonItem&) {
-    if (state_.reload()) getDataFromServer();
-}
-
 void CustomListController::search(ui::BarButtonItem&) {
-    auto query = makeListQueryScreen(listLayout_, state_.queryFilter());
-    if (!query) {
+    if (!pushListQueryScreen(*this, listLayout_, state_.queryFilter()))
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(query, true);
 }
 
 // ======================================================================== buttons

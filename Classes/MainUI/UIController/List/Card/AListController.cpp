@@ -303,30 +303,9 @@ bool AListController::goPreviousPage() {
     return true;
 }
 
-void AListController::goFirst(ui::BarButtonItem&) {
-    if (state_.goFirst()) getDataFromServer();
-}
-
-void AListController::goLast(ui::BarButtonItem&) {
-    if (state_.goLast()) getDataFromServer();
-}
-
-void AListController::gotoPage(ui::BarButtonItem&) {
-    auto field = pageField();
-    if (field && state_.gotoPage(field->rawText())) getDataFromServer();
-}
-
-void AListController::reload(ui::BarButtonItem&) {
-    if (state_.reload()) getDataFromServer();
-}
-
 void AListController::search(ui::BarButtonItem&) {
-    auto query = makeListQueryScreen(listLayout_, state_.queryFilter());
-    if (!query) {
+    if (!pushListQueryScreen(*this, listLayout_, state_.queryFilter()))
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(query, true);
 }
 
 void AListController::reloadData() {

@@ -21,6 +21,7 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKTableViewController.h"
+#include "Classes/MainUI/UIController/List/ListPageBar.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Classes/MainUI/UIController/List/Card/DKCardPictures.h"
 #include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
@@ -31,7 +32,7 @@
 
 class AListController : public DKTableViewController,
                         public virtual DKListScreen,
-                        public DKPageBarDelegate,
+                        public ListPageBarDelegate,
                         public ui::ActionSheetDelegate {
 public:
     static constexpr int kEmptyLabelTag = -963;
@@ -91,12 +92,6 @@ public:
     // One page on / back; true when a request was started.
     bool goNextPage();
     bool goPreviousPage();
-    void goNext(ui::BarButtonItem&) override { goNextPage(); }
-    void goPrevious(ui::BarButtonItem&) override { goPreviousPage(); }
-    void goFirst(ui::BarButtonItem& sender) override;
-    void goLast(ui::BarButtonItem& sender) override;
-    void gotoPage(ui::BarButtonItem& sender) override;
-    void reload(ui::BarButtonItem& sender) override;
     void search(ui::BarButtonItem& sender) override;
     // Reloads the table and puts the page bands at its ends (scroll mode, two pages or more).
     virtual void reloadData();
@@ -139,13 +134,10 @@ public:
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
 protected:
-    // DKPageBarDelegate
-    int currentPage() const override { return state_.page(); }
-    void setCurrentPage(int page) override { state_.setPage(page); }
-    int totalPageCount() const override { return state_.totalPage(); }
+    // ListPageBarDelegate
+    ListState& pagedState() override { return state_; }
     void fetchCurrentPage() override { getDataFromServer(); }
     std::shared_ptr<ui::Toolbar> pageBar() const override { return pageBar_; }
-    void clearRefreshFlag() override { state_.setDataRefresh(false); }
     bool isListScreen() const override { return true; }
 
     // What the custom and sorted lists change.

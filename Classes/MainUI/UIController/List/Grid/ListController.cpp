@@ -23,10 +23,6 @@ const DKClassRegistrar<ListController> registered("ListController", []() -> std:
     return ListController::create();
 });
 
-void showCaught(const std::string& name, const std::string& reason) {
-    DKErrorManagement::instance().doError_returnMessage("99", "main: Caught " + name + ": " + reason);
-}
-
 }  // namespace
 
 ListController::ListController() : state_(std::make_shared<ListState>()) {}
@@ -184,12 +180,8 @@ void ListController::showEmptyLabel() {
 // ---- paging ----
 
 void ListController::search(ui::BarButtonItem&) {
-    auto query = makeListQueryScreen(state_->listLayout(), state_->queryFilter());
-    if (!query) {
-        showCaught(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(query, true);
+    if (!pushListQueryScreen(*this, state_->listLayout(), state_->queryFilter()))
+        DKErrorManagement::showCaught(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
 }
 
 bool ListController::getNextData() {

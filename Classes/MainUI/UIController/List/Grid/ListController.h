@@ -15,6 +15,7 @@
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/UIController/List/Grid/ListCell.h"
+#include "Classes/MainUI/UIController/List/ListPageBar.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Label.h"
@@ -22,7 +23,7 @@
 
 class ListController : public DKViewController,
                        public DKListScreen,
-                       public DKPageBarDelegate,
+                       public ListPageBarDelegate,
                        public DKGridPagingDelegate,
                        public ui::ActionSheetDelegate {
 public:
@@ -85,11 +86,8 @@ public:
 
 protected:
     bool isListScreen() const override { return true; }
-    int currentPage() const override { return state_->page(); }
-    void setCurrentPage(int page) override { state_->setPage(page); }
-    int totalPageCount() const override { return state_->totalPage(); }
+    ListState& pagedState() override { return *state_; }
     void fetchCurrentPage() override { getDataFromServer(); }
-    void clearRefreshFlag() override { state_->setDataRefresh(false); }
 
 private:
     std::shared_ptr<ListController> self();

@@ -121,7 +121,7 @@ void AListLookupController::requestPage(const ListRequest& request) {
 bool AListLookupController::getDataFromServerSuccess(const Value& result) {
     static const Value kNoReply = Value::object();
     view();  // a reply is shown on the loaded screen
-    runGuarded([&] { showReply(result.is_object() ? result : kNoReply); });
+    DKErrorManagement::runGuarded([&] { showReply(result.is_object() ? result : kNoReply); });
     return true;
 }
 
@@ -193,34 +193,9 @@ bool AListLookupController::goNextPage() {
     return true;
 }
 
-void AListLookupController::goPrevious(ui::BarButtonItem&) {
-    if (state_.goPrevious()) getDataFromServer();
-}
-
-void AListLookupController::goFirst(ui::BarButtonItem&) {
-    if (state_.goFirst()) getDataFromServer();
-}
-
-void AListLookupController::goLast(ui::BarButtonItem&) {
-    if (state_.goLast()) getDataFromServer();
-}
-
-void AListLookupController::gotoPage(ui::BarButtonItem&) {
-    auto field = pageField();
-    if (field && state_.gotoPage(field->rawText())) getDataFromServer();
-}
-
-void AListLookupController::reload(ui::BarButtonItem&) {
-    if (state_.reload()) getDataFromServer();
-}
-
 void AListLookupController::search(ui::BarButtonItem&) {
-    auto query = makeListQueryScreen(listLayout_, state_.queryFilter());
-    if (!query) {
+    if (!pushListQueryScreen(*this, listLayout_, state_.queryFilter()))
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(query, true);
 }
 
 void AListLookupController::reloadData() {
@@ -348,7 +323,7 @@ void AListLookupController::tableView_didSelectRowAtIndexPath(ui::TableView& tab
     if (!isMultiSelect()) {
         choice_.chooseOnly(key, desc);
         tableView.deselectRowAtIndexPath(indexPath, true);
-        runGuarded([&] { commitChoice(*this, Commit{&record, true, true, nullptr}); });
+        DKErrorManagement::runGuarded([&] { commitChoice(*this, Commit{&record, true, true, nullptr}); });
         return;
     }
     const bool ticked = choice_.toggle(key, desc);
@@ -360,7 +335,7 @@ void AListLookupController::tableView_didSelectRowAtIndexPath(ui::TableView& tab
 
 void AListLookupController::selectAction() {
     auto keep = self();  // the commit pops this screen
-    runGuarded([&] {
+    DKErrorManagement::runGuarded([&] {
         Commit how{nullptr, true, false, nullptr};
         // The gathered values, each written into its form field. Nothing ticked: the field is
         // written, the form's other fields keep what they hold; a list left empty by unticking

@@ -26,12 +26,13 @@
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/UIController/List/Card/DKCardPictures.h"
 #include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
+#include "Classes/MainUI/UIController/List/ListPageBar.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Toolbar.h"
 
-class AListLookupController : public DKTableViewController, public DKLookupScreen, public DKPageBarDelegate {
+class AListLookupController : public DKTableViewController, public DKLookupScreen, public ListPageBarDelegate {
 public:
     static constexpr int kEmptyLabelTag = -963;
     static constexpr const char* kEmptyText = "当前无数据！";
@@ -75,12 +76,6 @@ public:
     // ---- paging ----
     // One page on; true when a request was started.
     bool goNextPage();
-    void goNext(ui::BarButtonItem&) override { goNextPage(); }
-    void goPrevious(ui::BarButtonItem& sender) override;
-    void goFirst(ui::BarButtonItem& sender) override;
-    void goLast(ui::BarButtonItem& sender) override;
-    void gotoPage(ui::BarButtonItem& sender) override;
-    void reload(ui::BarButtonItem& sender) override;
     void search(ui::BarButtonItem& sender) override;
     // Ends a drag load: inset back to rest, the switcher at rest showing the page.
     void refreshFinished();
@@ -98,10 +93,8 @@ public:
     void viewDidLoad() override;
 
 protected:
-    // DKPageBarDelegate
-    int currentPage() const override { return state_.page(); }
-    void setCurrentPage(int page) override { state_.setPage(page); }
-    int totalPageCount() const override { return state_.totalPage(); }
+    // ListPageBarDelegate
+    ListState& pagedState() override { return state_; }
     void fetchCurrentPage() override { getDataFromServer(); }
     std::shared_ptr<ui::Toolbar> pageBar() const override { return pageBar_; }
     bool isListScreen() const override { return true; }

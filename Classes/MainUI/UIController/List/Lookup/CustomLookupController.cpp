@@ -113,16 +113,12 @@ void CustomLookupController::loadData() {
 }
 
 void CustomLookupController::search(ui::BarButtonItem&) {
-    auto query = makeListQueryScreen(listLayout_, state_->queryFilter());
-    if (!query) {
+    if (!pushListQueryScreen(*this, listLayout_, state_->queryFilter()))
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(query, true);
 }
 
 void CustomLookupController::selectAction() {
-    LookupController::guarded([&] {
+    DKErrorManagement::runGuarded([&] {
         if (lookupCell_) rememberedRecord_ = lookupCell_->aRecord();
         const Value remembered = rememberedRecord_;
         commitChoice(*this, Commit{LookupController::backFillRecord(remembered, choice_, isMultiSelect()), true, true});

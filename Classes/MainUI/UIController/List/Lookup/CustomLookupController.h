@@ -9,12 +9,13 @@
 
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/DKViewController.h"
+#include "Classes/MainUI/UIController/List/ListPageBar.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Classes/MainUI/UIController/List/Lookup/LookupCell.h"
 #include "Platform/UI/Toolbar.h"
 
-class CustomLookupController : public DKViewController, public DKLookupScreen, public DKPageBarDelegate {
+class CustomLookupController : public DKViewController, public DKLookupScreen, public ListPageBarDelegate {
 public:
     static constexpr const char* kCommitTitle = "确定";
     static constexpr const char* kHelpPage = "/iphone/help/chapter05-03-05.html";
@@ -57,9 +58,7 @@ public:
 
 protected:
     bool isListScreen() const override { return true; }
-    int currentPage() const override { return state_->page(); }
-    void setCurrentPage(int page) override { state_->setPage(page); }
-    int totalPageCount() const override { return state_->totalPage(); }
+    ListState& pagedState() override { return *state_; }
     void fetchCurrentPage() override { getDataFromServer(); }
 
 private:

@@ -8,7 +8,6 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
 #include "Classes/Server/DravikServerDAO.h"
-#include "Platform/Base/Exception.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextField.h"
@@ -35,16 +34,6 @@ const Value* LookupController::backFillRecord(const Value& remembered, const DKL
                                               bool multiSelect) {
     if (multiSelect || choice.size() != 1 || !remembered.is_object()) return nullptr;
     return base::textAt(remembered, "key") == choice.values().front() ? &remembered : nullptr;
-}
-
-void LookupController::guarded(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const base::Exception& e) {
-        DKErrorManagement::instance().doError_returnMessage("99", "main: Caught " + e.name() + ": " + e.reason());
-    } catch (const std::exception& e) {
-        DKErrorManagement::instance().doError_returnMessage("99", std::string("main: Caught NSException: ") + e.what());
-    }
 }
 
 std::shared_ptr<LookupCell> LookupController::makeGrid(const ui::Rect& frame,
@@ -202,14 +191,8 @@ void LookupController::showEmptyLabel() {
 // ---- paging ----
 
 void LookupController::search(ui::BarButtonItem&) {
-    auto query = makeListQueryScreen(listLayout_, state_->queryFilter());
-    if (!query) {
-        DKErrorManagement::instance().doError_returnMessage(
-            "99", "main: Caught " + std::string(DKUrlProcess::kScreenClassException) +
-                      ": no screen class named QueryController");
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(query, true);
+    if (!pushListQueryScreen(*this, listLayout_, state_->queryFilter()))
+        DKErrorManagement::showCaught(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
 }
 
 bool LookupController::getNextData() {
@@ -227,7 +210,7 @@ bool LookupController::getPreviousData() {
 // ---- the commit ----
 
 void LookupController::selectAction() {
-    guarded([&] {
+    DKErrorManagement::runGuarded([&] {
         if (lookupCell_) rememberedRecord_ = lookupCell_->aRecord();
         const Value remembered = rememberedRecord_;
         commitChoice(*this, Commit{backFillRecord(remembered, choice_, isMultiSelect()), true, true});

@@ -16,6 +16,7 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/UIController/List/Grid/ListCell.h"
+#include "Classes/MainUI/UIController/List/ListPageBar.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Classes/MainUI/UIController/List/Lookup/LookupCell.h"
@@ -23,7 +24,7 @@
 
 class LookupController : public DKViewController,
                          public DKLookupScreen,
-                         public DKPageBarDelegate,
+                         public ListPageBarDelegate,
                          public DKGridPagingDelegate {
 public:
     static constexpr int kEmptyLabelTag = -963;
@@ -72,8 +73,6 @@ public:
     // `remembered` when it is the one record chosen in single select, else none.
     static const base::Value* backFillRecord(const base::Value& remembered, const DKLookupChoice& choice,
                                              bool multiSelect);
-    // Runs `body`; an exception is shown with code "99" ("main: Caught <name>: <reason>").
-    static void guarded(const std::function<void()>& body);
     // The grid of a lookup page: made by the class registered as "LookupCell" (the grid itself when
     // none is).
     static std::shared_ptr<LookupCell> makeGrid(const ui::Rect& frame,
@@ -88,9 +87,7 @@ public:
 
 protected:
     bool isListScreen() const override { return true; }
-    int currentPage() const override { return state_->page(); }
-    void setCurrentPage(int page) override { state_->setPage(page); }
-    int totalPageCount() const override { return state_->totalPage(); }
+    ListState& pagedState() override { return *state_; }
     void fetchCurrentPage() override { getDataFromServer(); }
 
 private:
