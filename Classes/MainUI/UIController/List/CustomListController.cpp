@@ -8,6 +8,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/MainUI/UIController/List/Card/AListController.h"
 #include "Classes/MainUI/UIController/List/CustomAListController.h"
 #include "Classes/MainUI/UIController/List/Grid/CustomListCell.h"
@@ -31,17 +32,6 @@ std::shared_ptr<CustomListController> CustomListController::self() {
 
 void CustomListController::setListLayout(const Value& layout) {
     listLayout_ = layout.is_object() ? layout : Value::object();
-}
-
-double CustomListController::titleBarBottom() const {
-    auto bar = navigationBar();
-    return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
-}
-
-std::shared_ptr<ui::TextField> CustomListController::pageField() const {
-    if (!pageBar_ || pageBar_->items().size() <= DKUIToolkit::kPageFieldItemIndex) return nullptr;
-    const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
-    return custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag)) : nullptr;
 }
 
 // ======================================================================== life cycle
@@ -130,7 +120,7 @@ void CustomListController::loadData() {
     const double pageBarHeight = pageBar_ ? pageBar_->frame().height() : 0;
     if (pageBar_) pageBar_->setFrame(ui::Rect{0, H - pageBarHeight, W, pageBarHeight});
     // The grid starts below the title bar, which stays in front of the client view.
-    const double top = titleBarBottom();
+    const double top = titleBarBottomOf(*this);
     const ui::Rect gridFrame{0, top, W, std::max(0.0, H - pageBarHeight - footer - top)};
 
     std::shared_ptr<CustomListCell> grid;

@@ -81,9 +81,7 @@ protected:
 
 private:
     std::shared_ptr<CustomListController> self();
-    std::shared_ptr<ui::TextField> pageField() const;
     void runButton(const base::Value& button);
-    double titleBarBottom() const;
 
     ListState state_;
     std::shared_ptr<ui::Toolbar> pageBar_;

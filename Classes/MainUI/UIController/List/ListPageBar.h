@@ -3,8 +3,11 @@
 // The bar's operations are DKPageBarDelegate's own; the paging hooks they go through read and move
 // the state's page and clear its refresh flag, so a screen only says which state it pages, how it
 // asks for the current page (fetchCurrentPage), which bar it shows (pageBar) and how it searches.
+#include <memory>
+
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
+#include "Platform/UI/TextField.h"
 
 class ListPageBarDelegate : public DKPageBarDelegate {
 protected:
@@ -15,6 +18,12 @@ protected:
     void setCurrentPage(int page) override { pagedState().setPage(page); }
     int totalPageCount() const override { return stateOfPages().totalPage(); }
     void clearRefreshFlag() override { pagedState().setDataRefresh(false); }
+
+    // The bar's page field; null without a page bar.
+    std::shared_ptr<ui::TextField> pageField() const;
+    // Paging by dragging: one page on (back) and asks for it; false when there is no page that way.
+    bool fetchNextPage();
+    bool fetchPreviousPage();
 
 private:
     const ListState& stateOfPages() const { return const_cast<ListPageBarDelegate*>(this)->pagedState(); }

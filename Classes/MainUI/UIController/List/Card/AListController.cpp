@@ -135,12 +135,6 @@ void AListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation
 
 // ======================================================================== requests and replies
 
-std::shared_ptr<ui::TextField> AListController::pageField() const {
-    if (!pageBar_ || pageBar_->items().size() <= DKUIToolkit::kPageFieldItemIndex) return nullptr;
-    const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
-    return custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag)) : nullptr;
-}
-
 void AListController::getDataFromServer() {
     if (auto field = pageField()) field->resignFirstResponder();
     imagesCache_.clear();
@@ -291,18 +285,6 @@ void AListController::layOutCards() {
 
 // ======================================================================== paging
 
-bool AListController::goNextPage() {
-    if (!state_.goNext()) return false;
-    getDataFromServer();
-    return true;
-}
-
-bool AListController::goPreviousPage() {
-    if (!state_.goPrevious()) return false;
-    getDataFromServer();
-    return true;
-}
-
 void AListController::search(ui::BarButtonItem&) {
     if (!pushListQueryScreen(*this, listLayout_, state_.queryFilter()))
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
@@ -381,13 +363,13 @@ void AListController::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& sc
     const double y = scrollView.contentOffset().y;
     const double H = scrollView.contentSize().height;
     auto table = tableview();
-    if (!reloading_ && refreshHeaderView_ && y + h >= H + Band::kTrigger && goNextPage()) {
+    if (!reloading_ && refreshHeaderView_ && y + h >= H + Band::kTrigger && fetchNextPage()) {
         reloading_ = true;
         if (refreshHeaderView_) refreshHeaderView_->setState(Band::kLoading);
         ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{0, 0, Band::kLoadingInset, 0}); });
     }
     if (DKUserDefaults::instance().dragListLastAndMore() && y <= -Band::kTrigger && !reloadingUp_ &&
-        refreshHeaderView_Up_ && goPreviousPage()) {
+        refreshHeaderView_Up_ && fetchPreviousPage()) {
         reloadingUp_ = true;
         if (refreshHeaderView_Up_) refreshHeaderView_Up_->setState(Band::kLoading);
         ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{Band::kLoadingInset, 0, 0, 0}); });

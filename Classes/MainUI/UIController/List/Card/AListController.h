@@ -89,9 +89,6 @@ public:
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
 
     // ---- paging ----
-    // One page on / back; true when a request was started.
-    bool goNextPage();
-    bool goPreviousPage();
     void search(ui::BarButtonItem& sender) override;
     // Reloads the table and puts the page bands at its ends (scroll mode, two pages or more).
     virtual void reloadData();
@@ -154,8 +151,6 @@ protected:
 
     // Reply steps shared with the custom card list.
     void showPageBarTexts();
-    // The page bar's page field; null without a page bar.
-    std::shared_ptr<ui::TextField> pageField() const;
     // The footer bar of `withFormButtons_` when it has a height, as the table's footer view.
     void buildFooterBar();
     void askForTitleBarButtons();

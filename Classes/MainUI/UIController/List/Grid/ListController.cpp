@@ -9,6 +9,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/UI/Button.h"
@@ -63,11 +64,6 @@ void ListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation 
     loadData();
 }
 
-double ListController::titleBarBottom() const {
-    auto bar = navigationBar();
-    return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
-}
-
 void ListController::loadData() {
     if (!isViewLoaded() || !clientView()) return;
     auto model = buildListGridModel(state_->listLayout(), state_->rows(), state_->isMsel(), width());
@@ -77,7 +73,7 @@ void ListController::loadData() {
     }
     const double W = width(), H = height();
     const double B = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(state_->withFormButtons(), state_->buttonCol());
-    const double top = titleBarBottom();
+    const double top = titleBarBottomOf(*this);
     ui::Rect gridFrame, barFrame;
     int page = 0, totalPage = 0;
     if (pageBar_) {
@@ -147,7 +143,7 @@ bool ListController::getDataFromServerSuccess(const Value& result) {
     if (isViewLoaded()) {
         askForTitleBarButtons();
         if (state_->replyTitle()) setTitle(*state_->replyTitle());
-        showEmptyLabel();
+        showEmptyListLabel(*view(), state_->isEmpty());
     }
     loadData();
     return true;
@@ -161,39 +157,11 @@ bool ListController::getServerError_returnMessage(const std::string& code, const
     return DKViewController::getServerError_returnMessage(code, message);
 }
 
-void ListController::showEmptyLabel() {
-    auto main = view();
-    while (auto old = main->viewWithTag(kEmptyLabelTag)) {
-        if (old == main) break;
-        old->removeFromSuperview();
-    }
-    if (!state_->isEmpty()) return;
-    auto label = ui::Label::create(main->bounds());
-    label->setText(kEmptyText);
-    label->setBackgroundColor(ui::Color::clear());
-    label->setTextAlignment(ui::TextAlignment::Center);
-    label->setTag(kEmptyLabelTag);
-    label->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    main->addSubview(label);
-}
-
 // ---- paging ----
 
 void ListController::search(ui::BarButtonItem&) {
     if (!pushListQueryScreen(*this, state_->listLayout(), state_->queryFilter()))
         DKErrorManagement::showCaught(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
-}
-
-bool ListController::getNextData() {
-    if (!state_->goNext()) return false;
-    getDataFromServer();
-    return true;
-}
-
-bool ListController::getPreviousData() {
-    if (!state_->goPrevious()) return false;
-    getDataFromServer();
-    return true;
 }
 
 // ---- buttons ----
@@ -309,21 +277,13 @@ std::shared_ptr<ui::View> ListController::makeWithFormBar(const ui::Rect& frame)
 
 // ---- keyboard ----
 
-void ListController::placeGridBelowTitleBar() {
-    if (!listCell_) return;
-    ui::Rect f = listCell_->frame();
-    const double top = titleBarBottom();
-    if (f.origin.y >= top) return;
-    listCell_->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, f.height() - top)});
-}
-
 void ListController::keyboardDidShown(const base::Notification& notification) {
     DKViewController::keyboardDidShown(notification);
-    placeGridBelowTitleBar();
+    keepBelowTitleBar(*this, listCell_.get());
 }
 
 void ListController::keyboardDidHidden(const base::Notification& notification) {
     DKViewController::keyboardDidHidden(notification);
-    placeGridBelowTitleBar();
+    keepBelowTitleBar(*this, listCell_.get());
     loadData();
 }

@@ -68,8 +68,8 @@ public:
     // ---- page bar ----
     void search(ui::BarButtonItem& sender) override;
     // ---- paging by dragging ----
-    bool getNextData() override;
-    bool getPreviousData() override;
+    bool getNextData() override { return fetchNextPage(); }
+    bool getPreviousData() override { return fetchPreviousPage(); }
 
     // ---- buttons ----
     // The title bar's "操作": one list button runs at once, several are offered in a sheet.
@@ -93,9 +93,6 @@ private:
     std::shared_ptr<ListController> self();
     void runListButton(const base::Value& button);
     void askForTitleBarButtons();
-    void showEmptyLabel();
-    void placeGridBelowTitleBar();
-    double titleBarBottom() const;
     std::shared_ptr<ui::View> makeWithFormBar(const ui::Rect& frame);
 
     std::shared_ptr<ListState> state_;

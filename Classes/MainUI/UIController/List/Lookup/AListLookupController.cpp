@@ -99,12 +99,6 @@ void AListLookupController::initMultiLookupBack() {
 
 // ======================================================================== requests and replies
 
-std::shared_ptr<ui::TextField> AListLookupController::pageField() const {
-    if (!pageBar_ || pageBar_->items().size() <= DKUIToolkit::kPageFieldItemIndex) return nullptr;
-    const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
-    return custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag)) : nullptr;
-}
-
 void AListLookupController::getDataFromServer() {
     if (auto field = pageField()) field->resignFirstResponder();
     imagesCache_.clear();
@@ -187,12 +181,6 @@ void AListLookupController::layOutCards() {
 
 // ======================================================================== paging
 
-bool AListLookupController::goNextPage() {
-    if (!state_.goNext()) return false;
-    getDataFromServer();
-    return true;
-}
-
 void AListLookupController::search(ui::BarButtonItem&) {
     if (!pushListQueryScreen(*this, listLayout_, state_.queryFilter()))
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
@@ -239,7 +227,7 @@ void AListLookupController::scrollViewDidEndDragging_willDecelerate(ui::ScrollVi
     if (&scrollView != tableview().get() || reloading_ || !refreshHeaderView_) return;
     const double h = static_cast<long long>(scrollView.bounds().height());
     const double end = scrollView.contentOffset().y + h;
-    if (end < scrollView.contentSize().height + Band::kTrigger || !goNextPage()) return;
+    if (end < scrollView.contentSize().height + Band::kTrigger || !fetchNextPage()) return;
     reloading_ = true;
     if (refreshHeaderView_) refreshHeaderView_->setState(Band::kLoading);
     auto table = tableview();

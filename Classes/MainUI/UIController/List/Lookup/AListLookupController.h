@@ -74,8 +74,6 @@ public:
     void selectAction();
 
     // ---- paging ----
-    // One page on; true when a request was started.
-    bool goNextPage();
     void search(ui::BarButtonItem& sender) override;
     // Ends a drag load: inset back to rest, the switcher at rest showing the page.
     void refreshFinished();
@@ -113,7 +111,6 @@ protected:
 
     // Shared reply steps.
     void showPageBarTexts();
-    std::shared_ptr<ui::TextField> pageField() const;
     void measureImages();
     void layOutCards();
     // Reloads the table and puts the next-page switcher at its end (scroll mode, two pages or more).

@@ -6,6 +6,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/MainUI/UIController/List/Lookup/LookupController.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/NavigationController.h"
@@ -55,15 +56,8 @@ void CustomLookupController::didRotateFromInterfaceOrientation(ui::InterfaceOrie
     if (!listData_.is_null()) loadData();
 }
 
-double CustomLookupController::titleBarBottom() const {
-    auto bar = navigationBar();
-    return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
-}
-
 void CustomLookupController::getDataFromServer() {
-    if (pageBar_ && pageBar_->items().size() > DKUIToolkit::kPageFieldItemIndex)
-        if (const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView())
-            if (auto field = custom->viewWithTag(DKUIToolkit::kPageFieldTag)) field->resignFirstResponder();
+    if (auto field = pageField()) field->resignFirstResponder();
     const ListRequest request = state_->beginRequest();
     DravikServerDAO::sharedInstance().getCustomListAsync_queryFilter_page_otherParams_delegate(
         Value(layoutName_), request.queryFilter, Value(std::to_string(request.page)), Value::object(),
@@ -98,7 +92,7 @@ void CustomLookupController::loadData() {
         lookupCell_->removeFromSuperview();
         lookupCell_.reset();
     }
-    const double top = titleBarBottom();
+    const double top = titleBarBottomOf(*this);
     const double barHeight = pageBar_ ? kPageBarHeight : 0;
     if (pageBar_) pageBar_->setFrame(ui::Rect{0, H - barHeight, W, barHeight});
     const ui::Rect frame{0, top, W, std::max(0.0, H - barHeight - top)};
@@ -129,10 +123,7 @@ void CustomLookupController::selectAction() {
 
 void CustomLookupController::keyboardDidShown(const base::Notification& notification) {
     DKViewController::keyboardDidShown(notification);
-    if (!lookupCell_) return;
-    const ui::Rect f = lookupCell_->frame();
-    const double top = titleBarBottom();
-    if (f.origin.y < top) lookupCell_->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, f.height() - top)});
+    keepBelowTitleBar(*this, lookupCell_.get());
 }
 
 void CustomLookupController::keyboardDidHidden(const base::Notification& notification) {

@@ -63,7 +63,6 @@ protected:
 
 private:
     std::shared_ptr<CustomLookupController> self();
-    double titleBarBottom() const;
 
     std::shared_ptr<ListState> state_;
     std::shared_ptr<ui::Toolbar> pageBar_;

@@ -7,6 +7,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
@@ -19,12 +20,6 @@ using base::Value;
 const DKClassRegistrar<LookupController> registered("LookupController", []() -> std::shared_ptr<ui::ViewController> {
     return LookupController::create();
 });
-
-void resignPageField(const std::shared_ptr<ui::Toolbar>& bar) {
-    if (!bar || bar->items().size() <= DKUIToolkit::kPageFieldItemIndex) return;
-    if (const auto& custom = bar->items()[DKUIToolkit::kPageFieldItemIndex]->customView())
-        if (auto field = custom->viewWithTag(DKUIToolkit::kPageFieldTag)) field->resignFirstResponder();
-}
 
 }  // namespace
 
@@ -101,11 +96,6 @@ void LookupController::didRotateFromInterfaceOrientation(ui::InterfaceOrientatio
     if (state_->loadedPage() > 0) loadData();
 }
 
-double LookupController::titleBarBottom() const {
-    auto bar = navigationBar();
-    return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
-}
-
 void LookupController::loadData() {
     if (!isViewLoaded() || !clientView()) return;
     const double W = width(), H = height();
@@ -116,7 +106,7 @@ void LookupController::loadData() {
         lookupCell_.reset();
     }
     // The grid starts below the title bar, which stays in reach.
-    const double top = titleBarBottom();
+    const double top = titleBarBottomOf(*this);
     ui::Rect frame;
     int page = 0, totalPage = 0;
     if (pageBar_) {
@@ -141,7 +131,7 @@ void LookupController::loadData() {
 // ---- requests ----
 
 void LookupController::getDataFromServer() {
-    resignPageField(pageBar_);
+    if (auto field = pageField()) field->resignFirstResponder();
     ListRequest req = state_->beginRequest();
     DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
         Value(req.dataObjectName), Value(req.layoutName), req.queryFilter, req.page,
@@ -159,7 +149,7 @@ bool LookupController::getDataFromServerSuccess(const Value& result) {
             DKPageBarDelegate::showPage(*pageBar_, state_->page(), state_->totalPage());
         }
     }
-    if (isViewLoaded()) showEmptyLabel();
+    if (isViewLoaded()) showEmptyListLabel(*view(), state_->isEmpty());
     loadData();
     return true;
 }
@@ -172,39 +162,11 @@ bool LookupController::getServerError_returnMessage(const std::string& code, con
     return DKViewController::getServerError_returnMessage(code, message);
 }
 
-void LookupController::showEmptyLabel() {
-    auto main = view();
-    while (auto old = main->viewWithTag(kEmptyLabelTag)) {
-        if (old == main) break;
-        old->removeFromSuperview();
-    }
-    if (!state_->isEmpty()) return;
-    auto label = ui::Label::create(main->bounds());
-    label->setText(kEmptyText);
-    label->setBackgroundColor(ui::Color::clear());
-    label->setTextAlignment(ui::TextAlignment::Center);
-    label->setTag(kEmptyLabelTag);
-    label->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    main->addSubview(label);
-}
-
 // ---- paging ----
 
 void LookupController::search(ui::BarButtonItem&) {
     if (!pushListQueryScreen(*this, listLayout_, state_->queryFilter()))
         DKErrorManagement::showCaught(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
-}
-
-bool LookupController::getNextData() {
-    if (!state_->goNext()) return false;
-    getDataFromServer();
-    return true;
-}
-
-bool LookupController::getPreviousData() {
-    if (!state_->goPrevious()) return false;
-    getDataFromServer();
-    return true;
 }
 
 // ---- the commit ----
@@ -221,10 +183,7 @@ void LookupController::selectAction() {
 
 void LookupController::keyboardDidShown(const base::Notification& notification) {
     DKViewController::keyboardDidShown(notification);
-    if (!lookupCell_) return;
-    const ui::Rect f = lookupCell_->frame();
-    const double top = titleBarBottom();
-    if (f.origin.y < top) lookupCell_->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, f.height() - top)});
+    keepBelowTitleBar(*this, lookupCell_.get());
 }
 
 void LookupController::keyboardDidHidden(const base::Notification& notification) {

@@ -63,8 +63,8 @@ public:
 
     // ---- page bar and dragging ----
     void search(ui::BarButtonItem& sender) override;
-    bool getNextData() override;
-    bool getPreviousData() override;
+    bool getNextData() override { return fetchNextPage(); }
+    bool getPreviousData() override { return fetchPreviousPage(); }
 
     // ---- the commit ("确定") ----
     void selectAction();
@@ -92,8 +92,6 @@ protected:
 
 private:
     std::shared_ptr<LookupController> self();
-    void showEmptyLabel();
-    double titleBarBottom() const;
 
     std::shared_ptr<ListState> state_;
     std::shared_ptr<ui::Toolbar> pageBar_;

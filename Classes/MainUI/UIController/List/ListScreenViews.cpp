@@ -1,0 +1,33 @@
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
+
+#include <algorithm>
+
+#include "Platform/UI/Label.h"
+
+double titleBarBottomOf(const DKViewController& screen) {
+    auto bar = screen.navigationBar();
+    return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
+}
+
+void keepBelowTitleBar(const DKViewController& screen, ui::View* grid) {
+    if (!grid) return;
+    const ui::Rect f = grid->frame();
+    const double top = titleBarBottomOf(screen);
+    if (f.origin.y < top) grid->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, f.height() - top)});
+}
+
+void showEmptyListLabel(ui::View& main, bool empty) {
+    constexpr int kEmptyLabelTag = -963;
+    while (auto old = main.viewWithTag(kEmptyLabelTag)) {
+        if (old.get() == &main) break;
+        old->removeFromSuperview();
+    }
+    if (!empty) return;
+    auto label = ui::Label::create(main.bounds());
+    label->setText("当前无数据！");
+    label->setBackgroundColor(ui::Color::clear());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setTag(kEmptyLabelTag);
+    label->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    main.addSubview(label);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// View helpers the list and lookup screens share.
+#include "Classes/MainUI/DKViewController.h"
+#include "Platform/UI/View.h"
+
+// Where a screen's content starts: the foot of its title bar while the bar shows, else 0.
+double titleBarBottomOf(const DKViewController& screen);
+
+// Moves `grid` down below the screen's title bar when it starts above it (the base screen's
+// keyboard handling puts the content at the top of the client view); its foot stays.
+void keepBelowTitleBar(const DKViewController& screen, ui::View* grid);
+
+// The label "当前无数据！" (tag -963) over the whole of `main` when `empty`; an earlier one goes
+// first either way.
+void showEmptyListLabel(ui::View& main, bool empty);
