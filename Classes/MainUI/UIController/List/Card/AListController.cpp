@@ -59,10 +59,7 @@ void AListController::viewDidLoad() {
     tableview()->setBackgroundColor(ui::Color::clear());
     tableview()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
 
-    cellWidth_ = width();
-    cellHeight_ = imageWidth_ = imageHeight_ = 0;
-    imagesCache_.clear();
-    aListInfo_.clear();
+    resetCards();
 
     // The back image below is this screen's back control; the title bar's left button, which
     // lies under it, does the same and shows no title of its own, so the two never overlap.
@@ -265,24 +262,6 @@ void AListController::askForTitleBarButtons() {
     else setRightBarButtonItem(nullptr);
 }
 
-void AListController::measureImages() {
-    const Value* items = base::arrayAt(listLayout_, "item");
-    if (!items || items->empty() || state_.isEmpty()) return;
-    const double screenWidth = width();
-    const DKCardImageSize size = DKCardImageSize::measure(listLayout_, state_.rows()[0], screenWidth);
-    if (!size.found) return;
-    imageWidth_ = size.width;
-    imageHeight_ = size.height;
-    cellWidth_ = screenWidth - imageWidth_;
-}
-
-void AListController::layOutCards() {
-    aListInfo_.clear();
-    cardsLayout_ = listLayout_;
-    cardsWidth_ = cellWidth_;
-    cardHeights_ = DKUIToolkit::cardHeightsOfRows(cardsLayout_, state_.rows(), cardsWidth_);
-}
-
 // ======================================================================== paging
 
 void AListController::search(ui::BarButtonItem&) {
@@ -448,54 +427,21 @@ Value AListController::rowButtonsOf(int row) {
 }
 
 int AListController::tableView_numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(std::min(state_.rowCount(), cardHeights_.size()));
-}
-
-double AListController::cardHeightOfRow(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= cardHeights_.size()) return 0;
-    return cardHeights_[static_cast<std::size_t>(row)];
-}
-
-double AListController::rowHeightFor(double h) {
-    if (h < imageHeight_) return imageHeight_ + 12;
-    if (h == 0) return 0;
-    if (h < 28) return 44;
-    return h + 12;
+    return cardCount();
 }
 
 std::optional<double> AListController::tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
-    const double h = cardHeightOfRow(indexPath.row);
-    cellHeight_ = h;
-    const double height = rowHeightFor(h);
-    if (h < imageHeight_) cellHeight_ = height;
-    return height;
-}
-
-const Value& AListController::entriesOfRow(int row) {
-    auto it = aListInfo_.find(row);
-    if (it != aListInfo_.end()) return it->second;
-    Value entries = Value::array();
-    if (row >= 0 && static_cast<std::size_t>(row) < cardHeights_.size()) {
-        for (const DKCardEntry& e : DKUIToolkit::cardEntries(cardsLayout_, state_.rows(), row, cardsWidth_))
-            entries.push_back(e.toValue());
-    }
-    return aListInfo_.emplace(row, std::move(entries)).first->second;
+    return cardRowHeight(indexPath.row);
 }
 
 std::shared_ptr<ui::TableViewCell> AListController::tableView_cellForRowAtIndexPath(ui::TableView&,
                                                                                      const ui::IndexPath& indexPath) {
     const int row = indexPath.row;
-    // The height of this card, as the table asked for it.
-    const double h = cardHeightOfRow(row);
-    const double cardHeight = h < imageHeight_ ? imageHeight_ + 12 : h;
-    auto cell = DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
-        entriesOfRow(row), imagesCache_, row, false, cellWidth_, cardHeight, imageWidth_, imageHeight_);
+    auto cell = makeCard(row, false);
     styleCell(*cell, row);
     loadPictureOfRow(row);
     return cell;
 }
-
-void AListController::loadPictureOfRow(int row) { pictureLoads_.loadPictureOfRow(entriesOfRow(row), row, imagesCache_); }
 
 void AListController::styleCell(ui::TableViewCell& cell, int row) {
     if (!rowButtonsOf(row).empty()) {

@@ -23,7 +23,7 @@
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/UIController/List/ListPageBar.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
-#include "Classes/MainUI/UIController/List/Card/DKCardPictures.h"
+#include "Classes/MainUI/UIController/List/Card/DKCardTable.h"
 #include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Button.h"
@@ -33,6 +33,7 @@
 class AListController : public DKTableViewController,
                         public virtual DKListScreen,
                         public ListPageBarDelegate,
+                        public DKCardTable,
                         public ui::ActionSheetDelegate {
 public:
     static constexpr int kEmptyLabelTag = -963;
@@ -74,9 +75,6 @@ public:
     const base::Value& withFormButtons() const { return withFormButtons_; }
     int buttonCol() const { return buttonCol_; }
     bool isJump2Page() const { return isJump2Page_; }
-    double cellWidth() const { return cellWidth_; }
-    double imageWidth() const { return imageWidth_; }
-    double imageHeight() const { return imageHeight_; }
     const std::shared_ptr<ui::Toolbar>& pageBarView() const { return pageBar_; }
     const std::shared_ptr<VornRefreshTableHeaderView>& refreshHeaderView() const { return refreshHeaderView_; }
     const std::shared_ptr<VornRefreshTableHeaderView>& refreshHeaderView_Up() const { return refreshHeaderView_Up_; }
@@ -133,6 +131,10 @@ public:
 protected:
     // ListPageBarDelegate
     ListState& pagedState() override { return state_; }
+    // DKCardTable
+    const base::Value& cardLayout() const override { return listLayout_; }
+    const base::Value& cardRecords() const override { return state_.rows(); }
+    double cardScreenWidth() const override { return width(); }
     void fetchCurrentPage() override { getDataFromServer(); }
     std::shared_ptr<ui::Toolbar> pageBar() const override { return pageBar_; }
     bool isListScreen() const override { return true; }
@@ -142,8 +144,6 @@ protected:
     virtual void requestPage(const ListRequest& request);
     // The row buttons of record `row` (may write the configured titles into the record).
     virtual base::Value rowButtonsOf(int row);
-    // The row height for a card whose fields take `h` points.
-    virtual double rowHeightFor(double h);
     // Accessory and selection style of a made card.
     virtual void styleCell(ui::TableViewCell& cell, int row);
     // The rows of a reply are in place; the cards are laid out next.
@@ -154,18 +154,10 @@ protected:
     // The footer bar of `withFormButtons_` when it has a height, as the table's footer view.
     void buildFooterBar();
     void askForTitleBarButtons();
-    void measureImages();
-    void layOutCards();
     // Runs `button` for the list (row < 0) or for record `row`, after the authority check; false
     // when the check refused it.
     bool runButton(const base::Value& button, int row);
     void showSheet(const base::Value& buttons, const std::string& title, bool fromNavigation);
-    // Without a picture view of its own kind registered, the card row holds a plain image view:
-    // its picture is fetched here through the file transfer.
-    void loadPictureOfRow(int row);
-    // The entries of row r for the card builder, kept until the next reply.
-    const base::Value& entriesOfRow(int row);
-    double cardHeightOfRow(int row);
     // Moves the table's top below the title bar (the base screen's keyboard handling puts it at the
     // top of the client view); `fullHeight`: down to the foot of the client view.
     virtual void placeTableBelowTitleBar(bool fullHeight);
@@ -179,7 +171,6 @@ protected:
     base::Value listLayout_ = base::Value::object();
     base::Value listButtons_ = base::Value::array();
     base::Value listDescButtons_ = base::Value::array();
-    std::map<int, base::Value> aListInfo_;
     bool isJump2Page_ = true;
     std::shared_ptr<VornRefreshTableHeaderView> refreshHeaderView_;
     bool reloading_ = false;
@@ -187,18 +178,9 @@ protected:
     bool reloadingUp_ = false;
     int buttonCol_ = 1;
     base::Value withFormButtons_ = base::Value::array();
-    double cellWidth_ = 0, cellHeight_ = 0, imageWidth_ = 0, imageHeight_ = 0;
-    std::map<std::string, std::shared_ptr<ui::View>> imagesCache_;
     int actionSheetFlag_ = -1;
 
     // Shows what the list state took from a reply.
     bool showReply();
-    // The height of each row's card, worked out at each reply; a row's entries
-    // are laid out when its cell is first asked for, with the layout and width the heights had.
-    std::vector<double> cardHeights_;
-    base::Value cardsLayout_ = base::Value::object();
-    double cardsWidth_ = 0;
-    // Picture downloads of the current request, by image cache key.
-    DKCardPictureLoads pictureLoads_;
     std::shared_ptr<ui::Button> backImageButton_;
 };

@@ -60,10 +60,7 @@ void AListLookupController::viewDidLoad() {
     state_.setDragListLastAndMore(DKUserDefaults::instance().dragListLastAndMore());
     tableview()->setBackgroundColor(ui::Color::clear());
     tableview()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    cellWidth_ = width();
-    cellHeight_ = imageWidth_ = imageHeight_ = 0;
-    imagesCache_.clear();
-    aListInfo_.clear();
+    resetCards();
 
     setUpPageBar();
 
@@ -163,22 +160,6 @@ void AListLookupController::showPageBarTexts() {
     if (pageBar_ && pageBar_->items().size() > 5) DKPageBarDelegate::showPage(*pageBar_, state_.page(), state_.totalPage());
 }
 
-void AListLookupController::measureImages() {
-    if (state_.isEmpty()) return;
-    const DKCardImageSize size = DKCardImageSize::measure(listLayout_, state_.rows()[0], width());
-    if (!size.found) return;
-    imageWidth_ = size.width;
-    imageHeight_ = size.height;
-    cellWidth_ = width() - imageWidth_;
-}
-
-void AListLookupController::layOutCards() {
-    aListInfo_.clear();
-    cardsLayout_ = listLayout_;
-    cardsWidth_ = cellWidth_;
-    cardHeights_ = DKUIToolkit::cardHeightsOfRows(cardsLayout_, state_.rows(), cardsWidth_);
-}
-
 // ======================================================================== paging
 
 void AListLookupController::search(ui::BarButtonItem&) {
@@ -239,53 +220,23 @@ void AListLookupController::scrollViewDidEndDragging_willDecelerate(ui::ScrollVi
 // ======================================================================== table
 
 int AListLookupController::tableView_numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(std::min(state_.rowCount(), cardHeights_.size()));
-}
-
-double AListLookupController::cardHeightOfRow(int row) const {
-    if (row < 0 || static_cast<std::size_t>(row) >= cardHeights_.size()) return 0;
-    return cardHeights_[static_cast<std::size_t>(row)];
-}
-
-double AListLookupController::rowHeightFor(double h) const {
-    if (h < imageHeight_) return imageHeight_ + 12;
-    if (h == 0) return 0;
-    if (h < 28) return 44;
-    return h + 12;
+    return cardCount();
 }
 
 std::optional<double> AListLookupController::tableView_heightForRowAtIndexPath(ui::TableView&,
                                                                                const ui::IndexPath& indexPath) {
-    const double h = cardHeightOfRow(indexPath.row);
-    cellHeight_ = h;
-    const double height = rowHeightFor(h);
-    if (h < imageHeight_) cellHeight_ = height;
-    return height;
-}
-
-const Value& AListLookupController::entriesOfRow(int row) {
-    auto it = aListInfo_.find(row);
-    if (it != aListInfo_.end()) return it->second;
-    Value entries = Value::array();
-    if (row >= 0 && static_cast<std::size_t>(row) < cardHeights_.size()) {
-        for (const DKCardEntry& e : DKUIToolkit::cardEntries(cardsLayout_, state_.rows(), row, cardsWidth_))
-            entries.push_back(e.toValue());
-    }
-    return aListInfo_.emplace(row, std::move(entries)).first->second;
+    return cardRowHeight(indexPath.row);
 }
 
 std::shared_ptr<ui::TableViewCell> AListLookupController::tableView_cellForRowAtIndexPath(ui::TableView&,
                                                                                           const ui::IndexPath& indexPath) {
     const int row = indexPath.row;
-    const double h = cardHeightOfRow(row);
-    const double cardHeight = h < imageHeight_ ? imageHeight_ + 12 : h;
     // Built as a multi-select card in both modes: no disclosure indicator.
-    auto cell = DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
-        entriesOfRow(row), imagesCache_, row, true, cellWidth_, cardHeight, imageWidth_, imageHeight_);
+    auto cell = makeCard(row, true);
     const Value* record = state_.record(static_cast<std::size_t>(std::max(row, 0)));
     const bool chosen = record && choice_.contains(textOf(base::member(*record, "key")));
     cell->setAccessoryType(chosen ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);
-    pictureLoads_.loadPictureOfRow(entriesOfRow(row), row, imagesCache_);
+    loadPictureOfRow(row);
     return cell;
 }
 
