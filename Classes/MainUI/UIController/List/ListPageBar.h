@@ -9,6 +9,8 @@
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Platform/UI/TextField.h"
 
+class DKServer2ViewDelegate;
+
 class ListPageBarDelegate : public DKPageBarDelegate {
 protected:
     // The state the bar pages.
@@ -24,6 +26,9 @@ protected:
     // Paging by dragging: one page on (back) and asks for it; false when there is no page that way.
     bool fetchNextPage();
     bool fetchPreviousPage();
+
+    // Asks the server for the page of `request` ("getListData"); the answer goes to `delegate`.
+    static void requestListPage(const ListRequest& request, const std::weak_ptr<DKServer2ViewDelegate>& delegate);
 
 private:
     const ListState& stateOfPages() const { return const_cast<ListPageBarDelegate*>(this)->pagedState(); }

@@ -16,18 +16,18 @@ void keepBelowTitleBar(const DKViewController& screen, ui::View* grid) {
     if (f.origin.y < top) grid->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, f.height() - top)});
 }
 
-void showEmptyListLabel(ui::View& main, bool empty) {
+void showEmptyListLabel(ui::View& host, const ui::Rect& frame, bool empty, bool followsHost) {
     constexpr int kEmptyLabelTag = -963;
-    while (auto old = main.viewWithTag(kEmptyLabelTag)) {
-        if (old.get() == &main) break;
+    while (auto old = host.viewWithTag(kEmptyLabelTag)) {
+        if (old.get() == &host) break;
         old->removeFromSuperview();
     }
     if (!empty) return;
-    auto label = ui::Label::create(main.bounds());
+    auto label = ui::Label::create(frame);
     label->setText("当前无数据！");
     label->setBackgroundColor(ui::Color::clear());
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setTag(kEmptyLabelTag);
-    label->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    main.addSubview(label);
+    if (followsHost) label->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    host.addSubview(label);
 }

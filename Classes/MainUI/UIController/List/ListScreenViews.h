@@ -10,6 +10,6 @@ double titleBarBottomOf(const DKViewController& screen);
 // keyboard handling puts the content at the top of the client view); its foot stays.
 void keepBelowTitleBar(const DKViewController& screen, ui::View* grid);
 
-// The label "当前无数据！" (tag -963) over the whole of `main` when `empty`; an earlier one goes
-// first either way.
-void showEmptyListLabel(ui::View& main, bool empty);
+// The label "当前无数据！" (tag -963) in `host` over `frame` when `empty`, sized with the host when
+// `followsHost`; an earlier one goes first either way.
+void showEmptyListLabel(ui::View& host, const ui::Rect& frame, bool empty, bool followsHost);

@@ -9,6 +9,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Animation.h"
@@ -134,15 +135,12 @@ void AListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation
 
 void AListController::getDataFromServer() {
     if (auto field = pageField()) field->resignFirstResponder();
-    imagesCache_.clear();
-    pictureLoads_.clear();
+    forgetPictures();
     requestPage(state_.beginRequest());
 }
 
 void AListController::requestPage(const ListRequest& request) {
-    DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
-        Value(request.dataObjectName), Value(request.layoutName), request.queryFilter, request.page,
-        std::weak_ptr<DKServer2ViewDelegate>(self()));
+    requestListPage(request, std::weak_ptr<DKServer2ViewDelegate>(self()));
 }
 
 bool AListController::getDataFromServerSuccess(const Value& result) {
@@ -174,18 +172,8 @@ bool AListController::showReply() {
     if (state_.replyTitle()) setTitle(*state_.replyTitle());
     measureImages();
 
-    if (auto old = clientView()->viewWithTag(kEmptyLabelTag)) old->removeFromSuperview();
-    if (state_.isEmpty()) {
-        tableview()->setHidden(true);
-        auto empty = ui::Label::create(view()->bounds());
-        empty->setText(kEmptyText);
-        empty->setBackgroundColor(ui::Color::clear());
-        empty->setTextAlignment(ui::TextAlignment::Center);
-        empty->setTag(kEmptyLabelTag);
-        clientView()->addSubview(empty);
-    } else {
-        tableview()->setHidden(false);
-    }
+    tableview()->setHidden(state_.isEmpty());
+    showEmptyListLabel(*clientView(), view()->bounds(), state_.isEmpty(), false);
 
     arrangeRows();
     layOutCards();

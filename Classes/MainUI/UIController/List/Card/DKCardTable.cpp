@@ -73,3 +73,8 @@ std::shared_ptr<ui::TableViewCell> DKCardTable::makeCard(int row, bool isMultiSe
 }
 
 void DKCardTable::loadPictureOfRow(int row) { pictureLoads_.loadPictureOfRow(entriesOfRow(row), row, imagesCache_); }
+
+void DKCardTable::forgetPictures() {
+    imagesCache_.clear();
+    pictureLoads_.clear();
+}

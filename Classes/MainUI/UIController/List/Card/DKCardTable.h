@@ -49,6 +49,8 @@ protected:
     // Without a picture view of its own kind registered, the card row holds a plain image view:
     // its picture is fetched here through the file transfer.
     void loadPictureOfRow(int row);
+    // Before a request: the picture views and their downloads are not kept.
+    void forgetPictures();
 
     std::map<int, base::Value> aListInfo_;
     double cellWidth_ = 0, cellHeight_ = 0, imageWidth_ = 0, imageHeight_ = 0;

@@ -1,6 +1,7 @@
 #include "Classes/MainUI/UIController/List/Grid/DataGridBase.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 #include "Classes/Core/DKErrorManagement.h"
@@ -350,6 +351,25 @@ void DataGridBase::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
     vRight_->removeFromSuperview();
     vLeft_->addSubview(vRight_);
     headerInPane_ = false;
+}
+
+// ---- shared by the grids ----
+
+void DataGridBase::writeBackSpreadWidths(DataGridComponentDataSource& model, const grid::GridGeometry& g) {
+    for (std::size_t c = 0; c < g.columnCount() && c < model.columnWidth().size(); ++c) {
+        if (!g.spread[c]) continue;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%f", g.columnWidths[c]);
+        model.columnWidth()[c] = buf;
+    }
+}
+
+std::shared_ptr<ui::Image> DataGridBase::checkImage(bool ticked) {
+    try {
+        return DKImageObject::instance().getImage_withRetainFlag(ticked ? "selected.png" : "unselected.png", true);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 // ---- paging by dragging ----

@@ -20,6 +20,7 @@
 #include "Classes/MainUI/UIController/List/Grid/GridGeometry.h"
 #include "Platform/Base/Value.h"
 #include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/Image.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/View.h"
@@ -155,6 +156,10 @@ protected:
     std::shared_ptr<ui::Label> makeIconCell(const ui::Rect& frame, const std::vector<std::string>& names,
                                             const ui::Color& background, int tag);
     std::shared_ptr<ui::Label> makePad(const ui::Rect& frame, const ui::Color& background, int tag);
+    // Writes the widths the geometry spread over the frame back into the model ("%f").
+    static void writeBackSpreadWidths(DataGridComponentDataSource& model, const grid::GridGeometry& g);
+    // A check box's picture: "selected.png" when ticked, else "unselected.png" (null when missing).
+    static std::shared_ptr<ui::Image> checkImage(bool ticked);
     // Creates or drops row views so the rows near the visible part exist, and only those.
     void realiseRows();
     void runButton(const base::Value& button, const base::Value& record);

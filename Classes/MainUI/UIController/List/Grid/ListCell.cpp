@@ -18,20 +18,6 @@ const DKClassRegistrar<ListCell> registered(
             frame, data, gridType, totalPage, currentPage, fixed, msel);
     });
 
-std::shared_ptr<ui::Image> checkImage(bool selected) {
-    try {
-        return DKImageObject::instance().getImage_withRetainFlag(selected ? "selected.png" : "unselected.png", true);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-std::string asFloatText(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", v);
-    return buf;
-}
-
 const base::Value kNoRecords = base::Value::array();
 
 }  // namespace
@@ -47,8 +33,7 @@ std::shared_ptr<ListCell> ListCell::initWithFrame_data_gridType_totalPage_curren
     grid->page_ = currentPage;
     grid::GridGeometry g =
         grid::layoutDataGrid(frame.size, model->columnWidth(), grid->isFirstColumnFixed_, isMsel, model->rowCount());
-    for (std::size_t c = 0; c < g.columnCount() && c < model->columnWidth().size(); ++c)
-        if (g.spread[c]) model->columnWidth()[c] = asFloatText(g.columnWidths[c]);
+    writeBackSpreadWidths(*model, g);
     grid->build(grid, model, gridType, std::move(g), false);
     return grid;
 }

@@ -123,9 +123,7 @@ void ListController::getDataFromServer() {
     }
     ListRequest req = state_->beginRequest();
     if (listCell_) listCell_->setListState(state_);  // the ticks follow the emptied selection
-    DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
-        Value(req.dataObjectName), Value(req.layoutName), req.queryFilter, req.page,
-        std::static_pointer_cast<DKServer2ViewDelegate>(self()));
+    requestListPage(req, std::static_pointer_cast<DKServer2ViewDelegate>(self()));
 }
 
 bool ListController::getDataFromServerSuccess(const Value& result) {
@@ -143,7 +141,7 @@ bool ListController::getDataFromServerSuccess(const Value& result) {
     if (isViewLoaded()) {
         askForTitleBarButtons();
         if (state_->replyTitle()) setTitle(*state_->replyTitle());
-        showEmptyListLabel(*view(), state_->isEmpty());
+        showEmptyListLabel(*view(), view()->bounds(), state_->isEmpty(), true);
     }
     loadData();
     return true;

@@ -8,6 +8,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/Animation.h"
@@ -98,15 +99,12 @@ void AListLookupController::initMultiLookupBack() {
 
 void AListLookupController::getDataFromServer() {
     if (auto field = pageField()) field->resignFirstResponder();
-    imagesCache_.clear();
-    pictureLoads_.clear();
+    forgetPictures();
     requestPage(state_.beginRequest());
 }
 
 void AListLookupController::requestPage(const ListRequest& request) {
-    DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
-        Value(request.dataObjectName), Value(request.layoutName), request.queryFilter, request.page,
-        std::weak_ptr<DKServer2ViewDelegate>(self()));
+    requestListPage(request, std::weak_ptr<DKServer2ViewDelegate>(self()));
 }
 
 bool AListLookupController::getDataFromServerSuccess(const Value& result) {
@@ -132,18 +130,8 @@ void AListLookupController::showReply(const Value& reply) {
     showPageBarTexts();
     measureImages();
 
-    if (auto old = clientView()->viewWithTag(kEmptyLabelTag)) old->removeFromSuperview();
-    if (state_.isEmpty()) {
-        tableview()->setHidden(true);
-        auto empty = ui::Label::create(clientView()->bounds());
-        empty->setText(kEmptyText);
-        empty->setBackgroundColor(ui::Color::clear());
-        empty->setTextAlignment(ui::TextAlignment::Center);
-        empty->setTag(kEmptyLabelTag);
-        clientView()->addSubview(empty);
-    } else {
-        tableview()->setHidden(false);
-    }
+    tableview()->setHidden(state_.isEmpty());
+    showEmptyListLabel(*clientView(), clientView()->bounds(), state_.isEmpty(), false);
 
     layOutCards();
     reloadData();

@@ -19,21 +19,6 @@ const DKClassRegistrar<LookupCell> registered(
             frame, data, choice, listData, isMultiSelect, record, totalPage, currentPage);
     });
 
-std::shared_ptr<ui::Image> checkImage(bool ticked) {
-    try {
-        return DKImageObject::instance().getImage_withRetainFlag(
-            ticked ? LookupCell::kSelectedImage : LookupCell::kUnselectedImage, true);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-std::string asFloatText(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", v);
-    return buf;
-}
-
 const base::Value kNoRecords = base::Value::array();
 
 // The check column pinned at the right edge: the data columns, their titles and the sideways pane
@@ -69,8 +54,7 @@ std::shared_ptr<LookupCell> LookupCell::initWithFrame_data_choice_listData_isMul
     grid->totalPage_ = totalPage;
     grid->page_ = currentPage;
     grid::GridGeometry g = grid::layoutDataGrid(frame.size, model->columnWidth(), false, true, model->rowCount());
-    for (std::size_t c = 0; c < g.columnCount() && c < model->columnWidth().size(); ++c)
-        if (g.spread[c]) model->columnWidth()[c] = asFloatText(g.columnWidths[c]);
+    writeBackSpreadWidths(*model, g);
     pinCheckColumnRight(g);
     grid->build(grid, model, "L", std::move(g), false);
     return grid;

@@ -21,8 +21,6 @@
 
 class LookupCell : public DataGridBase {
 public:
-    static constexpr const char* kSelectedImage = "selected.png";
-    static constexpr const char* kUnselectedImage = "unselected.png";
 
     explicit LookupCell(ui::Rect frame) : DataGridBase(frame) {}
     std::string className() const override { return "LookupCell"; }

@@ -133,9 +133,7 @@ void LookupController::loadData() {
 void LookupController::getDataFromServer() {
     if (auto field = pageField()) field->resignFirstResponder();
     ListRequest req = state_->beginRequest();
-    DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
-        Value(req.dataObjectName), Value(req.layoutName), req.queryFilter, req.page,
-        std::static_pointer_cast<DKServer2ViewDelegate>(self()));
+    requestListPage(req, std::static_pointer_cast<DKServer2ViewDelegate>(self()));
 }
 
 bool LookupController::getDataFromServerSuccess(const Value& result) {
@@ -149,7 +147,7 @@ bool LookupController::getDataFromServerSuccess(const Value& result) {
             DKPageBarDelegate::showPage(*pageBar_, state_->page(), state_->totalPage());
         }
     }
-    if (isViewLoaded()) showEmptyListLabel(*view(), state_->isEmpty());
+    if (isViewLoaded()) showEmptyListLabel(*view(), view()->bounds(), state_->isEmpty(), true);
     loadData();
     return true;
 }
