@@ -321,7 +321,7 @@ void DataGridBase::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
     auto keepRight = vRight_;
     auto keepTop = vTopRight_;
     const double width = vRight_->contentSize().width;
-    vRight_->setFrame(ui::Rect{cellWidth(), 0, vRight_->frame().width(), bounds().height()});
+    vRight_->setFrame(ui::Rect{sidewaysPaneX(), 0, vRight_->frame().width(), bounds().height()});
     vRightContent_->setFrame(
         ui::Rect{0, grid::kTitleHeight - vLeft_->contentOffset().y, width, geometry_.contentHeight});
     const double topHeight = vTopRight_->frame().height();
@@ -340,14 +340,15 @@ void DataGridBase::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
     auto keepTop = vTopRight_;
     const double width = vRight_->contentSize().width;
     const double topHeight = vTopRight_->frame().height();
-    vTopRight_->setFrame(ui::Rect{cellWidth(), 0, width, topHeight});
-    vTopRight_->setBounds(ui::Rect{vRight_->contentOffset().x, 0, width, topHeight});
+    const double headerWidth = restingHeaderWidth();
+    vTopRight_->setFrame(ui::Rect{sidewaysPaneX(), 0, headerWidth, topHeight});
+    vTopRight_->setBounds(ui::Rect{vRight_->contentOffset().x, 0, headerWidth, topHeight});
     vTopRight_->setClipsToBounds(true);
     vRightContent_->setFrame(ui::Rect{0, 0, width, geometry_.contentHeight});
     vTopRight_->removeFromSuperview();
     addSubview(vTopRight_);
     if (vTopLeft_) bringSubviewToFront(vTopLeft_.get());
-    vRight_->setFrame(ui::Rect{cellWidth(), 0, bounds().width() - cellWidth(), vLeft_->contentSize().height});
+    vRight_->setFrame(ui::Rect{sidewaysPaneX(), 0, bounds().width() - cellWidth(), vLeft_->contentSize().height});
     vRight_->removeFromSuperview();
     vLeft_->addSubview(vRight_);
     headerInPane_ = false;

@@ -156,6 +156,10 @@ protected:
     std::shared_ptr<ui::Label> makeIconCell(const ui::Rect& frame, const std::vector<std::string>& names,
                                             const ui::Color& background, int tag);
     std::shared_ptr<ui::Label> makePad(const ui::Rect& frame, const ui::Color& background, int tag);
+    // Where the sideways pane and its titles start (after the fixed column), and how wide the
+    // titles are when they rest above it (the data columns' full width, clipped by its scrolling).
+    virtual double sidewaysPaneX() const { return cellWidth(); }
+    virtual double restingHeaderWidth() const { return vRight_->contentSize().width; }
     // Writes the widths the geometry spread over the frame back into the model ("%f").
     static void writeBackSpreadWidths(DataGridComponentDataSource& model, const grid::GridGeometry& g);
     // A check box's picture: "selected.png" when ticked, else "unselected.png" (null when missing).

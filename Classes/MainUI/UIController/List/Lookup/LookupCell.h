@@ -52,11 +52,13 @@ public:
     void doAction(ui::Button& sender);
     using DataGridBase::doAction;
 
-    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
-    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
 
 protected:
     std::shared_ptr<DataGridScrollView> newPane(const ui::Rect& frame) override;
+    // The sideways pane starts at the left edge (the check column is at the right); its titles
+    // rest as wide as the pane.
+    double sidewaysPaneX() const override { return 0; }
+    double restingHeaderWidth() const override { return bounds().width() - cellWidth(); }
     std::vector<std::shared_ptr<ui::View>> makeRow(std::size_t row) override;
     void makeTitle(std::size_t column) override;
     const base::Value* recordAt(std::size_t row) const override;
