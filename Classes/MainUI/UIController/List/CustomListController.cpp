@@ -143,9 +143,7 @@ void CustomListController::loadData() {
     grid->setListData(listData_);
     grid->setViewController(weak_from_this());
     customListCell_ = grid;
-    clientView()->addSubview(grid);
-    if (auto bar = navigationBar()) clientView()->bringSubviewToFront(bar.get());
-    if (auto help = helpButton()) clientView()->bringSubviewToFront(help.get());
+    addUnderTitleBar(*this, grid);
 }
 
 // ======================================================================== paging

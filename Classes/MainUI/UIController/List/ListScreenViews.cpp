@@ -9,6 +9,13 @@ double titleBarBottomOf(const DKViewController& screen) {
     return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
 }
 
+void addUnderTitleBar(const DKViewController& screen, const std::shared_ptr<ui::View>& content) {
+    const auto& client = screen.clientView();
+    client->addSubview(content);
+    if (auto bar = screen.navigationBar()) client->bringSubviewToFront(bar.get());
+    if (auto help = screen.helpButton()) client->bringSubviewToFront(help.get());
+}
+
 void keepBelowTitleBar(const DKViewController& screen, ui::View* grid) {
     if (!grid) return;
     const ui::Rect f = grid->frame();

@@ -7,7 +7,6 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
 #include "Classes/MainUI/UIController/List/ListScreenViews.h"
-#include "Classes/MainUI/UIController/List/Lookup/LookupController.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextField.h"
@@ -23,7 +22,7 @@ const DKClassRegistrar<CustomLookupController> registered("CustomLookupControlle
 
 }  // namespace
 
-CustomLookupController::CustomLookupController() : state_(std::make_shared<ListState>()) {}
+CustomLookupController::CustomLookupController() = default;
 
 std::shared_ptr<CustomLookupController> CustomLookupController::create() {
     return std::make_shared<CustomLookupController>();
@@ -86,24 +85,12 @@ bool CustomLookupController::getServerError_returnMessage(const std::string& cod
 void CustomLookupController::loadData() {
     if (!isViewLoaded() || !clientView()) return;
     const double W = width(), H = height();
-    auto model = LookupDataGridComponentDataSource::build(listLayout_, state_->rows(), W);
-    if (lookupCell_) {
-        rememberedRecord_ = lookupCell_->aRecord();
-        lookupCell_->removeFromSuperview();
-        lookupCell_.reset();
-    }
     const double top = titleBarBottomOf(*this);
     const double barHeight = pageBar_ ? kPageBarHeight : 0;
     if (pageBar_) pageBar_->setFrame(ui::Rect{0, H - barHeight, W, barHeight});
     const ui::Rect frame{0, top, W, std::max(0.0, H - barHeight - top)};
-    auto me = self();
-    std::weak_ptr<DKLookupChoice> choice = std::shared_ptr<DKLookupChoice>(me, &choice_);
-    std::shared_ptr<const Value> rows(state_, &state_->rows());
     // No paging by dragging: page count and page 0, and no screen to ask.
-    lookupCell_ = LookupController::makeGrid(frame, model, choice, rows, isMultiSelect(), rememberedRecord_, 0, 0);
-    clientView()->addSubview(lookupCell_);
-    if (auto bar = navigationBar()) clientView()->bringSubviewToFront(bar.get());
-    if (auto help = helpButton()) clientView()->bringSubviewToFront(help.get());
+    replaceGrid(frame, 0, 0, false);
 }
 
 void CustomLookupController::search(ui::BarButtonItem&) {
@@ -111,20 +98,7 @@ void CustomLookupController::search(ui::BarButtonItem&) {
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
 }
 
-void CustomLookupController::selectAction() {
-    DKErrorManagement::runGuarded([&] {
-        if (lookupCell_) rememberedRecord_ = lookupCell_->aRecord();
-        const Value remembered = rememberedRecord_;
-        commitChoice(*this, Commit{LookupController::backFillRecord(remembered, choice_, isMultiSelect()), true, true});
-    });
-}
-
 // ---- keyboard ----
-
-void CustomLookupController::keyboardDidShown(const base::Notification& notification) {
-    DKViewController::keyboardDidShown(notification);
-    keepBelowTitleBar(*this, lookupCell_.get());
-}
 
 void CustomLookupController::keyboardDidHidden(const base::Notification& notification) {
     DKViewController::keyboardDidHidden(notification);

@@ -23,34 +23,9 @@ const DKClassRegistrar<LookupController> registered("LookupController", []() -> 
 
 }  // namespace
 
-// ---- shared with the custom lookup ----
-
-const Value* LookupController::backFillRecord(const Value& remembered, const DKLookupChoice& choice,
-                                              bool multiSelect) {
-    if (multiSelect || choice.size() != 1 || !remembered.is_object()) return nullptr;
-    return base::textAt(remembered, "key") == choice.values().front() ? &remembered : nullptr;
-}
-
-std::shared_ptr<LookupCell> LookupController::makeGrid(const ui::Rect& frame,
-                                                       const std::shared_ptr<LookupDataGridComponentDataSource>& data,
-                                                       const std::weak_ptr<DKLookupChoice>& choice,
-                                                       const std::shared_ptr<const Value>& rows, bool multiSelect,
-                                                       const Value& record, int totalPage, int page) {
-    std::shared_ptr<LookupCell> grid;
-    if (const DKClass* cls = DKUserDefaults::instance().class_("LookupCell"))
-        grid = std::dynamic_pointer_cast<LookupCell>(
-            cls->create<ui::View>(frame, data, choice, rows, multiSelect, record, totalPage, page));
-    if (!grid)
-        grid = LookupCell::initWithFrame_data_choice_listData_isMultiSelect_record_totalPage_currentPage(
-            frame, data, choice, rows, multiSelect, record, totalPage, page);
-    grid->setListData(rows);
-    grid->setIsMultiSelect(multiSelect);
-    return grid;
-}
-
 // ---- the grid lookup ----
 
-LookupController::LookupController() : state_(std::make_shared<ListState>()) {}
+LookupController::LookupController() = default;
 
 std::shared_ptr<LookupController> LookupController::create() { return std::make_shared<LookupController>(); }
 
@@ -99,12 +74,6 @@ void LookupController::didRotateFromInterfaceOrientation(ui::InterfaceOrientatio
 void LookupController::loadData() {
     if (!isViewLoaded() || !clientView()) return;
     const double W = width(), H = height();
-    auto model = LookupDataGridComponentDataSource::build(listLayout_, state_->rows(), W);
-    if (lookupCell_) {
-        rememberedRecord_ = lookupCell_->aRecord();
-        lookupCell_->removeFromSuperview();
-        lookupCell_.reset();
-    }
     // The grid starts below the title bar, which stays in reach.
     const double top = titleBarBottomOf(*this);
     ui::Rect frame;
@@ -117,15 +86,7 @@ void LookupController::loadData() {
         page = state_->page();
         totalPage = state_->totalPage();
     }
-    auto me = self();
-    std::weak_ptr<DKLookupChoice> choice = std::shared_ptr<DKLookupChoice>(me, &choice_);
-    std::shared_ptr<const Value> rows(state_, &state_->rows());
-    auto grid = makeGrid(frame, model, choice, rows, isMultiSelect(), rememberedRecord_, totalPage, page);
-    grid->setViewController(weak_from_this());
-    lookupCell_ = grid;
-    clientView()->addSubview(grid);
-    if (auto bar = navigationBar()) clientView()->bringSubviewToFront(bar.get());
-    if (auto help = helpButton()) clientView()->bringSubviewToFront(help.get());
+    replaceGrid(frame, totalPage, page, true);
 }
 
 // ---- requests ----
@@ -167,22 +128,7 @@ void LookupController::search(ui::BarButtonItem&) {
         DKErrorManagement::showCaught(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
 }
 
-// ---- the commit ----
-
-void LookupController::selectAction() {
-    DKErrorManagement::runGuarded([&] {
-        if (lookupCell_) rememberedRecord_ = lookupCell_->aRecord();
-        const Value remembered = rememberedRecord_;
-        commitChoice(*this, Commit{backFillRecord(remembered, choice_, isMultiSelect()), true, true});
-    });
-}
-
 // ---- keyboard ----
-
-void LookupController::keyboardDidShown(const base::Notification& notification) {
-    DKViewController::keyboardDidShown(notification);
-    keepBelowTitleBar(*this, lookupCell_.get());
-}
 
 void LookupController::keyboardDidHidden(const base::Notification& notification) {
     DKViewController::keyboardDidHidden(notification);
