@@ -259,23 +259,17 @@ void AListController::search(ui::BarButtonItem&) {
 
 void AListController::reloadData() {
     tableview()->reloadData();
-    if (refreshHeaderView_) refreshHeaderView_->removeFromSuperview();
     if (refreshHeaderView_Up_) refreshHeaderView_Up_->removeFromSuperview();
-    refreshHeaderView_.reset();
     refreshHeaderView_Up_.reset();
     const int page = state_.page(), totalPage = state_.totalPage();
-    if (isJump2Page_ || totalPage < 2) return;
-
+    const bool paged = !isJump2Page_ && totalPage >= 2;
     const auto& table = tableview();
-    const double w = table->bounds().width();
-    refreshHeaderView_ = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(
-        ui::Rect{0, table->contentSize().height, w, VornRefreshTableHeaderView::kHeight}, page, totalPage, true);
-    refreshHeaderView_->setBackgroundColor(ui::Color::clear());
-    table->addSubview(refreshHeaderView_);
-    if (DKUserDefaults::instance().dragListLastAndMore()) {
+    placeNextPageBand(*table, paged, page, totalPage);
+    // With the drag setting a band above the cards pages back.
+    if (paged && DKUserDefaults::instance().dragListLastAndMore()) {
         refreshHeaderView_Up_ = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(
-            ui::Rect{0, -VornRefreshTableHeaderView::kHeight, w, VornRefreshTableHeaderView::kHeight}, page,
-            totalPage, false);
+            ui::Rect{0, -VornRefreshTableHeaderView::kHeight, table->bounds().width(), VornRefreshTableHeaderView::kHeight},
+            page, totalPage, false);
         refreshHeaderView_Up_->setBackgroundColor(ui::Color::clear());
         table->addSubview(refreshHeaderView_Up_);
     }
@@ -288,13 +282,9 @@ ui::EdgeInsets AListController::restingInset() const {
 }
 
 void AListController::refreshFinished() {
-    reloading_ = false;
     auto table = tableview();
     if (table) ui::animate(0.3, [table, inset = restingInset()] { table->setContentInset(inset); });
-    if (refreshHeaderView_) {
-        refreshHeaderView_->setState(VornRefreshTableHeaderView::kPull);
-        refreshHeaderView_->refreshPage(state_.page());
-    }
+    restNextPageBand(state_.page());
     if (DKUserDefaults::instance().dragListLastAndMore()) {
         reloadingUp_ = false;
         if (refreshHeaderView_Up_) {
@@ -307,15 +297,8 @@ void AListController::refreshFinished() {
 void AListController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (&scrollView != tableview().get() || !scrollView.isDragging()) return;
     using Band = VornRefreshTableHeaderView;
-    const double h = static_cast<long long>(scrollView.bounds().height());
     const double y = scrollView.contentOffset().y;
-    const double H = scrollView.contentSize().height;
-    const double end = y + h;
-    if (refreshHeaderView_ && !reloading_) {
-        const int state = refreshHeaderView_->state();
-        if (state == Band::kRelease && end >= H && end < H + Band::kTrigger) refreshHeaderView_->setState(Band::kPull);
-        else if (state == Band::kPull && end >= H + Band::kTrigger) refreshHeaderView_->setState(Band::kRelease);
-    }
+    trackNextPageBand(scrollView);
     if (refreshHeaderView_Up_ && !reloadingUp_ && DKUserDefaults::instance().dragListLastAndMore()) {
         const int state = refreshHeaderView_Up_->state();
         if (state == Band::kRelease && y > -Band::kTrigger && y < 0) refreshHeaderView_Up_->setState(Band::kPull);
@@ -326,13 +309,9 @@ void AListController::scrollViewDidScroll(ui::ScrollView& scrollView) {
 void AListController::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool) {
     if (&scrollView != tableview().get()) return;
     using Band = VornRefreshTableHeaderView;
-    const double h = static_cast<long long>(scrollView.bounds().height());
     const double y = scrollView.contentOffset().y;
-    const double H = scrollView.contentSize().height;
     auto table = tableview();
-    if (!reloading_ && refreshHeaderView_ && y + h >= H + Band::kTrigger && fetchNextPage()) {
-        reloading_ = true;
-        if (refreshHeaderView_) refreshHeaderView_->setState(Band::kLoading);
+    if (pullForNextPage(scrollView, [this] { return fetchNextPage(); })) {
         ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{0, 0, Band::kLoadingInset, 0}); });
     }
     if (DKUserDefaults::instance().dragListLastAndMore() && y <= -Band::kTrigger && !reloadingUp_ &&

@@ -76,7 +76,6 @@ public:
     int buttonCol() const { return buttonCol_; }
     bool isJump2Page() const { return isJump2Page_; }
     const std::shared_ptr<ui::Toolbar>& pageBarView() const { return pageBar_; }
-    const std::shared_ptr<VornRefreshTableHeaderView>& refreshHeaderView() const { return refreshHeaderView_; }
     const std::shared_ptr<VornRefreshTableHeaderView>& refreshHeaderView_Up() const { return refreshHeaderView_Up_; }
     const std::shared_ptr<ui::Button>& backImageButton() const { return backImageButton_; }
 
@@ -172,8 +171,6 @@ protected:
     base::Value listButtons_ = base::Value::array();
     base::Value listDescButtons_ = base::Value::array();
     bool isJump2Page_ = true;
-    std::shared_ptr<VornRefreshTableHeaderView> refreshHeaderView_;
-    bool reloading_ = false;
     std::shared_ptr<VornRefreshTableHeaderView> refreshHeaderView_Up_;
     bool reloadingUp_ = false;
     int buttonCol_ = 1;

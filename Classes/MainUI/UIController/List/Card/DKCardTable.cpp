@@ -78,3 +78,46 @@ void DKCardTable::forgetPictures() {
     imagesCache_.clear();
     pictureLoads_.clear();
 }
+
+// ---- the band under the cards ----
+
+void DKCardTable::placeNextPageBand(ui::TableView& table, bool shown, int page, int totalPage) {
+    if (refreshHeaderView_) refreshHeaderView_->removeFromSuperview();
+    refreshHeaderView_.reset();
+    if (!shown) return;
+    using Band = VornRefreshTableHeaderView;
+    refreshHeaderView_ = Band::initWithFrame_withPage_withTotlePage_withFlag(
+        ui::Rect{0, table.contentSize().height, table.bounds().width(), Band::kHeight}, page, totalPage, true);
+    refreshHeaderView_->setBackgroundColor(ui::Color::clear());
+    table.addSubview(refreshHeaderView_);
+}
+
+void DKCardTable::trackNextPageBand(const ui::ScrollView& table) {
+    if (!refreshHeaderView_ || reloading_) return;
+    using Band = VornRefreshTableHeaderView;
+    const double h = static_cast<long long>(table.bounds().height());
+    const double end = table.contentOffset().y + h;
+    const double H = table.contentSize().height;
+    const int state = refreshHeaderView_->state();
+    if (state == Band::kRelease && end >= H && end < H + Band::kTrigger) refreshHeaderView_->setState(Band::kPull);
+    else if (state == Band::kPull && end >= H + Band::kTrigger) refreshHeaderView_->setState(Band::kRelease);
+}
+
+bool DKCardTable::pullForNextPage(const ui::ScrollView& table, const std::function<bool()>& fetchNext) {
+    if (reloading_ || !refreshHeaderView_) return false;
+    using Band = VornRefreshTableHeaderView;
+    const double h = static_cast<long long>(table.bounds().height());
+    const double end = table.contentOffset().y + h;
+    if (end < table.contentSize().height + Band::kTrigger || !fetchNext()) return false;
+    reloading_ = true;
+    if (refreshHeaderView_) refreshHeaderView_->setState(Band::kLoading);
+    return true;
+}
+
+void DKCardTable::restNextPageBand(int page) {
+    reloading_ = false;
+    if (refreshHeaderView_) {
+        refreshHeaderView_->setState(VornRefreshTableHeaderView::kPull);
+        refreshHeaderView_->refreshPage(page);
+    }
+}

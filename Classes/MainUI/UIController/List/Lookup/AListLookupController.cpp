@@ -157,15 +157,7 @@ void AListLookupController::search(ui::BarButtonItem&) {
 
 void AListLookupController::reloadData() {
     tableview()->reloadData();
-    if (refreshHeaderView_) refreshHeaderView_->removeFromSuperview();
-    refreshHeaderView_.reset();
-    if (isJump2Page_ || state_.totalPage() < 2) return;
-    const auto& table = tableview();
-    refreshHeaderView_ = Band::initWithFrame_withPage_withTotlePage_withFlag(
-        ui::Rect{0, table->contentSize().height, table->bounds().width(), Band::kHeight}, state_.page(),
-        state_.totalPage(), true);
-    refreshHeaderView_->setBackgroundColor(ui::Color::clear());
-    table->addSubview(refreshHeaderView_);
+    placeNextPageBand(*tableview(), !isJump2Page_ && state_.totalPage() >= 2, state_.page(), state_.totalPage());
 }
 
 ui::EdgeInsets AListLookupController::restingInset() const {
@@ -174,31 +166,16 @@ ui::EdgeInsets AListLookupController::restingInset() const {
 }
 
 void AListLookupController::refreshFinished() {
-    reloading_ = false;
     if (auto table = tableview()) ui::animate(0.3, [table, inset = restingInset()] { table->setContentInset(inset); });
-    if (refreshHeaderView_) {
-        refreshHeaderView_->setState(Band::kPull);
-        refreshHeaderView_->refreshPage(state_.page());
-    }
+    restNextPageBand(state_.page());
 }
 
 void AListLookupController::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    if (&scrollView != tableview().get() || !scrollView.isDragging() || !refreshHeaderView_ || reloading_) return;
-    const double h = static_cast<long long>(scrollView.bounds().height());
-    const double end = scrollView.contentOffset().y + h;
-    const double H = scrollView.contentSize().height;
-    const int state = refreshHeaderView_->state();
-    if (state == Band::kRelease && end >= H && end < H + Band::kTrigger) refreshHeaderView_->setState(Band::kPull);
-    else if (state == Band::kPull && end >= H + Band::kTrigger) refreshHeaderView_->setState(Band::kRelease);
+    if (&scrollView == tableview().get() && scrollView.isDragging()) trackNextPageBand(scrollView);
 }
 
 void AListLookupController::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool) {
-    if (&scrollView != tableview().get() || reloading_ || !refreshHeaderView_) return;
-    const double h = static_cast<long long>(scrollView.bounds().height());
-    const double end = scrollView.contentOffset().y + h;
-    if (end < scrollView.contentSize().height + Band::kTrigger || !fetchNextPage()) return;
-    reloading_ = true;
-    if (refreshHeaderView_) refreshHeaderView_->setState(Band::kLoading);
+    if (&scrollView != tableview().get() || !pullForNextPage(scrollView, [this] { return fetchNextPage(); })) return;
     auto table = tableview();
     ui::EdgeInsets loading = restingInset();
     loading.bottom = Band::kLoadingInset;

@@ -59,7 +59,6 @@ public:
     const base::Value& listData() const { return state_.rows(); }
     bool isJump2Page() const { return isJump2Page_; }
     const std::shared_ptr<ui::Toolbar>& pageBarView() const { return pageBar_; }
-    const std::shared_ptr<VornRefreshTableHeaderView>& refreshHeaderView() const { return refreshHeaderView_; }
     // Multi select: per back-fill entry, in the same order, the values gathered for its form field.
     const std::vector<std::vector<std::string>>& multiLookupBack() const { return multiLookupBack_; }
 
@@ -121,8 +120,6 @@ protected:
     std::shared_ptr<ui::Toolbar> pageBar_;
     bool isJump2Page_ = true;
     std::vector<std::vector<std::string>> multiLookupBack_;
-    std::shared_ptr<VornRefreshTableHeaderView> refreshHeaderView_;
-    bool reloading_ = false;
 
 private:
     // Multi select: the gathered lists from the form's current values.
