@@ -12,7 +12,7 @@
 #include "Classes/MainUI/UIController/List/Lookup/LookupController.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Gfx/Renderer.h"
-#include "Platform/UI/Label.h"
+#include "bench/grid_baseline.h"
 #include "testing/TestApp.h"
 
 namespace {
@@ -79,22 +79,8 @@ void BM_LookupBaselinePage1000ToFirstFrame(benchmark::State& state) {
     base::setLogQuiet(true);
     testing::TestApp app;
     const Value page = reply(1000);
-    const double columnWidth[] = {110, 120, 80, 90, 100};
     for (auto _ : state) {
-        auto root = ui::View::create(ui::Rect{0, 0, kWidth, kHeight});
-        root->setBackgroundColor(ui::Color::whiteColor());
-        const int visible = static_cast<int>((kHeight - 104) / 40) + 1;
-        for (int r = 0; r < visible; ++r) {
-            double x = 0;
-            for (int f = 0; f < 5; ++f) {
-                auto label = ui::Label::create(ui::Rect{x + 5, 104 + r * 40.0, columnWidth[f] - 11, 39});
-                label->setFont(ui::Font::system(16));
-                label->setText(base::textAt(page["rl"][r]["data"][kFields[f]], "value"));
-                root->addSubview(label);
-                x += columnWidth[f];
-            }
-        }
-        gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
+        gfx::Bitmap frame = bench::drawLabelRows(page, kFields, kWidth, kHeight);
         benchmark::DoNotOptimize(frame);
     }
 }

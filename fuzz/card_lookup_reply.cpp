@@ -3,8 +3,6 @@
 // reply (or an empty page), lay out and draw their cards, take taps on every card and commit,
 // whatever the reply's shape. The input is {"layout", "reply"}; any other JSON is used as layout
 // and reply at once. Pictures are not downloaded here: a stand-in picture view takes their place.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,44 +13,12 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/UIController/List/Lookup/AListLookupController.h"
 #include "Classes/MainUI/UIController/List/Lookup/CustomAListLookupController.h"
-#include "Platform/Base/Log.h"
-#include "Platform/Base/Paths.h"
 #include "Platform/Gfx/Renderer.h"
-#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
+#include "fuzz/screen_fuzz.h"
 
 namespace {
-
-// Keeps the picture's description and loads nothing.
-class StillPicture : public ui::ImageView, public DKFileImageView {
-public:
-    explicit StillPicture(ui::Rect frame) : ui::ImageView(frame) {}
-    bool hasImage() const override { return false; }
-    void setFileAttribute(const base::Value& attribute) override { attribute_ = attribute; }
-
-private:
-    base::Value attribute_;
-};
-
-void setUpOnce() {
-    static bool done = [] {
-        char folder[] = "/tmp/fuzz-card-lookup-XXXXXX";
-        if (!::mkdtemp(folder)) std::abort();
-        base::setLogQuiet(true);
-        base::Paths::setDataRoot(folder);
-        static const DKClassRegistrar<StillPicture> picture(
-            "DKImageView", [](ui::Rect frame) -> std::shared_ptr<ui::View> { return std::make_shared<StillPicture>(frame); });
-        return true;
-    }();
-    (void)done;
-}
-
-const base::Value& part(const base::Value& doc, const char* key) {
-    if (!doc.is_object()) return doc;
-    const base::Value* v = base::member(doc, key);
-    return v ? *v : doc;
-}
 
 void show(const std::shared_ptr<AListLookupController>& screen, const base::Value& layout, const base::Value& reply,
           bool multi) {
@@ -91,11 +57,11 @@ void show(const std::shared_ptr<AListLookupController>& screen, const base::Valu
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    setUpOnce();
+    fuzzing::setUpOnce("/tmp/fuzz-card-lookup-XXXXXX", true);
     const base::Value doc = base::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (base::isDiscarded(doc)) return 0;
-    const base::Value& layout = part(doc, "layout");
-    const base::Value& reply = part(doc, "reply");
+    const base::Value& layout = fuzzing::part(doc, "layout");
+    const base::Value& reply = fuzzing::part(doc, "reply");
     for (const bool multi : {true, false}) {
         show(AListLookupController::initWithStyle(0), layout, reply, multi);
         show(CustomAListLookupController::initWithStyle(0), layout, reply, multi);

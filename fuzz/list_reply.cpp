@@ -2,30 +2,16 @@
 // takes the reply, builds its grid, ticks rows, scrolls, rebuilds at another size and takes the
 // reply again, and none of it may crash. The input is {"layout", "reply"}; any other JSON value is
 // used as the reply of a fixed layout.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "Classes/MainUI/UIController/List/Grid/ListController.h"
-#include "Platform/Base/Log.h"
-#include "Platform/Base/Paths.h"
 #include "Platform/UI/Button.h"
+#include "fuzz/screen_fuzz.h"
 
 namespace {
-
-void setUpOnce() {
-    static bool done = [] {
-        char folder[] = "/tmp/fuzz-list-XXXXXX";
-        if (!::mkdtemp(folder)) std::abort();
-        base::Paths::setDataRoot(folder);
-        base::setLogQuiet(true);
-        return true;
-    }();
-    (void)done;
-}
 
 const base::Value& fixedLayout() {
     static const base::Value layout = base::parseJson(R"({"lbl": "L", "msel": true, "csty": {"scroll2page": 1},
@@ -42,15 +28,10 @@ const base::Value& fixedLayout() {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    setUpOnce();
+    fuzzing::setUpOnce("/tmp/fuzz-list-XXXXXX");
     const base::Value doc = base::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (base::isDiscarded(doc)) return 0;
-    const base::Value* layout = base::member(doc, "layout");
-    const base::Value* reply = base::member(doc, "reply");
-    if (!layout || !reply) {
-        layout = &fixedLayout();
-        reply = &doc;
-    }
+    const auto [layout, reply] = fuzzing::layoutAndReply(doc, fixedLayout());
 
     auto list = ListController::create();
     list->setDataObjectName("D");

@@ -2,8 +2,6 @@
 // ("getCustomList", whose reply is also its layout): each takes the reply, builds its grid, ticks
 // rows, scrolls, rebuilds at another size, takes the reply again and commits, and none of it may
 // crash. The input is {"layout", "reply"}; any other JSON value is the reply under a fixed layout.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,23 +9,11 @@
 
 #include "Classes/MainUI/UIController/List/Lookup/CustomLookupController.h"
 #include "Classes/MainUI/UIController/List/Lookup/LookupController.h"
-#include "Platform/Base/Log.h"
-#include "Platform/Base/Paths.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
+#include "fuzz/screen_fuzz.h"
 
 namespace {
-
-void setUpOnce() {
-    static bool done = [] {
-        char folder[] = "/tmp/fuzz-lookup-XXXXXX";
-        if (!::mkdtemp(folder)) std::abort();
-        base::Paths::setDataRoot(folder);
-        base::setLogQuiet(true);
-        return true;
-    }();
-    (void)done;
-}
 
 const base::Value& fixedLayout() {
     static const base::Value layout = base::parseJson(R"({"lbl": "L", "layout": "l", "csty": {"scroll2page": 1},
@@ -78,15 +64,10 @@ void setUpField(Lookup& lookup, bool multi) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    setUpOnce();
+    fuzzing::setUpOnce("/tmp/fuzz-lookup-XXXXXX");
     const base::Value doc = base::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (base::isDiscarded(doc)) return 0;
-    const base::Value* layout = base::member(doc, "layout");
-    const base::Value* reply = base::member(doc, "reply");
-    if (!layout || !reply) {
-        layout = &fixedLayout();
-        reply = &doc;
-    }
+    const auto [layout, reply] = fuzzing::layoutAndReply(doc, fixedLayout());
 
     for (bool multi : {false, true}) {
         auto lookup = LookupController::create();

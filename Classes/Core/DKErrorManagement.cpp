@@ -1,6 +1,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 
 #include "Classes/Core/DravikAppDelegate.h"
+#include "Platform/Base/Exception.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/NavigationController.h"
 
@@ -34,4 +35,18 @@ bool DKErrorManagement::showAuthMessage(const base::Value& item) {
     if (!style || !base::boolAt(*style, "auth")) return false;
     ui::AlertView::create("消息提示", base::textAt(*style, "auth_msg"), {}, std::string("确定"))->show();
     return true;
+}
+
+void DKErrorManagement::showCaught(const std::string& name, const std::string& reason) {
+    instance().doError_returnMessage("99", "main: Caught " + name + ": " + reason);
+}
+
+void DKErrorManagement::runGuarded(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const base::Exception& e) {
+        showCaught(e.name(), e.reason());
+    } catch (const std::exception& e) {
+        showCaught("NSException", e.what());
+    }
 }

@@ -3,6 +3,7 @@
 // the silent code), stops the shared activity label first, and for code "3" sends the user back to
 // the login screen (the first screen of the root stack). Every call shows its own alert, so
 // several errors in a row give several alerts.
+#include <functional>
 #include <string>
 
 #include "Platform/Base/Value.h"
@@ -26,6 +27,12 @@ public:
     // Shows "消息提示" with the item's "auth_msg" when its style's "auth" is true; answers whether it
     // did (the caller then stops the item's action).
     static bool showAuthMessage(const base::Value& item);
+
+    // What a screen shows for an exception it caught: "main: Caught <name>: <reason>", code "99".
+    static void showCaught(const std::string& name, const std::string& reason);
+    // Runs `body`; an exception it raises is shown as showCaught does (a standard exception under
+    // the name "NSException") and goes no further, so the screen stays as it is.
+    static void runGuarded(const std::function<void()>& body);
 
 private:
     DKErrorManagement() = default;

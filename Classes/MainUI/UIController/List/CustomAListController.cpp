@@ -41,10 +41,7 @@ std::shared_ptr<CustomAListController> CustomAListController::initWithStyle(int 
 
 void CustomAListController::viewDidLoad() {
     DKTableViewController::viewDidLoad();
-    cellWidth_ = width();
-    cellHeight_ = imageWidth_ = imageHeight_ = 0;
-    imagesCache_.clear();
-    aListInfo_.clear();
+    resetCards();
 
     std::weak_ptr<CustomAListController> weak = std::static_pointer_cast<CustomAListController>(shared_from_this());
     leftBarButton_withStyle_selector("返回", 0, [weak] {
@@ -104,7 +101,7 @@ Value CustomAListController::rowButtonsOf(int row) {
     return btn ? *btn : Value::array();
 }
 
-double CustomAListController::rowHeightFor(double h) {
+double CustomAListController::rowHeightFor(double h) const {
     if (h < imageHeight_) return imageHeight_ + 12;
     if (h == 0) return 0;
     if (h < 28) return 44;

@@ -28,7 +28,7 @@ public:
 protected:
     void requestPage(const ListRequest& request) override;
     base::Value rowButtonsOf(int row) override;
-    double rowHeightFor(double h) override;
+    double rowHeightFor(double h) const override;
     // The table fills the client view above the page bar; its rows start below the title bar.
     ui::EdgeInsets restingInset() const override;
     void placeTableBelowTitleBar(bool) override {}

@@ -8,6 +8,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/MainUI/UIController/List/Card/AListController.h"
 #include "Classes/MainUI/UIController/List/CustomAListController.h"
 #include "Classes/MainUI/UIController/List/Grid/CustomListCell.h"
@@ -31,17 +32,6 @@ std::shared_ptr<CustomListController> CustomListController::self() {
 
 void CustomListController::setListLayout(const Value& layout) {
     listLayout_ = layout.is_object() ? layout : Value::object();
-}
-
-double CustomListController::titleBarBottom() const {
-    auto bar = navigationBar();
-    return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
-}
-
-std::shared_ptr<ui::TextField> CustomListController::pageField() const {
-    if (!pageBar_ || pageBar_->items().size() <= DKUIToolkit::kPageFieldItemIndex) return nullptr;
-    const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
-    return custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag)) : nullptr;
 }
 
 // ======================================================================== life cycle
@@ -130,7 +120,7 @@ void CustomListController::loadData() {
     const double pageBarHeight = pageBar_ ? pageBar_->frame().height() : 0;
     if (pageBar_) pageBar_->setFrame(ui::Rect{0, H - pageBarHeight, W, pageBarHeight});
     // The grid starts below the title bar, which stays in front of the client view.
-    const double top = titleBarBottom();
+    const double top = titleBarBottomOf(*this);
     const ui::Rect gridFrame{0, top, W, std::max(0.0, H - pageBarHeight - footer - top)};
 
     std::shared_ptr<CustomListCell> grid;
@@ -153,40 +143,14 @@ void CustomListController::loadData() {
     grid->setListData(listData_);
     grid->setViewController(weak_from_this());
     customListCell_ = grid;
-    clientView()->addSubview(grid);
-    if (auto bar = navigationBar()) clientView()->bringSubviewToFront(bar.get());
-    if (auto help = helpButton()) clientView()->bringSubviewToFront(help.get());
+    addUnderTitleBar(*this, grid);
 }
 
 // ======================================================================== paging
 
-void CustomListController::goPrevious(ui::BarButtonItem&) {
-    if (state_.goPrevious()) getDataFromServer();
-}
-void CustomListController::goNext(ui::BarButtonItem&) {
-    if (state_.goNext()) getDataFromServer();
-}
-void CustomListController::goFirst(ui::BarButtonItem&) {
-    if (state_.goFirst()) getDataFromServer();
-}
-void CustomListController::goLast(ui::BarButtonItem&) {
-    if (state_.goLast()) getDataFromServer();
-}
-void CustomListController::gotoPage(ui::BarButtonItem&) {
-    auto field = pageField();
-    if (field && state_.gotoPage(field->rawText())) getDataFromServer();
-}
-void CustomListController::reload(ui::BarButtonItem&) {
-    if (state_.reload()) getDataFromServer();
-}
-
 void CustomListController::search(ui::BarButtonItem&) {
-    auto query = makeListQueryScreen(listLayout_, state_.queryFilter());
-    if (!query) {
+    if (!pushListQueryScreen(*this, listLayout_, state_.queryFilter()))
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(query, true);
 }
 
 // ======================================================================== buttons

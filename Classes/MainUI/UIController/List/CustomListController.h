@@ -9,6 +9,7 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKViewController.h"
+#include "Classes/MainUI/UIController/List/ListPageBar.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/TextField.h"
@@ -18,7 +19,7 @@ class CustomListCell;
 
 class CustomListController : public DKViewController,
                              public DKCustomListScreen,
-                             public DKPageBarDelegate,
+                             public ListPageBarDelegate,
                              public ui::ActionSheetDelegate {
 public:
     static constexpr int kFooterBarTag = -8888;
@@ -59,12 +60,6 @@ public:
     void loadData();
 
     // ---- paging ----
-    void goPrevious(ui::BarButtonItem& sender) override;
-    void goNext(ui::BarButtonItem& sender) override;
-    void goFirst(ui::BarButtonItem& sender) override;
-    void goLast(ui::BarButtonItem& sender) override;
-    void gotoPage(ui::BarButtonItem& sender) override;
-    void reload(ui::BarButtonItem& sender) override;
     void search(ui::BarButtonItem& sender) override;
 
     // ---- buttons ----
@@ -79,18 +74,14 @@ public:
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
 protected:
-    int currentPage() const override { return state_.page(); }
-    void setCurrentPage(int page) override { state_.setPage(page); }
-    int totalPageCount() const override { return state_.totalPage(); }
+    ListState& pagedState() override { return state_; }
     void fetchCurrentPage() override { getDataFromServer(); }
     std::shared_ptr<ui::Toolbar> pageBar() const override { return pageBar_; }
     bool isListScreen() const override { return true; }
 
 private:
     std::shared_ptr<CustomListController> self();
-    std::shared_ptr<ui::TextField> pageField() const;
     void runButton(const base::Value& button);
-    double titleBarBottom() const;
 
     ListState state_;
     std::shared_ptr<ui::Toolbar> pageBar_;

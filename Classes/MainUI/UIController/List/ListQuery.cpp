@@ -4,6 +4,7 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKViewController.h"
+#include "Platform/UI/NavigationController.h"
 
 std::shared_ptr<ui::ViewController> makeListQueryScreen(const base::Value& layout, const base::Value& filter) {
     const DKClass* cls = DKUserDefaults::instance().class_("QueryController");
@@ -16,4 +17,11 @@ std::shared_ptr<ui::ViewController> makeListQueryScreen(const base::Value& layou
     query->setQueryFilter(filter);
     query->setQueryFirst(false);
     return screen;
+}
+
+bool pushListQueryScreen(ui::ViewController& list, const base::Value& layout, const base::Value& filter) {
+    auto query = makeListQueryScreen(layout, filter);
+    if (!query) return false;
+    if (auto nav = list.navigationController()) nav->pushViewController(query, true);
+    return true;
 }

@@ -9,3 +9,7 @@
 // The "QueryController" screen set up for `layout` and `filter`; nullptr when no screen of that
 // name is registered or the one registered cannot be set up as a query screen.
 std::shared_ptr<ui::ViewController> makeListQueryScreen(const base::Value& layout, const base::Value& filter);
+
+// Pushes the query screen for `layout` and `filter` over `list` (when `list` is in a navigation
+// stack); false, with nothing pushed, when no query screen can be made.
+bool pushListQueryScreen(ui::ViewController& list, const base::Value& layout, const base::Value& filter);

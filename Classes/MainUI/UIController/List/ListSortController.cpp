@@ -63,7 +63,7 @@ void ListSortController::arrangeRows() {
     rows = std::move(sorted);
 }
 
-double ListSortController::rowHeightFor(double h) {
+double ListSortController::rowHeightFor(double h) const {
     if (h < imageHeight_) return imageHeight_ + 12;
     if (h == 0) return 0;
     if (h < 28) return 52;

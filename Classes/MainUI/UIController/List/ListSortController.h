@@ -27,7 +27,7 @@ public:
 
 protected:
     void arrangeRows() override;
-    double rowHeightFor(double h) override;
+    double rowHeightFor(double h) const override;
     void styleCell(ui::TableViewCell& cell, int row) override;
 
 private:

@@ -9,6 +9,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Animation.h"
@@ -59,10 +60,7 @@ void AListController::viewDidLoad() {
     tableview()->setBackgroundColor(ui::Color::clear());
     tableview()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
 
-    cellWidth_ = width();
-    cellHeight_ = imageWidth_ = imageHeight_ = 0;
-    imagesCache_.clear();
-    aListInfo_.clear();
+    resetCards();
 
     // The back image below is this screen's back control; the title bar's left button, which
     // lies under it, does the same and shows no title of its own, so the two never overlap.
@@ -135,23 +133,14 @@ void AListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation
 
 // ======================================================================== requests and replies
 
-std::shared_ptr<ui::TextField> AListController::pageField() const {
-    if (!pageBar_ || pageBar_->items().size() <= DKUIToolkit::kPageFieldItemIndex) return nullptr;
-    const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
-    return custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag)) : nullptr;
-}
-
 void AListController::getDataFromServer() {
     if (auto field = pageField()) field->resignFirstResponder();
-    imagesCache_.clear();
-    pictureLoads_.clear();
+    forgetPictures();
     requestPage(state_.beginRequest());
 }
 
 void AListController::requestPage(const ListRequest& request) {
-    DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
-        Value(request.dataObjectName), Value(request.layoutName), request.queryFilter, request.page,
-        std::weak_ptr<DKServer2ViewDelegate>(self()));
+    requestListPage(request, std::weak_ptr<DKServer2ViewDelegate>(self()));
 }
 
 bool AListController::getDataFromServerSuccess(const Value& result) {
@@ -183,18 +172,8 @@ bool AListController::showReply() {
     if (state_.replyTitle()) setTitle(*state_.replyTitle());
     measureImages();
 
-    if (auto old = clientView()->viewWithTag(kEmptyLabelTag)) old->removeFromSuperview();
-    if (state_.isEmpty()) {
-        tableview()->setHidden(true);
-        auto empty = ui::Label::create(view()->bounds());
-        empty->setText(kEmptyText);
-        empty->setBackgroundColor(ui::Color::clear());
-        empty->setTextAlignment(ui::TextAlignment::Center);
-        empty->setTag(kEmptyLabelTag);
-        clientView()->addSubview(empty);
-    } else {
-        tableview()->setHidden(false);
-    }
+    tableview()->setHidden(state_.isEmpty());
+    showEmptyListLabel(*clientView(), view()->bounds(), state_.isEmpty(), false);
 
     arrangeRows();
     layOutCards();
@@ -271,83 +250,26 @@ void AListController::askForTitleBarButtons() {
     else setRightBarButtonItem(nullptr);
 }
 
-void AListController::measureImages() {
-    const Value* items = base::arrayAt(listLayout_, "item");
-    if (!items || items->empty() || state_.isEmpty()) return;
-    const double screenWidth = width();
-    const DKCardImageSize size = DKCardImageSize::measure(listLayout_, state_.rows()[0], screenWidth);
-    if (!size.found) return;
-    imageWidth_ = size.width;
-    imageHeight_ = size.height;
-    cellWidth_ = screenWidth - imageWidth_;
-}
-
-void AListController::layOutCards() {
-    aListInfo_.clear();
-    cardsLayout_ = listLayout_;
-    cardsWidth_ = cellWidth_;
-    cardHeights_ = DKUIToolkit::cardHeightsOfRows(cardsLayout_, state_.rows(), cardsWidth_);
-}
-
 // ======================================================================== paging
 
-bool AListController::goNextPage() {
-    if (!state_.goNext()) return false;
-    getDataFromServer();
-    return true;
-}
-
-bool AListController::goPreviousPage() {
-    if (!state_.goPrevious()) return false;
-    getDataFromServer();
-    return true;
-}
-
-void AListController::goFirst(ui::BarButtonItem&) {
-    if (state_.goFirst()) getDataFromServer();
-}
-
-void AListController::goLast(ui::BarButtonItem&) {
-    if (state_.goLast()) getDataFromServer();
-}
-
-void AListController::gotoPage(ui::BarButtonItem&) {
-    auto field = pageField();
-    if (field && state_.gotoPage(field->rawText())) getDataFromServer();
-}
-
-void AListController::reload(ui::BarButtonItem&) {
-    if (state_.reload()) getDataFromServer();
-}
-
 void AListController::search(ui::BarButtonItem&) {
-    auto query = makeListQueryScreen(listLayout_, state_.queryFilter());
-    if (!query) {
+    if (!pushListQueryScreen(*this, listLayout_, state_.queryFilter()))
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(query, true);
 }
 
 void AListController::reloadData() {
     tableview()->reloadData();
-    if (refreshHeaderView_) refreshHeaderView_->removeFromSuperview();
     if (refreshHeaderView_Up_) refreshHeaderView_Up_->removeFromSuperview();
-    refreshHeaderView_.reset();
     refreshHeaderView_Up_.reset();
     const int page = state_.page(), totalPage = state_.totalPage();
-    if (isJump2Page_ || totalPage < 2) return;
-
+    const bool paged = !isJump2Page_ && totalPage >= 2;
     const auto& table = tableview();
-    const double w = table->bounds().width();
-    refreshHeaderView_ = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(
-        ui::Rect{0, table->contentSize().height, w, VornRefreshTableHeaderView::kHeight}, page, totalPage, true);
-    refreshHeaderView_->setBackgroundColor(ui::Color::clear());
-    table->addSubview(refreshHeaderView_);
-    if (DKUserDefaults::instance().dragListLastAndMore()) {
+    placeNextPageBand(*table, paged, page, totalPage);
+    // With the drag setting a band above the cards pages back.
+    if (paged && DKUserDefaults::instance().dragListLastAndMore()) {
         refreshHeaderView_Up_ = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(
-            ui::Rect{0, -VornRefreshTableHeaderView::kHeight, w, VornRefreshTableHeaderView::kHeight}, page,
-            totalPage, false);
+            ui::Rect{0, -VornRefreshTableHeaderView::kHeight, table->bounds().width(), VornRefreshTableHeaderView::kHeight},
+            page, totalPage, false);
         refreshHeaderView_Up_->setBackgroundColor(ui::Color::clear());
         table->addSubview(refreshHeaderView_Up_);
     }
@@ -360,13 +282,9 @@ ui::EdgeInsets AListController::restingInset() const {
 }
 
 void AListController::refreshFinished() {
-    reloading_ = false;
     auto table = tableview();
     if (table) ui::animate(0.3, [table, inset = restingInset()] { table->setContentInset(inset); });
-    if (refreshHeaderView_) {
-        refreshHeaderView_->setState(VornRefreshTableHeaderView::kPull);
-        refreshHeaderView_->refreshPage(state_.page());
-    }
+    restNextPageBand(state_.page());
     if (DKUserDefaults::instance().dragListLastAndMore()) {
         reloadingUp_ = false;
         if (refreshHeaderView_Up_) {
@@ -379,15 +297,8 @@ void AListController::refreshFinished() {
 void AListController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (&scrollView != tableview().get() || !scrollView.isDragging()) return;
     using Band = VornRefreshTableHeaderView;
-    const double h = static_cast<long long>(scrollView.bounds().height());
     const double y = scrollView.contentOffset().y;
-    const double H = scrollView.contentSize().height;
-    const double end = y + h;
-    if (refreshHeaderView_ && !reloading_) {
-        const int state = refreshHeaderView_->state();
-        if (state == Band::kRelease && end >= H && end < H + Band::kTrigger) refreshHeaderView_->setState(Band::kPull);
-        else if (state == Band::kPull && end >= H + Band::kTrigger) refreshHeaderView_->setState(Band::kRelease);
-    }
+    trackNextPageBand(scrollView);
     if (refreshHeaderView_Up_ && !reloadingUp_ && DKUserDefaults::instance().dragListLastAndMore()) {
         const int state = refreshHeaderView_Up_->state();
         if (state == Band::kRelease && y > -Band::kTrigger && y < 0) refreshHeaderView_Up_->setState(Band::kPull);
@@ -398,17 +309,13 @@ void AListController::scrollViewDidScroll(ui::ScrollView& scrollView) {
 void AListController::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool) {
     if (&scrollView != tableview().get()) return;
     using Band = VornRefreshTableHeaderView;
-    const double h = static_cast<long long>(scrollView.bounds().height());
     const double y = scrollView.contentOffset().y;
-    const double H = scrollView.contentSize().height;
     auto table = tableview();
-    if (!reloading_ && refreshHeaderView_ && y + h >= H + Band::kTrigger && goNextPage()) {
-        reloading_ = true;
-        if (refreshHeaderView_) refreshHeaderView_->setState(Band::kLoading);
+    if (pullForNextPage(scrollView, [this] { return fetchNextPage(); })) {
         ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{0, 0, Band::kLoadingInset, 0}); });
     }
     if (DKUserDefaults::instance().dragListLastAndMore() && y <= -Band::kTrigger && !reloadingUp_ &&
-        refreshHeaderView_Up_ && goPreviousPage()) {
+        refreshHeaderView_Up_ && fetchPreviousPage()) {
         reloadingUp_ = true;
         if (refreshHeaderView_Up_) refreshHeaderView_Up_->setState(Band::kLoading);
         ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{Band::kLoadingInset, 0, 0, 0}); });
@@ -487,54 +394,21 @@ Value AListController::rowButtonsOf(int row) {
 }
 
 int AListController::tableView_numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(std::min(state_.rowCount(), cardHeights_.size()));
-}
-
-double AListController::cardHeightOfRow(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= cardHeights_.size()) return 0;
-    return cardHeights_[static_cast<std::size_t>(row)];
-}
-
-double AListController::rowHeightFor(double h) {
-    if (h < imageHeight_) return imageHeight_ + 12;
-    if (h == 0) return 0;
-    if (h < 28) return 44;
-    return h + 12;
+    return cardCount();
 }
 
 std::optional<double> AListController::tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
-    const double h = cardHeightOfRow(indexPath.row);
-    cellHeight_ = h;
-    const double height = rowHeightFor(h);
-    if (h < imageHeight_) cellHeight_ = height;
-    return height;
-}
-
-const Value& AListController::entriesOfRow(int row) {
-    auto it = aListInfo_.find(row);
-    if (it != aListInfo_.end()) return it->second;
-    Value entries = Value::array();
-    if (row >= 0 && static_cast<std::size_t>(row) < cardHeights_.size()) {
-        for (const DKCardEntry& e : DKUIToolkit::cardEntries(cardsLayout_, state_.rows(), row, cardsWidth_))
-            entries.push_back(e.toValue());
-    }
-    return aListInfo_.emplace(row, std::move(entries)).first->second;
+    return cardRowHeight(indexPath.row);
 }
 
 std::shared_ptr<ui::TableViewCell> AListController::tableView_cellForRowAtIndexPath(ui::TableView&,
                                                                                      const ui::IndexPath& indexPath) {
     const int row = indexPath.row;
-    // The height of this card, as the table asked for it.
-    const double h = cardHeightOfRow(row);
-    const double cardHeight = h < imageHeight_ ? imageHeight_ + 12 : h;
-    auto cell = DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
-        entriesOfRow(row), imagesCache_, row, false, cellWidth_, cardHeight, imageWidth_, imageHeight_);
+    auto cell = makeCard(row, false);
     styleCell(*cell, row);
     loadPictureOfRow(row);
     return cell;
 }
-
-void AListController::loadPictureOfRow(int row) { pictureLoads_.loadPictureOfRow(entriesOfRow(row), row, imagesCache_); }
 
 void AListController::styleCell(ui::TableViewCell& cell, int row) {
     if (!rowButtonsOf(row).empty()) {

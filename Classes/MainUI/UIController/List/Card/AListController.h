@@ -21,8 +21,9 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKTableViewController.h"
+#include "Classes/MainUI/UIController/List/ListPageBar.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
-#include "Classes/MainUI/UIController/List/Card/DKCardPictures.h"
+#include "Classes/MainUI/UIController/List/Card/DKCardTable.h"
 #include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Button.h"
@@ -31,7 +32,8 @@
 
 class AListController : public DKTableViewController,
                         public virtual DKListScreen,
-                        public DKPageBarDelegate,
+                        public ListPageBarDelegate,
+                        public DKCardTable,
                         public ui::ActionSheetDelegate {
 public:
     static constexpr int kEmptyLabelTag = -963;
@@ -73,11 +75,7 @@ public:
     const base::Value& withFormButtons() const { return withFormButtons_; }
     int buttonCol() const { return buttonCol_; }
     bool isJump2Page() const { return isJump2Page_; }
-    double cellWidth() const { return cellWidth_; }
-    double imageWidth() const { return imageWidth_; }
-    double imageHeight() const { return imageHeight_; }
     const std::shared_ptr<ui::Toolbar>& pageBarView() const { return pageBar_; }
-    const std::shared_ptr<VornRefreshTableHeaderView>& refreshHeaderView() const { return refreshHeaderView_; }
     const std::shared_ptr<VornRefreshTableHeaderView>& refreshHeaderView_Up() const { return refreshHeaderView_Up_; }
     const std::shared_ptr<ui::Button>& backImageButton() const { return backImageButton_; }
 
@@ -88,15 +86,6 @@ public:
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
 
     // ---- paging ----
-    // One page on / back; true when a request was started.
-    bool goNextPage();
-    bool goPreviousPage();
-    void goNext(ui::BarButtonItem&) override { goNextPage(); }
-    void goPrevious(ui::BarButtonItem&) override { goPreviousPage(); }
-    void goFirst(ui::BarButtonItem& sender) override;
-    void goLast(ui::BarButtonItem& sender) override;
-    void gotoPage(ui::BarButtonItem& sender) override;
-    void reload(ui::BarButtonItem& sender) override;
     void search(ui::BarButtonItem& sender) override;
     // Reloads the table and puts the page bands at its ends (scroll mode, two pages or more).
     virtual void reloadData();
@@ -139,13 +128,14 @@ public:
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
 protected:
-    // DKPageBarDelegate
-    int currentPage() const override { return state_.page(); }
-    void setCurrentPage(int page) override { state_.setPage(page); }
-    int totalPageCount() const override { return state_.totalPage(); }
+    // ListPageBarDelegate
+    ListState& pagedState() override { return state_; }
+    // DKCardTable
+    const base::Value& cardLayout() const override { return listLayout_; }
+    const base::Value& cardRecords() const override { return state_.rows(); }
+    double cardScreenWidth() const override { return width(); }
     void fetchCurrentPage() override { getDataFromServer(); }
     std::shared_ptr<ui::Toolbar> pageBar() const override { return pageBar_; }
-    void clearRefreshFlag() override { state_.setDataRefresh(false); }
     bool isListScreen() const override { return true; }
 
     // What the custom and sorted lists change.
@@ -153,8 +143,6 @@ protected:
     virtual void requestPage(const ListRequest& request);
     // The row buttons of record `row` (may write the configured titles into the record).
     virtual base::Value rowButtonsOf(int row);
-    // The row height for a card whose fields take `h` points.
-    virtual double rowHeightFor(double h);
     // Accessory and selection style of a made card.
     virtual void styleCell(ui::TableViewCell& cell, int row);
     // The rows of a reply are in place; the cards are laid out next.
@@ -162,23 +150,13 @@ protected:
 
     // Reply steps shared with the custom card list.
     void showPageBarTexts();
-    // The page bar's page field; null without a page bar.
-    std::shared_ptr<ui::TextField> pageField() const;
     // The footer bar of `withFormButtons_` when it has a height, as the table's footer view.
     void buildFooterBar();
     void askForTitleBarButtons();
-    void measureImages();
-    void layOutCards();
     // Runs `button` for the list (row < 0) or for record `row`, after the authority check; false
     // when the check refused it.
     bool runButton(const base::Value& button, int row);
     void showSheet(const base::Value& buttons, const std::string& title, bool fromNavigation);
-    // Without a picture view of its own kind registered, the card row holds a plain image view:
-    // its picture is fetched here through the file transfer.
-    void loadPictureOfRow(int row);
-    // The entries of row r for the card builder, kept until the next reply.
-    const base::Value& entriesOfRow(int row);
-    double cardHeightOfRow(int row);
     // Moves the table's top below the title bar (the base screen's keyboard handling puts it at the
     // top of the client view); `fullHeight`: down to the foot of the client view.
     virtual void placeTableBelowTitleBar(bool fullHeight);
@@ -192,26 +170,14 @@ protected:
     base::Value listLayout_ = base::Value::object();
     base::Value listButtons_ = base::Value::array();
     base::Value listDescButtons_ = base::Value::array();
-    std::map<int, base::Value> aListInfo_;
     bool isJump2Page_ = true;
-    std::shared_ptr<VornRefreshTableHeaderView> refreshHeaderView_;
-    bool reloading_ = false;
     std::shared_ptr<VornRefreshTableHeaderView> refreshHeaderView_Up_;
     bool reloadingUp_ = false;
     int buttonCol_ = 1;
     base::Value withFormButtons_ = base::Value::array();
-    double cellWidth_ = 0, cellHeight_ = 0, imageWidth_ = 0, imageHeight_ = 0;
-    std::map<std::string, std::shared_ptr<ui::View>> imagesCache_;
     int actionSheetFlag_ = -1;
 
     // Shows what the list state took from a reply.
     bool showReply();
-    // The height of each row's card, worked out at each reply; a row's entries
-    // are laid out when its cell is first asked for, with the layout and width the heights had.
-    std::vector<double> cardHeights_;
-    base::Value cardsLayout_ = base::Value::object();
-    double cardsWidth_ = 0;
-    // Picture downloads of the current request, by image cache key.
-    DKCardPictureLoads pictureLoads_;
     std::shared_ptr<ui::Button> backImageButton_;
 };

@@ -18,12 +18,7 @@ std::shared_ptr<CustomListCell> CustomListCell::initWithFrame_data_gridType(
     auto grid = std::make_shared<CustomListCell>(frame);
     auto model = data ? data : DataGridComponentDataSource::create();
     grid::GridGeometry g = grid::layoutCustomGrid(frame.size, model->columnWidth(), model->rowCount());
-    for (std::size_t c = 0; c < g.columnCount() && c < model->columnWidth().size(); ++c) {
-        if (!g.spread[c]) continue;
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%f", g.columnWidths[c]);
-        model->columnWidth()[c] = buf;
-    }
+    writeBackSpreadWidths(*model, g);
     grid->build(grid, model, gridType, std::move(g), true);
     return grid;
 }

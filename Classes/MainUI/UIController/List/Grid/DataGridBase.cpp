@@ -1,6 +1,8 @@
 #include "Classes/MainUI/UIController/List/Grid/DataGridBase.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cmath>
 
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
@@ -8,6 +10,7 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKViewController.h"
+#include "Classes/MainUI/UIController/List/DKPageSwitcher.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/ImageView.h"
@@ -318,7 +321,7 @@ void DataGridBase::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
     auto keepRight = vRight_;
     auto keepTop = vTopRight_;
     const double width = vRight_->contentSize().width;
-    vRight_->setFrame(ui::Rect{cellWidth(), 0, vRight_->frame().width(), bounds().height()});
+    vRight_->setFrame(ui::Rect{sidewaysPaneX(), 0, vRight_->frame().width(), bounds().height()});
     vRightContent_->setFrame(
         ui::Rect{0, grid::kTitleHeight - vLeft_->contentOffset().y, width, geometry_.contentHeight});
     const double topHeight = vTopRight_->frame().height();
@@ -331,29 +334,134 @@ void DataGridBase::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
     headerInPane_ = true;
 }
 
-void DataGridBase::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) {
-    if (&scrollView == vRight_.get() && !decelerate) scrollViewDidEndDecelerating(scrollView);
-}
-
 void DataGridBase::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
     if (&scrollView != vRight_.get() || !headerInPane_) return;
     auto keepRight = vRight_;
     auto keepTop = vTopRight_;
     const double width = vRight_->contentSize().width;
     const double topHeight = vTopRight_->frame().height();
-    vTopRight_->setFrame(ui::Rect{cellWidth(), 0, width, topHeight});
-    vTopRight_->setBounds(ui::Rect{vRight_->contentOffset().x, 0, width, topHeight});
+    const double headerWidth = restingHeaderWidth();
+    vTopRight_->setFrame(ui::Rect{sidewaysPaneX(), 0, headerWidth, topHeight});
+    vTopRight_->setBounds(ui::Rect{vRight_->contentOffset().x, 0, headerWidth, topHeight});
     vTopRight_->setClipsToBounds(true);
     vRightContent_->setFrame(ui::Rect{0, 0, width, geometry_.contentHeight});
     vTopRight_->removeFromSuperview();
     addSubview(vTopRight_);
     if (vTopLeft_) bringSubviewToFront(vTopLeft_.get());
-    vRight_->setFrame(ui::Rect{cellWidth(), 0, bounds().width() - cellWidth(), vLeft_->contentSize().height});
+    vRight_->setFrame(ui::Rect{sidewaysPaneX(), 0, bounds().width() - cellWidth(), vLeft_->contentSize().height});
     vRight_->removeFromSuperview();
     vLeft_->addSubview(vRight_);
     headerInPane_ = false;
 }
 
+// ---- shared by the grids ----
+
+void DataGridBase::writeBackSpreadWidths(DataGridComponentDataSource& model, const grid::GridGeometry& g) {
+    for (std::size_t c = 0; c < g.columnCount() && c < model.columnWidth().size(); ++c) {
+        if (!g.spread[c]) continue;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%f", g.columnWidths[c]);
+        model.columnWidth()[c] = buf;
+    }
+}
+
+std::shared_ptr<ui::Image> DataGridBase::checkImage(bool ticked) {
+    try {
+        return DKImageObject::instance().getImage_withRetainFlag(ticked ? "selected.png" : "unselected.png", true);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// ---- paging by dragging ----
+
+DKGridPagingDelegate* DataGridBase::pagingOwner() const {
+    auto owner = viewController();
+    return owner ? dynamic_cast<DKGridPagingDelegate*>(owner.get()) : nullptr;
+}
+
+void DataGridBase::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) {
+    if (&scrollView == vRight_.get() && !decelerate) scrollViewDidEndDecelerating(scrollView);
+    if (&scrollView != vLeft_.get()) return;
+    auto keep = shared_from_this();
+    auto owner = viewController();  // kept while it answers
+    ui::ScrollView& pane = scrollView;
+    const double h = std::trunc(pane.bounds().height());
+    const double y = pane.contentOffset().y;
+    const double contentH = pane.contentSize().height;
+
+    if (totalPage_ > 1 && page_ < totalPage_ && !refreshHeaderView_) {
+        refreshHeaderView_ = makePageSwitcher(ui::Rect{0, contentH, pane.bounds().width(), kPullDistance}, page_,
+                                              totalPage_, true);
+        refreshHeaderView_->setBackgroundColor(ui::Color::clear());
+        pane.addSubview(refreshHeaderView_);
+    }
+    // A pull past the top is for the previous page only, even on a page too short to fill the pane.
+    const bool dragSetting = DKUserDefaults::instance().dragListLastAndMore();
+    const bool pulledDown = dragSetting && y <= -kPullDistance;
+    if (!reloading_ && !pulledDown && refreshHeaderView_ && y + h >= contentH + kPullDistance) {
+        DKGridPagingDelegate* paging = pagingOwner();
+        if (paging && paging->getNextData()) {
+            reloading_ = true;
+            if (auto* s = pageSwitcherOf(refreshHeaderView_)) s->setState(DKPageSwitcher::kLoading);
+            ui::animate(0.2, [&pane] {
+                ui::EdgeInsets inset = pane.contentInset();
+                inset.bottom = kLoadingInset;
+                pane.setContentInset(inset);
+            });
+        }
+    }
+    if (!dragSetting) return;
+    if (totalPage_ > 1 && page_ > 0 && !refreshHeaderViewUp_) {
+        refreshHeaderViewUp_ = makePageSwitcher(ui::Rect{0, -kPullDistance, pane.bounds().width(), kPullDistance},
+                                                page_, totalPage_, false);
+        refreshHeaderViewUp_->setBackgroundColor(ui::Color::clear());
+        pane.addSubview(refreshHeaderViewUp_);
+    }
+    if (!reloadingUp_ && refreshHeaderViewUp_ && y <= -kPullDistance) {
+        DKGridPagingDelegate* paging = pagingOwner();
+        if (paging && paging->getPreviousData()) {
+            reloadingUp_ = true;
+            if (auto* s = pageSwitcherOf(refreshHeaderViewUp_)) s->setState(DKPageSwitcher::kLoading);
+            ui::animate(0.2, [&pane] {
+                ui::EdgeInsets inset = pane.contentInset();
+                inset.top = kLoadingInset;
+                pane.setContentInset(inset);
+            });
+        }
+    }
+}
+
 void DataGridBase::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (&scrollView == vLeft_.get()) realiseRows();
+    if (&scrollView != vLeft_.get() || !scrollView.isDragging()) return;
+    const double h = std::trunc(scrollView.bounds().height());
+    const double y = scrollView.contentOffset().y;
+    const double contentH = scrollView.contentSize().height;
+    if (auto* s = pageSwitcherOf(refreshHeaderView_); s && !reloading_) {
+        if (s->state() == DKPageSwitcher::kPulling && y + h >= contentH && y + h < contentH + kPullDistance)
+            s->setState(DKPageSwitcher::kNormal);
+        else if (s->state() == DKPageSwitcher::kNormal && y + h >= contentH + kPullDistance)
+            s->setState(DKPageSwitcher::kPulling);
+    }
+    if (!DKUserDefaults::instance().dragListLastAndMore()) return;
+    if (auto* s = pageSwitcherOf(refreshHeaderViewUp_); s && !reloadingUp_) {
+        if (s->state() == DKPageSwitcher::kPulling && y > -kPullDistance && y < 0)
+            s->setState(DKPageSwitcher::kNormal);
+        else if (s->state() == DKPageSwitcher::kNormal && y < -kPullDistance)
+            s->setState(DKPageSwitcher::kPulling);
+    }
+}
+
+void DataGridBase::refreshFinished() {
+    reloading_ = false;
+    auto pane = vLeft_;
+    if (pane) {
+        ui::animate(0.3, [&pane] { pane->setContentInset(ui::EdgeInsets{}); });
+    }
+    if (auto* s = pageSwitcherOf(refreshHeaderView_)) s->setState(DKPageSwitcher::kNormal);
+    if (DKUserDefaults::instance().dragListLastAndMore()) {
+        reloadingUp_ = false;
+        if (auto* s = pageSwitcherOf(refreshHeaderViewUp_)) s->setState(DKPageSwitcher::kNormal);
+    }
 }

@@ -1,8 +1,12 @@
 #pragma once
-// What the list grid (ListCell) and the custom list grid (CustomListCell) share: the panes built
-// from a GridGeometry, the header, the rows realised only while they are near the visible part of
-// the vertical pane, the header that travels with a sideways drag, the row tap with its flash, and
-// running a row's buttons (at once, or from the sheet "请选择明细操作").
+// What the list grid (ListCell), the custom list grid (CustomListCell) and the lookup grid
+// (LookupCell) share: the panes built from a GridGeometry, the header, the rows realised only while
+// they are near the visible part of the vertical pane, the header that travels with a sideways
+// drag, the row tap with its flash, running a row's buttons (at once, or from the sheet
+// "请选择明细操作"), and paging by dragging for a grid given a page count of 2 or more: a pull 65
+// points past the end (or, with the drag setting "dragListLastAndMore", past the top) asks the
+// owner (DKGridPagingDelegate) for the next (previous) page, and a band under (above) the rows
+// shows how far.
 //
 // The panes: vTopLeft and vTopRight hold the header; vLeft scrolls vertically and holds the fixed
 // column's cells (vLeftContent) and vRight, which scrolls sideways over the other cells
@@ -16,12 +20,22 @@
 #include "Classes/MainUI/UIController/List/Grid/GridGeometry.h"
 #include "Platform/Base/Value.h"
 #include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/Image.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
 
 class DataGridBase;
+
+// The owner's side of paging by dragging. Each answers NO when there is no page that way;
+// otherwise the owner moves its page, asks the server for it and answers YES.
+class DKGridPagingDelegate {
+public:
+    virtual ~DKGridPagingDelegate() = default;
+    virtual bool getNextData() = 0;
+    virtual bool getPreviousData() = 0;
+};
 
 // A pane of a grid. A single tap on a row (not while the pane still glides) flashes the row and
 // runs its buttons.
@@ -53,6 +67,8 @@ public:
 class DataGridBase : public ui::View, public ui::ScrollViewDelegate, public ui::ActionSheetDelegate {
 public:
     static constexpr const char* kRowSheetTitle = "请选择明细操作";
+    static constexpr double kPullDistance = 65;
+    static constexpr double kLoadingInset = 60;
 
     explicit DataGridBase(ui::Rect frame) : ui::View(frame) {}
 
@@ -101,6 +117,16 @@ public:
     // Flashes row `row` and, as the flash starts, runs its buttons. Past the last row: nothing.
     void tapRow(DataGridScrollView& pane, int row);
 
+    // ---- paging by dragging (page count and page 0: none) ----
+    int page() const { return page_; }
+    int totalPage() const { return totalPage_; }
+    bool isReloading() const { return reloading_; }
+    bool isReloadingUp() const { return reloadingUp_; }
+    const std::shared_ptr<ui::View>& refreshHeaderView() const { return refreshHeaderView_; }
+    const std::shared_ptr<ui::View>& refreshHeaderViewUp() const { return refreshHeaderViewUp_; }
+    // Ends a page load: flags off, insets back, switchers to normal.
+    void refreshFinished();
+
     // ---- scrolling ----
     void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
@@ -130,6 +156,14 @@ protected:
     std::shared_ptr<ui::Label> makeIconCell(const ui::Rect& frame, const std::vector<std::string>& names,
                                             const ui::Color& background, int tag);
     std::shared_ptr<ui::Label> makePad(const ui::Rect& frame, const ui::Color& background, int tag);
+    // Where the sideways pane and its titles start (after the fixed column), and how wide the
+    // titles are when they rest above it (the data columns' full width, clipped by its scrolling).
+    virtual double sidewaysPaneX() const { return cellWidth(); }
+    virtual double restingHeaderWidth() const { return vRight_->contentSize().width; }
+    // Writes the widths the geometry spread over the frame back into the model ("%f").
+    static void writeBackSpreadWidths(DataGridComponentDataSource& model, const grid::GridGeometry& g);
+    // A check box's picture: "selected.png" when ticked, else "unselected.png" (null when missing).
+    static std::shared_ptr<ui::Image> checkImage(bool ticked);
     // Creates or drops row views so the rows near the visible part exist, and only those.
     void realiseRows();
     void runButton(const base::Value& button, const base::Value& record);
@@ -151,4 +185,12 @@ protected:
     std::vector<std::vector<std::shared_ptr<ui::View>>> rowViews_;
     std::optional<ui::Color> oddColour_, evenColour_, headerPattern_;
     bool headerInPane_ = false;
+    int page_ = 0;
+    int totalPage_ = 0;
+    std::shared_ptr<ui::View> refreshHeaderView_, refreshHeaderViewUp_;
+    bool reloading_ = false;
+    bool reloadingUp_ = false;
+
+private:
+    DKGridPagingDelegate* pagingOwner() const;
 };

@@ -7,9 +7,7 @@
 #include "Classes/Core/DKImageObject.h"
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
-#include "Classes/MainUI/UIController/List/DKPageSwitcher.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
-#include "Platform/UI/Animation.h"
 
 namespace {
 
@@ -19,20 +17,6 @@ const DKClassRegistrar<ListCell> registered(
         return ListCell::initWithFrame_data_gridType_totalPage_currentPage_isFirstColumnFixed_isMsel(
             frame, data, gridType, totalPage, currentPage, fixed, msel);
     });
-
-std::shared_ptr<ui::Image> checkImage(bool selected) {
-    try {
-        return DKImageObject::instance().getImage_withRetainFlag(selected ? "selected.png" : "unselected.png", true);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-std::string asFloatText(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", v);
-    return buf;
-}
 
 const base::Value kNoRecords = base::Value::array();
 
@@ -49,8 +33,7 @@ std::shared_ptr<ListCell> ListCell::initWithFrame_data_gridType_totalPage_curren
     grid->page_ = currentPage;
     grid::GridGeometry g =
         grid::layoutDataGrid(frame.size, model->columnWidth(), grid->isFirstColumnFixed_, isMsel, model->rowCount());
-    for (std::size_t c = 0; c < g.columnCount() && c < model->columnWidth().size(); ++c)
-        if (g.spread[c]) model->columnWidth()[c] = asFloatText(g.columnWidths[c]);
+    writeBackSpreadWidths(*model, g);
     grid->build(grid, model, gridType, std::move(g), false);
     return grid;
 }
@@ -156,97 +139,4 @@ void ListCell::selectCell(ui::Button& sender) {
     bool on = state->toggleRow(static_cast<std::size_t>(row));
     sender.setImage(checkImage(on), ui::ControlState::Normal);
     if (headerCheck_) headerCheck_->setImage(checkImage(state->allSelected()), ui::ControlState::Normal);
-}
-
-// ---- paging by dragging ----
-
-DKGridPagingDelegate* ListCell::pagingOwner() const {
-    auto owner = viewController();
-    return owner ? dynamic_cast<DKGridPagingDelegate*>(owner.get()) : nullptr;
-}
-
-void ListCell::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) {
-    DataGridBase::scrollViewDidEndDragging_willDecelerate(scrollView, decelerate);
-    if (&scrollView != vLeft().get()) return;
-    auto keep = shared_from_this();
-    auto owner = viewController();  // kept while it answers
-    ui::ScrollView& pane = scrollView;
-    const double h = std::trunc(pane.bounds().height());
-    const double y = pane.contentOffset().y;
-    const double contentH = pane.contentSize().height;
-
-    if (totalPage_ > 1 && page_ < totalPage_ && !refreshHeaderView_) {
-        refreshHeaderView_ = makePageSwitcher(ui::Rect{0, contentH, pane.bounds().width(), kPullDistance}, page_,
-                                              totalPage_, true);
-        refreshHeaderView_->setBackgroundColor(ui::Color::clear());
-        pane.addSubview(refreshHeaderView_);
-    }
-    // A pull past the top is for the previous page only, even on a page too short to fill the pane.
-    const bool dragSetting = DKUserDefaults::instance().dragListLastAndMore();
-    const bool pulledDown = dragSetting && y <= -kPullDistance;
-    if (!reloading_ && !pulledDown && refreshHeaderView_ && y + h >= contentH + kPullDistance) {
-        DKGridPagingDelegate* paging = pagingOwner();
-        if (paging && paging->getNextData()) {
-            reloading_ = true;
-            if (auto* s = pageSwitcherOf(refreshHeaderView_)) s->setState(DKPageSwitcher::kLoading);
-            ui::animate(0.2, [&pane] {
-                ui::EdgeInsets inset = pane.contentInset();
-                inset.bottom = kLoadingInset;
-                pane.setContentInset(inset);
-            });
-        }
-    }
-    if (!dragSetting) return;
-    if (totalPage_ > 1 && page_ > 0 && !refreshHeaderViewUp_) {
-        refreshHeaderViewUp_ = makePageSwitcher(ui::Rect{0, -kPullDistance, pane.bounds().width(), kPullDistance},
-                                                page_, totalPage_, false);
-        refreshHeaderViewUp_->setBackgroundColor(ui::Color::clear());
-        pane.addSubview(refreshHeaderViewUp_);
-    }
-    if (!reloadingUp_ && refreshHeaderViewUp_ && y <= -kPullDistance) {
-        DKGridPagingDelegate* paging = pagingOwner();
-        if (paging && paging->getPreviousData()) {
-            reloadingUp_ = true;
-            if (auto* s = pageSwitcherOf(refreshHeaderViewUp_)) s->setState(DKPageSwitcher::kLoading);
-            ui::animate(0.2, [&pane] {
-                ui::EdgeInsets inset = pane.contentInset();
-                inset.top = kLoadingInset;
-                pane.setContentInset(inset);
-            });
-        }
-    }
-}
-
-void ListCell::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    DataGridBase::scrollViewDidScroll(scrollView);
-    if (&scrollView != vLeft().get() || !scrollView.isDragging()) return;
-    const double h = std::trunc(scrollView.bounds().height());
-    const double y = scrollView.contentOffset().y;
-    const double contentH = scrollView.contentSize().height;
-    if (auto* s = pageSwitcherOf(refreshHeaderView_); s && !reloading_) {
-        if (s->state() == DKPageSwitcher::kPulling && y + h >= contentH && y + h < contentH + kPullDistance)
-            s->setState(DKPageSwitcher::kNormal);
-        else if (s->state() == DKPageSwitcher::kNormal && y + h >= contentH + kPullDistance)
-            s->setState(DKPageSwitcher::kPulling);
-    }
-    if (!DKUserDefaults::instance().dragListLastAndMore()) return;
-    if (auto* s = pageSwitcherOf(refreshHeaderViewUp_); s && !reloadingUp_) {
-        if (s->state() == DKPageSwitcher::kPulling && y > -kPullDistance && y < 0)
-            s->setState(DKPageSwitcher::kNormal);
-        else if (s->state() == DKPageSwitcher::kNormal && y < -kPullDistance)
-            s->setState(DKPageSwitcher::kPulling);
-    }
-}
-
-void ListCell::refreshFinished() {
-    reloading_ = false;
-    auto pane = vLeft();
-    if (pane) {
-        ui::animate(0.3, [&pane] { pane->setContentInset(ui::EdgeInsets{}); });
-    }
-    if (auto* s = pageSwitcherOf(refreshHeaderView_)) s->setState(DKPageSwitcher::kNormal);
-    if (DKUserDefaults::instance().dragListLastAndMore()) {
-        reloadingUp_ = false;
-        if (auto* s = pageSwitcherOf(refreshHeaderViewUp_)) s->setState(DKPageSwitcher::kNormal);
-    }
 }

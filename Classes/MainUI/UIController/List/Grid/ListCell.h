@@ -2,8 +2,7 @@
 // ListCell: the data grid of the grid list (grid type "L") and of a view form's sub-list tab
 // ("S"). On top of the shared grid it has the fixed first column or, in multi-select mode, the
 // check column whose ticks live in the owner's ListState, the row buttons filtered by the layout's
-// "dbtn", and paging by dragging: a pull 65 points past the end (or, with the drag setting, past
-// the top) asks the owner (DKGridPagingDelegate) for the next (previous) page.
+// "dbtn", and paging by dragging (DataGridBase's).
 #include <memory>
 #include <string>
 
@@ -12,20 +11,8 @@
 
 class ListState;
 
-// The owner's side of paging by dragging. Each answers NO when there is no page that way;
-// otherwise the owner moves its page, asks the server for it and answers YES.
-class DKGridPagingDelegate {
-public:
-    virtual ~DKGridPagingDelegate() = default;
-    virtual bool getNextData() = 0;
-    virtual bool getPreviousData() = 0;
-};
-
 class ListCell : public DataGridBase {
 public:
-    static constexpr double kPullDistance = 65;
-    static constexpr double kLoadingInset = 60;
-
     explicit ListCell(ui::Rect frame) : DataGridBase(frame) {}
     std::string className() const override { return "ListCell"; }
 
@@ -42,20 +29,9 @@ public:
 
     bool isFirstColumnFixed() const { return isFirstColumnFixed_; }
     bool isMsel() const { return isMsel_; }
-    int page() const { return page_; }
-    int totalPage() const { return totalPage_; }
-    bool isReloading() const { return reloading_; }
-    bool isReloadingUp() const { return reloadingUp_; }
-    const std::shared_ptr<ui::View>& refreshHeaderView() const { return refreshHeaderView_; }
-    const std::shared_ptr<ui::View>& refreshHeaderViewUp() const { return refreshHeaderViewUp_; }
 
     // A check box was tapped: the header's (tag -1) or a row's (tag row + 100).
     void selectCell(ui::Button& sender);
-    // Ends a page load: flags off, insets back, switchers to normal.
-    void refreshFinished();
-
-    void scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
-    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
 protected:
     std::vector<std::shared_ptr<ui::View>> makeRow(std::size_t row) override;
@@ -66,16 +42,10 @@ protected:
 private:
     std::shared_ptr<ui::Button> makeCheck(const ui::Rect& frame, int tag, bool selected);
     void showChecks();
-    DKGridPagingDelegate* pagingOwner() const;
 
     bool isFirstColumnFixed_ = false;
     bool isMsel_ = false;
-    int page_ = 0;
-    int totalPage_ = 0;
     std::weak_ptr<ListState> state_;
     base::Value listData_ = base::Value::array();
     std::shared_ptr<ui::Button> headerCheck_;
-    std::shared_ptr<ui::View> refreshHeaderView_, refreshHeaderViewUp_;
-    bool reloading_ = false;
-    bool reloadingUp_ = false;
 };

@@ -9,6 +9,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/UI/Button.h"
@@ -22,10 +23,6 @@ using base::Value;
 const DKClassRegistrar<ListController> registered("ListController", []() -> std::shared_ptr<ui::ViewController> {
     return ListController::create();
 });
-
-void showCaught(const std::string& name, const std::string& reason) {
-    DKErrorManagement::instance().doError_returnMessage("99", "main: Caught " + name + ": " + reason);
-}
 
 }  // namespace
 
@@ -67,11 +64,6 @@ void ListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation 
     loadData();
 }
 
-double ListController::titleBarBottom() const {
-    auto bar = navigationBar();
-    return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
-}
-
 void ListController::loadData() {
     if (!isViewLoaded() || !clientView()) return;
     auto model = buildListGridModel(state_->listLayout(), state_->rows(), state_->isMsel(), width());
@@ -81,7 +73,7 @@ void ListController::loadData() {
     }
     const double W = width(), H = height();
     const double B = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(state_->withFormButtons(), state_->buttonCol());
-    const double top = titleBarBottom();
+    const double top = titleBarBottomOf(*this);
     ui::Rect gridFrame, barFrame;
     int page = 0, totalPage = 0;
     if (pageBar_) {
@@ -131,9 +123,7 @@ void ListController::getDataFromServer() {
     }
     ListRequest req = state_->beginRequest();
     if (listCell_) listCell_->setListState(state_);  // the ticks follow the emptied selection
-    DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
-        Value(req.dataObjectName), Value(req.layoutName), req.queryFilter, req.page,
-        std::static_pointer_cast<DKServer2ViewDelegate>(self()));
+    requestListPage(req, std::static_pointer_cast<DKServer2ViewDelegate>(self()));
 }
 
 bool ListController::getDataFromServerSuccess(const Value& result) {
@@ -151,7 +141,7 @@ bool ListController::getDataFromServerSuccess(const Value& result) {
     if (isViewLoaded()) {
         askForTitleBarButtons();
         if (state_->replyTitle()) setTitle(*state_->replyTitle());
-        showEmptyLabel();
+        showEmptyListLabel(*view(), view()->bounds(), state_->isEmpty(), true);
     }
     loadData();
     return true;
@@ -165,43 +155,11 @@ bool ListController::getServerError_returnMessage(const std::string& code, const
     return DKViewController::getServerError_returnMessage(code, message);
 }
 
-void ListController::showEmptyLabel() {
-    auto main = view();
-    while (auto old = main->viewWithTag(kEmptyLabelTag)) {
-        if (old == main) break;
-        old->removeFromSuperview();
-    }
-    if (!state_->isEmpty()) return;
-    auto label = ui::Label::create(main->bounds());
-    label->setText(kEmptyText);
-    label->setBackgroundColor(ui::Color::clear());
-    label->setTextAlignment(ui::TextAlignment::Center);
-    label->setTag(kEmptyLabelTag);
-    label->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    main->addSubview(label);
-}
-
 // ---- paging ----
 
 void ListController::search(ui::BarButtonItem&) {
-    auto query = makeListQueryScreen(state_->listLayout(), state_->queryFilter());
-    if (!query) {
-        showCaught(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(query, true);
-}
-
-bool ListController::getNextData() {
-    if (!state_->goNext()) return false;
-    getDataFromServer();
-    return true;
-}
-
-bool ListController::getPreviousData() {
-    if (!state_->goPrevious()) return false;
-    getDataFromServer();
-    return true;
+    if (!pushListQueryScreen(*this, state_->listLayout(), state_->queryFilter()))
+        DKErrorManagement::showCaught(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
 }
 
 // ---- buttons ----
@@ -317,21 +275,13 @@ std::shared_ptr<ui::View> ListController::makeWithFormBar(const ui::Rect& frame)
 
 // ---- keyboard ----
 
-void ListController::placeGridBelowTitleBar() {
-    if (!listCell_) return;
-    ui::Rect f = listCell_->frame();
-    const double top = titleBarBottom();
-    if (f.origin.y >= top) return;
-    listCell_->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, f.height() - top)});
-}
-
 void ListController::keyboardDidShown(const base::Notification& notification) {
     DKViewController::keyboardDidShown(notification);
-    placeGridBelowTitleBar();
+    keepBelowTitleBar(*this, listCell_.get());
 }
 
 void ListController::keyboardDidHidden(const base::Notification& notification) {
     DKViewController::keyboardDidHidden(notification);
-    placeGridBelowTitleBar();
+    keepBelowTitleBar(*this, listCell_.get());
     loadData();
 }

@@ -15,6 +15,7 @@
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/UIController/List/Grid/ListCell.h"
+#include "Classes/MainUI/UIController/List/ListPageBar.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Label.h"
@@ -22,7 +23,7 @@
 
 class ListController : public DKViewController,
                        public DKListScreen,
-                       public DKPageBarDelegate,
+                       public ListPageBarDelegate,
                        public DKGridPagingDelegate,
                        public ui::ActionSheetDelegate {
 public:
@@ -67,8 +68,8 @@ public:
     // ---- page bar ----
     void search(ui::BarButtonItem& sender) override;
     // ---- paging by dragging ----
-    bool getNextData() override;
-    bool getPreviousData() override;
+    bool getNextData() override { return fetchNextPage(); }
+    bool getPreviousData() override { return fetchPreviousPage(); }
 
     // ---- buttons ----
     // The title bar's "操作": one list button runs at once, several are offered in a sheet.
@@ -85,19 +86,13 @@ public:
 
 protected:
     bool isListScreen() const override { return true; }
-    int currentPage() const override { return state_->page(); }
-    void setCurrentPage(int page) override { state_->setPage(page); }
-    int totalPageCount() const override { return state_->totalPage(); }
+    ListState& pagedState() override { return *state_; }
     void fetchCurrentPage() override { getDataFromServer(); }
-    void clearRefreshFlag() override { state_->setDataRefresh(false); }
 
 private:
     std::shared_ptr<ListController> self();
     void runListButton(const base::Value& button);
     void askForTitleBarButtons();
-    void showEmptyLabel();
-    void placeGridBelowTitleBar();
-    double titleBarBottom() const;
     std::shared_ptr<ui::View> makeWithFormBar(const ui::Rect& frame);
 
     std::shared_ptr<ListState> state_;

@@ -8,6 +8,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/Animation.h"
@@ -60,10 +61,7 @@ void AListLookupController::viewDidLoad() {
     state_.setDragListLastAndMore(DKUserDefaults::instance().dragListLastAndMore());
     tableview()->setBackgroundColor(ui::Color::clear());
     tableview()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    cellWidth_ = width();
-    cellHeight_ = imageWidth_ = imageHeight_ = 0;
-    imagesCache_.clear();
-    aListInfo_.clear();
+    resetCards();
 
     setUpPageBar();
 
@@ -99,29 +97,20 @@ void AListLookupController::initMultiLookupBack() {
 
 // ======================================================================== requests and replies
 
-std::shared_ptr<ui::TextField> AListLookupController::pageField() const {
-    if (!pageBar_ || pageBar_->items().size() <= DKUIToolkit::kPageFieldItemIndex) return nullptr;
-    const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
-    return custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag)) : nullptr;
-}
-
 void AListLookupController::getDataFromServer() {
     if (auto field = pageField()) field->resignFirstResponder();
-    imagesCache_.clear();
-    pictureLoads_.clear();
+    forgetPictures();
     requestPage(state_.beginRequest());
 }
 
 void AListLookupController::requestPage(const ListRequest& request) {
-    DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
-        Value(request.dataObjectName), Value(request.layoutName), request.queryFilter, request.page,
-        std::weak_ptr<DKServer2ViewDelegate>(self()));
+    requestListPage(request, std::weak_ptr<DKServer2ViewDelegate>(self()));
 }
 
 bool AListLookupController::getDataFromServerSuccess(const Value& result) {
     static const Value kNoReply = Value::object();
     view();  // a reply is shown on the loaded screen
-    runGuarded([&] { showReply(result.is_object() ? result : kNoReply); });
+    DKErrorManagement::runGuarded([&] { showReply(result.is_object() ? result : kNoReply); });
     return true;
 }
 
@@ -141,18 +130,8 @@ void AListLookupController::showReply(const Value& reply) {
     showPageBarTexts();
     measureImages();
 
-    if (auto old = clientView()->viewWithTag(kEmptyLabelTag)) old->removeFromSuperview();
-    if (state_.isEmpty()) {
-        tableview()->setHidden(true);
-        auto empty = ui::Label::create(clientView()->bounds());
-        empty->setText(kEmptyText);
-        empty->setBackgroundColor(ui::Color::clear());
-        empty->setTextAlignment(ui::TextAlignment::Center);
-        empty->setTag(kEmptyLabelTag);
-        clientView()->addSubview(empty);
-    } else {
-        tableview()->setHidden(false);
-    }
+    tableview()->setHidden(state_.isEmpty());
+    showEmptyListLabel(*clientView(), clientView()->bounds(), state_.isEmpty(), false);
 
     layOutCards();
     reloadData();
@@ -169,71 +148,16 @@ void AListLookupController::showPageBarTexts() {
     if (pageBar_ && pageBar_->items().size() > 5) DKPageBarDelegate::showPage(*pageBar_, state_.page(), state_.totalPage());
 }
 
-void AListLookupController::measureImages() {
-    if (state_.isEmpty()) return;
-    const DKCardImageSize size = DKCardImageSize::measure(listLayout_, state_.rows()[0], width());
-    if (!size.found) return;
-    imageWidth_ = size.width;
-    imageHeight_ = size.height;
-    cellWidth_ = width() - imageWidth_;
-}
-
-void AListLookupController::layOutCards() {
-    aListInfo_.clear();
-    cardsLayout_ = listLayout_;
-    cardsWidth_ = cellWidth_;
-    cardHeights_ = DKUIToolkit::cardHeightsOfRows(cardsLayout_, state_.rows(), cardsWidth_);
-}
-
 // ======================================================================== paging
 
-bool AListLookupController::goNextPage() {
-    if (!state_.goNext()) return false;
-    getDataFromServer();
-    return true;
-}
-
-void AListLookupController::goPrevious(ui::BarButtonItem&) {
-    if (state_.goPrevious()) getDataFromServer();
-}
-
-void AListLookupController::goFirst(ui::BarButtonItem&) {
-    if (state_.goFirst()) getDataFromServer();
-}
-
-void AListLookupController::goLast(ui::BarButtonItem&) {
-    if (state_.goLast()) getDataFromServer();
-}
-
-void AListLookupController::gotoPage(ui::BarButtonItem&) {
-    auto field = pageField();
-    if (field && state_.gotoPage(field->rawText())) getDataFromServer();
-}
-
-void AListLookupController::reload(ui::BarButtonItem&) {
-    if (state_.reload()) getDataFromServer();
-}
-
 void AListLookupController::search(ui::BarButtonItem&) {
-    auto query = makeListQueryScreen(listLayout_, state_.queryFilter());
-    if (!query) {
+    if (!pushListQueryScreen(*this, listLayout_, state_.queryFilter()))
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(query, true);
 }
 
 void AListLookupController::reloadData() {
     tableview()->reloadData();
-    if (refreshHeaderView_) refreshHeaderView_->removeFromSuperview();
-    refreshHeaderView_.reset();
-    if (isJump2Page_ || state_.totalPage() < 2) return;
-    const auto& table = tableview();
-    refreshHeaderView_ = Band::initWithFrame_withPage_withTotlePage_withFlag(
-        ui::Rect{0, table->contentSize().height, table->bounds().width(), Band::kHeight}, state_.page(),
-        state_.totalPage(), true);
-    refreshHeaderView_->setBackgroundColor(ui::Color::clear());
-    table->addSubview(refreshHeaderView_);
+    placeNextPageBand(*tableview(), !isJump2Page_ && state_.totalPage() >= 2, state_.page(), state_.totalPage());
 }
 
 ui::EdgeInsets AListLookupController::restingInset() const {
@@ -242,31 +166,16 @@ ui::EdgeInsets AListLookupController::restingInset() const {
 }
 
 void AListLookupController::refreshFinished() {
-    reloading_ = false;
     if (auto table = tableview()) ui::animate(0.3, [table, inset = restingInset()] { table->setContentInset(inset); });
-    if (refreshHeaderView_) {
-        refreshHeaderView_->setState(Band::kPull);
-        refreshHeaderView_->refreshPage(state_.page());
-    }
+    restNextPageBand(state_.page());
 }
 
 void AListLookupController::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    if (&scrollView != tableview().get() || !scrollView.isDragging() || !refreshHeaderView_ || reloading_) return;
-    const double h = static_cast<long long>(scrollView.bounds().height());
-    const double end = scrollView.contentOffset().y + h;
-    const double H = scrollView.contentSize().height;
-    const int state = refreshHeaderView_->state();
-    if (state == Band::kRelease && end >= H && end < H + Band::kTrigger) refreshHeaderView_->setState(Band::kPull);
-    else if (state == Band::kPull && end >= H + Band::kTrigger) refreshHeaderView_->setState(Band::kRelease);
+    if (&scrollView == tableview().get() && scrollView.isDragging()) trackNextPageBand(scrollView);
 }
 
 void AListLookupController::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool) {
-    if (&scrollView != tableview().get() || reloading_ || !refreshHeaderView_) return;
-    const double h = static_cast<long long>(scrollView.bounds().height());
-    const double end = scrollView.contentOffset().y + h;
-    if (end < scrollView.contentSize().height + Band::kTrigger || !goNextPage()) return;
-    reloading_ = true;
-    if (refreshHeaderView_) refreshHeaderView_->setState(Band::kLoading);
+    if (&scrollView != tableview().get() || !pullForNextPage(scrollView, [this] { return fetchNextPage(); })) return;
     auto table = tableview();
     ui::EdgeInsets loading = restingInset();
     loading.bottom = Band::kLoadingInset;
@@ -276,53 +185,23 @@ void AListLookupController::scrollViewDidEndDragging_willDecelerate(ui::ScrollVi
 // ======================================================================== table
 
 int AListLookupController::tableView_numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(std::min(state_.rowCount(), cardHeights_.size()));
-}
-
-double AListLookupController::cardHeightOfRow(int row) const {
-    if (row < 0 || static_cast<std::size_t>(row) >= cardHeights_.size()) return 0;
-    return cardHeights_[static_cast<std::size_t>(row)];
-}
-
-double AListLookupController::rowHeightFor(double h) const {
-    if (h < imageHeight_) return imageHeight_ + 12;
-    if (h == 0) return 0;
-    if (h < 28) return 44;
-    return h + 12;
+    return cardCount();
 }
 
 std::optional<double> AListLookupController::tableView_heightForRowAtIndexPath(ui::TableView&,
                                                                                const ui::IndexPath& indexPath) {
-    const double h = cardHeightOfRow(indexPath.row);
-    cellHeight_ = h;
-    const double height = rowHeightFor(h);
-    if (h < imageHeight_) cellHeight_ = height;
-    return height;
-}
-
-const Value& AListLookupController::entriesOfRow(int row) {
-    auto it = aListInfo_.find(row);
-    if (it != aListInfo_.end()) return it->second;
-    Value entries = Value::array();
-    if (row >= 0 && static_cast<std::size_t>(row) < cardHeights_.size()) {
-        for (const DKCardEntry& e : DKUIToolkit::cardEntries(cardsLayout_, state_.rows(), row, cardsWidth_))
-            entries.push_back(e.toValue());
-    }
-    return aListInfo_.emplace(row, std::move(entries)).first->second;
+    return cardRowHeight(indexPath.row);
 }
 
 std::shared_ptr<ui::TableViewCell> AListLookupController::tableView_cellForRowAtIndexPath(ui::TableView&,
                                                                                           const ui::IndexPath& indexPath) {
     const int row = indexPath.row;
-    const double h = cardHeightOfRow(row);
-    const double cardHeight = h < imageHeight_ ? imageHeight_ + 12 : h;
     // Built as a multi-select card in both modes: no disclosure indicator.
-    auto cell = DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
-        entriesOfRow(row), imagesCache_, row, true, cellWidth_, cardHeight, imageWidth_, imageHeight_);
+    auto cell = makeCard(row, true);
     const Value* record = state_.record(static_cast<std::size_t>(std::max(row, 0)));
     const bool chosen = record && choice_.contains(textOf(base::member(*record, "key")));
     cell->setAccessoryType(chosen ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);
-    pictureLoads_.loadPictureOfRow(entriesOfRow(row), row, imagesCache_);
+    loadPictureOfRow(row);
     return cell;
 }
 
@@ -348,7 +227,7 @@ void AListLookupController::tableView_didSelectRowAtIndexPath(ui::TableView& tab
     if (!isMultiSelect()) {
         choice_.chooseOnly(key, desc);
         tableView.deselectRowAtIndexPath(indexPath, true);
-        runGuarded([&] { commitChoice(*this, Commit{&record, true, true, nullptr}); });
+        DKErrorManagement::runGuarded([&] { commitChoice(*this, Commit{&record, true, true, nullptr}); });
         return;
     }
     const bool ticked = choice_.toggle(key, desc);
@@ -360,7 +239,7 @@ void AListLookupController::tableView_didSelectRowAtIndexPath(ui::TableView& tab
 
 void AListLookupController::selectAction() {
     auto keep = self();  // the commit pops this screen
-    runGuarded([&] {
+    DKErrorManagement::runGuarded([&] {
         Commit how{nullptr, true, false, nullptr};
         // The gathered values, each written into its form field. Nothing ticked: the field is
         // written, the form's other fields keep what they hold; a list left empty by unticking

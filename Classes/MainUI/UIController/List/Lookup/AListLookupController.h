@@ -24,14 +24,16 @@
 
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/DKTableViewController.h"
-#include "Classes/MainUI/UIController/List/Card/DKCardPictures.h"
+#include "Classes/MainUI/UIController/List/Card/DKCardTable.h"
 #include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
+#include "Classes/MainUI/UIController/List/ListPageBar.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Toolbar.h"
 
-class AListLookupController : public DKTableViewController, public DKLookupScreen, public DKPageBarDelegate {
+class AListLookupController : public DKTableViewController, public DKLookupScreen,
+                             public ListPageBarDelegate, public DKCardTable {
 public:
     static constexpr int kEmptyLabelTag = -963;
     static constexpr const char* kEmptyText = "当前无数据！";
@@ -56,11 +58,7 @@ public:
     int totalPage() const { return state_.totalPage(); }
     const base::Value& listData() const { return state_.rows(); }
     bool isJump2Page() const { return isJump2Page_; }
-    double cellWidth() const { return cellWidth_; }
-    double imageWidth() const { return imageWidth_; }
-    double imageHeight() const { return imageHeight_; }
     const std::shared_ptr<ui::Toolbar>& pageBarView() const { return pageBar_; }
-    const std::shared_ptr<VornRefreshTableHeaderView>& refreshHeaderView() const { return refreshHeaderView_; }
     // Multi select: per back-fill entry, in the same order, the values gathered for its form field.
     const std::vector<std::vector<std::string>>& multiLookupBack() const { return multiLookupBack_; }
 
@@ -73,14 +71,6 @@ public:
     void selectAction();
 
     // ---- paging ----
-    // One page on; true when a request was started.
-    bool goNextPage();
-    void goNext(ui::BarButtonItem&) override { goNextPage(); }
-    void goPrevious(ui::BarButtonItem& sender) override;
-    void goFirst(ui::BarButtonItem& sender) override;
-    void goLast(ui::BarButtonItem& sender) override;
-    void gotoPage(ui::BarButtonItem& sender) override;
-    void reload(ui::BarButtonItem& sender) override;
     void search(ui::BarButtonItem& sender) override;
     // Ends a drag load: inset back to rest, the switcher at rest showing the page.
     void refreshFinished();
@@ -98,10 +88,12 @@ public:
     void viewDidLoad() override;
 
 protected:
-    // DKPageBarDelegate
-    int currentPage() const override { return state_.page(); }
-    void setCurrentPage(int page) override { state_.setPage(page); }
-    int totalPageCount() const override { return state_.totalPage(); }
+    // ListPageBarDelegate
+    ListState& pagedState() override { return state_; }
+    // DKCardTable
+    const base::Value& cardLayout() const override { return listLayout_; }
+    const base::Value& cardRecords() const override { return state_.rows(); }
+    double cardScreenWidth() const override { return width(); }
     void fetchCurrentPage() override { getDataFromServer(); }
     std::shared_ptr<ui::Toolbar> pageBar() const override { return pageBar_; }
     bool isListScreen() const override { return true; }
@@ -113,16 +105,11 @@ protected:
     virtual void requestPage(const ListRequest& request);
     // Shows a reply: rows, page count, page bar, card sizes, empty state, switcher.
     virtual void showReply(const base::Value& reply);
-    // The row height for a card whose fields take `h` points.
-    virtual double rowHeightFor(double h) const;
     // Multi select: whether ticks gather back-fill values and the commit writes them.
     virtual bool gathersBackFills() const { return true; }
 
     // Shared reply steps.
     void showPageBarTexts();
-    std::shared_ptr<ui::TextField> pageField() const;
-    void measureImages();
-    void layOutCards();
     // Reloads the table and puts the next-page switcher at its end (scroll mode, two pages or more).
     void reloadData();
     // The table's content inset when no drag load runs (below the title bar).
@@ -132,23 +119,11 @@ protected:
     ListState state_;
     std::shared_ptr<ui::Toolbar> pageBar_;
     bool isJump2Page_ = true;
-    std::map<int, base::Value> aListInfo_;
     std::vector<std::vector<std::string>> multiLookupBack_;
-    std::shared_ptr<VornRefreshTableHeaderView> refreshHeaderView_;
-    bool reloading_ = false;
-    double cellWidth_ = 0, cellHeight_ = 0, imageWidth_ = 0, imageHeight_ = 0;
-    std::map<std::string, std::shared_ptr<ui::View>> imagesCache_;
 
 private:
     // Multi select: the gathered lists from the form's current values.
     void initMultiLookupBack();
     // Multi select: adds (ticked) or removes the back-fill values of `record` in the gathered lists.
     void gatherBackFills(const base::Value& record, bool ticked);
-    double cardHeightOfRow(int row) const;
-    const base::Value& entriesOfRow(int row);
-
-    std::vector<double> cardHeights_;
-    base::Value cardsLayout_ = base::Value::object();
-    double cardsWidth_ = 0;
-    DKCardPictureLoads pictureLoads_;
 };

@@ -6,7 +6,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
-#include "Classes/MainUI/UIController/List/Lookup/LookupController.h"
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextField.h"
@@ -22,7 +22,7 @@ const DKClassRegistrar<CustomLookupController> registered("CustomLookupControlle
 
 }  // namespace
 
-CustomLookupController::CustomLookupController() : state_(std::make_shared<ListState>()) {}
+CustomLookupController::CustomLookupController() = default;
 
 std::shared_ptr<CustomLookupController> CustomLookupController::create() {
     return std::make_shared<CustomLookupController>();
@@ -55,15 +55,8 @@ void CustomLookupController::didRotateFromInterfaceOrientation(ui::InterfaceOrie
     if (!listData_.is_null()) loadData();
 }
 
-double CustomLookupController::titleBarBottom() const {
-    auto bar = navigationBar();
-    return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
-}
-
 void CustomLookupController::getDataFromServer() {
-    if (pageBar_ && pageBar_->items().size() > DKUIToolkit::kPageFieldItemIndex)
-        if (const auto& custom = pageBar_->items()[DKUIToolkit::kPageFieldItemIndex]->customView())
-            if (auto field = custom->viewWithTag(DKUIToolkit::kPageFieldTag)) field->resignFirstResponder();
+    if (auto field = pageField()) field->resignFirstResponder();
     const ListRequest request = state_->beginRequest();
     DravikServerDAO::sharedInstance().getCustomListAsync_queryFilter_page_otherParams_delegate(
         Value(layoutName_), request.queryFilter, Value(std::to_string(request.page)), Value::object(),
@@ -92,52 +85,20 @@ bool CustomLookupController::getServerError_returnMessage(const std::string& cod
 void CustomLookupController::loadData() {
     if (!isViewLoaded() || !clientView()) return;
     const double W = width(), H = height();
-    auto model = LookupDataGridComponentDataSource::build(listLayout_, state_->rows(), W);
-    if (lookupCell_) {
-        rememberedRecord_ = lookupCell_->aRecord();
-        lookupCell_->removeFromSuperview();
-        lookupCell_.reset();
-    }
-    const double top = titleBarBottom();
+    const double top = titleBarBottomOf(*this);
     const double barHeight = pageBar_ ? kPageBarHeight : 0;
     if (pageBar_) pageBar_->setFrame(ui::Rect{0, H - barHeight, W, barHeight});
     const ui::Rect frame{0, top, W, std::max(0.0, H - barHeight - top)};
-    auto me = self();
-    std::weak_ptr<DKLookupChoice> choice = std::shared_ptr<DKLookupChoice>(me, &choice_);
-    std::shared_ptr<const Value> rows(state_, &state_->rows());
     // No paging by dragging: page count and page 0, and no screen to ask.
-    lookupCell_ = LookupController::makeGrid(frame, model, choice, rows, isMultiSelect(), rememberedRecord_, 0, 0);
-    clientView()->addSubview(lookupCell_);
-    if (auto bar = navigationBar()) clientView()->bringSubviewToFront(bar.get());
-    if (auto help = helpButton()) clientView()->bringSubviewToFront(help.get());
+    replaceGrid(frame, 0, 0, false);
 }
 
 void CustomLookupController::search(ui::BarButtonItem&) {
-    auto query = makeListQueryScreen(listLayout_, state_->queryFilter());
-    if (!query) {
+    if (!pushListQueryScreen(*this, listLayout_, state_->queryFilter()))
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(query, true);
-}
-
-void CustomLookupController::selectAction() {
-    LookupController::guarded([&] {
-        if (lookupCell_) rememberedRecord_ = lookupCell_->aRecord();
-        const Value remembered = rememberedRecord_;
-        commitChoice(*this, Commit{LookupController::backFillRecord(remembered, choice_, isMultiSelect()), true, true});
-    });
 }
 
 // ---- keyboard ----
-
-void CustomLookupController::keyboardDidShown(const base::Notification& notification) {
-    DKViewController::keyboardDidShown(notification);
-    if (!lookupCell_) return;
-    const ui::Rect f = lookupCell_->frame();
-    const double top = titleBarBottom();
-    if (f.origin.y < top) lookupCell_->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, f.height() - top)});
-}
 
 void CustomLookupController::keyboardDidHidden(const base::Notification& notification) {
     DKViewController::keyboardDidHidden(notification);

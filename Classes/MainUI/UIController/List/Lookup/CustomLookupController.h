@@ -3,37 +3,25 @@
 // comes from "getCustomList" ({"layout": the field's "lplyt", "ft", "p"}), whose reply carries the
 // columns ("item"), the title ("lbl"), the rows ("rl") and the page count ("tp"). The rows are shown
 // in the lookup grid, paged with the page bar only (no search item, no paging by dragging); the
-// choice, the remembered record and the commit ("确定") are those of the grid lookup.
+// choice, the remembered record and the commit ("确定") are those of the grid lookup
+// (DKGridLookupScreen).
 #include <memory>
 #include <string>
 
-#include "Classes/Core/DKUIToolkit.h"
-#include "Classes/MainUI/DKViewController.h"
-#include "Classes/MainUI/UIController/List/ListState.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
-#include "Classes/MainUI/UIController/List/Lookup/LookupCell.h"
-#include "Platform/UI/Toolbar.h"
+#include "Classes/MainUI/UIController/List/Lookup/DKGridLookupScreen.h"
 
-class CustomLookupController : public DKViewController, public DKLookupScreen, public DKPageBarDelegate {
+class CustomLookupController : public DKGridLookupScreen {
 public:
-    static constexpr const char* kCommitTitle = "确定";
-    static constexpr const char* kHelpPage = "/iphone/help/chapter05-03-05.html";
-
     CustomLookupController();
     static std::shared_ptr<CustomLookupController> create();
     std::string className() const override { return "CustomLookupController"; }
 
     // ---- set-up (DKLookupScreen: setLayoutName, setQueryFilter, setPage, then the field's) ----
-    void setQueryFilter(const base::Value& filter) override { state_->setQueryFilter(filter); }
-    void setPage(int page) override { state_->setPage(page); }
     void getDataFromServer() override;
 
     // ---- what the screen shows ----
-    const std::shared_ptr<ListState>& state() const { return state_; }
     // {"rl": the rows, "btn": the reply's buttons}; null before the first reply.
     const base::Value& listData() const { return listData_; }
-    const std::shared_ptr<LookupCell>& lookupCell() const { return lookupCell_; }
-    std::shared_ptr<ui::Toolbar> pageBar() const override { return pageBar_; }
 
     // ---- life cycle ----
     void viewDidLoad() override;
@@ -49,26 +37,11 @@ public:
     // screen all the same when called.
     void search(ui::BarButtonItem& sender) override;
 
-    void selectAction();
-
-    // ---- keyboard (the page field): the grid keeps below the title bar ----
-    void keyboardDidShown(const base::Notification& notification) override;
+    // ---- keyboard (the page field): the grid is rebuilt when it goes ----
     void keyboardDidHidden(const base::Notification& notification) override;
-
-protected:
-    bool isListScreen() const override { return true; }
-    int currentPage() const override { return state_->page(); }
-    void setCurrentPage(int page) override { state_->setPage(page); }
-    int totalPageCount() const override { return state_->totalPage(); }
-    void fetchCurrentPage() override { getDataFromServer(); }
 
 private:
     std::shared_ptr<CustomLookupController> self();
-    double titleBarBottom() const;
 
-    std::shared_ptr<ListState> state_;
-    std::shared_ptr<ui::Toolbar> pageBar_;
     base::Value listData_;
-    std::shared_ptr<LookupCell> lookupCell_;
-    base::Value rememberedRecord_;
 };

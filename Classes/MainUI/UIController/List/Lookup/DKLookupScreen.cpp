@@ -5,7 +5,6 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
-#include "Platform/Base/Exception.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextField.h"
@@ -145,16 +144,6 @@ void DKLookupScreen::backFillFrom(ui::ViewController& lookup, const base::Value&
         const base::Value* source = data ? base::member(*data, base::textAt(entry, "bf")) : nullptr;
         form->setLookupBackFillByFieldName_fieldDataLookupBack(base::textAt(entry, "fld"),
                                                                source ? *source : base::Value::object());
-    }
-}
-
-void DKLookupScreen::runGuarded(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const base::Exception& e) {
-        DKErrorManagement::instance().doError_returnMessage("99", "main: Caught " + e.name() + ": " + e.reason());
-    } catch (const std::exception& e) {
-        DKErrorManagement::instance().doError_returnMessage("99", std::string("main: Caught NSException: ") + e.what());
     }
 }
 

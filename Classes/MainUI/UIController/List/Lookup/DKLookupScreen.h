@@ -143,9 +143,6 @@ protected:
     // Writes the current choice into the field and the form below (see above), then pops `lookup`.
     // Nothing is popped when the lookup is not on a navigation stack.
     void commitChoice(ui::ViewController& lookup, const Commit& how);
-    // Runs `body`; an exception it raises is shown as "main: Caught <name>: <reason>" (code "99")
-    // and the lookup stays as it is.
-    static void runGuarded(const std::function<void()>& body);
     // The back-fills alone, from `record`'s "data" into the form below `lookup` (an entry the
     // record lacks sends an empty dictionary).
     void backFillFrom(ui::ViewController& lookup, const base::Value& record);

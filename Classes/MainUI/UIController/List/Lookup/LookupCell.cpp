@@ -6,9 +6,7 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKImageObject.h"
 #include "Classes/Core/DKUserDefaults.h"
-#include "Classes/MainUI/UIController/List/DKPageSwitcher.h"
 #include "Classes/MainUI/UIController/List/Lookup/LookupDataGridScrollView.h"
-#include "Platform/UI/Animation.h"
 
 namespace {
 
@@ -20,21 +18,6 @@ const DKClassRegistrar<LookupCell> registered(
         return LookupCell::initWithFrame_data_choice_listData_isMultiSelect_record_totalPage_currentPage(
             frame, data, choice, listData, isMultiSelect, record, totalPage, currentPage);
     });
-
-std::shared_ptr<ui::Image> checkImage(bool ticked) {
-    try {
-        return DKImageObject::instance().getImage_withRetainFlag(
-            ticked ? LookupCell::kSelectedImage : LookupCell::kUnselectedImage, true);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-std::string asFloatText(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", v);
-    return buf;
-}
 
 const base::Value kNoRecords = base::Value::array();
 
@@ -71,8 +54,7 @@ std::shared_ptr<LookupCell> LookupCell::initWithFrame_data_choice_listData_isMul
     grid->totalPage_ = totalPage;
     grid->page_ = currentPage;
     grid::GridGeometry g = grid::layoutDataGrid(frame.size, model->columnWidth(), false, true, model->rowCount());
-    for (std::size_t c = 0; c < g.columnCount() && c < model->columnWidth().size(); ++c)
-        if (g.spread[c]) model->columnWidth()[c] = asFloatText(g.columnWidths[c]);
+    writeBackSpreadWidths(*model, g);
     pinCheckColumnRight(g);
     grid->build(grid, model, "L", std::move(g), false);
     return grid;
@@ -166,131 +148,4 @@ void LookupCell::doAction(ui::Button& sender) {
         showCheck(sender, true);
     }
     aRecord_ = *record;
-}
-
-// ---- scrolling: the titles travel with the data columns ----
-
-void LookupCell::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
-    if (&scrollView != vRight_.get() || headerInPane_) return;
-    auto keepRight = vRight_;
-    auto keepTop = vTopRight_;
-    const double width = vRight_->contentSize().width;
-    vRight_->setFrame(ui::Rect{0, 0, vRight_->frame().width(), bounds().height()});
-    vRightContent_->setFrame(
-        ui::Rect{0, grid::kTitleHeight - vLeft_->contentOffset().y, width, geometry().contentHeight});
-    const double topHeight = vTopRight_->frame().height();
-    vTopRight_->setFrame(ui::Rect{0, 0, width, topHeight});
-    vTopRight_->setBounds(ui::Rect{0, 0, width, topHeight});
-    vTopRight_->removeFromSuperview();
-    vRight_->addSubview(vTopRight_);
-    vRight_->removeFromSuperview();
-    addSubview(vRight_);
-    headerInPane_ = true;
-}
-
-void LookupCell::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
-    if (&scrollView != vRight_.get() || !headerInPane_) return;
-    auto keepRight = vRight_;
-    auto keepTop = vTopRight_;
-    const double width = vRight_->contentSize().width;
-    const double topHeight = vTopRight_->frame().height();
-    const double paneWidth = bounds().width() - cellWidth();
-    vTopRight_->setFrame(ui::Rect{0, 0, paneWidth, topHeight});
-    vTopRight_->setBounds(ui::Rect{vRight_->contentOffset().x, 0, paneWidth, topHeight});
-    vTopRight_->setClipsToBounds(true);
-    vRightContent_->setFrame(ui::Rect{0, 0, width, geometry().contentHeight});
-    vTopRight_->removeFromSuperview();
-    addSubview(vTopRight_);
-    if (vTopLeft_) bringSubviewToFront(vTopLeft_.get());
-    vRight_->setFrame(ui::Rect{0, 0, paneWidth, vLeft_->contentSize().height});
-    vRight_->removeFromSuperview();
-    vLeft_->addSubview(vRight_);
-    headerInPane_ = false;
-}
-
-// ---- paging by dragging ----
-
-DKGridPagingDelegate* LookupCell::pagingOwner() const {
-    auto owner = viewController();
-    return owner ? dynamic_cast<DKGridPagingDelegate*>(owner.get()) : nullptr;
-}
-
-void LookupCell::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) {
-    if (&scrollView == vRight_.get() && !decelerate) scrollViewDidEndDecelerating(scrollView);
-    if (&scrollView != vLeft_.get()) return;
-    auto keep = shared_from_this();
-    auto owner = viewController();  // kept while it answers
-    ui::ScrollView& pane = scrollView;
-    const double h = std::trunc(pane.bounds().height());
-    const double y = pane.contentOffset().y;
-    const double contentH = pane.contentSize().height;
-    const bool dragSetting = DKUserDefaults::instance().dragListLastAndMore();
-
-    if (totalPage_ >= 2 && totalPage_ > page_ && !refreshHeaderView_) {
-        refreshHeaderView_ = makePageSwitcher(ui::Rect{0, contentH, pane.bounds().width(), kPullDistance}, page_,
-                                              totalPage_, true);
-        refreshHeaderView_->setBackgroundColor(ui::Color::clear());
-        pane.addSubview(refreshHeaderView_);
-    }
-    if (dragSetting && totalPage_ > 1 && page_ > 0 && !refreshHeaderViewUp_) {
-        refreshHeaderViewUp_ = makePageSwitcher(ui::Rect{0, -kPullDistance, pane.bounds().width(), kPullDistance},
-                                                page_, totalPage_, false);
-        refreshHeaderViewUp_->setBackgroundColor(ui::Color::clear());
-        pane.addSubview(refreshHeaderViewUp_);
-    }
-    // A pull past the top is for the previous page only, even on a page too short to fill the pane.
-    const bool pulledDown = dragSetting && y <= -kPullDistance;
-    if (!reloading_ && !pulledDown && refreshHeaderView_ && y + h >= contentH + kPullDistance) {
-        DKGridPagingDelegate* paging = pagingOwner();
-        if (paging && paging->getNextData()) {
-            reloading_ = true;
-            if (auto* s = pageSwitcherOf(refreshHeaderView_)) s->setState(DKPageSwitcher::kLoading);
-            ui::animate(0.2, [&pane] {
-                ui::EdgeInsets inset = pane.contentInset();
-                inset.bottom = kLoadingInset;
-                pane.setContentInset(inset);
-            });
-        }
-    }
-    if (dragSetting && !reloadingUp_ && refreshHeaderViewUp_ && pulledDown) {
-        DKGridPagingDelegate* paging = pagingOwner();
-        if (paging && paging->getPreviousData()) {
-            reloadingUp_ = true;
-            if (auto* s = pageSwitcherOf(refreshHeaderViewUp_)) s->setState(DKPageSwitcher::kLoading);
-            ui::animate(0.2, [&pane] {
-                ui::EdgeInsets inset = pane.contentInset();
-                inset.top = kLoadingInset;
-                pane.setContentInset(inset);
-            });
-        }
-    }
-}
-
-void LookupCell::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    DataGridBase::scrollViewDidScroll(scrollView);
-    if (&scrollView != vLeft_.get() || !scrollView.isDragging()) return;
-    const double h = std::trunc(scrollView.bounds().height());
-    const double y = scrollView.contentOffset().y;
-    const double contentH = scrollView.contentSize().height;
-    if (auto* s = pageSwitcherOf(refreshHeaderView_); s && !reloading_) {
-        if (s->state() == DKPageSwitcher::kPulling && y + h >= contentH && y + h < contentH + kPullDistance)
-            s->setState(DKPageSwitcher::kNormal);
-        else if (s->state() == DKPageSwitcher::kNormal && y + h >= contentH + kPullDistance)
-            s->setState(DKPageSwitcher::kPulling);
-    }
-    if (!DKUserDefaults::instance().dragListLastAndMore()) return;
-    if (auto* s = pageSwitcherOf(refreshHeaderViewUp_); s && !reloadingUp_) {
-        if (s->state() == DKPageSwitcher::kPulling && y > -kPullDistance && y < 0)
-            s->setState(DKPageSwitcher::kNormal);
-        else if (s->state() == DKPageSwitcher::kNormal && y < -kPullDistance)
-            s->setState(DKPageSwitcher::kPulling);
-    }
-}
-
-void LookupCell::refreshFinished() {
-    reloading_ = false;
-    reloadingUp_ = false;
-    if (auto pane = vLeft_) ui::animate(0.3, [&pane] { pane->setContentInset(ui::EdgeInsets{}); });
-    if (auto* s = pageSwitcherOf(refreshHeaderView_)) s->setState(DKPageSwitcher::kNormal);
-    if (auto* s = pageSwitcherOf(refreshHeaderViewUp_)) s->setState(DKPageSwitcher::kNormal);
 }

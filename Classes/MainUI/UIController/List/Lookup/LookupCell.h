@@ -9,9 +9,7 @@
 // grid it builds, so ticks outlive the grid; a record without "key" or "desc" counts them as
 // empty texts. Rows are drawn only while they are near the visible part of the grid.
 //
-// Paging by dragging, when the grid is given a page count of 2 or more: a pull 65 points past the
-// end (with the drag setting, past the top) asks the screen (DKGridPagingDelegate) for the next
-// (previous) page; the screen then builds a new grid for the page it receives.
+// Paging by dragging is DataGridBase's; the screen builds a new grid for the page it receives.
 #include <memory>
 #include <string>
 
@@ -23,10 +21,6 @@
 
 class LookupCell : public DataGridBase {
 public:
-    static constexpr double kPullDistance = 65;
-    static constexpr double kLoadingInset = 60;
-    static constexpr const char* kSelectedImage = "selected.png";
-    static constexpr const char* kUnselectedImage = "unselected.png";
 
     explicit LookupCell(ui::Rect frame) : DataGridBase(frame) {}
     std::string className() const override { return "LookupCell"; }
@@ -48,32 +42,23 @@ public:
     const std::shared_ptr<LookupDataGridComponentDataSource>& lookupDataSource() const { return lookupData_; }
     // The record whose check was tapped last in single select (null: none).
     const base::Value& aRecord() const { return aRecord_; }
-    int page() const { return page_; }
-    int totalPage() const { return totalPage_; }
-    bool isReloading() const { return reloading_; }
-    bool isReloadingUp() const { return reloadingUp_; }
-    const std::shared_ptr<ui::View>& refreshHeaderView() const { return refreshHeaderView_; }
-    const std::shared_ptr<ui::View>& refreshHeaderViewUp() const { return refreshHeaderViewUp_; }
 
     // Whether the record of row `row` is ticked now.
     bool isRowTicked(std::size_t row) const;
     // The check button of row `row` while the row is drawn (null otherwise).
     std::shared_ptr<ui::Button> checkButton(std::size_t row) const;
 
-    // Ends a page load that failed: flags off, insets back, switchers to normal.
-    void refreshFinished();
-
     // A check button was tapped (its tag is its row); a row past the end does nothing.
     void doAction(ui::Button& sender);
     using DataGridBase::doAction;
 
-    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
-    void scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
-    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
-    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
 protected:
     std::shared_ptr<DataGridScrollView> newPane(const ui::Rect& frame) override;
+    // The sideways pane starts at the left edge (the check column is at the right); its titles
+    // rest as wide as the pane.
+    double sidewaysPaneX() const override { return 0; }
+    double restingHeaderWidth() const override { return bounds().width() - cellWidth(); }
     std::vector<std::shared_ptr<ui::View>> makeRow(std::size_t row) override;
     void makeTitle(std::size_t column) override;
     const base::Value* recordAt(std::size_t row) const override;
@@ -83,16 +68,10 @@ protected:
 private:
     bool isKeyTicked(const std::string& key) const;
     void showCheck(ui::Button& button, bool ticked);
-    DKGridPagingDelegate* pagingOwner() const;
 
     std::shared_ptr<LookupDataGridComponentDataSource> lookupData_;
     std::weak_ptr<DKLookupChoice> choice_;
     std::shared_ptr<const base::Value> listData_;
     bool isMultiSelect_ = false;
     base::Value aRecord_;
-    int page_ = 0;
-    int totalPage_ = 0;
-    std::shared_ptr<ui::View> refreshHeaderView_, refreshHeaderViewUp_;
-    bool reloading_ = false;
-    bool reloadingUp_ = false;
 };

@@ -7,8 +7,8 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
+#include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/Server/DravikServerDAO.h"
-#include "Platform/Base/Exception.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextField.h"
@@ -21,52 +21,11 @@ const DKClassRegistrar<LookupController> registered("LookupController", []() -> 
     return LookupController::create();
 });
 
-void resignPageField(const std::shared_ptr<ui::Toolbar>& bar) {
-    if (!bar || bar->items().size() <= DKUIToolkit::kPageFieldItemIndex) return;
-    if (const auto& custom = bar->items()[DKUIToolkit::kPageFieldItemIndex]->customView())
-        if (auto field = custom->viewWithTag(DKUIToolkit::kPageFieldTag)) field->resignFirstResponder();
-}
-
 }  // namespace
-
-// ---- shared with the custom lookup ----
-
-const Value* LookupController::backFillRecord(const Value& remembered, const DKLookupChoice& choice,
-                                              bool multiSelect) {
-    if (multiSelect || choice.size() != 1 || !remembered.is_object()) return nullptr;
-    return base::textAt(remembered, "key") == choice.values().front() ? &remembered : nullptr;
-}
-
-void LookupController::guarded(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const base::Exception& e) {
-        DKErrorManagement::instance().doError_returnMessage("99", "main: Caught " + e.name() + ": " + e.reason());
-    } catch (const std::exception& e) {
-        DKErrorManagement::instance().doError_returnMessage("99", std::string("main: Caught NSException: ") + e.what());
-    }
-}
-
-std::shared_ptr<LookupCell> LookupController::makeGrid(const ui::Rect& frame,
-                                                       const std::shared_ptr<LookupDataGridComponentDataSource>& data,
-                                                       const std::weak_ptr<DKLookupChoice>& choice,
-                                                       const std::shared_ptr<const Value>& rows, bool multiSelect,
-                                                       const Value& record, int totalPage, int page) {
-    std::shared_ptr<LookupCell> grid;
-    if (const DKClass* cls = DKUserDefaults::instance().class_("LookupCell"))
-        grid = std::dynamic_pointer_cast<LookupCell>(
-            cls->create<ui::View>(frame, data, choice, rows, multiSelect, record, totalPage, page));
-    if (!grid)
-        grid = LookupCell::initWithFrame_data_choice_listData_isMultiSelect_record_totalPage_currentPage(
-            frame, data, choice, rows, multiSelect, record, totalPage, page);
-    grid->setListData(rows);
-    grid->setIsMultiSelect(multiSelect);
-    return grid;
-}
 
 // ---- the grid lookup ----
 
-LookupController::LookupController() : state_(std::make_shared<ListState>()) {}
+LookupController::LookupController() = default;
 
 std::shared_ptr<LookupController> LookupController::create() { return std::make_shared<LookupController>(); }
 
@@ -112,22 +71,11 @@ void LookupController::didRotateFromInterfaceOrientation(ui::InterfaceOrientatio
     if (state_->loadedPage() > 0) loadData();
 }
 
-double LookupController::titleBarBottom() const {
-    auto bar = navigationBar();
-    return bar && !bar->isHidden() ? bar->frame().maxY() : 0;
-}
-
 void LookupController::loadData() {
     if (!isViewLoaded() || !clientView()) return;
     const double W = width(), H = height();
-    auto model = LookupDataGridComponentDataSource::build(listLayout_, state_->rows(), W);
-    if (lookupCell_) {
-        rememberedRecord_ = lookupCell_->aRecord();
-        lookupCell_->removeFromSuperview();
-        lookupCell_.reset();
-    }
     // The grid starts below the title bar, which stays in reach.
-    const double top = titleBarBottom();
+    const double top = titleBarBottomOf(*this);
     ui::Rect frame;
     int page = 0, totalPage = 0;
     if (pageBar_) {
@@ -138,25 +86,15 @@ void LookupController::loadData() {
         page = state_->page();
         totalPage = state_->totalPage();
     }
-    auto me = self();
-    std::weak_ptr<DKLookupChoice> choice = std::shared_ptr<DKLookupChoice>(me, &choice_);
-    std::shared_ptr<const Value> rows(state_, &state_->rows());
-    auto grid = makeGrid(frame, model, choice, rows, isMultiSelect(), rememberedRecord_, totalPage, page);
-    grid->setViewController(weak_from_this());
-    lookupCell_ = grid;
-    clientView()->addSubview(grid);
-    if (auto bar = navigationBar()) clientView()->bringSubviewToFront(bar.get());
-    if (auto help = helpButton()) clientView()->bringSubviewToFront(help.get());
+    replaceGrid(frame, totalPage, page, true);
 }
 
 // ---- requests ----
 
 void LookupController::getDataFromServer() {
-    resignPageField(pageBar_);
+    if (auto field = pageField()) field->resignFirstResponder();
     ListRequest req = state_->beginRequest();
-    DravikServerDAO::sharedInstance().getListDataAsync_layoutName_queryFilter_page_delegate(
-        Value(req.dataObjectName), Value(req.layoutName), req.queryFilter, req.page,
-        std::static_pointer_cast<DKServer2ViewDelegate>(self()));
+    requestListPage(req, std::static_pointer_cast<DKServer2ViewDelegate>(self()));
 }
 
 bool LookupController::getDataFromServerSuccess(const Value& result) {
@@ -170,7 +108,7 @@ bool LookupController::getDataFromServerSuccess(const Value& result) {
             DKPageBarDelegate::showPage(*pageBar_, state_->page(), state_->totalPage());
         }
     }
-    if (isViewLoaded()) showEmptyLabel();
+    if (isViewLoaded()) showEmptyListLabel(*view(), view()->bounds(), state_->isEmpty(), true);
     loadData();
     return true;
 }
@@ -183,66 +121,14 @@ bool LookupController::getServerError_returnMessage(const std::string& code, con
     return DKViewController::getServerError_returnMessage(code, message);
 }
 
-void LookupController::showEmptyLabel() {
-    auto main = view();
-    while (auto old = main->viewWithTag(kEmptyLabelTag)) {
-        if (old == main) break;
-        old->removeFromSuperview();
-    }
-    if (!state_->isEmpty()) return;
-    auto label = ui::Label::create(main->bounds());
-    label->setText(kEmptyText);
-    label->setBackgroundColor(ui::Color::clear());
-    label->setTextAlignment(ui::TextAlignment::Center);
-    label->setTag(kEmptyLabelTag);
-    label->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    main->addSubview(label);
-}
-
 // ---- paging ----
 
 void LookupController::search(ui::BarButtonItem&) {
-    auto query = makeListQueryScreen(listLayout_, state_->queryFilter());
-    if (!query) {
-        DKErrorManagement::instance().doError_returnMessage(
-            "99", "main: Caught " + std::string(DKUrlProcess::kScreenClassException) +
-                      ": no screen class named QueryController");
-        return;
-    }
-    if (auto nav = navigationController()) nav->pushViewController(query, true);
-}
-
-bool LookupController::getNextData() {
-    if (!state_->goNext()) return false;
-    getDataFromServer();
-    return true;
-}
-
-bool LookupController::getPreviousData() {
-    if (!state_->goPrevious()) return false;
-    getDataFromServer();
-    return true;
-}
-
-// ---- the commit ----
-
-void LookupController::selectAction() {
-    guarded([&] {
-        if (lookupCell_) rememberedRecord_ = lookupCell_->aRecord();
-        const Value remembered = rememberedRecord_;
-        commitChoice(*this, Commit{backFillRecord(remembered, choice_, isMultiSelect()), true, true});
-    });
+    if (!pushListQueryScreen(*this, listLayout_, state_->queryFilter()))
+        DKErrorManagement::showCaught(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
 }
 
 // ---- keyboard ----
-
-void LookupController::keyboardDidShown(const base::Notification& notification) {
-    DKViewController::keyboardDidShown(notification);
-    if (!lookupCell_) return;
-    const ui::Rect f = lookupCell_->frame();
-    const double top = titleBarBottom();
-    if (f.origin.y < top) lookupCell_->setFrame(ui::Rect{0, top, f.width(), std::max(0.0, f.height() - top)});
-}
 
 void LookupController::keyboardDidHidden(const base::Notification& notification) {
     DKViewController::keyboardDidHidden(notification);

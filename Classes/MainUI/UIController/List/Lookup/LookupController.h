@@ -9,27 +9,17 @@
 // the form from ("lpbf"). A commit whose choice is not that record (nothing chosen, the record
 // unticked, or a multiple choice) writes the field but back-fills nothing, so the form's other
 // fields keep what they hold. An error while committing is shown (code "99") and the lookup stays.
-#include <functional>
+// What it shares with the custom lookup is DKGridLookupScreen's.
 #include <memory>
 #include <string>
 
-#include "Classes/Core/DKUIToolkit.h"
-#include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/UIController/List/Grid/ListCell.h"
-#include "Classes/MainUI/UIController/List/ListState.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
-#include "Classes/MainUI/UIController/List/Lookup/LookupCell.h"
-#include "Platform/UI/Toolbar.h"
+#include "Classes/MainUI/UIController/List/Lookup/DKGridLookupScreen.h"
 
-class LookupController : public DKViewController,
-                         public DKLookupScreen,
-                         public DKPageBarDelegate,
-                         public DKGridPagingDelegate {
+class LookupController : public DKGridLookupScreen, public DKGridPagingDelegate {
 public:
     static constexpr int kEmptyLabelTag = -963;
     static constexpr const char* kEmptyText = "当前无数据！";
-    static constexpr const char* kCommitTitle = "确定";
-    static constexpr const char* kHelpPage = "/iphone/help/chapter05-03-05.html";
 
     LookupController();
     static std::shared_ptr<LookupController> create();
@@ -38,15 +28,10 @@ public:
     // ---- set-up (DKLookupScreen) ----
     void setDataObjectName(const std::string& name) override;
     void setListLayout(const base::Value& layout) override;
-    void setQueryFilter(const base::Value& filter) override { state_->setQueryFilter(filter); }
-    void setPage(int page) override { state_->setPage(page); }
     // Asks for the current page.
     void getDataFromServer() override;
 
     // ---- what the screen shows ----
-    const std::shared_ptr<ListState>& state() const { return state_; }
-    const std::shared_ptr<LookupCell>& lookupCell() const { return lookupCell_; }
-    std::shared_ptr<ui::Toolbar> pageBar() const override { return pageBar_; }
     bool isJump2Page() const { return state_->isJump2Page(); }
 
     // ---- life cycle ----
@@ -62,45 +47,12 @@ public:
 
     // ---- page bar and dragging ----
     void search(ui::BarButtonItem& sender) override;
-    bool getNextData() override;
-    bool getPreviousData() override;
+    bool getNextData() override { return fetchNextPage(); }
+    bool getPreviousData() override { return fetchPreviousPage(); }
 
-    // ---- the commit ("确定") ----
-    void selectAction();
-
-    // What the grid lookups share with the custom lookup: the record a commit back-fills from —
-    // `remembered` when it is the one record chosen in single select, else none.
-    static const base::Value* backFillRecord(const base::Value& remembered, const DKLookupChoice& choice,
-                                             bool multiSelect);
-    // Runs `body`; an exception is shown with code "99" ("main: Caught <name>: <reason>").
-    static void guarded(const std::function<void()>& body);
-    // The grid of a lookup page: made by the class registered as "LookupCell" (the grid itself when
-    // none is).
-    static std::shared_ptr<LookupCell> makeGrid(const ui::Rect& frame,
-                                                const std::shared_ptr<LookupDataGridComponentDataSource>& data,
-                                                const std::weak_ptr<DKLookupChoice>& choice,
-                                                const std::shared_ptr<const base::Value>& rows, bool multiSelect,
-                                                const base::Value& record, int totalPage, int page);
-
-    // ---- keyboard (the page field): the grid keeps below the title bar ----
-    void keyboardDidShown(const base::Notification& notification) override;
+    // ---- keyboard (the page field): the grid is rebuilt when it goes ----
     void keyboardDidHidden(const base::Notification& notification) override;
-
-protected:
-    bool isListScreen() const override { return true; }
-    int currentPage() const override { return state_->page(); }
-    void setCurrentPage(int page) override { state_->setPage(page); }
-    int totalPageCount() const override { return state_->totalPage(); }
-    void fetchCurrentPage() override { getDataFromServer(); }
 
 private:
     std::shared_ptr<LookupController> self();
-    void showEmptyLabel();
-    double titleBarBottom() const;
-
-    std::shared_ptr<ListState> state_;
-    std::shared_ptr<ui::Toolbar> pageBar_;
-    std::shared_ptr<LookupCell> lookupCell_;
-    // The record last ticked in single select, kept from grid to grid.
-    base::Value rememberedRecord_;
 };

@@ -5,7 +5,6 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/NavigationController.h"
-#include "Platform/Base/Exception.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Image.h"
@@ -22,7 +21,7 @@ public:
         auto screen = screen_.lock();
         if (!screen) return true;
         screen->requestFinished(this);
-        screen->guarded([&] { screen->nodeReply(node_, result); });
+        DKErrorManagement::runGuarded([&] { screen->nodeReply(node_, result); });
         return true;
     }
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override {
@@ -49,16 +48,6 @@ const char* expanderImage(const DKTreeNode& node, const char* closed, const char
 
 DKTreeTableController::DKTreeTableController(ui::TableViewStyle style) : DKTableViewController(style) {}
 
-void DKTreeTableController::guarded(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const base::Exception& e) {
-        DKErrorManagement::instance().doError_returnMessage("99", "main: Caught " + e.name() + ": " + e.reason());
-    } catch (const std::exception& e) {
-        DKErrorManagement::instance().doError_returnMessage("99", std::string("main: Caught NSException: ") + e.what());
-    }
-}
-
 void DKTreeTableController::viewDidLoad() {
     DKTableViewController::viewDidLoad();
     std::weak_ptr<DKTreeTableController> weakSelf = std::static_pointer_cast<DKTreeTableController>(shared_from_this());
@@ -76,7 +65,7 @@ void DKTreeTableController::selectCancelAction() {
 }
 
 void DKTreeTableController::doAction(int row) {
-    guarded([&] {
+    DKErrorManagement::runGuarded([&] {
         if (row < 0 || static_cast<std::size_t>(row) >= treeNodes_.size()) return;
         DKTreeNodePtr node = treeNodes_.at(static_cast<std::size_t>(row));
         treeNodePosition_ = node;

@@ -50,8 +50,6 @@ protected:
     // A node reply for `node`.
     virtual void nodeReply(const DKTreeNodePtr& node, const base::Value& reply) = 0;
     virtual void willFetch() {}
-    // Runs `body`, showing an exception it raises as "main: Caught <name>: <reason>" ("99").
-    void guarded(const std::function<void()>& body);
     void fetch(const DKTreeNodePtr& node);
     void requestFinished(const NodeRequest* request);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
 #include "Classes/Server/DravikServerDAO.h"
@@ -48,7 +49,7 @@ void TreeLookupController::getDataFromServer() {
 
 bool TreeLookupController::getDataFromServerSuccess(const base::Value& result) {
     // Node replies come back to their own request; this is the tree.
-    guarded([&] {
+    DKErrorManagement::runGuarded([&] {
         treeData_ = result.is_object() ? result : base::Value::object();
         setTitle(base::textAt(treeData_, "lbl"));
         const base::Value* ns = base::arrayAt(treeData_, "ns");
@@ -81,7 +82,7 @@ void TreeLookupController::tableView_didSelectRowAtIndexPath(ui::TableView& tabl
     if (!isMultiSelect()) {
         choice_.chooseOnly(id, label);
         tableView.deselectRowAtIndexPath(indexPath, true);
-        guarded([&] { commitChoice(*this, Commit{nullptr, false, false}); });
+        DKErrorManagement::runGuarded([&] { commitChoice(*this, Commit{nullptr, false, false}); });
         return;
     }
     auto cell = tableView.cellForRowAtIndexPath(indexPath);
@@ -92,5 +93,5 @@ void TreeLookupController::tableView_didSelectRowAtIndexPath(ui::TableView& tabl
 }
 
 void TreeLookupController::selectAction() {
-    guarded([&] { commitChoice(*this, Commit{nullptr, true, false}); });
+    DKErrorManagement::runGuarded([&] { commitChoice(*this, Commit{nullptr, true, false}); });
 }

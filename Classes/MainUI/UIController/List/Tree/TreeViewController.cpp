@@ -1,6 +1,7 @@
 #include "Classes/MainUI/UIController/List/Tree/TreeViewController.h"
 
 #include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 
 namespace {
@@ -59,7 +60,7 @@ void TreeViewController::tableView_didSelectRowAtIndexPath(ui::TableView& tableV
     const DKTreeNodePtr node = treeNodes_.at(static_cast<std::size_t>(indexPath.row));
     if (const base::Value* link = runnableLink(*node)) {
         const base::Value copy = *link;
-        guarded([&] { runLink(copy); });
+        DKErrorManagement::runGuarded([&] { runLink(copy); });
         tableView.deselectRowAtIndexPath(indexPath, true);
         return;
     }

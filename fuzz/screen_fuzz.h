@@ -1,0 +1,69 @@
+#pragma once
+// What the fuzz targets of the list and lookup screens share: a data root of their own under /tmp
+// with quiet logs, set up once per process; the card screens' stand-in picture view; and the
+// parts of an input {"layout", "reply"}.
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKUIToolkit.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Base/Paths.h"
+#include "Platform/Base/Value.h"
+#include "Platform/UI/ImageView.h"
+
+namespace fuzzing {
+
+// Keeps the picture's description and loads nothing.
+class StillPicture : public ui::ImageView, public DKFileImageView {
+public:
+    explicit StillPicture(ui::Rect frame) : ui::ImageView(frame) {}
+    bool hasImage() const override { return false; }
+    void setFileAttribute(const base::Value& attribute) override { attribute_ = attribute; }
+
+private:
+    base::Value attribute_;
+};
+
+// The first call makes a fresh data root from the mkdtemp template `folderTemplate`
+// ("/tmp/fuzz-<name>-XXXXXX") and quiets the log; with `stillPictures` the card pictures are
+// StillPicture views ("DKImageView"), so nothing is downloaded. Later calls do nothing.
+inline void setUpOnce(const char* folderTemplate, bool stillPictures = false) {
+    static const bool done = [&] {
+        std::string folder = folderTemplate;
+        if (!::mkdtemp(folder.data())) std::abort();
+        base::setLogQuiet(true);
+        base::Paths::setDataRoot(folder);
+        if (stillPictures) {
+            static const DKClassRegistrar<StillPicture> picture("DKImageView", [](ui::Rect frame) -> std::shared_ptr<ui::View> {
+                return std::make_shared<StillPicture>(frame);
+            });
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+// The part `key` of an input {"layout", "reply"}; any other JSON stands for both parts.
+inline const base::Value& part(const base::Value& doc, const char* key) {
+    if (!doc.is_object()) return doc;
+    const base::Value* v = base::member(doc, key);
+    return v ? *v : doc;
+}
+
+// The layout and reply of an input {"layout", "reply"}; any other JSON is the reply of `fixedLayout`.
+struct LayoutAndReply {
+    const base::Value* layout;
+    const base::Value* reply;
+};
+inline LayoutAndReply layoutAndReply(const base::Value& doc, const base::Value& fixedLayout) {
+    const base::Value* layout = base::member(doc, "layout");
+    const base::Value* reply = base::member(doc, "reply");
+    if (!layout || !reply) return {&fixedLayout, &doc};
+    return {layout, reply};
+}
+
+}  // namespace fuzzing
