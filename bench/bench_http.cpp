@@ -54,30 +54,46 @@ size_t collect(char* data, size_t size, size_t n, void* out) {
     return size * n;
 }
 
-void BM_BareCurlPost(benchmark::State& state) {
-    server().clearRequests();  // the server's record grows with every request; each run starts empty
-    std::string url = server().servletUrl();
+// A bare libcurl handle posting the payload to the servlet with the client's header fields; the
+// reply is collected into `reply`. The body is set by each benchmark.
+struct BarePost {
     CURL* h = curl_easy_init();
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("Content-Length: " + std::to_string(payload().size())).c_str());
-    headers = curl_slist_append(headers, "Accept: application/json");
-    headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
-    headers = curl_slist_append(headers, "Expect:");
     std::string reply;
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, payload().data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload().size()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
-    for (auto _ : state) {
-        reply.clear();
-        if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("request failed");
-        benchmark::DoNotOptimize(reply);
+
+    BarePost() {
+        server().clearRequests();  // the server's record grows with every request; each run starts empty
+        url = server().servletUrl();
+        headers = curl_slist_append(headers, ("Content-Length: " + std::to_string(payload().size())).c_str());
+        headers = curl_slist_append(headers, "Accept: application/json");
+        headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_PROXY, "");
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload().size()));
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(h);
+    ~BarePost() {
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(h);
+    }
+    BarePost(const BarePost&) = delete;
+    BarePost& operator=(const BarePost&) = delete;
+
+private:
+    std::string url;
+};
+
+void BM_BareCurlPost(benchmark::State& state) {
+    BarePost post;
+    curl_easy_setopt(post.h, CURLOPT_POSTFIELDS, payload().data());
+    for (auto _ : state) {
+        post.reply.clear();
+        if (curl_easy_perform(post.h) != CURLE_OK) state.SkipWithError("request failed");
+        benchmark::DoNotOptimize(post.reply);
+    }
 }
 BENCHMARK(BM_BareCurlPost)->UseRealTime();
 
@@ -94,33 +110,17 @@ struct BodyReader {
 };
 
 void BM_BareCurlPostOnce(benchmark::State& state) {
-    server().clearRequests();
-    std::string url = server().servletUrl();
-    CURL* h = curl_easy_init();
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("Content-Length: " + std::to_string(payload().size())).c_str());
-    headers = curl_slist_append(headers, "Accept: application/json");
-    headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
-    headers = curl_slist_append(headers, "Expect:");
-    std::string reply;
+    BarePost post;
     BodyReader reader{&payload()};
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, &BodyReader::read);
-    curl_easy_setopt(h, CURLOPT_READDATA, &reader);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload().size()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(post.h, CURLOPT_POST, 1L);
+    curl_easy_setopt(post.h, CURLOPT_READFUNCTION, &BodyReader::read);
+    curl_easy_setopt(post.h, CURLOPT_READDATA, &reader);
     for (auto _ : state) {
-        reply.clear();
+        post.reply.clear();
         reader.sent = 0;
-        if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("request failed");
-        benchmark::DoNotOptimize(reply);
+        if (curl_easy_perform(post.h) != CURLE_OK) state.SkipWithError("request failed");
+        benchmark::DoNotOptimize(post.reply);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(h);
 }
 BENCHMARK(BM_BareCurlPostOnce)->UseRealTime();
 

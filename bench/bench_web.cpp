@@ -55,6 +55,15 @@ namespace {
 constexpr double kScale = 2;
 constexpr int kWidth = 640, kHeight = 1136;
 
+// Draws `view` at scale 2 into `surface` (a reused frame of the screen's size).
+void drawFrame(const ui::View& view, cairo_surface_t* surface) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kScale, kScale);
+    gfx::Renderer::draw(view, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+}
+
 std::string reportPage() {
     std::string page =
         "<html><head><meta charset='utf-8'><title>销售报表</title><style>"
@@ -191,11 +200,7 @@ void BM_ReportPageFirstFrame(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     auto frame = [&] {
         web->layoutIfNeeded();
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, kScale, kScale);
-        gfx::Renderer::draw(*web, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
+        drawFrame(*web, surface);
     };
     double firstHeight = 0, height = 0, wholeMs = 0, mainCpuMs = 0;
     for (auto _ : state) {
@@ -249,11 +254,7 @@ void BM_LargePageFirstFrame(benchmark::State& state) {
         web->loadData(page, "text/html", "UTF-8", "http://large.invalid/");
         base::RunLoop::main().runUntil([&] { return !web->isLoading(); });
         web->layoutIfNeeded();
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, kScale, kScale);
-        gfx::Renderer::draw(*web, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
+        drawFrame(*web, surface);
     }
     cairo_surface_destroy(surface);
     state.counters["bytes"] = static_cast<double>(page.size());
@@ -329,11 +330,7 @@ void BM_PdfScrollFrame(benchmark::State& state) {
         std::size_t rendersBefore = page->pageRenders();
         auto t0 = std::chrono::steady_clock::now();
         double c0 = cpuMs();
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, kScale, kScale);
-        gfx::Renderer::draw(*web, cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
+        drawFrame(*web, surface);
         double cpu = cpuMs() - c0;
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         worst = std::max(worst, ms);

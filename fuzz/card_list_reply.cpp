@@ -23,22 +23,7 @@ namespace {
 
 void show(const std::shared_ptr<AListController>& screen, const base::Value& layout, const base::Value& reply) {
     screen->setListLayout(layout);
-    screen->setPage(1);
-    auto root = screen->view();
-    root->setFrame(ui::Rect{0, 0, 320, 568});
-    screen->getDataFromServerSuccess(reply);
-    auto table = screen->tableview();
-    table->layoutIfNeeded();
-    const int rows = table->numberOfRowsInSection(0);
-    if (rows > 0) {
-        table->scrollToRowAtIndexPath(ui::IndexPath{0, rows - 1}, ui::TableViewScrollPosition::Bottom, false);
-        table->layoutIfNeeded();
-    }
-    // A second page on top of the first (appended in scroll mode).
-    screen->setPage(2);
-    screen->getDataFromServerSuccess(reply);
-    gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
-    (void)frame;
+    fuzzing::showTwoPages(*screen, reply);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/UIController/List/Lookup/AListLookupController.h"
 #include "Classes/MainUI/UIController/List/Lookup/CustomAListLookupController.h"
-#include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 #include "fuzz/screen_fuzz.h"
@@ -26,25 +25,11 @@ void show(const std::shared_ptr<AListLookupController>& screen, const base::Valu
     screen->setValueField(ui::Label::create(ui::Rect{0, 0, 100, 20}));
     screen->setField(base::Value{{"name", "f"}, {"type", multi ? "U" : "3"}});
     screen->setListLayout(layout);
-    screen->setPage(1);
     screen->setDatas(base::Value{{"phone", {{"value", "1,2"}}}});
     screen->setFieldName("f");
     screen->setLookupBackFills(base::parseJson(R"([{"bf":"tel","fld":"phone"},{"bf":"x","fld":"other"}])"));
-    auto root = screen->view();
-    root->setFrame(ui::Rect{0, 0, 320, 568});
-    screen->getDataFromServerSuccess(reply);
+    fuzzing::showTwoPages(*screen, reply);
     auto table = screen->tableview();
-    table->layoutIfNeeded();
-    const int rows = table->numberOfRowsInSection(0);
-    if (rows > 0) {
-        table->scrollToRowAtIndexPath(ui::IndexPath{0, rows - 1}, ui::TableViewScrollPosition::Bottom, false);
-        table->layoutIfNeeded();
-    }
-    // A second page on top of the first.
-    screen->setPage(2);
-    screen->getDataFromServerSuccess(reply);
-    gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
-    (void)frame;
     // Every card tapped (twice in multi-select: ticked and unticked), then the commit.
     const int shown = table->numberOfRowsInSection(0);
     for (int r = 0; r < shown && r < 50; ++r) {

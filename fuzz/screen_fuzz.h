@@ -1,7 +1,7 @@
 #pragma once
 // What the fuzz targets of the list and lookup screens share: a data root of their own under /tmp
 // with quiet logs, set up once per process; the card screens' stand-in picture view; and the
-// parts of an input {"layout", "reply"}.
+// parts of an input {"layout", "reply"}; two pages of a reply shown on a card screen.
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -13,7 +13,9 @@
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/Value.h"
+#include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/TableView.h"
 
 namespace fuzzing {
 
@@ -64,6 +66,27 @@ inline LayoutAndReply layoutAndReply(const base::Value& doc, const base::Value& 
     const base::Value* reply = base::member(doc, "reply");
     if (!layout || !reply) return {&fixedLayout, &doc};
     return {layout, reply};
+}
+
+// Gives a card screen (its layout set) `reply` as page 1 in a phone-sized view, scrolls to its last
+// card, gives it `reply` again as page 2 (appended in scroll mode) and draws it.
+template <class Screen>
+void showTwoPages(Screen& screen, const base::Value& reply) {
+    screen.setPage(1);
+    auto root = screen.view();
+    root->setFrame(ui::Rect{0, 0, 320, 568});
+    screen.getDataFromServerSuccess(reply);
+    auto table = screen.tableview();
+    table->layoutIfNeeded();
+    const int rows = table->numberOfRowsInSection(0);
+    if (rows > 0) {
+        table->scrollToRowAtIndexPath(ui::IndexPath{0, rows - 1}, ui::TableViewScrollPosition::Bottom, false);
+        table->layoutIfNeeded();
+    }
+    screen.setPage(2);
+    screen.getDataFromServerSuccess(reply);
+    gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
+    (void)frame;
 }
 
 }  // namespace fuzzing

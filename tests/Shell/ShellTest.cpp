@@ -1,8 +1,4 @@
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -17,6 +13,7 @@
 #include "Platform/Base/Value.h"
 #include "testing/FakeServer.h"
 #include "testing/BuildPaths.h"
+#include "testing/HeldPort.h"
 
 namespace {
 
@@ -134,16 +131,9 @@ TEST_F(Shell, HelpPrintsTheUsageAndSucceeds) {
 // A port held by something else stops the demo run at once, naming the setting that moves it,
 // before anything is set up or built.
 TEST_F(Shell, TheDemoRunStopsAtOnceWhenItsPortIsTaken) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string taken = std::to_string(ntohs(address.sin_port));
+    testing::HeldPort listener;
+    ASSERT_NE(listener.port(), 0);
+    const std::string taken = std::to_string(listener.port());
     const std::string run = "'" + std::string(testing::sourceDir()) + "/scripts/run'";
     struct Case {
         const char* setting;
@@ -168,7 +158,6 @@ TEST_F(Shell, TheDemoRunStopsAtOnceWhenItsPortIsTaken) {
         EXPECT_NE(r.out.find(taken), std::string::npos) << r.out;
         EXPECT_LT(std::count(r.out.begin(), r.out.end(), '\n'), 4) << "a short message, nothing else ran: " << r.out;
     }
-    ::close(listener);
 }
 
 TEST_F(Shell, RejectsBadOptionsAndFallsBackToHeadlessWithoutADisplay) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -114,6 +115,53 @@ private:
     int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
 };
 
+// A desktop for a window test: a private X server, a pointer on it, and DISPLAY and the SDL video
+// driver pointed at it while the desktop lives. `unavailable()` says why a test cannot run here.
+class Desktop {
+public:
+    Desktop() {
+#if defined(__SANITIZE_ADDRESS__)
+        // The window library's desktop-bus thread keeps blocks that the leak checker cannot trace to
+        // a library (no frame pointers there), so a run would report them as ours.
+        unavailable_ = "not run under the address sanitizer";
+#else
+        if (!sdlAvailable()) {
+            unavailable_ = "the SDL library is not available";
+            return;
+        }
+        display_ = std::make_unique<VirtualDisplay>();
+        if (display_->name().empty()) {
+            unavailable_ = "Xvfb is not available";
+            return;
+        }
+        pointer_ = std::make_unique<XPointer>(display_->name());
+        if (!pointer_->ok()) {
+            unavailable_ = "the X test extension is not available";
+            return;
+        }
+        setenv("DISPLAY", display_->name().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        active_ = true;
+#endif
+    }
+    ~Desktop() {
+        if (!active_) return;
+        unsetenv("DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    const std::string& unavailable() const { return unavailable_; }
+    XPointer& pointer() { return *pointer_; }
+
+private:
+    std::unique_ptr<VirtualDisplay> display_;
+    std::unique_ptr<XPointer> pointer_;
+    std::string unavailable_;
+    bool active_ = false;
+};
+
+#define SKIP_WITHOUT_DESKTOP(desktop) \
+    if (!(desktop).unavailable().empty()) GTEST_SKIP() << (desktop).unavailable()
+
 // Pumps the front end until `done` or `seconds` have passed (events come from another process,
 // so this is real time).
 bool pumpUntil(shell::WindowFrontEnd& fe, const std::function<bool()>& done, double seconds = 5) {
@@ -126,19 +174,23 @@ bool pumpUntil(shell::WindowFrontEnd& fe, const std::function<bool()>& done, dou
     return done();
 }
 
+// Where the window shows on the display, once the X server has placed it.
+struct Origin {
+    int x = 0, y = 0;
+};
+Origin windowOrigin(shell::WindowFrontEnd& fe, SDL_Window* window) {
+    Origin at;
+    pumpUntil(fe, [&] {
+        SDL_GetWindowPosition(window, &at.x, &at.y);
+        return false;
+    }, 0.3);
+    return at;
+}
+
 TEST(DesktopWindow, AClickOnTheScreenTapsTheButtonAndClosingEndsTheApplication) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The window library's desktop-bus thread keeps blocks that the leak checker cannot trace to
-    // a library (no frame pointers there), so this run would report them as ours.
-    GTEST_SKIP() << "not run under the address sanitizer";
-#endif
-    if (!sdlAvailable()) GTEST_SKIP() << "the SDL library is not available";
-    VirtualDisplay display;
-    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not available";
-    XPointer pointer(display.name());
-    if (!pointer.ok()) GTEST_SKIP() << "the X test extension is not available";
-    setenv("DISPLAY", display.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    Desktop desktop;
+    SKIP_WITHOUT_DESKTOP(desktop);
+    XPointer& pointer = desktop.pointer();
 
     testing::TestApp app;
     auto button = ui::Button::create(ui::ButtonType::RoundedRect, ui::Rect{100, 300, 120, 44});
@@ -157,11 +209,7 @@ TEST(DesktopWindow, AClickOnTheScreenTapsTheButtonAndClosingEndsTheApplication) 
     SDL_GetWindowSize(sdlWindow, &w, &h);
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 1136);
-    int x = 0, y = 0;
-    pumpUntil(*fe, [&] {
-        SDL_GetWindowPosition(sdlWindow, &x, &y);
-        return false;
-    }, 0.3);
+    const auto [x, y] = windowOrigin(*fe, sdlWindow);
 
     // Outside the button nothing happens; on it (window scale 2: points x 2) its action runs.
     pointer.click(x + 20, y + 20);
@@ -196,23 +244,14 @@ TEST(DesktopWindow, AClickOnTheScreenTapsTheButtonAndClosingEndsTheApplication) 
     EXPECT_FALSE(fe->isOpen());
     EXPECT_TRUE(ui::Application::shared().isTerminated());
     fe.reset();
-    unsetenv("DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
 }
 
 // The drawn keyboard in the window takes the clicks that land on it: its keys type, and the
 // control hidden beneath it hears nothing.
 TEST(DesktopWindow, ClicksOnTheDrawnKeyboardTypeAndDoNotReachWhatLiesBeneath) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "not run under the address sanitizer";
-#endif
-    if (!sdlAvailable()) GTEST_SKIP() << "the SDL library is not available";
-    VirtualDisplay display;
-    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not available";
-    XPointer pointer(display.name());
-    if (!pointer.ok()) GTEST_SKIP() << "the X test extension is not available";
-    setenv("DISPLAY", display.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    Desktop desktop;
+    SKIP_WITHOUT_DESKTOP(desktop);
+    XPointer& pointer = desktop.pointer();
 
     testing::TestApp app;
     auto field = ui::TextField::create(ui::Rect{20, 100, 280, 30});
@@ -228,11 +267,7 @@ TEST(DesktopWindow, ClicksOnTheDrawnKeyboardTypeAndDoNotReachWhatLiesBeneath) {
     ASSERT_TRUE(fe) << why;
     SDL_Window* sdlWindow = SDL_GetWindowFromID(fe->sdlWindowId());
     ASSERT_TRUE(sdlWindow);
-    int x = 0, y = 0;
-    pumpUntil(*fe, [&] {
-        SDL_GetWindowPosition(sdlWindow, &x, &y);
-        return false;
-    }, 0.3);
+    const auto [x, y] = windowOrigin(*fe, sdlWindow);
     pointer.click(x + 160, y + 115);
     ASSERT_TRUE(pumpUntil(*fe, [&] { return ui::Keyboard::shared().isVisible(); })) << "the field took the click";
 
@@ -250,8 +285,6 @@ TEST(DesktopWindow, ClicksOnTheDrawnKeyboardTypeAndDoNotReachWhatLiesBeneath) {
     EXPECT_EQ(pressed, 0) << "the control under the keyboard heard the click";
 
     fe.reset();
-    unsetenv("DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
 }
 
 // The client itself in the window: the login screen's button, clicked through the X server, sends
@@ -259,16 +292,9 @@ TEST(DesktopWindow, ClicksOnTheDrawnKeyboardTypeAndDoNotReachWhatLiesBeneath) {
 class DesktopLogin : public login_test::LoginTest {};
 
 TEST_F(DesktopLogin, AClickOnTheLoginButtonSendsTheLogin) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "not run under the address sanitizer";
-#endif
-    if (!sdlAvailable()) GTEST_SKIP() << "the SDL library is not available";
-    VirtualDisplay display;
-    if (display.name().empty()) GTEST_SKIP() << "Xvfb is not available";
-    XPointer pointer(display.name());
-    if (!pointer.ok()) GTEST_SKIP() << "the X test extension is not available";
-    setenv("DISPLAY", display.name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    Desktop desktop;
+    SKIP_WITHOUT_DESKTOP(desktop);
+    XPointer& pointer = desktop.pointer();
 
     launch();
     typeInto(box()->partyIdField(), "demo");
@@ -281,11 +307,7 @@ TEST_F(DesktopLogin, AClickOnTheLoginButtonSendsTheLogin) {
     ASSERT_TRUE(fe) << why;
     SDL_Window* sdlWindow = SDL_GetWindowFromID(fe->sdlWindowId());
     ASSERT_TRUE(sdlWindow);
-    int x = 0, y = 0;
-    pumpUntil(*fe, [&] {
-        SDL_GetWindowPosition(sdlWindow, &x, &y);
-        return false;
-    }, 0.3);
+    const auto [x, y] = windowOrigin(*fe, sdlWindow);
 
     auto button = box()->loginButton();
     ASSERT_TRUE(button);
@@ -296,8 +318,6 @@ TEST_F(DesktopLogin, AClickOnTheLoginButtonSendsTheLogin) {
     EXPECT_EQ(server_.requestsFor("login").size(), 1u);
 
     fe.reset();
-    unsetenv("DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST(DesktopWindow, WithoutADisplayItDeclinesAndSaysWhy) {

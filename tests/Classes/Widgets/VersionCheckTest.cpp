@@ -1,10 +1,5 @@
 #include "WidgetsFixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "Classes/Core/HqRequestModel.h"
@@ -15,6 +10,7 @@
 #include "Platform/Services/URLOpener.h"
 #include "Platform/UI/Application.h"
 #include "testing/FakeServer.h"
+#include "testing/HeldPort.h"
 #include "testing/BuildPaths.h"
 
 namespace {
@@ -209,16 +205,9 @@ std::size_t threadCount() {
 // while the process ends. (A listening socket that never answers holds the query open without a
 // server thread in this process.)
 TEST_F(VersionCheckTest, TheQueryRunsOnTheMainLoopWithoutAThreadOfItsOwn) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string service = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    testing::HeldPort listener;
+    ASSERT_NE(listener.port(), 0);
+    const std::string service = "http://127.0.0.1:" + std::to_string(listener.port());
 
     const std::size_t before = threadCount();
     auto check = QxAutoUpdate::initWithConstants(constants("5", "abc", service));
@@ -226,7 +215,7 @@ TEST_F(VersionCheckTest, TheQueryRunsOnTheMainLoopWithoutAThreadOfItsOwn) {
     robot().waitUntil([] { return false; }, 0.3);
     EXPECT_FALSE(check->isFinished());
     EXPECT_EQ(threadCount(), before) << "no thread while the query waits for its reply";
-    ::close(listener);  // the waiting connection is reset
+    listener.close();  // the waiting connection is reset
     robot().waitFor([&] { return check->isFinished(); }, "the end of the check");
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 }
