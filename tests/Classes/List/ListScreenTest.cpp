@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ListFixture.h"
+#include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextField.h"
 
@@ -124,6 +125,31 @@ TEST_F(ListTest, DragSettingReplacesThePageAndPullsThePreviousOne) {
     waitForPage(list, 3);
     EXPECT_EQ(lastListRequest()["p"], "1");
     EXPECT_TRUE(robot().hasText("名1-0"));
+}
+
+// With the drag setting a pull past the top asks for the previous page in page-bar mode as well:
+// no band is shown there, the screen decides by its page. Past the end nothing is asked.
+TEST_F(ListTest, DragSettingPullsThePreviousPageInPageBarModeToo) {
+    serveList(customerLayout(), 3, 4);
+    useConstants(Value{{"dragListLastAndMore", true}});
+    auto list = openList();
+    robot().drag(list->listCell()->vLeft(), 0, 300);
+    robot().advance(1);
+    EXPECT_EQ(listRequests(), 1u) << "no page before the first";
+
+    robot().pressBarItem("下页");
+    waitForPage(list, 2);
+    robot().drag(list->listCell()->vLeft(), 0, 300);
+    waitForPage(list, 3);
+    EXPECT_EQ(lastListRequest()["p"], "1");
+    EXPECT_TRUE(robot().hasText("名1-0"));
+    EXPECT_FALSE(robot().hasText("名2-0"));
+    EXPECT_EQ(pageField(list)->placeholder(), "1");
+    EXPECT_FALSE(list->listCell()->refreshHeaderViewUp());
+
+    robot().drag(list->listCell()->vLeft(), 0, -600);
+    robot().advance(1);
+    EXPECT_EQ(listRequests(), 3u);
 }
 
 TEST_F(ListTest, AFailedPageGoesBackAndCanBePulledAgain) {

@@ -359,6 +359,23 @@ TEST_F(GridLookupTest, WithTheDragSettingPulledPagesReplaceTheRows) {
     EXPECT_TRUE(lookup->lookupCell()->isRowTicked(4)) << "the tick of page 1 shows again";
 }
 
+// In page-bar mode too, though without a band: the screen decides by its page.
+TEST_F(GridLookupTest, WithTheDragSettingAPullPastTheTopPagesBackInPageBarModeToo) {
+    startClient(testing::ClientApp::Options{.constants = Value{{"dragListLastAndMore", true}}});
+    serveCustomers(3, 4);
+    auto lookup = openLookup(false);
+    ASSERT_TRUE(lookup->pageBar());
+    robot().drag(lookup->lookupCell()->vLeft(), 0, 300);
+    robot().advance(1);
+    EXPECT_EQ(server_.requestsFor("getListData").size(), 1u) << "no page before the first";
+    pressAndWait("下页");
+    robot().drag(lookup->lookupCell()->vLeft(), 0, 300);
+    waitForReplies("getListData", ++pagesAsked_);
+    EXPECT_EQ(server_.requestsFor("getListData").back().req["p"], "1");
+    EXPECT_TRUE(robot().hasText("客户1-0"));
+    EXPECT_EQ(lookup->state()->page(), 1);
+}
+
 // A form that fails while taking the back-fill.
 class FailingForm : public StandInForm {
 public:

@@ -359,6 +359,29 @@ TEST_F(DragPagingTest, WithTheDragSettingEachPulledPageReplacesTheRows) {
     EXPECT_EQ(server_.requestsFor("getListData").size(), 3u);
 }
 
+// With the drag setting a pull past the top asks for the previous page in page-bar mode as well;
+// there are no bands there.
+TEST_F(DragPagingTest, WithTheDragSettingAPullPastTheTopPagesBackInPageBarModeToo) {
+    useConstants(Value{{"dragListLastAndMore", true}});
+    server_.on("getListData", pagedRecords(3, 20));
+    auto list = open(AListController::initWithStyle(0), layout());
+    pullPastTop(*list, 90);
+    robot().advance(0.5);
+    EXPECT_EQ(server_.requestsFor("getListData").size(), 1u) << "no page before the first";
+
+    robot().pressBarItem("下页");
+    waitFor([&] { return firstKey(*list) == "p2-0"; }, "page 2");
+    pullPastTop(*list, 90);
+    waitFor([&] { return firstKey(*list) == "p1-0"; }, "page 1 again");
+    EXPECT_EQ(server_.requestsFor("getListData").back().req["p"], "1");
+    EXPECT_EQ(list->listData().size(), 20u);
+    EXPECT_EQ(pageFieldOf(*list)->placeholder(), "1");
+    EXPECT_EQ(list->refreshHeaderView(), nullptr);
+    EXPECT_EQ(list->refreshHeaderView_Up(), nullptr);
+    robot().advance(0.5);
+    EXPECT_EQ(list->tableview()->contentInset(), (ui::EdgeInsets{0, 0, 36, 0})) << "the page bar's inset again";
+}
+
 // ---- buttons ----
 
 TEST_F(CardListTest, RowAndListButtonsRunThroughTheDispatcherWithTheirParameters) {

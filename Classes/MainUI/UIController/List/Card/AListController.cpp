@@ -266,7 +266,7 @@ void AListController::reloadData() {
     const auto& table = tableview();
     placeNextPageBand(*table, paged, page, totalPage);
     // With the drag setting a band above the cards pages back.
-    if (paged && DKUserDefaults::instance().dragListLastAndMore()) {
+    if (paged && state_.dragListLastAndMore()) {
         refreshHeaderView_Up_ = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(
             ui::Rect{0, -VornRefreshTableHeaderView::kHeight, table->bounds().width(), VornRefreshTableHeaderView::kHeight},
             page, totalPage, false);
@@ -299,7 +299,7 @@ void AListController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     using Band = VornRefreshTableHeaderView;
     const double y = scrollView.contentOffset().y;
     trackNextPageBand(scrollView);
-    if (refreshHeaderView_Up_ && !reloadingUp_ && DKUserDefaults::instance().dragListLastAndMore()) {
+    if (refreshHeaderView_Up_ && !reloadingUp_ && state_.dragListLastAndMore()) {
         const int state = refreshHeaderView_Up_->state();
         if (state == Band::kRelease && y > -Band::kTrigger && y < 0) refreshHeaderView_Up_->setState(Band::kPull);
         else if (state == Band::kPull && y < -Band::kTrigger) refreshHeaderView_Up_->setState(Band::kRelease);
@@ -314,8 +314,8 @@ void AListController::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& sc
     if (pullForNextPage(scrollView, [this] { return fetchNextPage(); })) {
         ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{0, 0, Band::kLoadingInset, 0}); });
     }
-    if (DKUserDefaults::instance().dragListLastAndMore() && y <= -Band::kTrigger && !reloadingUp_ &&
-        refreshHeaderView_Up_ && fetchPreviousPage()) {
+    // With the drag setting a pull past the top pages back, in page-bar mode too (without a band).
+    if (state_.dragListLastAndMore() && y <= -Band::kTrigger && !reloadingUp_ && fetchPreviousPage()) {
         reloadingUp_ = true;
         if (refreshHeaderView_Up_) refreshHeaderView_Up_->setState(Band::kLoading);
         ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{Band::kLoadingInset, 0, 0, 0}); });

@@ -6,8 +6,9 @@
 // every reply replaces the rows; otherwise the user pulls past the end of the table (and, with the
 // drag setting "dragListLastAndMore", past its top) and the bands of VornRefreshTableHeaderView
 // show how far. Further pages are appended unless the drag setting makes each page replace the
-// rows; a reply to a page-1 request always replaces them. A failed request puts the page back to
-// the one shown and ends a drag load, so the user can try again.
+// rows; a reply to a page-1 request always replaces them. With the drag setting a pull past the
+// top pages back in page-bar mode too, without a band. A failed request puts the page back to the
+// one shown and ends a drag load, so the user can try again.
 //
 // The card layout of every row is worked out once per reply for the whole page (DKCardPage);
 // heights come from it and a row's cell is made only when the table shows it.

@@ -418,7 +418,8 @@ void DataGridBase::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrol
         refreshHeaderViewUp_->setBackgroundColor(ui::Color::clear());
         pane.addSubview(refreshHeaderViewUp_);
     }
-    if (!reloadingUp_ && refreshHeaderViewUp_ && y <= -kPullDistance) {
+    // Asked without a band as well (a grid paged by the page bar has none): the owner knows its page.
+    if (!reloadingUp_ && y <= -kPullDistance) {
         DKGridPagingDelegate* paging = pagingOwner();
         if (paging && paging->getPreviousData()) {
             reloadingUp_ = true;
