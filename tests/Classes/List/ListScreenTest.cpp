@@ -152,6 +152,27 @@ TEST_F(ListTest, DragSettingPullsThePreviousPageInPageBarModeToo) {
     EXPECT_EQ(listRequests(), 3u);
 }
 
+// A band at the end of its way ("已经是第一页") keeps saying so when a load fails.
+TEST_F(ListTest, AFailedPageLeavesAnEndBandAsItWasMade) {
+    serveList(customerLayout(Value{{"scroll2page", 1}}), 3, 5);
+    useConstants(Value{{"dragListLastAndMore", true}});
+    auto list = openList();
+    server_.injectFault("getListData", FakeServer::Faults::code("7", "服务器忙"), 1);
+    robot().drag(list->listCell()->vLeft(), 0, -120);
+    robot().waitForRequests(server_, "getListData", 2);
+    robot().waitFor([&] { return !ui::AlertView::visibleAlerts().empty(); }, "the error box");
+    robot().answerAlert("确定");
+
+    auto up = std::dynamic_pointer_cast<VornRefreshTableHeaderView>(list->listCell()->refreshHeaderViewUp());
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->state(), VornRefreshTableHeaderView::kEnd);
+    EXPECT_EQ(up->statusLabel()->text(), "已经是第一页");
+    EXPECT_EQ(up->lastUpdatedLabel()->text(), "当前为第1页,共3页");
+    auto down = std::dynamic_pointer_cast<VornRefreshTableHeaderView>(list->listCell()->refreshHeaderView());
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->state(), VornRefreshTableHeaderView::kPull) << "the band that loaded rests";
+}
+
 TEST_F(ListTest, AFailedPageGoesBackAndCanBePulledAgain) {
     serveList(customerLayout(Value{{"scroll2page", 1}}), 3, 5);
     auto list = openList();

@@ -382,6 +382,41 @@ TEST_F(DragPagingTest, WithTheDragSettingAPullPastTheTopPagesBackInPageBarModeTo
     EXPECT_EQ(list->tableview()->contentInset(), (ui::EdgeInsets{0, 0, 36, 0})) << "the page bar's inset again";
 }
 
+// A band at the end of its way keeps saying so when a load the other way fails.
+TEST_F(DragPagingTest, AFailedLoadLeavesAnEndBandAsItWasMade) {
+    useConstants(Value{{"dragListLastAndMore", true}});
+    bool fail = false;
+    auto pages = pagedRecords(2, 20);
+    server_.on("getListData", [&](const Value& req, const FakeServer::RecordedRequest& r) {
+        if (fail) return FakeServer::Reply::withStatus(500, "down");
+        return pages(req, r);
+    });
+    auto list = open(AListController::initWithStyle(0), layout(1));
+    fail = true;
+    pullPastEnd(*list, 90);
+    waitFor([&] { return newestAlert() != nullptr; }, "the error box");
+    robot().answerAlert("确定");
+    ASSERT_NE(list->refreshHeaderView_Up(), nullptr);
+    EXPECT_EQ(list->refreshHeaderView_Up()->state(), VornRefreshTableHeaderView::kEnd);
+    EXPECT_EQ(list->refreshHeaderView_Up()->statusLabel()->text(), "已经是第一页");
+    EXPECT_EQ(list->refreshHeaderView_Up()->lastUpdatedLabel()->text(), "当前为第1页,共2页");
+    EXPECT_EQ(list->refreshHeaderView()->state(), VornRefreshTableHeaderView::kPull);
+
+    // On the last page the band under the cards is the one at its end.
+    fail = false;
+    pullPastEnd(*list, 90);
+    waitFor([&] { return firstKey(*list) == "p2-0"; }, "page 2");
+    fail = true;
+    pullPastTop(*list, 90);
+    waitFor([&] { return newestAlert() != nullptr; }, "the second error box");
+    robot().answerAlert("确定");
+    EXPECT_EQ(list->page(), 2);
+    EXPECT_EQ(list->refreshHeaderView()->state(), VornRefreshTableHeaderView::kEnd);
+    EXPECT_EQ(list->refreshHeaderView()->statusLabel()->text(), "已经是最后一页");
+    EXPECT_EQ(list->refreshHeaderView()->lastUpdatedLabel()->text(), "当前为第2页,共2页");
+    EXPECT_EQ(list->refreshHeaderView_Up()->state(), VornRefreshTableHeaderView::kPull);
+}
+
 // ---- buttons ----
 
 TEST_F(CardListTest, RowAndListButtonsRunThroughTheDispatcherWithTheirParameters) {

@@ -285,13 +285,8 @@ void AListController::refreshFinished() {
     auto table = tableview();
     if (table) ui::animate(0.3, [table, inset = restingInset()] { table->setContentInset(inset); });
     restNextPageBand(state_.page());
-    if (DKUserDefaults::instance().dragListLastAndMore()) {
-        reloadingUp_ = false;
-        if (refreshHeaderView_Up_) {
-            refreshHeaderView_Up_->setState(VornRefreshTableHeaderView::kPull);
-            refreshHeaderView_Up_->refreshPage(state_.page());
-        }
-    }
+    reloadingUp_ = false;
+    if (refreshHeaderView_Up_ && refreshHeaderView_Up_->settle()) refreshHeaderView_Up_->refreshPage(state_.page());
 }
 
 void AListController::scrollViewDidScroll(ui::ScrollView& scrollView) {

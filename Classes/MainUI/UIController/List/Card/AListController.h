@@ -90,7 +90,8 @@ public:
     void search(ui::BarButtonItem& sender) override;
     // Reloads the table and puts the page bands at its ends (scroll mode, two pages or more).
     virtual void reloadData();
-    // Ends a drag load: insets back to rest, bands at rest showing the page.
+    // Ends a drag load: insets back to rest, bands at rest showing the page (a band at the end of
+    // its way stays as made).
     void refreshFinished();
 
     // ---- buttons ----

@@ -460,9 +460,9 @@ void DataGridBase::refreshFinished() {
     if (pane) {
         ui::animate(0.3, [&pane] { pane->setContentInset(ui::EdgeInsets{}); });
     }
-    if (auto* s = pageSwitcherOf(refreshHeaderView_)) s->setState(DKPageSwitcher::kNormal);
+    if (auto* s = pageSwitcherOf(refreshHeaderView_)) s->settle();
     if (DKUserDefaults::instance().dragListLastAndMore()) {
         reloadingUp_ = false;
-        if (auto* s = pageSwitcherOf(refreshHeaderViewUp_)) s->setState(DKPageSwitcher::kNormal);
+        if (auto* s = pageSwitcherOf(refreshHeaderViewUp_)) s->settle();
     }
 }

@@ -125,7 +125,8 @@ public:
     bool isReloadingUp() const { return reloadingUp_; }
     const std::shared_ptr<ui::View>& refreshHeaderView() const { return refreshHeaderView_; }
     const std::shared_ptr<ui::View>& refreshHeaderViewUp() const { return refreshHeaderViewUp_; }
-    // Ends a page load: flags off, insets back, switchers to normal.
+    // Ends a page load: flags off, insets back, switchers to normal (one at the end of its way
+    // stays as made).
     void refreshFinished();
 
     // ---- scrolling ----
