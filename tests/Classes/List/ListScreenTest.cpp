@@ -173,6 +173,20 @@ TEST_F(ListTest, AFailedPageLeavesAnEndBandAsItWasMade) {
     EXPECT_EQ(down->state(), VornRefreshTableHeaderView::kPull) << "the band that loaded rests";
 }
 
+// "下页" from the foot of a long page: the next page shows from its top.
+TEST_F(ListTest, TheNextPageOpensAtItsTop) {
+    serveList(customerLayout(), 3, 20);
+    auto list = openList();
+    auto pane = list->listCell()->vLeft();
+    pane->setContentOffset(pane->maximumContentOffset());
+    robot().advance(1);
+    ASSERT_GT(pane->contentOffset().y, 0);
+    robot().pressBarItem("下页");
+    waitForPage(list, 2);
+    EXPECT_EQ(list->listCell()->vLeft()->contentOffset().y, 0);
+    EXPECT_TRUE(robot().hasText("名2-0"));
+}
+
 TEST_F(ListTest, AFailedPageGoesBackAndCanBePulledAgain) {
     serveList(customerLayout(Value{{"scroll2page", 1}}), 3, 5);
     auto list = openList();

@@ -417,6 +417,33 @@ TEST_F(DragPagingTest, AFailedLoadLeavesAnEndBandAsItWasMade) {
     EXPECT_EQ(list->refreshHeaderView_Up()->state(), VornRefreshTableHeaderView::kPull);
 }
 
+// A page that replaces the cards shows from its top; the page shown asked for again, and cards
+// appended by pulling, stay where the user left them.
+TEST_F(DragPagingTest, ANewPageOpensAtItsTopAndTheSamePageWhereItWas) {
+    server_.on("getListData", pagedRecords(3, 20));
+    auto list = open(AListController::initWithStyle(0), layout());
+    auto table = list->tableview();
+    const double top = -table->contentInset().top;
+    table->setContentOffset(table->maximumContentOffset());
+    const double bottom = table->contentOffset().y;
+    ASSERT_GT(bottom, 0);
+
+    robot().pressBarItem("下页");
+    waitFor([&] { return firstKey(*list) == "p2-0"; }, "page 2");
+    EXPECT_EQ(table->contentOffset().y, top);
+
+    table->setContentOffset(ui::Point{0, 300});
+    list->setDataRefresh(true);  // a save on a card of the page
+    list->getDataFromServer();
+    waitFor([&] { return server_.requestsFor("getListData").size() == 3u && !list->state().isLoading(); },
+            "page 2 again");
+    EXPECT_EQ(table->contentOffset().y, 300);
+
+    robot().pressBarItem("上页");
+    waitFor([&] { return firstKey(*list) == "p1-0"; }, "page 1");
+    EXPECT_EQ(table->contentOffset().y, top);
+}
+
 // ---- buttons ----
 
 TEST_F(CardListTest, RowAndListButtonsRunThroughTheDispatcherWithTheirParameters) {

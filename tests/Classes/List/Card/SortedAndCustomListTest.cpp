@@ -152,6 +152,38 @@ TEST_F(CardListTest, TheCustomCardListTakesLayoutRowsAndButtonsFromOneReply) {
               json(R"({"bid":"add","bty":"list_form","dto":"","r":[],"sid":"S2"})"));
 }
 
+// The sorted and the custom card list: "下页" from the foot of a long page shows the next page
+// from its top.
+TEST_F(CardListTest, TheSortedAndTheCustomCardListOpenTheNextPageAtItsTop) {
+    auto page = [](const Value& req) {
+        const std::string p = std::to_string(base::intAt(req, "p"));
+        Value rows = Value::array();
+        for (int i = 10; i < 30; ++i) rows.push_back(record("p" + p + "-" + std::to_string(i), "n" + p + "-" + std::to_string(i)));
+        return Value{{"lbl", "拜访"}, {"item", layout()["item"]}, {"tp", 2}, {"rl", rows}};
+    };
+    server_.on("getListData", [page](const Value& req, const FakeServer::RecordedRequest&) {
+        return FakeServer::Reply::success(page(req));
+    });
+    server_.on("getCustomList", [page](const Value& req, const FakeServer::RecordedRequest&) {
+        return FakeServer::Reply::success(page(req));
+    });
+    const std::vector<std::shared_ptr<AListController>> screens = {ListSortController::initWithStyle(0),
+                                                                   CustomAListController::initWithStyle(0)};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen->className());
+        auto list = open(screen, sortedLayout());
+        auto table = list->tableview();
+        const double top = -table->contentInset().top;
+        table->setContentOffset(table->maximumContentOffset());
+        ASSERT_GT(table->contentOffset().y, top);
+        robot().pressBarItem("下页");
+        waitFor([&] { return base::textAt(list->listData()[0], "key") == "p2-10"; }, "page 2");
+        EXPECT_EQ(table->contentOffset().y, top);
+        nav_->popToRootViewController(false);
+        robot().advance(1);
+    }
+}
+
 TEST_F(CardListTest, AnEmptyCustomListShowsAnEmptyTableWithoutTheNoDataLabel) {
     server_.reply("getCustomList", FakeServer::Reply::success(json(R"({"lbl":"空","tp":0})")));
     auto list = CustomAListController::initWithStyle(0);

@@ -259,6 +259,8 @@ void AListController::search(ui::BarButtonItem&) {
 
 void AListController::reloadData() {
     tableview()->reloadData();
+    // Cards of another page start at their top; the page shown again stays where it was.
+    if (state_.opensAtTop()) tableview()->setContentOffset(ui::Point{0, 0 - restingInset().top});
     if (refreshHeaderView_Up_) refreshHeaderView_Up_->removeFromSuperview();
     refreshHeaderView_Up_.reset();
     const int page = state_.page(), totalPage = state_.totalPage();

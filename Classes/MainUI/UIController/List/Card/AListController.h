@@ -88,7 +88,8 @@ public:
 
     // ---- paging ----
     void search(ui::BarButtonItem& sender) override;
-    // Reloads the table and puts the page bands at its ends (scroll mode, two pages or more).
+    // Reloads the table, from its top when the reply's cards replaced those of another page, and
+    // puts the page bands at its ends (scroll mode, two pages or more).
     virtual void reloadData();
     // Ends a drag load: insets back to rest, bands at rest showing the page (a band at the end of
     // its way stays as made).
