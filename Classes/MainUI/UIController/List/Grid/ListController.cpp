@@ -114,13 +114,7 @@ void ListController::loadData() {
 // ---- requests ----
 
 void ListController::getDataFromServer() {
-    if (pageBar_) {
-        const auto& items = pageBar_->items();
-        if (items.size() > DKUIToolkit::kPageFieldItemIndex) {
-            if (const auto& custom = items[DKUIToolkit::kPageFieldItemIndex]->customView())
-                if (auto field = custom->viewWithTag(DKUIToolkit::kPageFieldTag)) field->resignFirstResponder();
-        }
-    }
+    if (auto field = pageField()) field->resignFirstResponder();
     ListRequest req = state_->beginRequest();
     if (listCell_) listCell_->setListState(state_);  // the ticks follow the emptied selection
     requestListPage(req, std::static_pointer_cast<DKServer2ViewDelegate>(self()));
