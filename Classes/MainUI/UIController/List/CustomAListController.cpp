@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Core/DKClassRegistry.h"
-#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/UIController/List/ListQuery.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/NavigationController.h"
 
@@ -17,18 +17,6 @@ const DKClassRegistrar<CustomAListController> registered("CustomAListController"
 using base::Value;
 
 }  // namespace
-
-void popPastQueryScreen(ui::ViewController& screen) {
-    auto nav = screen.navigationController();
-    if (!nav) return;
-    const auto& stack = nav->viewControllers();
-    const DKClass* query = DKUserDefaults::instance().class_("QueryController");
-    if (stack.size() >= 3 && stack.back().get() == &screen && query && query->isClassOf(stack[stack.size() - 2])) {
-        nav->popToViewController(stack[stack.size() - 3], true);
-        return;
-    }
-    nav->popViewController(true);
-}
 
 CustomAListController::CustomAListController(ui::TableViewStyle style) : AListController(style) {}
 

@@ -38,7 +38,3 @@ protected:
 private:
     base::Value otherParams_ = base::Value::object();
 };
-
-// Back from a custom list: to the screen below a query screen directly under `screen`, else one
-// screen back.
-void popPastQueryScreen(ui::ViewController& screen);

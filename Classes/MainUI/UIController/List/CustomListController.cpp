@@ -10,7 +10,6 @@
 #include "Classes/MainUI/UIController/List/ListQuery.h"
 #include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/MainUI/UIController/List/Card/AListController.h"
-#include "Classes/MainUI/UIController/List/CustomAListController.h"
 #include "Classes/MainUI/UIController/List/Grid/CustomListCell.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/NavigationController.h"

@@ -204,21 +204,7 @@ void ListController::withFormButtonsAction(int index) {
     runListButton(button);
 }
 
-void ListController::selectCancelAction() {
-    auto nav = navigationController();
-    if (!nav) return;
-    const auto stack = nav->viewControllers();
-    auto me = std::find(stack.begin(), stack.end(), shared_from_this());
-    if (me != stack.end() && me - stack.begin() >= 2) {
-        const auto& below = *(me - 1);
-        const DKClass* query = DKUserDefaults::instance().class_("QueryController");
-        if (query && query->isClassOf(below)) {
-            nav->popToViewController(*(me - 2), true);
-            return;
-        }
-    }
-    nav->popViewController(true);
-}
+void ListController::selectCancelAction() { popPastQueryScreen(*this); }
 
 // The footer bar of with-form buttons: 34-point buttons in `buttonCol` columns, 44 points a row,
 // a button's "colspan" taking several columns; a single button centred.
