@@ -32,44 +32,33 @@
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/Toolbar.h"
 #include "Platform/UI/View.h"
 
-// The screens that show the page bar. The bar's items call the operations below on the screen;
-// the default operations move the screen's page through the paging hooks and ask for it. A screen
-// answers search (the bar shows a search item when the layout has a query field) and the hooks.
+// The screens that show the page bar. The bar's items call the operations below on the screen,
+// which pages with them (the list screens move their ListState, whose rules every way of paging
+// follows) and answers search (the bar shows a search item when the layout has a query field).
 class DKPageBarDelegate {
 public:
     virtual ~DKPageBarDelegate() = default;
 
-    // Each of these first clears the refresh flag. Previous: one page back when above page 1.
-    // Next: one page on when below the page count. Goto: the number typed in the bar's page field
-    // when it lies between 1 and the page count (the current page is asked for again), else
-    // nothing. Reload: the current page again. First and last: to that page when not on it (no
-    // bar item sends these two).
-    virtual void goPrevious(ui::BarButtonItem& sender);
-    virtual void goNext(ui::BarButtonItem& sender);
-    virtual void gotoPage(ui::BarButtonItem& sender);
-    virtual void reload(ui::BarButtonItem& sender);
-    virtual void goFirst(ui::BarButtonItem& sender);
-    virtual void goLast(ui::BarButtonItem& sender);
+    // "上页", "下页", "跳转" (to the page typed into the bar's page field), the reload item; first
+    // and last, which no bar item sends.
+    virtual void goPrevious(ui::BarButtonItem& sender) = 0;
+    virtual void goNext(ui::BarButtonItem& sender) = 0;
+    virtual void gotoPage(ui::BarButtonItem& sender) = 0;
+    virtual void reload(ui::BarButtonItem& sender) = 0;
+    virtual void goFirst(ui::BarButtonItem& sender) = 0;
+    virtual void goLast(ui::BarButtonItem& sender) = 0;
     // Opens the query screen with the list's layout and query filter.
     virtual void search(ui::BarButtonItem& sender) = 0;
 
     // What the screens do with their bar after every page reply: the page field is emptied and
     // shows the page as its placeholder, the label beside it shows "/<page count>".
     static void showPage(ui::Toolbar& pageBar, int page, int totalPages);
-
-protected:
-    virtual int currentPage() const = 0;
-    virtual void setCurrentPage(int page) = 0;
-    virtual int totalPageCount() const = 0;
-    // Asks the server for the current page.
-    virtual void fetchCurrentPage() = 0;
-    // The screen's page bar (the one made by DKUIToolkit::getPageBar_delegate); null when none.
-    virtual std::shared_ptr<ui::Toolbar> pageBar() const = 0;
-    // Screens that keep a refresh flag clear it here.
-    virtual void clearRefreshFlag() {}
+    // The page field of a bar made by DKUIToolkit::getPageBar_delegate; null for another bar.
+    static std::shared_ptr<ui::TextField> pageFieldOf(const ui::Toolbar& pageBar);
 };
 
 // What the card row asks of the card views, which register themselves by name in the class

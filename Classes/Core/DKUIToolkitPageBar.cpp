@@ -1,4 +1,4 @@
-// The page bar of the list screens and the paging its delegate does.
+// The page bar of the list screens.
 #include "Classes/Core/DKUIToolkit.h"
 
 #include "Classes/Core/DKUserDefaults.h"
@@ -9,62 +9,17 @@ using base::Value;
 
 // ======================================================================== page bar delegate
 
-void DKPageBarDelegate::goPrevious(ui::BarButtonItem&) {
-    clearRefreshFlag();
-    if (currentPage() > 1) {
-        setCurrentPage(currentPage() - 1);
-        fetchCurrentPage();
-    }
-}
-
-void DKPageBarDelegate::goNext(ui::BarButtonItem&) {
-    clearRefreshFlag();
-    if (currentPage() < totalPageCount()) {
-        setCurrentPage(currentPage() + 1);
-        fetchCurrentPage();
-    }
-}
-
-void DKPageBarDelegate::gotoPage(ui::BarButtonItem&) {
-    clearRefreshFlag();
-    const auto bar = pageBar();
-    if (!bar || bar->items().size() <= DKUIToolkit::kPageFieldItemIndex) return;
-    const auto& custom = bar->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
-    auto field = custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag))
-                        : nullptr;
-    if (!field) return;
-    const int page = base::intValue(std::string_view(field->rawText()));
-    if (page < 1 || page > totalPageCount()) return;
-    setCurrentPage(page);
-    fetchCurrentPage();
-}
-
-void DKPageBarDelegate::reload(ui::BarButtonItem&) {
-    clearRefreshFlag();
-    fetchCurrentPage();
-}
-
-void DKPageBarDelegate::goFirst(ui::BarButtonItem&) {
-    clearRefreshFlag();
-    if (currentPage() != 1) {
-        setCurrentPage(1);
-        fetchCurrentPage();
-    }
-}
-
-void DKPageBarDelegate::goLast(ui::BarButtonItem&) {
-    clearRefreshFlag();
-    if (currentPage() != totalPageCount()) {
-        setCurrentPage(totalPageCount());
-        fetchCurrentPage();
-    }
+std::shared_ptr<ui::TextField> DKPageBarDelegate::pageFieldOf(const ui::Toolbar& pageBar) {
+    if (pageBar.items().size() <= DKUIToolkit::kPageFieldItemIndex) return nullptr;
+    const auto& custom = pageBar.items()[DKUIToolkit::kPageFieldItemIndex]->customView();
+    return custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag)) : nullptr;
 }
 
 void DKPageBarDelegate::showPage(ui::Toolbar& pageBar, int page, int totalPages) {
     if (pageBar.items().size() <= DKUIToolkit::kPageFieldItemIndex) return;
     const auto& custom = pageBar.items()[DKUIToolkit::kPageFieldItemIndex]->customView();
     if (!custom) return;
-    if (auto field = std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag))) {
+    if (auto field = pageFieldOf(pageBar)) {
         field->setText("");
         field->setPlaceholder(std::to_string(page));
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ListFixture.h"
+#include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextField.h"
 
@@ -124,6 +125,66 @@ TEST_F(ListTest, DragSettingReplacesThePageAndPullsThePreviousOne) {
     waitForPage(list, 3);
     EXPECT_EQ(lastListRequest()["p"], "1");
     EXPECT_TRUE(robot().hasText("名1-0"));
+}
+
+// With the drag setting a pull past the top asks for the previous page in page-bar mode as well:
+// no band is shown there, the screen decides by its page. Past the end nothing is asked.
+TEST_F(ListTest, DragSettingPullsThePreviousPageInPageBarModeToo) {
+    serveList(customerLayout(), 3, 4);
+    useConstants(Value{{"dragListLastAndMore", true}});
+    auto list = openList();
+    robot().drag(list->listCell()->vLeft(), 0, 300);
+    robot().advance(1);
+    EXPECT_EQ(listRequests(), 1u) << "no page before the first";
+
+    robot().pressBarItem("下页");
+    waitForPage(list, 2);
+    robot().drag(list->listCell()->vLeft(), 0, 300);
+    waitForPage(list, 3);
+    EXPECT_EQ(lastListRequest()["p"], "1");
+    EXPECT_TRUE(robot().hasText("名1-0"));
+    EXPECT_FALSE(robot().hasText("名2-0"));
+    EXPECT_EQ(pageField(list)->placeholder(), "1");
+    EXPECT_FALSE(list->listCell()->refreshHeaderViewUp());
+
+    robot().drag(list->listCell()->vLeft(), 0, -600);
+    robot().advance(1);
+    EXPECT_EQ(listRequests(), 3u);
+}
+
+// A band at the end of its way ("已经是第一页") keeps saying so when a load fails.
+TEST_F(ListTest, AFailedPageLeavesAnEndBandAsItWasMade) {
+    serveList(customerLayout(Value{{"scroll2page", 1}}), 3, 5);
+    useConstants(Value{{"dragListLastAndMore", true}});
+    auto list = openList();
+    server_.injectFault("getListData", FakeServer::Faults::code("7", "服务器忙"), 1);
+    robot().drag(list->listCell()->vLeft(), 0, -120);
+    robot().waitForRequests(server_, "getListData", 2);
+    robot().waitFor([&] { return !ui::AlertView::visibleAlerts().empty(); }, "the error box");
+    robot().answerAlert("确定");
+
+    auto up = std::dynamic_pointer_cast<VornRefreshTableHeaderView>(list->listCell()->refreshHeaderViewUp());
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->state(), VornRefreshTableHeaderView::kEnd);
+    EXPECT_EQ(up->statusLabel()->text(), "已经是第一页");
+    EXPECT_EQ(up->lastUpdatedLabel()->text(), "当前为第1页,共3页");
+    auto down = std::dynamic_pointer_cast<VornRefreshTableHeaderView>(list->listCell()->refreshHeaderView());
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->state(), VornRefreshTableHeaderView::kPull) << "the band that loaded rests";
+}
+
+// "下页" from the foot of a long page: the next page shows from its top.
+TEST_F(ListTest, TheNextPageOpensAtItsTop) {
+    serveList(customerLayout(), 3, 20);
+    auto list = openList();
+    auto pane = list->listCell()->vLeft();
+    pane->setContentOffset(pane->maximumContentOffset());
+    robot().advance(1);
+    ASSERT_GT(pane->contentOffset().y, 0);
+    robot().pressBarItem("下页");
+    waitForPage(list, 2);
+    EXPECT_EQ(list->listCell()->vLeft()->contentOffset().y, 0);
+    EXPECT_TRUE(robot().hasText("名2-0"));
 }
 
 TEST_F(ListTest, AFailedPageGoesBackAndCanBePulledAgain) {

@@ -2,6 +2,7 @@
 // the parameters of list and row buttons.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,113 @@ TEST(ListStateRows, ReplacedOrAppendedByModeSettingAndPage) {
         EXPECT_EQ(keysOf(s), c.rows) << c.name;
         EXPECT_EQ(s.page(), c.page) << c.name;
         EXPECT_FALSE(s.isLoading()) << c.name;
+    }
+}
+
+// Where the rows of a reply are shown from: rows that replace others from their top, except the
+// page shown asked for again; appended rows where the user left them. Each case starts on page 2.
+TEST(ListStateRows, ReplacingRowsOpenAtTheirTopUnlessTheSamePageIsAskedAgain) {
+    enum Op { Next, Previous, Typed, Reload, Refresh, Search };
+    struct Case {
+        const char* name;
+        bool scroll, drag;
+        Op op;
+        bool top;
+    };
+    const std::vector<Case> cases = {
+        {"page bar: next", false, false, Next, true},
+        {"page bar: previous", false, false, Previous, true},
+        {"page bar: a page typed", false, false, Typed, true},
+        {"page bar: reload", false, false, Reload, false},
+        {"page bar: a refresh after a save", false, false, Refresh, false},
+        {"page bar: a new search", false, false, Search, true},
+        {"scroll: the next page appended", true, false, Next, false},
+        {"scroll: a refresh back to page 1", true, false, Refresh, true},
+        {"drag setting: the next page", true, true, Next, true},
+        {"drag setting: the previous page", true, true, Previous, true},
+        {"drag setting: reload", true, true, Reload, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListState s = stateFor(c.scroll ? Value{{"scroll2page", 1}} : Value::object(), c.drag);
+        s.beginRequest();
+        s.applyReply(reply({"a"}));
+        EXPECT_TRUE(s.opensAtTop()) << "the first page";
+        ASSERT_TRUE(s.goNext());
+        s.beginRequest();
+        s.applyReply(reply({"b"}));
+        switch (c.op) {
+            case Next: ASSERT_TRUE(s.goNext()); break;
+            case Previous: ASSERT_TRUE(s.goPrevious()); break;
+            case Typed: ASSERT_TRUE(s.gotoPage("3")); break;
+            case Reload: ASSERT_TRUE(s.reload()); break;
+            case Refresh: s.setDataRefresh(true); break;
+            case Search:
+                s.setQueryFilter(Value::array({{{"fld", "name"}, {"type", 2}, {"value", "张"}}}));
+                s.setPage(1);
+                break;
+        }
+        s.beginRequest();
+        s.applyReply(reply({"c"}));
+        EXPECT_EQ(s.opensAtTop(), c.top);
+    }
+    // A reload that asked nothing (none is due without a request) leaves the next page's request
+    // as any other.
+    ListState s = stateFor(Value::object());
+    s.beginRequest();
+    s.applyReply(reply({"a"}));
+    s.reload();
+    ASSERT_TRUE(s.goNext());
+    s.beginRequest();
+    s.applyReply(reply({"b"}));
+    EXPECT_TRUE(s.opensAtTop());
+}
+
+// A custom list: each reply is the layout, its buttons as they come; the page bar always pages.
+TEST(ListStateCustomList, EveryReplyIsTheLayoutAndItsButtonsComeAsTheyAre) {
+    const Value add{{"id", "add"}, {"lbl", "新增"}};  // no url: a custom list offers it all the same
+    const Value bar{{"id", "w"}, {"lbl", "导出"}, {"style", {{"button_location", "W"}}}, {"url", {{"actionType", "x"}}}};
+    const Value page1{{"lbl", "本周拜访"},
+                      {"item", Value::array({{{"v", true}}})},
+                      {"csty", {{"scroll2page", 1}, {"button_col", 3}, {"label", "拜访"}}},
+                      {"msel", true},
+                      {"tp", 2},
+                      {"rl", Value::array({rec("a"), rec("b")})},
+                      {"btn", Value::array({add, bar})}};
+    // The reply kept by the caller is copied from, one handed over has its records moved out.
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "handed over" : "kept");
+        ListState s;
+        s.setCustomList(true);
+        s.setListLayout(Value{{"csty", {{"button_col", 2}, {"scroll2page", 1}, {"firstcolumn", 1}}}, {"msel", true}});
+        EXPECT_EQ(s.mode(), ListState::Mode::PageBar);
+        EXPECT_EQ(s.buttonCol(), 2);
+        s.setPage(1);
+        s.beginRequest();
+        if (handedOver) s.applyReply(Value(page1));
+        else s.applyReply(page1);
+
+        Value layout = page1;
+        layout.erase("rl");
+        EXPECT_EQ(s.listLayout(), layout);
+        EXPECT_EQ(keysOf(s), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(s.listButtons(), Value::array({add}));
+        EXPECT_EQ(s.withFormButtons(), Value::array({bar}));
+        EXPECT_EQ(s.replyTitle(), std::optional<std::string>("拜访"));
+        EXPECT_EQ(s.mode(), ListState::Mode::PageBar) << "whatever the reply says";
+        EXPECT_FALSE(s.isMsel());
+        EXPECT_FALSE(s.isFirstColumnFixed());
+        EXPECT_EQ(s.buttonCol(), 2) << "the columns of the layout known before the first reply";
+        s.setDragListLastAndMore(true);
+        EXPECT_FALSE(s.dragListLastAndMore()) << "a custom list does not page by dragging";
+
+        ASSERT_TRUE(s.goNext());
+        s.beginRequest();
+        s.applyReply(Value{{"lbl", "下周"}, {"rl", Value::array({rec("c")})}, {"tp", 2}});
+        EXPECT_EQ(keysOf(s), (std::vector<std::string>{"c"})) << "every page replaces the rows";
+        EXPECT_EQ(s.listLayout(), (Value{{"lbl", "下周"}, {"tp", 2}}));
+        EXPECT_TRUE(s.listButtons().empty());
+        EXPECT_TRUE(s.withFormButtons().empty());
     }
 }
 

@@ -296,6 +296,25 @@ TEST_F(CardLookupTest, APageBarPagesAndAFailedPageKeepsTheShownOne) {
     EXPECT_EQ(base::textAt(lookup_->listData()[0], "key"), "S3");
 }
 
+// "下页" from the foot of a long page shows the next page from its top, below the title bar.
+TEST_F(CardLookupTest, TheNextPageOpensAtItsTop) {
+    server_.on("getListData", [](const Value& req, const auto&) {
+        const std::string p = std::to_string(base::intAt(req, "p"));
+        Value rows = Value::array();
+        for (int i = 0; i < 20; ++i) rows.push_back(staff("p" + p + "-" + std::to_string(i), "人员" + std::to_string(i)));
+        return FakeServer::Reply::success(Value{{"rl", rows}, {"tp", 2}});
+    });
+    open("U", Value::object());
+    auto table = lookup_->tableview();
+    const double top = -table->contentInset().top;
+    table->setContentOffset(table->maximumContentOffset());
+    ASSERT_GT(table->contentOffset().y, top);
+    robot().pressBarItem("下页");
+    waitForReplies("getListData", ++requests_);
+    EXPECT_EQ(base::textAt(lookup_->listData()[0], "key"), "p2-0");
+    EXPECT_EQ(table->contentOffset().y, top);
+}
+
 class CardLookupDragTest : public CardLookupTest {
 protected:
     // Starts the client again with the drag setting `on`.

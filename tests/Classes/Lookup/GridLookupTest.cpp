@@ -338,6 +338,44 @@ TEST_F(GridLookupTest, ScrollModePullsTheNextPageAndKeepsTheRowsAbove) {
     EXPECT_FALSE(lookup->lookupCell()->isRowTicked(5));
 }
 
+// With the drag setting ("dragListLastAndMore") each page pulled replaces the rows, and a pull past
+// the top asks for the previous page.
+TEST_F(GridLookupTest, WithTheDragSettingPulledPagesReplaceTheRows) {
+    startClient(testing::ClientApp::Options{.constants = Value{{"dragListLastAndMore", true}}});
+    serveCustomers(3, 5);
+    auto lookup = openLookup(true, orderData(), customerLookupLayout(Value{{"scroll2page", 1}}));
+    tick(4);
+    robot().drag(lookup->lookupCell()->vLeft(), 0, -160);
+    waitForReplies("getListData", ++pagesAsked_);
+    EXPECT_EQ(server_.requestsFor("getListData").back().req["p"], "2");
+    EXPECT_EQ(lookup->state()->rowCount(), 5u) << "the pulled page replaces the rows";
+    EXPECT_TRUE(robot().hasText("客户2-0"));
+    EXPECT_FALSE(robot().hasText("客户1-0"));
+
+    robot().drag(lookup->lookupCell()->vLeft(), 0, 300);
+    waitForReplies("getListData", ++pagesAsked_);
+    EXPECT_EQ(server_.requestsFor("getListData").back().req["p"], "1");
+    EXPECT_EQ(lookup->state()->rowCount(), 5u);
+    EXPECT_TRUE(lookup->lookupCell()->isRowTicked(4)) << "the tick of page 1 shows again";
+}
+
+// In page-bar mode too, though without a band: the screen decides by its page.
+TEST_F(GridLookupTest, WithTheDragSettingAPullPastTheTopPagesBackInPageBarModeToo) {
+    startClient(testing::ClientApp::Options{.constants = Value{{"dragListLastAndMore", true}}});
+    serveCustomers(3, 4);
+    auto lookup = openLookup(false);
+    ASSERT_TRUE(lookup->pageBar());
+    robot().drag(lookup->lookupCell()->vLeft(), 0, 300);
+    robot().advance(1);
+    EXPECT_EQ(server_.requestsFor("getListData").size(), 1u) << "no page before the first";
+    pressAndWait("下页");
+    robot().drag(lookup->lookupCell()->vLeft(), 0, 300);
+    waitForReplies("getListData", ++pagesAsked_);
+    EXPECT_EQ(server_.requestsFor("getListData").back().req["p"], "1");
+    EXPECT_TRUE(robot().hasText("客户1-0"));
+    EXPECT_EQ(lookup->state()->page(), 1);
+}
+
 // A form that fails while taking the back-fill.
 class FailingForm : public StandInForm {
 public:

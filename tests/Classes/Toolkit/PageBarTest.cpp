@@ -9,24 +9,18 @@
 
 namespace {
 
+// Records the operations the bar's items call.
 class Pager : public DKPageBarDelegate {
 public:
-    int page = 1;
-    int total = 5;
-    int fetches = 0;
-    int refreshClears = 0;
-    int searches = 0;
-    std::shared_ptr<ui::Toolbar> bar;
+    std::vector<std::string> calls;
 
-    void search(ui::BarButtonItem&) override { ++searches; }
-
-protected:
-    int currentPage() const override { return page; }
-    void setCurrentPage(int p) override { page = p; }
-    int totalPageCount() const override { return total; }
-    void fetchCurrentPage() override { ++fetches; }
-    std::shared_ptr<ui::Toolbar> pageBar() const override { return bar; }
-    void clearRefreshFlag() override { ++refreshClears; }
+    void goPrevious(ui::BarButtonItem&) override { calls.push_back("previous"); }
+    void goNext(ui::BarButtonItem&) override { calls.push_back("next"); }
+    void gotoPage(ui::BarButtonItem&) override { calls.push_back("goto"); }
+    void reload(ui::BarButtonItem&) override { calls.push_back("reload"); }
+    void goFirst(ui::BarButtonItem&) override { calls.push_back("first"); }
+    void goLast(ui::BarButtonItem&) override { calls.push_back("last"); }
+    void search(ui::BarButtonItem&) override { calls.push_back("search"); }
 };
 
 class PageBar : public ::testing::Test {
@@ -91,64 +85,31 @@ TEST_F(PageBar, ItemsAndLook) {
     withSearch.push_back("btn_page_search.png");
     EXPECT_EQ(itemKinds(*searching), withSearch);
     EXPECT_TRUE(searching->items()[10]->press());
-    EXPECT_EQ(pager->searches, 1);
-    EXPECT_EQ(pager->refreshClears, 0);  // search leaves the refresh flag alone
+    EXPECT_EQ(pager->calls, (std::vector<std::string>{"search"}));
 }
 
-TEST_F(PageBar, ItemsMoveThePage) {
-    struct Case {
-        const char* name;
-        std::size_t item;  // index of the pressed item
-        int page, total;
-        const char* typed;  // the page field's text
-        int pageAfter;
-        int fetches;
-    };
-    const Case cases[] = {
-        {"previous", 0, 3, 5, "", 2, 1},
-        {"previous on the first page", 0, 1, 5, "", 1, 0},
-        {"next", 2, 3, 5, "", 4, 1},
-        {"next on the last page", 2, 5, 5, "", 5, 0},
-        {"goto", 6, 1, 5, "4", 4, 1},
-        {"goto the current page asks again", 6, 2, 5, "2", 2, 1},
-        {"goto beyond the last page", 6, 1, 5, "9", 1, 0},
-        {"goto zero", 6, 1, 5, "0", 1, 0},
-        {"goto letters", 6, 1, 5, "abc", 1, 0},
-        {"goto the untouched field", 6, 1, 5, "-", 1, 0},
-        {"reload", 8, 3, 5, "", 3, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto pager = std::make_shared<Pager>();
-        pager->page = c.page;
-        pager->total = c.total;
-        pager->bar = DKUIToolkit::getPageBar_delegate(false, pager);
-        pageField(*pager->bar)->setText(c.typed);
-        EXPECT_TRUE(pager->bar->items()[c.item]->press());
-        EXPECT_EQ(pager->page, c.pageAfter);
-        EXPECT_EQ(pager->fetches, c.fetches);
-        EXPECT_EQ(pager->refreshClears, 1);
-    }
-}
-
-TEST_F(PageBar, FirstLastAndTheReplyUpdate) {
+// Each item calls its operation on the screen, which does the paging.
+TEST_F(PageBar, ItemsCallTheirOperations) {
     auto pager = std::make_shared<Pager>();
-    pager->bar = DKUIToolkit::getPageBar_delegate(false, pager);
-    auto& sender = *pager->bar->items()[0];
-    pager->page = 3;
-    pager->goFirst(sender);
-    pager->goFirst(sender);  // already there
-    EXPECT_EQ(pager->page, 1);
-    pager->goLast(sender);
-    pager->goLast(sender);
-    EXPECT_EQ(pager->page, 5);
-    EXPECT_EQ(pager->fetches, 2);
+    auto bar = DKUIToolkit::getPageBar_delegate(true, pager);
+    for (std::size_t item : {0, 2, 6, 8, 10}) EXPECT_TRUE(bar->items()[item]->press());
+    EXPECT_EQ(pager->calls, (std::vector<std::string>{"previous", "next", "goto", "reload", "search"}));
+}
 
-    pageField(*pager->bar)->setText("7");
-    DKPageBarDelegate::showPage(*pager->bar, 3, 12);
-    EXPECT_EQ(pageField(*pager->bar)->rawText(), "");
-    EXPECT_EQ(pageField(*pager->bar)->placeholder(), "3");
-    EXPECT_EQ(pageLabel(*pager->bar)->text(), "/12");
+TEST_F(PageBar, TheReplyShowsThePageInTheField) {
+    auto pager = std::make_shared<Pager>();
+    auto bar = DKUIToolkit::getPageBar_delegate(false, pager);
+    EXPECT_EQ(DKPageBarDelegate::pageFieldOf(*bar), pageField(*bar));
+    pageField(*bar)->setText("7");
+    DKPageBarDelegate::showPage(*bar, 3, 12);
+    EXPECT_EQ(pageField(*bar)->rawText(), "");
+    EXPECT_EQ(pageField(*bar)->placeholder(), "3");
+    EXPECT_EQ(pageLabel(*bar)->text(), "/12");
+
+    // Another bar has no page field and shows nothing.
+    auto other = ui::Toolbar::create(ui::Rect{0, 0, 320, 36});
+    EXPECT_EQ(DKPageBarDelegate::pageFieldOf(*other), nullptr);
+    DKPageBarDelegate::showPage(*other, 3, 12);
 }
 
 TEST_F(PageBar, TheBarDoesNotKeepItsScreen) {

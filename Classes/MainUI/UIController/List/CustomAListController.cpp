@@ -1,9 +1,7 @@
 #include "Classes/MainUI/UIController/List/CustomAListController.h"
 
-#include <algorithm>
-
 #include "Classes/Core/DKClassRegistry.h"
-#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/UIController/List/ListQuery.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/NavigationController.h"
 
@@ -18,19 +16,9 @@ using base::Value;
 
 }  // namespace
 
-void popPastQueryScreen(ui::ViewController& screen) {
-    auto nav = screen.navigationController();
-    if (!nav) return;
-    const auto& stack = nav->viewControllers();
-    const DKClass* query = DKUserDefaults::instance().class_("QueryController");
-    if (stack.size() >= 3 && stack.back().get() == &screen && query && query->isClassOf(stack[stack.size() - 2])) {
-        nav->popToViewController(stack[stack.size() - 3], true);
-        return;
-    }
-    nav->popViewController(true);
+CustomAListController::CustomAListController(ui::TableViewStyle style) : AListController(style) {
+    state_.setCustomList(true);
 }
-
-CustomAListController::CustomAListController(ui::TableViewStyle style) : AListController(style) {}
 
 std::shared_ptr<CustomAListController> CustomAListController::initWithStyle(int style) {
     auto screen =
@@ -50,15 +38,11 @@ void CustomAListController::viewDidLoad() {
 
     // Always the page bar, made with what is known of the layout now (nothing, when the
     // dispatcher opened the list: no search item).
-    isJump2Page_ = true;
-    pageBar_ = addPageBar(DKUIToolkit::hasQueryField(listLayout_), std::shared_ptr<DKPageBarDelegate>(self(), this));
+    pageBar_ = addPageBar(DKUIToolkit::hasQueryField(state_.listLayout()),
+                          std::shared_ptr<DKPageBarDelegate>(self(), this));
     tableview()->setBackgroundColor(ui::Color::clear());
     tableview()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableview()->setFrame(ui::Rect{0, 0, width(), height() - pageBar_->frame().height()});
-
-    buttonCol_ = 1;
-    if (const Value* csty = base::dictAt(listLayout_, "csty"); csty && base::member(*csty, "button_col"))
-        buttonCol_ = std::clamp(base::intAt(*csty, "button_col"), 1, 3);
 
     setAddHelpButton(true);
     setHelpUrl(std::string(kHelpPath));
@@ -73,22 +57,14 @@ void CustomAListController::requestPage(const ListRequest& request) {
 }
 
 bool CustomAListController::getDataFromServerSuccess(const Value& result) {
-    // The whole reply is the layout; rows and page count go to the list state, whose own layout
-    // stays empty, so every page replaces the rows. Buttons are taken as they come.
-    listLayout_ = result.is_object() ? result : Value::object();
-    state_.applyReply(listLayout_);
-    const Value* btn = base::arrayAt(listLayout_, "btn");
-    listButtons_ = btn ? *btn : Value::array();
+    // The whole reply is the layout, its buttons taken as they come (the list state's custom kind).
+    state_.applyReply(result);
     showPageBarTexts();
-    setTitle(base::textAt(listLayout_, "lbl"));
+    setTitle(base::textAt(state_.listLayout(), "lbl"));
 
-    withFormButtons_ = DKUIToolkit::getWithFormButtons(listButtons_);
     buildFooterBar();
     askForTitleBarButtons();
-    if (const Value* csty = base::dictAt(listLayout_, "csty")) {
-        const std::string label = base::textAt(*csty, "label");
-        if (!label.empty()) setTitle(label);
-    }
+    if (state_.replyTitle() && !state_.replyTitle()->empty()) setTitle(*state_.replyTitle());
     measureImages();
 
     layOutCards();

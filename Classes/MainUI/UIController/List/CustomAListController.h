@@ -2,7 +2,8 @@
 // CustomAListController: a custom list shown as cards. One command, "getCustomList", answers with
 // the layout and a page of records together; the whole reply is the list layout, and its buttons
 // and the records' buttons are used as they come. It always pages by the page bar, shows no label
-// over an empty page, and its back action passes over a query screen directly below it.
+// over an empty page, and its back action passes over a query screen directly below it. What the
+// opener knows of the layout decides only the search item and the with-form bar's columns.
 #include <memory>
 #include <string>
 
@@ -17,8 +18,6 @@ public:
     void setOtherParams(const base::Value& otherParams) override { otherParams_ = otherParams; }
     const base::Value& otherParams() const { return otherParams_; }
 
-    // The list layout is the reply's; what the opener knows of it only decides the search item.
-    void setListLayout(const base::Value& layout) override { listLayout_ = layout.is_object() ? layout : base::Value::object(); }
     bool getDataFromServerSuccess(const base::Value& result) override;
     void selectCancelAction() override;
 
@@ -38,7 +37,3 @@ protected:
 private:
     base::Value otherParams_ = base::Value::object();
 };
-
-// Back from a custom list: to the screen below a query screen directly under `screen`, else one
-// screen back.
-void popPastQueryScreen(ui::ViewController& screen);

@@ -10,7 +10,6 @@
 #include "Classes/MainUI/UIController/List/ListQuery.h"
 #include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/MainUI/UIController/List/Card/AListController.h"
-#include "Classes/MainUI/UIController/List/CustomAListController.h"
 #include "Classes/MainUI/UIController/List/Grid/CustomListCell.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/NavigationController.h"
@@ -30,8 +29,9 @@ std::shared_ptr<CustomListController> CustomListController::self() {
     return std::static_pointer_cast<CustomListController>(shared_from_this());
 }
 
-void CustomListController::setListLayout(const Value& layout) {
-    listLayout_ = layout.is_object() ? layout : Value::object();
+Value CustomListController::listData() const {
+    const Value* buttons = base::arrayAt(state_.listLayout(), "btn");
+    return Value{{"rl", state_.rows()}, {"btn", buttons ? *buttons : Value::array()}};
 }
 
 // ======================================================================== life cycle
@@ -42,24 +42,21 @@ void CustomListController::viewDidLoad() {
     leftBarButton_withStyle_selector("返回", 0, [weak] {
         if (auto s = weak.lock()) s->selectCancelAction();
     });
-    pageBar_ = addPageBar(DKUIToolkit::hasQueryField(listLayout_), std::shared_ptr<DKPageBarDelegate>(self(), this));
+    pageBar_ = addPageBar(DKUIToolkit::hasQueryField(state_.listLayout()),
+                          std::shared_ptr<DKPageBarDelegate>(self(), this));
     pageBar_->setHidden(true);
-
-    buttonCol_ = 1;
-    if (const Value* csty = base::dictAt(listLayout_, "csty"); csty && base::member(*csty, "button_col"))
-        buttonCol_ = std::clamp(base::intAt(*csty, "button_col"), 1, 3);
     setAddHelpButton(true);
     setHelpUrl(std::string(kHelpPath));
 }
 
 void CustomListController::viewWillAppear(bool animated) {
     DKViewController::viewWillAppear(animated);
-    if (!listData_.is_null()) loadData();
+    if (state_.loadedPage() > 0) loadData();
 }
 
 void CustomListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
     DKViewController::didRotateFromInterfaceOrientation(from);
-    if (!listData_.is_null()) loadData();
+    if (state_.loadedPage() > 0) loadData();
 }
 
 // ======================================================================== requests and replies
@@ -73,14 +70,8 @@ void CustomListController::getDataFromServer() {
 }
 
 bool CustomListController::getDataFromServerSuccess(const Value& result) {
-    // The whole reply is the layout; its rows and page count go to the list state, whose own
-    // layout stays empty, so every page replaces the rows. Buttons are taken as they come.
-    listLayout_ = result.is_object() ? result : Value::object();
-    state_.applyReply(listLayout_);
-    const Value* btn = base::arrayAt(listLayout_, "btn");
-    listButtons_ = btn ? *btn : Value::array();
-    listData_ = Value{{"rl", state_.rows()}, {"btn", listButtons_}};
-
+    // The whole reply is the layout, its buttons taken as they come (the list state's custom kind).
+    state_.applyReply(result);
     if (state_.totalPage() < 2) {
         if (pageBar_) pageBar_->removeFromSuperview();
         pageBar_.reset();  // for good
@@ -88,15 +79,15 @@ bool CustomListController::getDataFromServerSuccess(const Value& result) {
         pageBar_->setHidden(false);
     }
     if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, state_.page(), state_.totalPage());
-    setTitle(base::textAt(listLayout_, "lbl"));
-    withFormButtons_ = DKUIToolkit::getWithFormButtons(listButtons_);
+    setTitle(base::textAt(state_.listLayout(), "lbl"));
 
     std::weak_ptr<CustomListController> weak = self();
     rightBarButton_withStyle_selector(AListController::kActionTitle, 2, [weak] {
         if (auto s = weak.lock()) s->selectAction();
     });
-    if (listButtons_.size() == 1) setRightBarButtonItemTitle(base::textAt(listButtons_[0], "lbl"));
-    else if (listButtons_.size() >= 2) setRightBarButtonItemTitle(AListController::kActionTitle);
+    const Value& listButtons = state_.listButtons();
+    if (listButtons.size() == 1) setRightBarButtonItemTitle(base::textAt(listButtons[0], "lbl"));
+    else if (listButtons.size() >= 2) setRightBarButtonItemTitle(AListController::kActionTitle);
     else setRightBarButtonItem(nullptr);
 
     loadData();
@@ -110,13 +101,13 @@ bool CustomListController::getServerError_returnMessage(const std::string& code,
 
 void CustomListController::loadData() {
     if (!isViewLoaded() || !clientView()) return;
-    auto model = buildListGridModel(listLayout_, state_.rows(), false, width());
+    auto model = buildListGridModel(state_.listLayout(), state_.rows(), false, width());
     if (customListCell_) {
         customListCell_->removeFromSuperview();
         customListCell_.reset();
     }
     const double W = width(), H = height();
-    const double footer = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_);
+    const double footer = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(state_.withFormButtons(), state_.buttonCol());
     const double pageBarHeight = pageBar_ ? pageBar_->frame().height() : 0;
     if (pageBar_) pageBar_->setFrame(ui::Rect{0, H - pageBarHeight, W, pageBarHeight});
     // The grid starts below the title bar, which stays in front of the client view.
@@ -133,14 +124,14 @@ void CustomListController::loadData() {
         if (auto old = clientView()->viewWithTag(kFooterBarTag); old && old != clientView()) old->removeFromSuperview();
         std::weak_ptr<CustomListController> weak = self();
         clientView()->addSubview(AListController::footerBar(
-            withFormButtons_, buttonCol_, ui::Rect{0, H - pageBarHeight - footer, W, footer}, [weak](int index) {
+            state_.withFormButtons(), state_.buttonCol(), ui::Rect{0, H - pageBarHeight - footer, W, footer}, [weak](int index) {
                 if (auto s = weak.lock()) s->withFormButtonsAction(index);
             }));
     }
     grid->setDataObjectName(state_.dataObjectName());
     grid->setLayoutName(state_.layoutName());
-    grid->setListLayout(listLayout_);
-    grid->setListData(listData_);
+    grid->setListLayout(state_.listLayout());
+    grid->setListData(listData());
     grid->setViewController(weak_from_this());
     customListCell_ = grid;
     addUnderTitleBar(*this, grid);
@@ -149,7 +140,7 @@ void CustomListController::loadData() {
 // ======================================================================== paging
 
 void CustomListController::search(ui::BarButtonItem&) {
-    if (!pushListQueryScreen(*this, listLayout_, state_.queryFilter()))
+    if (!pushListQueryScreen(*this, state_.listLayout(), state_.queryFilter()))
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
 }
 
@@ -165,25 +156,27 @@ void CustomListController::runButton(const Value& button) {
 }
 
 void CustomListController::selectAction() {
-    if (listButtons_.size() == 1) {
-        runButton(listButtons_[0]);
+    const Value& listButtons = state_.listButtons();
+    if (listButtons.size() == 1) {
+        runButton(listButtons[0]);
         return;
     }
     auto sheet = DKUIToolkit::actionSheet_withTag_withDelegate_withTitle(
-        listButtons_, 0, std::shared_ptr<ui::ActionSheetDelegate>(self(), this), AListController::kListSheetTitle);
+        listButtons, 0, std::shared_ptr<ui::ActionSheetDelegate>(self(), this), AListController::kListSheetTitle);
     if (!sheet) return;
     auto nav = navigationController();
     sheet->showInView(nav ? nav->view() : view());
 }
 
 void CustomListController::withFormButtonsAction(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= withFormButtons_.size()) return;
-    runButton(withFormButtons_[static_cast<std::size_t>(index)]);
+    const Value& buttons = state_.withFormButtons();
+    if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) return;
+    runButton(buttons[static_cast<std::size_t>(index)]);
 }
 
 void CustomListController::clickedButtonAtIndex(ui::ActionSheet&, int index) {
-    if (index >= 0 && static_cast<std::size_t>(index) < listButtons_.size())
-        runButton(listButtons_[static_cast<std::size_t>(index)]);
+    const Value& buttons = state_.listButtons();
+    if (index >= 0 && static_cast<std::size_t>(index) < buttons.size()) runButton(buttons[static_cast<std::size_t>(index)]);
 }
 
 void CustomListController::selectCancelAction() { popPastQueryScreen(*this); }

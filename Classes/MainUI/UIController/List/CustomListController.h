@@ -25,7 +25,7 @@ public:
     static constexpr int kFooterBarTag = -8888;
     static constexpr const char* kHelpPath = "/iphone/help/chapter04.html";
 
-    CustomListController() = default;
+    CustomListController() { state_.setCustomList(true); }
     static std::shared_ptr<CustomListController> create() { return std::make_shared<CustomListController>(); }
     std::string className() const override { return "CustomListController"; }
 
@@ -34,7 +34,7 @@ public:
     void setLayoutName(const std::string& name) override { state_.setLayoutName(name); }
     // What the opener knows of the layout (it decides the search item and the footer's columns);
     // the replies bring the rest.
-    void setListLayout(const base::Value& layout) override;
+    void setListLayout(const base::Value& layout) override { state_.setListLayout(layout); }
     void setQueryFilter(const base::Value& filter) override { state_.setQueryFilter(filter); }
     void setPage(int page) override { state_.setPage(page); }
     // Custom lists have no refresh after a save.
@@ -43,11 +43,11 @@ public:
     void getDataFromServer() override;
 
     const ListState& state() const { return state_; }
-    const base::Value& listLayout() const { return listLayout_; }
-    // {"rl": the records, "btn": the list buttons}.
-    const base::Value& listData() const { return listData_; }
-    const base::Value& listButtons() const { return listButtons_; }
-    const base::Value& withFormButtons() const { return withFormButtons_; }
+    const base::Value& listLayout() const { return state_.listLayout(); }
+    // What the grid is given: {"rl": the records, "btn": the reply's buttons}.
+    base::Value listData() const;
+    const base::Value& listButtons() const { return state_.listButtons(); }
+    const base::Value& withFormButtons() const { return state_.withFormButtons(); }
     const std::shared_ptr<CustomListCell>& customListCell() const { return customListCell_; }
     const std::shared_ptr<ui::Toolbar>& pageBarView() const { return pageBar_; }
 
@@ -83,13 +83,9 @@ private:
     std::shared_ptr<CustomListController> self();
     void runButton(const base::Value& button);
 
+    // The layout (the last reply), records, pages, filter and buttons.
     ListState state_;
     std::shared_ptr<ui::Toolbar> pageBar_;
-    base::Value listLayout_ = base::Value::object();
-    base::Value listData_;
     std::shared_ptr<CustomListCell> customListCell_;
-    base::Value listButtons_ = base::Value::array();
-    int buttonCol_ = 1;
-    base::Value withFormButtons_ = base::Value::array();
     base::Value otherParams_ = base::Value::object();
 };

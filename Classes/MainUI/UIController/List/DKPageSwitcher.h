@@ -24,6 +24,14 @@ public:
     virtual void setState(int state) = 0;
     // The page line shows "当前为第%d页".
     virtual void refreshPage(int page) = 0;
+
+    // A load has ended (or failed): a band that was pulled or loading rests again and answers
+    // true. A band made at the end of its way stays as it was made, whatever happened the other way.
+    bool settle() {
+        if (state() == kNoMore) return false;
+        setState(kNormal);
+        return true;
+    }
 };
 
 // The registered band, or the plain one; never null. The view is also a DKPageSwitcher.

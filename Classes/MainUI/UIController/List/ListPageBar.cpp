@@ -4,21 +4,12 @@
 
 std::shared_ptr<ui::TextField> ListPageBarDelegate::pageField() const {
     const auto bar = pageBar();
-    if (!bar || bar->items().size() <= DKUIToolkit::kPageFieldItemIndex) return nullptr;
-    const auto& custom = bar->items()[DKUIToolkit::kPageFieldItemIndex]->customView();
-    return custom ? std::dynamic_pointer_cast<ui::TextField>(custom->viewWithTag(DKUIToolkit::kPageFieldTag)) : nullptr;
+    return bar ? DKPageBarDelegate::pageFieldOf(*bar) : nullptr;
 }
 
-bool ListPageBarDelegate::fetchNextPage() {
-    if (!pagedState().goNext()) return false;
-    fetchCurrentPage();
-    return true;
-}
-
-bool ListPageBarDelegate::fetchPreviousPage() {
-    if (!pagedState().goPrevious()) return false;
-    fetchCurrentPage();
-    return true;
+void ListPageBarDelegate::gotoPage(ui::BarButtonItem&) {
+    const auto field = pageField();
+    fetchWhenDue(pagedState().gotoPage(field ? field->rawText() : std::string()));
 }
 
 void ListPageBarDelegate::requestListPage(const ListRequest& request,

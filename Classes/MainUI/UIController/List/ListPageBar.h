@@ -1,8 +1,9 @@
 #pragma once
-// ListPageBarDelegate: the page bar's side of a list screen whose pages are kept in a ListState.
-// The bar's operations are DKPageBarDelegate's own; the paging hooks they go through read and move
-// the state's page and clear its refresh flag, so a screen only says which state it pages, how it
-// asks for the current page (fetchCurrentPage), which bar it shows (pageBar) and how it searches.
+// ListPageBarDelegate: the paging side of a list screen whose pages are kept in a ListState. The
+// page bar's taps and the pulls of paging by dragging go the same way: the state's paging
+// operation moves the page (and clears the refresh flag), and when a page is due the screen asks
+// for it. A screen only says which state it pages, how it asks for the current page
+// (fetchCurrentPage), which bar it shows (pageBar) and how it searches.
 #include <memory>
 
 #include "Classes/Core/DKUIToolkit.h"
@@ -12,24 +13,35 @@
 class DKServer2ViewDelegate;
 
 class ListPageBarDelegate : public DKPageBarDelegate {
+public:
+    // ---- the page bar's items ----
+    void goPrevious(ui::BarButtonItem&) override { fetchPreviousPage(); }
+    void goNext(ui::BarButtonItem&) override { fetchNextPage(); }
+    void gotoPage(ui::BarButtonItem& sender) override;
+    void reload(ui::BarButtonItem&) override { fetchWhenDue(pagedState().reload()); }
+    void goFirst(ui::BarButtonItem&) override { fetchWhenDue(pagedState().goFirst()); }
+    void goLast(ui::BarButtonItem&) override { fetchWhenDue(pagedState().goLast()); }
+
 protected:
     // The state the bar pages.
     virtual ListState& pagedState() = 0;
-
-    int currentPage() const override { return stateOfPages().page(); }
-    void setCurrentPage(int page) override { pagedState().setPage(page); }
-    int totalPageCount() const override { return stateOfPages().totalPage(); }
-    void clearRefreshFlag() override { pagedState().setDataRefresh(false); }
+    // Asks the server for the state's current page.
+    virtual void fetchCurrentPage() = 0;
+    // The screen's page bar (the one made by DKUIToolkit::getPageBar_delegate); null when none.
+    virtual std::shared_ptr<ui::Toolbar> pageBar() const = 0;
 
     // The bar's page field; null without a page bar.
     std::shared_ptr<ui::TextField> pageField() const;
-    // Paging by dragging: one page on (back) and asks for it; false when there is no page that way.
-    bool fetchNextPage();
-    bool fetchPreviousPage();
+    // One page on (back) and asks for it; false when there is no page that way.
+    bool fetchNextPage() { return fetchWhenDue(pagedState().goNext()); }
+    bool fetchPreviousPage() { return fetchWhenDue(pagedState().goPrevious()); }
 
     // Asks the server for the page of `request` ("getListData"); the answer goes to `delegate`.
     static void requestListPage(const ListRequest& request, const std::weak_ptr<DKServer2ViewDelegate>& delegate);
 
 private:
-    const ListState& stateOfPages() const { return const_cast<ListPageBarDelegate*>(this)->pagedState(); }
+    bool fetchWhenDue(bool due) {
+        if (due) fetchCurrentPage();
+        return due;
+    }
 };

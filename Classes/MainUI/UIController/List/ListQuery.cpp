@@ -1,5 +1,7 @@
 #include "Classes/MainUI/UIController/List/ListQuery.h"
 
+#include <algorithm>
+
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKListScreen.h"
@@ -24,4 +26,17 @@ bool pushListQueryScreen(ui::ViewController& list, const base::Value& layout, co
     if (!query) return false;
     if (auto nav = list.navigationController()) nav->pushViewController(query, true);
     return true;
+}
+
+void popPastQueryScreen(ui::ViewController& screen) {
+    auto nav = screen.navigationController();
+    if (!nav) return;
+    const auto stack = nav->viewControllers();
+    const auto me = std::find_if(stack.begin(), stack.end(), [&](const auto& s) { return s.get() == &screen; });
+    const DKClass* query = DKUserDefaults::instance().class_("QueryController");
+    if (query && me != stack.end() && me - stack.begin() >= 2 && query->isClassOf(*(me - 1))) {
+        nav->popToViewController(*(me - 2), true);
+        return;
+    }
+    nav->popViewController(true);
 }

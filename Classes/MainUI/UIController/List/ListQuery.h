@@ -1,6 +1,7 @@
 #pragma once
 // The search of a list screen: the registered query screen, set up for the list it searches
-// (its layout and current filter, the list already open below it).
+// (its layout and current filter, the list already open below it); and the way back from a
+// screen that a query screen opened.
 #include <memory>
 
 #include "Platform/Base/Value.h"
@@ -13,3 +14,8 @@ std::shared_ptr<ui::ViewController> makeListQueryScreen(const base::Value& layou
 // Pushes the query screen for `layout` and `filter` over `list` (when `list` is in a navigation
 // stack); false, with nothing pushed, when no query screen can be made.
 bool pushListQueryScreen(ui::ViewController& list, const base::Value& layout, const base::Value& filter);
+
+// Back from a screen that a query screen may have opened (a grid list, a custom list, a report):
+// when the screen directly below `screen` is the registered query screen, back to the one below
+// that; else one screen back. (The card list goes back by popping only.)
+void popPastQueryScreen(ui::ViewController& screen);

@@ -31,7 +31,7 @@ std::shared_ptr<ListSortController> ListSortController::initWithStyle(int style)
 
 void ListSortController::arrangeRows() {
     const base::Value* firstVisible = nullptr;
-    if (const base::Value* items = base::arrayAt(listLayout_, "item")) {
+    if (const base::Value* items = base::arrayAt(state_.listLayout(), "item")) {
         for (const base::Value& item : *items) {
             if (base::boolAt(item, "v")) {
                 firstVisible = &item;

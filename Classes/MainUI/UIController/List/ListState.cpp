@@ -18,20 +18,31 @@ void ListState::setListLayout(const base::Value& layout) {
     const base::Value* csty = base::dictAt(listLayout_, "csty");
     const base::Value none = base::Value::object();
     const base::Value& style = csty ? *csty : none;
+    buttonCol_ = std::clamp(base::intAt(style, "button_col", 1), 1, 3);
+    if (customList_) return;
     mode_ = base::intAt(style, "scroll2page") != 0 ? Mode::Scroll : Mode::PageBar;
     firstColumnFixed_ = base::intAt(style, "firstcolumn") != 0;
-    buttonCol_ = std::clamp(base::intAt(style, "button_col", 1), 1, 3);
     msel_ = base::boolAt(listLayout_, "msel");
+}
+
+void ListState::setCustomList(bool on) {
+    customList_ = on;
+    if (!on) return;
+    mode_ = Mode::PageBar;
+    firstColumnFixed_ = false;
+    msel_ = false;
 }
 
 void ListState::setQueryFilter(const base::Value& filter) {
     queryFilter_ = filter.is_array() ? filter : base::Value::array();
+    again_ = false;
 }
 
 // ---- pages ----
 
 bool ListState::moveTo(int page) {
     dataRefresh_ = false;
+    again_ = false;
     if (page < 1 || page > totalPage_ || page == page_) return false;
     page_ = page;
     return true;
@@ -39,6 +50,7 @@ bool ListState::moveTo(int page) {
 
 bool ListState::goPrevious() {
     dataRefresh_ = false;
+    again_ = false;
     return page_ > 1 && moveTo(page_ - 1);
 }
 bool ListState::goNext() { return moveTo(page_ + 1); }
@@ -47,6 +59,7 @@ bool ListState::goLast() { return moveTo(totalPage_); }
 
 bool ListState::gotoPage(const std::string& typed) {
     dataRefresh_ = false;
+    again_ = false;
     // The integer the text starts with, as the page field is read everywhere.
     const int n = base::intValue(std::string_view(typed));
     if (n < 1 || n > totalPage_) return false;
@@ -56,6 +69,7 @@ bool ListState::gotoPage(const std::string& typed) {
 
 bool ListState::reload() {
     dataRefresh_ = false;
+    again_ = true;
     return true;
 }
 
@@ -67,12 +81,17 @@ ListRequest ListState::beginRequest() {
     selection_.clear();
     loading_ = true;
     requestedPage_ = page_;
-    requestReplaces_ = mode_ == Mode::PageBar || dragListLastAndMore_ || dataRefresh_ || page_ == 1;
+    requestReplaces_ = mode_ == Mode::PageBar || dragListLastAndMore() || dataRefresh_ || page_ == 1;
+    requestAgain_ = (again_ || dataRefresh_) && page_ == loadedPage_;
+    again_ = false;
     return ListRequest{dataObjectName_, layoutName_, queryFilter_, page_};
 }
 
-bool ListState::replyReplacesRows() const {
-    return loading_ ? requestReplaces_ : (mode_ == Mode::PageBar || dragListLastAndMore_ || dataRefresh_ || page_ == 1);
+bool ListState::replyReplacesRows() {
+    const bool replaces =
+        loading_ ? requestReplaces_ : (mode_ == Mode::PageBar || dragListLastAndMore() || dataRefresh_ || page_ == 1);
+    opensAtTop_ = replaces && !(loading_ && requestAgain_);
+    return replaces;
 }
 
 void ListState::applyReply(const base::Value& reply) {
@@ -108,9 +127,19 @@ void ListState::applyReplyRest(const base::Value& reply) {
 
     base::Value enabled = base::Value::array();
     if (const base::Value* btn = base::arrayAt(reply, "btn")) enabled = *btn;
-    const base::Value* configured = base::member(listLayout_, "btn");
-    base::Value buttons = DKUIToolkit::getButtons_cfgButtons(enabled, configured ? *configured : base::Value());
-    if (!buttons.is_array()) buttons = base::Value::array();
+    base::Value buttons;
+    if (customList_) {
+        // The reply is the layout (its records are the rows), and its buttons are complete.
+        listLayout_ = base::Value::object();
+        if (reply.is_object())
+            for (auto it = reply.begin(); it != reply.end(); ++it)
+                if (it.key() != "rl") listLayout_[it.key()] = it.value();
+        buttons = std::move(enabled);
+    } else {
+        const base::Value* configured = base::member(listLayout_, "btn");
+        buttons = DKUIToolkit::getButtons_cfgButtons(enabled, configured ? *configured : base::Value());
+        if (!buttons.is_array()) buttons = base::Value::array();
+    }
     withFormButtons_ = DKUIToolkit::getWithFormButtons(buttons);
     if (!withFormButtons_.is_array()) withFormButtons_ = base::Value::array();
     listButtons_ = std::move(buttons);

@@ -12,7 +12,11 @@
 // Rows: a reply replaces the rows in page-bar mode, with the drag setting (each pulled page
 // replaces), with the refresh flag set, and whenever the reply answers a request for page 1 (a
 // first load, a refresh, a new search); otherwise a scroll-mode reply appends its rows. Entries of
-// "rl" that are not dictionaries are left out.
+// "rl" that are not dictionaries are left out. Rows that replace others are shown from their top,
+// unless they are the page shown asked for again (reload, a refresh after a save).
+//
+// A custom list ("getCustomList") has a state of its own kind (setCustomList): each reply is the
+// list's layout as well as its page.
 //
 // Selection: row indexes in the order the user picked them (a record without "key" is still told
 // apart from its neighbours); selectedRecords() gives the records in that order.
@@ -51,10 +55,17 @@ public:
     // Anything but an array counts as no conditions.
     void setQueryFilter(const base::Value& filter);
     const base::Value& queryFilter() const { return queryFilter_; }
-    // The settings store's "dragListLastAndMore": in scroll mode each page replaces the rows and a
-    // pull past the top fetches the previous page.
+    // The settings store's "dragListLastAndMore": in scroll mode each page replaces the rows, and a
+    // pull past the top fetches the previous page (in either mode). A custom list pages with its
+    // page bar only, whatever the setting.
     void setDragListLastAndMore(bool on) { dragListLastAndMore_ = on; }
-    bool dragListLastAndMore() const { return dragListLastAndMore_; }
+    bool dragListLastAndMore() const { return dragListLastAndMore_ && !customList_; }
+    // A custom list: the layout set before the first reply gives only the with-form bar's columns
+    // (and the search item); every reply then becomes the layout, with its list buttons as they
+    // come (there are no configured buttons to match them with). It always pages with the page
+    // bar, never selects several rows and has no fixed column.
+    void setCustomList(bool on);
+    bool isCustomList() const { return customList_; }
 
     // ---- what the layout asks for ----
     Mode mode() const { return mode_; }
@@ -68,7 +79,10 @@ public:
 
     // ---- pages ----
     int page() const { return page_; }
-    void setPage(int page) { page_ = page; }
+    void setPage(int page) {
+        page_ = page;
+        again_ = false;
+    }
     // Page count of the last reply, at least 1.
     int totalPage() const { return totalPage_; }
     bool dataRefresh() const { return dataRefresh_; }
@@ -99,6 +113,10 @@ public:
     void failRequest();
     // The page of the rows last received; 0 before the first reply.
     int loadedPage() const { return loadedPage_; }
+    // The rows of the last reply replaced others and are not the page shown asked for again: the
+    // list shows them from their top. Appended rows, and the page shown again (reload, a refresh
+    // after a save), keep the place the user scrolled to.
+    bool opensAtTop() const { return opensAtTop_; }
 
     // ---- rows ----
     const base::Value& rows() const { return rows_; }
@@ -143,8 +161,9 @@ public:
 
 private:
     bool moveTo(int page);
-    // applyReply's steps: which rows go, and what the reply says besides its records.
-    bool replyReplacesRows() const;
+    // applyReply's steps: whether the reply's rows replace those held (and where they are shown
+    // from), and what the reply says besides its records.
+    bool replyReplacesRows();
     void applyReplyRest(const base::Value& reply);
 
     std::string dataObjectName_;
@@ -152,6 +171,7 @@ private:
     base::Value listLayout_ = base::Value::object();
     base::Value queryFilter_ = base::Value::array();
     bool dragListLastAndMore_ = false;
+    bool customList_ = false;
 
     Mode mode_ = Mode::PageBar;
     bool msel_ = false;
@@ -165,6 +185,10 @@ private:
     int requestedPage_ = 0;
     bool requestReplaces_ = false;
     int loadedPage_ = 0;
+    // The page is to be asked for again (reload), and the request under way does so.
+    bool again_ = false;
+    bool requestAgain_ = false;
+    bool opensAtTop_ = false;
 
     base::Value rows_ = base::Value::array();
     base::Value listButtons_ = base::Value::array();

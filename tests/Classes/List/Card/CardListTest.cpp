@@ -359,6 +359,91 @@ TEST_F(DragPagingTest, WithTheDragSettingEachPulledPageReplacesTheRows) {
     EXPECT_EQ(server_.requestsFor("getListData").size(), 3u);
 }
 
+// With the drag setting a pull past the top asks for the previous page in page-bar mode as well;
+// there are no bands there.
+TEST_F(DragPagingTest, WithTheDragSettingAPullPastTheTopPagesBackInPageBarModeToo) {
+    useConstants(Value{{"dragListLastAndMore", true}});
+    server_.on("getListData", pagedRecords(3, 20));
+    auto list = open(AListController::initWithStyle(0), layout());
+    pullPastTop(*list, 90);
+    robot().advance(0.5);
+    EXPECT_EQ(server_.requestsFor("getListData").size(), 1u) << "no page before the first";
+
+    robot().pressBarItem("下页");
+    waitFor([&] { return firstKey(*list) == "p2-0"; }, "page 2");
+    pullPastTop(*list, 90);
+    waitFor([&] { return firstKey(*list) == "p1-0"; }, "page 1 again");
+    EXPECT_EQ(server_.requestsFor("getListData").back().req["p"], "1");
+    EXPECT_EQ(list->listData().size(), 20u);
+    EXPECT_EQ(pageFieldOf(*list)->placeholder(), "1");
+    EXPECT_EQ(list->refreshHeaderView(), nullptr);
+    EXPECT_EQ(list->refreshHeaderView_Up(), nullptr);
+    robot().advance(0.5);
+    EXPECT_EQ(list->tableview()->contentInset(), (ui::EdgeInsets{0, 0, 36, 0})) << "the page bar's inset again";
+}
+
+// A band at the end of its way keeps saying so when a load the other way fails.
+TEST_F(DragPagingTest, AFailedLoadLeavesAnEndBandAsItWasMade) {
+    useConstants(Value{{"dragListLastAndMore", true}});
+    bool fail = false;
+    auto pages = pagedRecords(2, 20);
+    server_.on("getListData", [&](const Value& req, const FakeServer::RecordedRequest& r) {
+        if (fail) return FakeServer::Reply::withStatus(500, "down");
+        return pages(req, r);
+    });
+    auto list = open(AListController::initWithStyle(0), layout(1));
+    fail = true;
+    pullPastEnd(*list, 90);
+    waitFor([&] { return newestAlert() != nullptr; }, "the error box");
+    robot().answerAlert("确定");
+    ASSERT_NE(list->refreshHeaderView_Up(), nullptr);
+    EXPECT_EQ(list->refreshHeaderView_Up()->state(), VornRefreshTableHeaderView::kEnd);
+    EXPECT_EQ(list->refreshHeaderView_Up()->statusLabel()->text(), "已经是第一页");
+    EXPECT_EQ(list->refreshHeaderView_Up()->lastUpdatedLabel()->text(), "当前为第1页,共2页");
+    EXPECT_EQ(list->refreshHeaderView()->state(), VornRefreshTableHeaderView::kPull);
+
+    // On the last page the band under the cards is the one at its end.
+    fail = false;
+    pullPastEnd(*list, 90);
+    waitFor([&] { return firstKey(*list) == "p2-0"; }, "page 2");
+    fail = true;
+    pullPastTop(*list, 90);
+    waitFor([&] { return newestAlert() != nullptr; }, "the second error box");
+    robot().answerAlert("确定");
+    EXPECT_EQ(list->page(), 2);
+    EXPECT_EQ(list->refreshHeaderView()->state(), VornRefreshTableHeaderView::kEnd);
+    EXPECT_EQ(list->refreshHeaderView()->statusLabel()->text(), "已经是最后一页");
+    EXPECT_EQ(list->refreshHeaderView()->lastUpdatedLabel()->text(), "当前为第2页,共2页");
+    EXPECT_EQ(list->refreshHeaderView_Up()->state(), VornRefreshTableHeaderView::kPull);
+}
+
+// A page that replaces the cards shows from its top; the page shown asked for again, and cards
+// appended by pulling, stay where the user left them.
+TEST_F(DragPagingTest, ANewPageOpensAtItsTopAndTheSamePageWhereItWas) {
+    server_.on("getListData", pagedRecords(3, 20));
+    auto list = open(AListController::initWithStyle(0), layout());
+    auto table = list->tableview();
+    const double top = -table->contentInset().top;
+    table->setContentOffset(table->maximumContentOffset());
+    const double bottom = table->contentOffset().y;
+    ASSERT_GT(bottom, 0);
+
+    robot().pressBarItem("下页");
+    waitFor([&] { return firstKey(*list) == "p2-0"; }, "page 2");
+    EXPECT_EQ(table->contentOffset().y, top);
+
+    table->setContentOffset(ui::Point{0, 300});
+    list->setDataRefresh(true);  // a save on a card of the page
+    list->getDataFromServer();
+    waitFor([&] { return server_.requestsFor("getListData").size() == 3u && !list->state().isLoading(); },
+            "page 2 again");
+    EXPECT_EQ(table->contentOffset().y, 300);
+
+    robot().pressBarItem("上页");
+    waitFor([&] { return firstKey(*list) == "p1-0"; }, "page 1");
+    EXPECT_EQ(table->contentOffset().y, top);
+}
+
 // ---- buttons ----
 
 TEST_F(CardListTest, RowAndListButtonsRunThroughTheDispatcherWithTheirParameters) {

@@ -2,12 +2,15 @@
 // ("getCustomList", opened by the dispatcher).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CardFixture.h"
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/List/CustomAListController.h"
 #include "Classes/MainUI/UIController/List/CustomListController.h"
 #include "Classes/MainUI/UIController/List/Grid/CustomListCell.h"
+#include "Classes/MainUI/UIController/List/Grid/ListController.h"
 #include "Classes/MainUI/UIController/List/ListSortController.h"
 #include "Platform/UI/Label.h"
 
@@ -152,6 +155,38 @@ TEST_F(CardListTest, TheCustomCardListTakesLayoutRowsAndButtonsFromOneReply) {
               json(R"({"bid":"add","bty":"list_form","dto":"","r":[],"sid":"S2"})"));
 }
 
+// The sorted and the custom card list: "下页" from the foot of a long page shows the next page
+// from its top.
+TEST_F(CardListTest, TheSortedAndTheCustomCardListOpenTheNextPageAtItsTop) {
+    auto page = [](const Value& req) {
+        const std::string p = std::to_string(base::intAt(req, "p"));
+        Value rows = Value::array();
+        for (int i = 10; i < 30; ++i) rows.push_back(record("p" + p + "-" + std::to_string(i), "n" + p + "-" + std::to_string(i)));
+        return Value{{"lbl", "拜访"}, {"item", layout()["item"]}, {"tp", 2}, {"rl", rows}};
+    };
+    server_.on("getListData", [page](const Value& req, const FakeServer::RecordedRequest&) {
+        return FakeServer::Reply::success(page(req));
+    });
+    server_.on("getCustomList", [page](const Value& req, const FakeServer::RecordedRequest&) {
+        return FakeServer::Reply::success(page(req));
+    });
+    const std::vector<std::shared_ptr<AListController>> screens = {ListSortController::initWithStyle(0),
+                                                                   CustomAListController::initWithStyle(0)};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen->className());
+        auto list = open(screen, sortedLayout());
+        auto table = list->tableview();
+        const double top = -table->contentInset().top;
+        table->setContentOffset(table->maximumContentOffset());
+        ASSERT_GT(table->contentOffset().y, top);
+        robot().pressBarItem("下页");
+        waitFor([&] { return base::textAt(list->listData()[0], "key") == "p2-10"; }, "page 2");
+        EXPECT_EQ(table->contentOffset().y, top);
+        nav_->popToRootViewController(false);
+        robot().advance(1);
+    }
+}
+
 TEST_F(CardListTest, AnEmptyCustomListShowsAnEmptyTableWithoutTheNoDataLabel) {
     server_.reply("getCustomList", FakeServer::Reply::success(json(R"({"lbl":"空","tp":0})")));
     auto list = CustomAListController::initWithStyle(0);
@@ -205,31 +240,54 @@ public:
     std::string className() const override { return "QueryController"; }
 };
 
-TEST_F(CardListTest, BackFromACustomListPassesOverAQueryScreenBelowIt) {
-    DKClassRegistry::shared().registerClass("QueryController", std::type_index(typeid(QueryStandIn)));
-    auto first = nav_->viewControllers().front();
-    auto query = std::make_shared<QueryStandIn>();
-    auto custom = CustomAListController::initWithStyle(0);
-    nav_->setViewControllers({first, query, custom}, false);
-    robot().advance(1);
-    custom->selectCancelAction();
-    robot().advance(1);
-    EXPECT_EQ(top(), first);
+// A list screen made afresh, and its back action.
+struct Opened {
+    ui::ViewControllerPtr screen;
+    std::function<void()> back;
+};
+template <class Screen>
+std::function<Opened()> opener(std::function<std::shared_ptr<Screen>()> make) {
+    return [make] {
+        auto screen = make();
+        return Opened{screen, [screen] { screen->selectCancelAction(); }};
+    };
+}
 
-    // Without a query screen below it goes one screen back, as the card list always does.
-    auto other = DKViewController::create();
-    auto card = AListController::initWithStyle(0);
-    auto custom2 = CustomAListController::initWithStyle(0);
-    nav_->setViewControllers({first, other, custom2}, false);
-    robot().advance(1);
-    custom2->selectCancelAction();
-    robot().advance(1);
-    EXPECT_EQ(top(), other);
-    nav_->setViewControllers({first, query, card}, false);
-    robot().advance(1);
-    card->selectCancelAction();
-    robot().advance(1);
-    EXPECT_EQ(top(), query);
+// One way back past a query screen: a grid list and the custom lists opened by a query screen
+// return past it; the card list goes back by popping only.
+TEST_F(CardListTest, BackPastAQueryScreenIsOneRuleAndTheCardListOnlyPops) {
+    DKClassRegistry::shared().registerClass("QueryController", std::type_index(typeid(QueryStandIn)));
+    struct Case {
+        const char* name;
+        std::function<Opened()> open;
+        bool passesQuery;
+    };
+    const std::vector<Case> cases = {
+        {"grid list", opener<ListController>([] { return ListController::create(); }), true},
+        {"custom card list", opener<CustomAListController>([] { return CustomAListController::initWithStyle(0); }), true},
+        {"custom grid list", opener<CustomListController>([] { return CustomListController::create(); }), true},
+        {"card list", opener<AListController>([] { return AListController::initWithStyle(0); }), false},
+    };
+    auto first = nav_->viewControllers().front();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto query = std::make_shared<QueryStandIn>();
+        Opened opened = c.open();
+        nav_->setViewControllers({first, query, opened.screen}, false);
+        robot().advance(1);
+        opened.back();
+        robot().advance(1);
+        EXPECT_EQ(top(), c.passesQuery ? ui::ViewControllerPtr(first) : ui::ViewControllerPtr(query));
+
+        // Without a query screen below: one screen back.
+        auto other = DKViewController::create();
+        opened = c.open();
+        nav_->setViewControllers({first, other, opened.screen}, false);
+        robot().advance(1);
+        opened.back();
+        robot().advance(1);
+        EXPECT_EQ(top(), other);
+    }
     DKClassRegistry::shared().unregisterClass("QueryController");
 }
 

@@ -41,11 +41,6 @@ std::shared_ptr<AListController> AListController::initWithStyle(int style) {
     return screen;
 }
 
-void AListController::setListLayout(const Value& layout) {
-    listLayout_ = layout.is_object() ? layout : Value::object();
-    state_.setListLayout(listLayout_);
-}
-
 std::shared_ptr<AListController> AListController::self() {
     return std::static_pointer_cast<AListController>(shared_from_this());
 }
@@ -55,7 +50,7 @@ std::shared_ptr<AListController> AListController::self() {
 void AListController::viewDidLoad() {
     DKTableViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::whiteColor());
-    setTitle(base::textAt(listLayout_, "lbl"));
+    setTitle(base::textAt(state_.listLayout(), "lbl"));
     state_.setDragListLastAndMore(DKUserDefaults::instance().dragListLastAndMore());
     tableview()->setBackgroundColor(ui::Color::clear());
     tableview()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -69,15 +64,12 @@ void AListController::viewDidLoad() {
         if (auto s = weak.lock()) s->selectCancelAction();
     });
 
-    isJump2Page_ = state_.isJump2Page();
-    if (isJump2Page_) {
-        pageBar_ = addPageBar(DKUIToolkit::hasQueryField(listLayout_), std::shared_ptr<DKPageBarDelegate>(self(), this));
+    if (state_.isJump2Page()) {
+        pageBar_ = addPageBar(DKUIToolkit::hasQueryField(state_.listLayout()),
+                              std::shared_ptr<DKPageBarDelegate>(self(), this));
         tableview()->setFrame(ui::Rect{0, 0, width(), height() - pageBar_->frame().height()});
         pageBar_->setHidden(true);
     }
-
-    // A "button_col" below 1 would leave the footer buttons nowhere: they count as one column.
-    buttonCol_ = state_.buttonCol();
 
     setAddHelpButton(true);
     setHelpUrl(std::string(kHelpPath));
@@ -94,7 +86,7 @@ void AListController::viewDidLoad() {
 
 void AListController::viewWillAppear(bool animated) {
     DKTableViewController::viewWillAppear(animated);
-    if (isJump2Page_ && pageBar_) {
+    if (pageBar_) {
         const double h = static_cast<long long>(pageBar_->frame().height());
         pageBar_->setFrame(ui::Rect{0, height() - h, width(), h});
     }
@@ -128,7 +120,8 @@ void AListController::keyboardDidHidden(const base::Notification& notification) 
 
 void AListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
     DKTableViewController::didRotateFromInterfaceOrientation(from);
-    if (DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_) != 0) buildFooterBar();
+    if (DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(state_.withFormButtons(), state_.buttonCol()) != 0)
+        buildFooterBar();
 }
 
 // ======================================================================== requests and replies
@@ -164,8 +157,6 @@ bool AListController::showReply() {
     if (pageBar_) pageBar_->setHidden(false);
     showPageBarTexts();
 
-    listButtons_ = state_.listButtons();
-    withFormButtons_ = state_.withFormButtons();
     buildFooterBar();
     askForTitleBarButtons();
 
@@ -231,10 +222,10 @@ std::shared_ptr<ui::View> AListController::footerBar(const Value& buttons, int c
 }
 
 void AListController::buildFooterBar() {
-    const int height = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_);
+    const int height = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(state_.withFormButtons(), state_.buttonCol());
     if (height == 0) return;
     std::weak_ptr<AListController> weak = self();
-    tableview()->setTableFooterView(footerBar(withFormButtons_, buttonCol_, ui::Rect{0, 0, width(), static_cast<double>(height)},
+    tableview()->setTableFooterView(footerBar(state_.withFormButtons(), state_.buttonCol(), ui::Rect{0, 0, width(), static_cast<double>(height)},
                                               [weak](int index) {
                                                   if (auto s = weak.lock()) s->withFormButtonsAction(index);
                                               }));
@@ -245,28 +236,31 @@ void AListController::askForTitleBarButtons() {
     rightBarButton_withStyle_selector(kActionTitle, 2, [weak] {
         if (auto s = weak.lock()) s->selectAction();
     });
-    if (listButtons_.size() == 1) setRightBarButtonItemTitle(base::textAt(listButtons_[0], "lbl"));
-    else if (listButtons_.size() >= 2) setRightBarButtonItemTitle(kActionTitle);
+    const Value& listButtons = state_.listButtons();
+    if (listButtons.size() == 1) setRightBarButtonItemTitle(base::textAt(listButtons[0], "lbl"));
+    else if (listButtons.size() >= 2) setRightBarButtonItemTitle(kActionTitle);
     else setRightBarButtonItem(nullptr);
 }
 
 // ======================================================================== paging
 
 void AListController::search(ui::BarButtonItem&) {
-    if (!pushListQueryScreen(*this, listLayout_, state_.queryFilter()))
+    if (!pushListQueryScreen(*this, state_.listLayout(), state_.queryFilter()))
         DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
 }
 
 void AListController::reloadData() {
     tableview()->reloadData();
+    // Cards of another page start at their top; the page shown again stays where it was.
+    if (state_.opensAtTop()) tableview()->setContentOffset(ui::Point{0, 0 - restingInset().top});
     if (refreshHeaderView_Up_) refreshHeaderView_Up_->removeFromSuperview();
     refreshHeaderView_Up_.reset();
     const int page = state_.page(), totalPage = state_.totalPage();
-    const bool paged = !isJump2Page_ && totalPage >= 2;
+    const bool paged = !state_.isJump2Page() && totalPage >= 2;
     const auto& table = tableview();
     placeNextPageBand(*table, paged, page, totalPage);
     // With the drag setting a band above the cards pages back.
-    if (paged && DKUserDefaults::instance().dragListLastAndMore()) {
+    if (paged && state_.dragListLastAndMore()) {
         refreshHeaderView_Up_ = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(
             ui::Rect{0, -VornRefreshTableHeaderView::kHeight, table->bounds().width(), VornRefreshTableHeaderView::kHeight},
             page, totalPage, false);
@@ -285,13 +279,8 @@ void AListController::refreshFinished() {
     auto table = tableview();
     if (table) ui::animate(0.3, [table, inset = restingInset()] { table->setContentInset(inset); });
     restNextPageBand(state_.page());
-    if (DKUserDefaults::instance().dragListLastAndMore()) {
-        reloadingUp_ = false;
-        if (refreshHeaderView_Up_) {
-            refreshHeaderView_Up_->setState(VornRefreshTableHeaderView::kPull);
-            refreshHeaderView_Up_->refreshPage(state_.page());
-        }
-    }
+    reloadingUp_ = false;
+    if (refreshHeaderView_Up_ && refreshHeaderView_Up_->settle()) refreshHeaderView_Up_->refreshPage(state_.page());
 }
 
 void AListController::scrollViewDidScroll(ui::ScrollView& scrollView) {
@@ -299,7 +288,7 @@ void AListController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     using Band = VornRefreshTableHeaderView;
     const double y = scrollView.contentOffset().y;
     trackNextPageBand(scrollView);
-    if (refreshHeaderView_Up_ && !reloadingUp_ && DKUserDefaults::instance().dragListLastAndMore()) {
+    if (refreshHeaderView_Up_ && !reloadingUp_ && state_.dragListLastAndMore()) {
         const int state = refreshHeaderView_Up_->state();
         if (state == Band::kRelease && y > -Band::kTrigger && y < 0) refreshHeaderView_Up_->setState(Band::kPull);
         else if (state == Band::kPull && y < -Band::kTrigger) refreshHeaderView_Up_->setState(Band::kRelease);
@@ -314,8 +303,8 @@ void AListController::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& sc
     if (pullForNextPage(scrollView, [this] { return fetchNextPage(); })) {
         ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{0, 0, Band::kLoadingInset, 0}); });
     }
-    if (DKUserDefaults::instance().dragListLastAndMore() && y <= -Band::kTrigger && !reloadingUp_ &&
-        refreshHeaderView_Up_ && fetchPreviousPage()) {
+    // With the drag setting a pull past the top pages back, in page-bar mode too (without a band).
+    if (state_.dragListLastAndMore() && y <= -Band::kTrigger && !reloadingUp_ && fetchPreviousPage()) {
         reloadingUp_ = true;
         if (refreshHeaderView_Up_) refreshHeaderView_Up_->setState(Band::kLoading);
         ui::animate(0.2, [table] { table->setContentInset(ui::EdgeInsets{Band::kLoadingInset, 0, 0, 0}); });
@@ -353,24 +342,26 @@ void AListController::showSheet(const Value& buttons, const std::string& title, 
 }
 
 void AListController::selectAction() {
-    if (listButtons_.size() == 1) {
-        runButton(listButtons_[0], -1);
+    const Value& listButtons = state_.listButtons();
+    if (listButtons.size() == 1) {
+        runButton(listButtons[0], -1);
         return;
     }
     actionSheetFlag_ = -1;
-    showSheet(listButtons_, kListSheetTitle, true);
+    showSheet(listButtons, kListSheetTitle, true);
 }
 
 void AListController::withFormButtonsAction(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= withFormButtons_.size()) return;
-    runButton(withFormButtons_[static_cast<std::size_t>(index)], -1);
+    const Value& buttons = state_.withFormButtons();
+    if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) return;
+    runButton(buttons[static_cast<std::size_t>(index)], -1);
 }
 
 void AListController::clickedButtonAtIndex(ui::ActionSheet&, int index) {
     if (index < 0) return;
     const auto i = static_cast<std::size_t>(index);
     if (actionSheetFlag_ == -1) {
-        if (i < listButtons_.size()) runButton(listButtons_[i], -1);
+        if (i < state_.listButtons().size()) runButton(state_.listButtons()[i], -1);
         return;
     }
     // The rows or their buttons may have changed while the sheet was open.
@@ -388,8 +379,8 @@ Value AListController::rowButtonsOf(int row) {
     Value& record = state_.rows()[static_cast<std::size_t>(row)];
     Value* enabled = base::member(record, "btn");
     Value none;
-    Value buttons = DKUIToolkit::getButtons_cfgButtons(enabled ? *enabled : none,
-                                                       base::member(listLayout_, "dbtn") ? listLayout_["dbtn"] : Value());
+    const Value* configured = base::member(state_.listLayout(), "dbtn");
+    Value buttons = DKUIToolkit::getButtons_cfgButtons(enabled ? *enabled : none, configured ? *configured : Value());
     return buttons.is_array() ? buttons : Value::array();
 }
 

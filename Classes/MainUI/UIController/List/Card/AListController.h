@@ -6,8 +6,9 @@
 // every reply replaces the rows; otherwise the user pulls past the end of the table (and, with the
 // drag setting "dragListLastAndMore", past its top) and the bands of VornRefreshTableHeaderView
 // show how far. Further pages are appended unless the drag setting makes each page replace the
-// rows; a reply to a page-1 request always replaces them. A failed request puts the page back to
-// the one shown and ends a drag load, so the user can try again.
+// rows; a reply to a page-1 request always replaces them. With the drag setting a pull past the
+// top pages back in page-bar mode too, without a band. A failed request puts the page back to the
+// one shown and ends a drag load, so the user can try again.
 //
 // The card layout of every row is worked out once per reply for the whole page (DKCardPage);
 // heights come from it and a row's cell is made only when the table shows it.
@@ -56,7 +57,7 @@ public:
     // ---- set-up (DKListScreen) ----
     void setDataObjectName(const std::string& name) override { state_.setDataObjectName(name); }
     void setLayoutName(const std::string& name) override { state_.setLayoutName(name); }
-    void setListLayout(const base::Value& layout) override;
+    void setListLayout(const base::Value& layout) override { state_.setListLayout(layout); }
     void setQueryFilter(const base::Value& filter) override { state_.setQueryFilter(filter); }
     void setPage(int page) override { state_.setPage(page); }
     void setDataRefresh(bool refresh) override { state_.setDataRefresh(refresh); }
@@ -65,16 +66,16 @@ public:
     const ListState& state() const { return state_; }
     const std::string& dataObjectName() const { return state_.dataObjectName(); }
     const std::string& layoutName() const { return state_.layoutName(); }
-    const base::Value& listLayout() const { return listLayout_; }
+    const base::Value& listLayout() const { return state_.listLayout(); }
     const base::Value& queryFilter() const { return state_.queryFilter(); }
     int page() const { return state_.page(); }
     int totalPage() const { return state_.totalPage(); }
     bool dataRefresh() const { return state_.dataRefresh(); }
     const base::Value& listData() const { return state_.rows(); }
-    const base::Value& listButtons() const { return listButtons_; }
-    const base::Value& withFormButtons() const { return withFormButtons_; }
-    int buttonCol() const { return buttonCol_; }
-    bool isJump2Page() const { return isJump2Page_; }
+    const base::Value& listButtons() const { return state_.listButtons(); }
+    const base::Value& withFormButtons() const { return state_.withFormButtons(); }
+    int buttonCol() const { return state_.buttonCol(); }
+    bool isJump2Page() const { return state_.isJump2Page(); }
     const std::shared_ptr<ui::Toolbar>& pageBarView() const { return pageBar_; }
     const std::shared_ptr<VornRefreshTableHeaderView>& refreshHeaderView_Up() const { return refreshHeaderView_Up_; }
     const std::shared_ptr<ui::Button>& backImageButton() const { return backImageButton_; }
@@ -87,9 +88,11 @@ public:
 
     // ---- paging ----
     void search(ui::BarButtonItem& sender) override;
-    // Reloads the table and puts the page bands at its ends (scroll mode, two pages or more).
+    // Reloads the table, from its top when the reply's cards replaced those of another page, and
+    // puts the page bands at its ends (scroll mode, two pages or more).
     virtual void reloadData();
-    // Ends a drag load: insets back to rest, bands at rest showing the page.
+    // Ends a drag load: insets back to rest, bands at rest showing the page (a band at the end of
+    // its way stays as made).
     void refreshFinished();
 
     // ---- buttons ----
@@ -131,7 +134,7 @@ protected:
     // ListPageBarDelegate
     ListState& pagedState() override { return state_; }
     // DKCardTable
-    const base::Value& cardLayout() const override { return listLayout_; }
+    const base::Value& cardLayout() const override { return state_.listLayout(); }
     const base::Value& cardRecords() const override { return state_.rows(); }
     double cardScreenWidth() const override { return width(); }
     void fetchCurrentPage() override { getDataFromServer(); }
@@ -150,7 +153,7 @@ protected:
 
     // Reply steps shared with the custom card list.
     void showPageBarTexts();
-    // The footer bar of `withFormButtons_` when it has a height, as the table's footer view.
+    // The footer bar of the with-form buttons when it has a height, as the table's footer view.
     void buildFooterBar();
     void askForTitleBarButtons();
     // Runs `button` for the list (row < 0) or for record `row`, after the authority check; false
@@ -164,17 +167,12 @@ protected:
     virtual ui::EdgeInsets restingInset() const;
     std::shared_ptr<AListController> self();
 
-    // The records, pages, mode and filter.
+    // The layout, records, pages, mode, filter and the buttons of the last reply.
     ListState state_;
     std::shared_ptr<ui::Toolbar> pageBar_;
-    base::Value listLayout_ = base::Value::object();
-    base::Value listButtons_ = base::Value::array();
     base::Value listDescButtons_ = base::Value::array();
-    bool isJump2Page_ = true;
     std::shared_ptr<VornRefreshTableHeaderView> refreshHeaderView_Up_;
     bool reloadingUp_ = false;
-    int buttonCol_ = 1;
-    base::Value withFormButtons_ = base::Value::array();
     int actionSheetFlag_ = -1;
 
     // Shows what the list state took from a reply.

@@ -116,8 +116,5 @@ bool DKCardTable::pullForNextPage(const ui::ScrollView& table, const std::functi
 
 void DKCardTable::restNextPageBand(int page) {
     reloading_ = false;
-    if (refreshHeaderView_) {
-        refreshHeaderView_->setState(VornRefreshTableHeaderView::kPull);
-        refreshHeaderView_->refreshPage(page);
-    }
+    if (refreshHeaderView_ && refreshHeaderView_->settle()) refreshHeaderView_->refreshPage(page);
 }

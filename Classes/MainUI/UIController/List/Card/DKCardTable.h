@@ -70,7 +70,7 @@ protected:
     // After a drag: a pull far enough past the end asks for the next page (`fetchNext`); when it
     // did, the band shows the load and the answer is true.
     bool pullForNextPage(const ui::ScrollView& table, const std::function<bool()>& fetchNext);
-    // A page load ended: the band at rest, showing `page`.
+    // A page load ended: the band at rest, showing `page`; a band on the last page stays as made.
     void restNextPageBand(int page);
 
     std::shared_ptr<VornRefreshTableHeaderView> refreshHeaderView_;

@@ -418,7 +418,8 @@ void DataGridBase::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrol
         refreshHeaderViewUp_->setBackgroundColor(ui::Color::clear());
         pane.addSubview(refreshHeaderViewUp_);
     }
-    if (!reloadingUp_ && refreshHeaderViewUp_ && y <= -kPullDistance) {
+    // Asked without a band as well (a grid paged by the page bar has none): the owner knows its page.
+    if (!reloadingUp_ && y <= -kPullDistance) {
         DKGridPagingDelegate* paging = pagingOwner();
         if (paging && paging->getPreviousData()) {
             reloadingUp_ = true;
@@ -459,9 +460,9 @@ void DataGridBase::refreshFinished() {
     if (pane) {
         ui::animate(0.3, [&pane] { pane->setContentInset(ui::EdgeInsets{}); });
     }
-    if (auto* s = pageSwitcherOf(refreshHeaderView_)) s->setState(DKPageSwitcher::kNormal);
+    if (auto* s = pageSwitcherOf(refreshHeaderView_)) s->settle();
     if (DKUserDefaults::instance().dragListLastAndMore()) {
         reloadingUp_ = false;
-        if (auto* s = pageSwitcherOf(refreshHeaderViewUp_)) s->setState(DKPageSwitcher::kNormal);
+        if (auto* s = pageSwitcherOf(refreshHeaderViewUp_)) s->settle();
     }
 }

@@ -3,10 +3,11 @@
 // (LookupCell) share: the panes built from a GridGeometry, the header, the rows realised only while
 // they are near the visible part of the vertical pane, the header that travels with a sideways
 // drag, the row tap with its flash, running a row's buttons (at once, or from the sheet
-// "请选择明细操作"), and paging by dragging for a grid given a page count of 2 or more: a pull 65
-// points past the end (or, with the drag setting "dragListLastAndMore", past the top) asks the
-// owner (DKGridPagingDelegate) for the next (previous) page, and a band under (above) the rows
-// shows how far.
+// "请选择明细操作"), and paging by dragging: for a grid given a page count of 2 or more a pull 65
+// points past the end asks the owner (DKGridPagingDelegate) for the next page, and a band under
+// the rows shows how far; with the drag setting "dragListLastAndMore" a pull past the top asks for
+// the previous page (also of an owner that pages with its page bar, which gives the grid no page
+// count), with a band above the rows when the grid has a page count.
 //
 // The panes: vTopLeft and vTopRight hold the header; vLeft scrolls vertically and holds the fixed
 // column's cells (vLeftContent) and vRight, which scrolls sideways over the other cells
@@ -124,7 +125,8 @@ public:
     bool isReloadingUp() const { return reloadingUp_; }
     const std::shared_ptr<ui::View>& refreshHeaderView() const { return refreshHeaderView_; }
     const std::shared_ptr<ui::View>& refreshHeaderViewUp() const { return refreshHeaderViewUp_; }
-    // Ends a page load: flags off, insets back, switchers to normal.
+    // Ends a page load: flags off, insets back, switchers to normal (one at the end of its way
+    // stays as made).
     void refreshFinished();
 
     // ---- scrolling ----

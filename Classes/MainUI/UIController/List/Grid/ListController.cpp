@@ -114,13 +114,7 @@ void ListController::loadData() {
 // ---- requests ----
 
 void ListController::getDataFromServer() {
-    if (pageBar_) {
-        const auto& items = pageBar_->items();
-        if (items.size() > DKUIToolkit::kPageFieldItemIndex) {
-            if (const auto& custom = items[DKUIToolkit::kPageFieldItemIndex]->customView())
-                if (auto field = custom->viewWithTag(DKUIToolkit::kPageFieldTag)) field->resignFirstResponder();
-        }
-    }
+    if (auto field = pageField()) field->resignFirstResponder();
     ListRequest req = state_->beginRequest();
     if (listCell_) listCell_->setListState(state_);  // the ticks follow the emptied selection
     requestListPage(req, std::static_pointer_cast<DKServer2ViewDelegate>(self()));
@@ -210,21 +204,7 @@ void ListController::withFormButtonsAction(int index) {
     runListButton(button);
 }
 
-void ListController::selectCancelAction() {
-    auto nav = navigationController();
-    if (!nav) return;
-    const auto stack = nav->viewControllers();
-    auto me = std::find(stack.begin(), stack.end(), shared_from_this());
-    if (me != stack.end() && me - stack.begin() >= 2) {
-        const auto& below = *(me - 1);
-        const DKClass* query = DKUserDefaults::instance().class_("QueryController");
-        if (query && query->isClassOf(below)) {
-            nav->popToViewController(*(me - 2), true);
-            return;
-        }
-    }
-    nav->popViewController(true);
-}
+void ListController::selectCancelAction() { popPastQueryScreen(*this); }
 
 // The footer bar of with-form buttons: 34-point buttons in `buttonCol` columns, 44 points a row,
 // a button's "colspan" taking several columns; a single button centred.

@@ -157,6 +157,8 @@ void AListLookupController::search(ui::BarButtonItem&) {
 
 void AListLookupController::reloadData() {
     tableview()->reloadData();
+    // Cards of another page start at their top, below the title bar.
+    if (state_.opensAtTop()) tableview()->setContentOffset(ui::Point{0, 0 - restingInset().top});
     placeNextPageBand(*tableview(), !isJump2Page_ && state_.totalPage() >= 2, state_.page(), state_.totalPage());
 }
 

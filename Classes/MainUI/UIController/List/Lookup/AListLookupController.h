@@ -110,7 +110,8 @@ protected:
 
     // Shared reply steps.
     void showPageBarTexts();
-    // Reloads the table and puts the next-page switcher at its end (scroll mode, two pages or more).
+    // Reloads the table, from its top when the reply's cards replaced those of another page, and
+    // puts the next-page switcher at its end (scroll mode, two pages or more).
     void reloadData();
     // The table's content inset when no drag load runs (below the title bar).
     ui::EdgeInsets restingInset() const;

@@ -52,6 +52,7 @@ void LookupController::viewDidLoad() {
     rightBarButton_withStyle_selector(kCommitTitle, 2, [weak] {
         if (auto s = weak.lock()) s->selectAction();
     });
+    state_->setDragListLastAndMore(DKUserDefaults::instance().dragListLastAndMore());
     if (state_->isJump2Page()) {
         pageBar_ = addPageBar(DKUIToolkit::hasQueryField(listLayout_), std::static_pointer_cast<DKPageBarDelegate>(self()));
         pageBar_->setHidden(true);

@@ -2,7 +2,8 @@
 // LookupController: the grid lookup. It pages through the records of a list layout ("getListData"
 // for the field's relation object) in the lookup grid (LookupCell), with the page bar at its foot
 // or, in scroll mode ("csty"."scroll2page"), by pulling the grid past its end, and lets the user
-// tick one record, or several when the field's type is "U". "确定" on the title bar commits.
+// tick one record, or several when the field's type is "U". "确定" on the title bar commits. With
+// the drag setting "dragListLastAndMore" each pulled page replaces the rows, as on the list screens.
 //
 // The choice starts from the field's current value and follows the user across pages, searches
 // and rebuilt grids; so does the record last ticked in single select, which the commit back-fills
