@@ -131,11 +131,9 @@ void CustomListController::loadData() {
 
     if (footer != 0) {
         if (auto old = clientView()->viewWithTag(kFooterBarTag); old && old != clientView()) old->removeFromSuperview();
-        std::weak_ptr<CustomListController> weak = self();
-        clientView()->addSubview(AListController::footerBar(
-            withFormButtons_, buttonCol_, ui::Rect{0, H - pageBarHeight - footer, W, footer}, [weak](int index) {
-                if (auto s = weak.lock()) s->withFormButtonsAction(index);
-            }));
+        clientView()->addSubview(WithFormButtonsBar::makeFilled(ui::Rect{0, H - pageBarHeight - footer, W, footer},
+                                                                withFormButtons_, buttonCol_,
+                                                                std::static_pointer_cast<DKWithFormButtonsDelegate>(self())));
     }
     grid->setDataObjectName(state_.dataObjectName());
     grid->setLayoutName(state_.layoutName());
@@ -176,7 +174,8 @@ void CustomListController::selectAction() {
     sheet->showInView(nav ? nav->view() : view());
 }
 
-void CustomListController::withFormButtonsAction(int index) {
+void CustomListController::withFormButtonsAction(ui::Button& sender) {
+    const int index = sender.tag();
     if (index < 0 || static_cast<std::size_t>(index) >= withFormButtons_.size()) return;
     runButton(withFormButtons_[static_cast<std::size_t>(index)]);
 }

@@ -192,52 +192,12 @@ void AListController::showPageBarTexts() {
     if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, state_.page(), state_.totalPage());
 }
 
-std::shared_ptr<ui::View> AListController::footerBar(const Value& buttons, int columns, ui::Rect frame,
-                                                     const std::function<void(int)>& action) {
-    auto bar = ui::View::create(frame);
-    bar->setTag(kFooterBarTag);
-    bar->setAutoresizingMask(ui::FlexibleWidth);
-    columns = std::max(1, columns);
-    const double W = frame.width();
-    const int rows = std::max(1, static_cast<int>(std::floor(frame.height()) / kFooterRowHeight));
-    const double gap = (std::floor(frame.height()) - rows * kFooterButtonHeight) / (rows + 1);
-    DKUserDefaults& skin = DKUserDefaults::instance();
-    auto background = skin.skin_withFormButtonBg();
-    double x = kFooterMargin, y = gap;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const Value& b = buttons[i];
-        const Value* style = base::dictAt(b, "style");
-        const int span = std::clamp(style ? base::intAt(*style, "colspan") : 1, 1, columns);
-        const double w = std::trunc((W - (columns + 1) * kFooterMargin) / columns * span + (span - 1) * kFooterMargin);
-        if (x + w > W && x > kFooterMargin) {  // the row is full
-            x = kFooterMargin;
-            y += kFooterButtonHeight + gap;
-        }
-        auto button = ui::Button::create(ui::ButtonType::Custom,
-                                         ui::Rect{buttons.size() == 1 ? (W - w) / 2 : x, y, w, kFooterButtonHeight});
-        button->setTitle(base::textAt(b, "lbl"), ui::ControlState::Normal);
-        const auto colour = style ? DKFunction::hexColor(base::textAt(*style, "font_color") + "64") : std::nullopt;
-        button->setTitleColor(colour ? *colour : skin.skin_withFormButtonFontColor(), ui::ControlState::Normal);
-        button->titleLabel()->setFont(ui::Font::boldSystem(16));
-        if (background) button->setBackgroundImage(background->stretchableImage(12, 5), ui::ControlState::Normal);
-        button->setBackgroundColor(ui::Color::clear());
-        button->setTag(static_cast<int>(i));
-        const int index = static_cast<int>(i);
-        button->addTarget(bar, ui::ControlEvent::TouchUpInside, [action, index](ui::Control&) { action(index); });
-        bar->addSubview(button);
-        x += w + kFooterMargin;
-    }
-    return bar;
-}
-
 void AListController::buildFooterBar() {
     const int height = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_);
     if (height == 0) return;
-    std::weak_ptr<AListController> weak = self();
-    tableview()->setTableFooterView(footerBar(withFormButtons_, buttonCol_, ui::Rect{0, 0, width(), static_cast<double>(height)},
-                                              [weak](int index) {
-                                                  if (auto s = weak.lock()) s->withFormButtonsAction(index);
-                                              }));
+    tableview()->setTableFooterView(
+        WithFormButtonsBar::makeFilled(ui::Rect{0, 0, width(), static_cast<double>(height)}, withFormButtons_,
+                                       buttonCol_, std::static_pointer_cast<DKWithFormButtonsDelegate>(self())));
 }
 
 void AListController::askForTitleBarButtons() {
@@ -361,7 +321,8 @@ void AListController::selectAction() {
     showSheet(listButtons_, kListSheetTitle, true);
 }
 
-void AListController::withFormButtonsAction(int index) {
+void AListController::withFormButtonsAction(ui::Button& sender) {
+    const int index = sender.tag();
     if (index < 0 || static_cast<std::size_t>(index) >= withFormButtons_.size()) return;
     runButton(withFormButtons_[static_cast<std::size_t>(index)], -1);
 }
