@@ -227,7 +227,7 @@ void AListLookupController::tableView_didSelectRowAtIndexPath(ui::TableView& tab
     if (!isMultiSelect()) {
         choice_.chooseOnly(key, desc);
         tableView.deselectRowAtIndexPath(indexPath, true);
-        DKErrorManagement::runGuarded([&] { commitChoice(*this, Commit{&record, true, true, nullptr}); });
+        DKErrorManagement::runGuarded([&] { commitChoice(*this, Commit{&record, true, true}); });
         return;
     }
     const bool ticked = choice_.toggle(key, desc);
@@ -240,11 +240,10 @@ void AListLookupController::tableView_didSelectRowAtIndexPath(ui::TableView& tab
 void AListLookupController::selectAction() {
     auto keep = self();  // the commit pops this screen
     DKErrorManagement::runGuarded([&] {
-        Commit how{nullptr, true, false, nullptr};
-        // The gathered values, each written into its form field. Nothing ticked: the field is
-        // written, the form's other fields keep what they hold; a list left empty by unticking
-        // leaves its field as it is.
-        std::vector<std::pair<std::string, Value>> gathered;
+        Commit how{nullptr, true, false};
+        // The gathered values go with the field's own entries, each into its form field. Nothing
+        // ticked: the field is written, the form's other fields keep what they hold; a list left
+        // empty by unticking leaves its field as it is.
         if (gathersBackFills() && !choice_.empty()) {
             for (std::size_t j = 0; j < lookupBackFills_.size() && j < multiLookupBack_.size(); ++j) {
                 if (multiLookupBack_[j].empty()) continue;
@@ -253,13 +252,8 @@ void AListLookupController::selectAction() {
                 Value entry = held && held->is_object() ? *held : Value::object();
                 entry["value"] = DKFunction::getSelectedValue(multiLookupBack_[j]);
                 datas_[fld] = entry;
-                gathered.emplace_back(fld, std::move(entry));
+                how.gathered.emplace_back(fld, std::move(entry));
             }
-        }
-        if (!gathered.empty()) {
-            how.moreBackFills = [&gathered](DKLookupBackFillTarget& form) {
-                for (const auto& [fld, entry] : gathered) form.setLookupBackFillByFieldName_fieldDataLookupBack(fld, entry);
-            };
         }
         commitChoice(*this, how);
     });
