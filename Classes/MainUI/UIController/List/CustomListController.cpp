@@ -38,10 +38,7 @@ void CustomListController::setListLayout(const Value& layout) {
 
 void CustomListController::viewDidLoad() {
     DKViewController::viewDidLoad();
-    std::weak_ptr<CustomListController> weak = self();
-    leftBarButton_withStyle_selector("返回", 0, [weak] {
-        if (auto s = weak.lock()) s->selectCancelAction();
-    });
+    leftBarButton_withStyle_selector("返回", 0, &CustomListController::selectCancelAction);
     pageBar_ = addPageBar(DKUIToolkit::hasQueryField(listLayout_), std::shared_ptr<DKPageBarDelegate>(self(), this));
     pageBar_->setHidden(true);
 
@@ -91,10 +88,7 @@ bool CustomListController::getDataFromServerSuccess(const Value& result) {
     setTitle(base::textAt(listLayout_, "lbl"));
     withFormButtons_ = DKUIToolkit::getWithFormButtons(listButtons_);
 
-    std::weak_ptr<CustomListController> weak = self();
-    rightBarButton_withStyle_selector(AListController::kActionTitle, 2, [weak] {
-        if (auto s = weak.lock()) s->selectAction();
-    });
+    rightBarButton_withStyle_selector(AListController::kActionTitle, 2, &CustomListController::selectAction);
     if (listButtons_.size() == 1) setRightBarButtonItemTitle(base::textAt(listButtons_[0], "lbl"));
     else if (listButtons_.size() >= 2) setRightBarButtonItemTitle(AListController::kActionTitle);
     else setRightBarButtonItem(nullptr);

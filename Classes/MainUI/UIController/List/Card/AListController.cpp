@@ -64,10 +64,7 @@ void AListController::viewDidLoad() {
 
     // The back image below is this screen's back control; the title bar's left button, which
     // lies under it, does the same and shows no title of its own, so the two never overlap.
-    std::weak_ptr<AListController> weak = self();
-    leftBarButton_withStyle_selector("", 0, [weak] {
-        if (auto s = weak.lock()) s->selectCancelAction();
-    });
+    leftBarButton_withStyle_selector("", 0, &AListController::selectCancelAction);
 
     isJump2Page_ = state_.isJump2Page();
     if (isJump2Page_) {
@@ -86,9 +83,7 @@ void AListController::viewDidLoad() {
     const bool modern = ui::Device::current().systemVersionNumber() >= 7;
     backImageButton_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{5, modern ? 20.0 : 0.0, 37.5, 44});
     backImageButton_->setImage(ui::Image::named(kBackImage), ui::ControlState::Normal);
-    backImageButton_->addTarget(shared_from_this(), ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto s = weak.lock()) s->selectCancelAction();
-    });
+    backImageButton_->addTarget(this, ui::ControlEvent::TouchUpInside, &AListController::selectCancelAction);
     view()->addSubview(backImageButton_);
 }
 
@@ -201,10 +196,7 @@ void AListController::buildFooterBar() {
 }
 
 void AListController::askForTitleBarButtons() {
-    std::weak_ptr<AListController> weak = self();
-    rightBarButton_withStyle_selector(kActionTitle, 2, [weak] {
-        if (auto s = weak.lock()) s->selectAction();
-    });
+    rightBarButton_withStyle_selector(kActionTitle, 2, &AListController::selectAction);
     if (listButtons_.size() == 1) setRightBarButtonItemTitle(base::textAt(listButtons_[0], "lbl"));
     else if (listButtons_.size() >= 2) setRightBarButtonItemTitle(kActionTitle);
     else setRightBarButtonItem(nullptr);

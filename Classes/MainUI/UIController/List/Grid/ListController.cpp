@@ -39,10 +39,7 @@ void ListController::viewDidLoad() {
     DKViewController::viewDidLoad();
     clientView()->setBackgroundColor(ui::Color::whiteColor());
     setTitle(base::textAt(state_->listLayout(), "lbl"));
-    std::weak_ptr<ListController> weak = self();
-    leftBarButton_withStyle_selector(kBackTitle, 0, [weak] {
-        if (auto s = weak.lock()) s->selectCancelAction();
-    });
+    leftBarButton_withStyle_selector(kBackTitle, 0, &ListController::selectCancelAction);
     state_->setDragListLastAndMore(DKUserDefaults::instance().dragListLastAndMore());
     if (state_->isJump2Page()) {
         pageBar_ = addPageBar(DKUIToolkit::hasQueryField(state_->listLayout()),
@@ -165,10 +162,7 @@ void ListController::search(ui::BarButtonItem&) {
 // ---- buttons ----
 
 void ListController::askForTitleBarButtons() {
-    std::weak_ptr<ListController> weak = self();
-    rightBarButton_withStyle_selector(kActionTitle, 2, [weak] {
-        if (auto s = weak.lock()) s->selectAction();
-    });
+    rightBarButton_withStyle_selector(kActionTitle, 2, &ListController::selectAction);
     const Value& buttons = state_->listButtons();
     if (buttons.size() == 1) setRightBarButtonItemTitle(base::textAt(buttons[0], "lbl"));
     else if (buttons.empty()) setRightBarButtonItem(nullptr);

@@ -66,10 +66,7 @@ void AListLookupController::viewDidLoad() {
     setUpPageBar();
 
     if (isMultiSelect()) {
-        std::weak_ptr<AListLookupController> weak = self();
-        rightBarButton_withStyle_selector(kCommitTitle, 2, [weak] {
-            if (auto s = weak.lock()) s->selectAction();
-        });
+        rightBarButton_withStyle_selector(kCommitTitle, 2, &AListLookupController::selectAction);
         if (gathersBackFills()) initMultiLookupBack();
     }
     initChoiceFromField();
