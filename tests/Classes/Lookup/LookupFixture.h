@@ -29,7 +29,7 @@ namespace lookup_test {
 
 using base::Value;
 
-inline Value json(const char* text) { return base::parseJson(text); }
+using testing::json;
 
 // Stands in for the query form below a lookup: it keeps a record's "data" and takes only the
 // field's own write.
