@@ -7,15 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/Server/DravikServerDAO.h"
-#include "Classes/Server/DravikServerJsonDAO.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/UI/AlertView.h"
-#include "Platform/UI/Window.h"
 #include "testing/ClientApp.h"
+#include "testing/ClientStartup.h"
 #include "testing/FakeServer.h"
 
 namespace testing {
@@ -35,16 +33,9 @@ protected:
     void startClient(const ClientApp::Options& options) {
         nav_.reset();
         client_.reset();
-        client_ = std::make_unique<ClientApp>(options);
-        if (!server_.isRunning()) server_.start();
-        DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
-        DravikServerJsonDAO::create()->initServerUrl();
         nav_ = DKNavigationController::create();
-        client_->installLabelledDelegate(nav_);
-        nav_->setViewControllers({DKViewController::create()}, false);
-        client_->window().setRootViewController(nav_);
-        client_->window().makeKeyAndVisible();
-        robot().advance(1);
+        client_ = startClientOn(server_, options, nav_);
+        showStack(*client_, {DKViewController::create()}, nav_);
     }
 
     // Pushes `screen` and lets its appearance finish.

@@ -28,13 +28,8 @@ std::shared_ptr<CustomNavigationBar> CustomNavigationBar::create(ui::Rect frame,
     auto bar = std::make_shared<CustomNavigationBar>(frame);
     bar->build(title, leftImageName, rightImageName);
     // The buttons hold the bar weakly, so they do nothing once it is gone.
-    std::weak_ptr<CustomNavigationBar> weakBar = bar;
-    bar->leftBtn_->addAction(ui::ControlEvent::TouchUpInside, [weakBar](ui::Control&) {
-        if (auto b = weakBar.lock()) b->leftBtnClick();
-    });
-    bar->rigthBtn_->addAction(ui::ControlEvent::TouchUpInside, [weakBar](ui::Control&) {
-        if (auto b = weakBar.lock()) b->rigthBtnClick();
-    });
+    bar->leftBtn_->addTarget(bar.get(), ui::ControlEvent::TouchUpInside, &CustomNavigationBar::leftBtnClick);
+    bar->rigthBtn_->addTarget(bar.get(), ui::ControlEvent::TouchUpInside, &CustomNavigationBar::rigthBtnClick);
     return bar;
 }
 

@@ -164,13 +164,12 @@ void DKViewController::resetSubViewFrame() {
 // ---- title-bar buttons ----
 
 void DKViewController::backBarButton(const std::string& title) {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    leftBarButton_withStyle_selector(title, static_cast<int>(ui::BarButtonItemStyle::Plain), [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        auto nav = self->navigationController();
-        if (nav && nav->topViewController() == self) nav->popViewController(true);
-    });
+    leftBarButton_withStyle_selector(title, static_cast<int>(ui::BarButtonItemStyle::Plain), &DKViewController::popIfOnTop);
+}
+
+void DKViewController::popIfOnTop() {
+    auto nav = navigationController();
+    if (nav && nav->topViewController().get() == this) nav->popViewController(true);
 }
 
 namespace {
@@ -205,13 +204,8 @@ ui::BarButtonItemPtr DKViewController::shownLeftBarButtonItem() {
     auto at = std::find(stack.begin(), stack.end(), self);
     if (at == stack.end() || at == stack.begin()) return nullptr;
     if (!automaticBack_) {
-        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-        automaticBack_ = makeItem(kBackTitle, static_cast<int>(ui::BarButtonItemStyle::Plain), weakSelf, [weakSelf] {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            auto nav = self->navigationController();
-            if (nav && nav->topViewController() == self) nav->popViewController(true);
-        });
+        automaticBack_ = makeItem(kBackTitle, static_cast<int>(ui::BarButtonItemStyle::Plain), weak_from_this(),
+                                  memberAction(&DKViewController::popIfOnTop));
     }
     return automaticBack_;
 }

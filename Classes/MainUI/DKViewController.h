@@ -24,6 +24,7 @@
 //   alert), alerts, and the first-responder search;
 // - the notification "viewControllerDealloc", posted by the destructor with the screen as object,
 //   so the server requests still holding the screen as delegate let it go.
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -126,6 +127,19 @@ public:
     virtual void backBarButton(const std::string& title);
     virtual void leftBarButton_withStyle_selector(const std::string& title, int style, BarAction action);
     virtual void rightBarButton_withStyle_selector(const std::string& title, int style, BarAction action);
+    // The same with a member function of the screen as the action, as controls take theirs:
+    //     rightBarButton_withStyle_selector("操作", 2, &ListController::selectAction);
+    // Nothing runs when the screen is not a `C`.
+    template <class C, class R>
+        requires std::derived_from<C, DKViewController>
+    void leftBarButton_withStyle_selector(const std::string& title, int style, R (C::*selector)()) {
+        leftBarButton_withStyle_selector(title, style, memberAction(selector));
+    }
+    template <class C, class R>
+        requires std::derived_from<C, DKViewController>
+    void rightBarButton_withStyle_selector(const std::string& title, int style, R (C::*selector)()) {
+        rightBarButton_withStyle_selector(title, style, memberAction(selector));
+    }
     // The screen's own left item (not the automatic back button).
     ui::BarButtonItemPtr leftBarButtonItem();
     // The left item the title bar shows: the screen's own, else the automatic back button when the
@@ -199,7 +213,18 @@ protected:
     static bool isTableOrGrid(const ui::View& view);
 
 private:
+    // `selector` on this screen while it lives.
+    template <class C, class R>
+    BarAction memberAction(R (C::*selector)()) {
+        std::weak_ptr<ui::ViewController> alive = weak_from_this();
+        return [alive, selector] {
+            if (auto screen = std::dynamic_pointer_cast<C>(alive.lock())) ((*screen).*selector)();
+        };
+    }
+
     class ItemHost;
+    // The back buttons' action: takes the screen off its stack when it is the top screen.
+    void popIfOnTop();
     void showItem(const ui::BarButtonItemPtr& item, bool left);
     void layoutListViews(double tableHeight);
     template <class F>

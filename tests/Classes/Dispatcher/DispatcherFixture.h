@@ -34,6 +34,7 @@
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Window.h"
 #include "testing/ClientApp.h"
+#include "testing/ClientStartup.h"
 #include "testing/FakeServer.h"
 
 namespace dispatcher_test {
@@ -197,22 +198,14 @@ protected:
         nav_.reset();
         registrations_.reset();
         app_.reset();
-        app_ = std::make_unique<testing::ClientApp>(testing::ClientApp::Options{.constants = constants});
-        app_->installLabelledDelegate();
-        DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
-        DravikServerJsonDAO::create()->initServerUrl();
+        app_ = testing::startClientOn(server_, testing::ClientApp::Options{.constants = constants});
         registrations_ = std::make_unique<ScreenRegistrations>();
         nav_ = showStack({DKViewController::create()});
     }
 
     // A navigation stack in the window holding `screens`, bottom first.
     std::shared_ptr<DKNavigationController> showStack(std::vector<ui::ViewControllerPtr> screens) {
-        auto nav = DKNavigationController::create();
-        nav->setViewControllers(std::move(screens), false);
-        app_->window().setRootViewController(nav);
-        app_->window().makeKeyAndVisible();
-        app_->robot().advance(1);
-        return nav;
+        return testing::showStack(*app_, std::move(screens));
     }
 
     static void dispatch(const Value& url, const Value& parameters,

@@ -1,8 +1,8 @@
 #pragma once
-// A client for the list screen tests: the repository's bundle, the settings store started again,
-// a FakeServer that the servlet points at and that serves one list layout with its pages, the
-// application delegate with its activity label, and a root stack whose first screen opens the
-// list through the dispatcher, as a menu item does.
+// A client for the list screen tests (testing::ClientScreenTest: the servlet pointed at a
+// FakeServer, the application delegate with its activity label, a root stack in the key window)
+// over a bundle of the repository's constants and images, a server that serves one list layout
+// with its pages, and the list opened through the dispatcher, as a menu item does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,8 +30,8 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Window.h"
 #include "testing/BuildPaths.h"
+#include "testing/ClientScreenTest.h"
 #include "testing/FakeServer.h"
-#include "testing/ClientApp.h"
 
 namespace list_test {
 
@@ -57,27 +57,19 @@ inline Value customerLayout(Value csty = Value::object()) {
     return Value{{"lbl", "客户"}, {"csty", csty}, {"item", {item("name", "名称"), item("amount", "金额", "E", 8)}}};
 }
 
-class ListTest : public ::testing::Test {
+class ListTest : public testing::ClientScreenTest {
 protected:
-    void SetUp() override {
-        server_.start();
-        useConstants(Value::object());
-    }
+    void SetUp() override { useConstants(Value::object()); }
 
     void TearDown() override {
         // Requests still on their way (a refresh after a service) end here, not in the next test.
-        if (app_) robot().waitUntil([] { return false; }, 0.3);
-        ui::AlertView::removeAll();
+        if (client_) robot().waitUntil([] { return false; }, 0.3);
         ui::ActionSheet::removeAll();
-        nav_.reset();
-        server_.stop();
-        app_.reset();
+        ClientScreenTest::TearDown();
     }
 
     // Starts the client again over the repository's bundle, its constants changed by `changes`.
     void useConstants(const Value& changes) {
-        nav_.reset();
-        app_.reset();
         const std::filesystem::path resources = std::filesystem::path(testing::sourceDir()) / "Resources";
         Value constants =
             base::PropertyList::readFile((resources / "DravikConstant.plist").string()).value_or(Value::object());
@@ -90,15 +82,7 @@ protected:
                     std::filesystem::copy_file(entry.path(), bundle / entry.path().filename(),
                                                std::filesystem::copy_options::overwrite_existing);
         };
-        app_ = std::make_unique<testing::ClientApp>(options);
-        DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
-        DravikServerJsonDAO::create()->initServerUrl();
-        nav_ = DKNavigationController::create();
-        nav_->setViewControllers({DKViewController::create()}, false);
-        app_->installLabelledDelegate(nav_);
-        app_->window().setRootViewController(nav_);
-        app_->window().makeKeyAndVisible();
-        robot().advance(1);
+        startClient(options);
     }
 
     // Serves `layout` for "getListConfig" and `pages` pages of `rowsPerPage` records for
@@ -146,11 +130,6 @@ protected:
     Value lastListRequest() const { return server_.requestsFor("getListData").back().req; }
     std::size_t listRequests() const { return server_.requestsFor("getListData").size(); }
 
-    automation::Robot& robot() { return app_->robot(); }
-
-    testing::FakeServer server_;
-    std::unique_ptr<testing::ClientApp> app_;
-    std::shared_ptr<DKNavigationController> nav_;
 };
 
 }  // namespace list_test

@@ -45,10 +45,11 @@ const Value kBackFills = json(R"([{"bf":"tel","fld":"phones"},{"bf":"nothing","f
 
 class CardLookupTest : public LookupTest {
 protected:
-    // Opens the card lookup for field "staff" of `type` over the form holding `data`.
+    // Opens the card lookup for field "staff" of `type` over a `Form` holding `data`.
+    template <class Form = StandInForm>
     std::shared_ptr<AListLookupController> open(const char* type, const Value& data, const Value& layout = cardLayout(),
                                                 const Value& backFills = kBackFills) {
-        pushForm(data);
+        pushForm<Form>(data);
         lookup_ = AListLookupController::initWithStyle(0);
         setUp(*lookup_, "staff", Value{{"name", "staff"}, {"type", type}}, backFills);
         lookup_->setDataObjectName("Staff");
@@ -154,6 +155,40 @@ TEST_F(CardLookupTest, MultiCommitsWriteTheFieldAndTheGatheredBackFillsButNeverW
         EXPECT_EQ(form_->data["other"], (Value{{"value", "keep"}}));
         EXPECT_EQ(form_->written, c.written);
         EXPECT_TRUE(form_->calcs.empty());  // no formula on a multi commit
+        closeAll();
+    }
+}
+
+// Below a form that takes only the field (the query form), a commit writes the field, its "__"
+// entry and the gathered values, and no back-fill or formula reaches the form.
+TEST_F(CardLookupTest, AFormThatTakesNoBackFillsGetsTheFieldAndTheGatheredValuesOnly) {
+    server_.on("getListData", [](const Value& req, const auto&) { return staffPage(base::intAt(req, "p")); });
+    const char* kStart = R"({"staff":{"value":"S1","lbl":"张三"},"phones":{"value":"tS1"},"other":{"value":"keep"}})";
+    struct Case {
+        const char* name;
+        const char* type;
+        std::vector<int> taps;
+        const char* staff;
+        const char* phones;
+        std::vector<std::string> written;
+    } cases[] = {
+        {"single: back-fills from the card go nowhere", "3", {1}, R"({"value":"S2","lbl":"李四"})", "tS1",
+         {"staff", "__staff"}},
+        {"multi: the gathered values come with the field", "U", {1}, R"({"value":"S1,S2","lbl":"张三,李四"})",
+         "tS1,tS2", {"staff", "__staff", "phones", "other"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open<FieldOnlyForm>(c.type, json(kStart));
+        for (int row : c.taps) robot().selectRow(0, static_cast<std::size_t>(row));
+        if (std::string(c.type) == "U") robot().tap("确定");
+        robot().advance(1);
+        EXPECT_FALSE(isTop(lookup_));
+        EXPECT_EQ(below_->data["staff"], json(c.staff));
+        EXPECT_EQ(below_->data["phones"]["value"], c.phones);
+        EXPECT_EQ(below_->data["other"], json(R"({"value":"keep"})"));
+        EXPECT_EQ(below_->written, c.written);
+        EXPECT_EQ(valueField_->text(), base::textAt(json(c.staff), "lbl"));
         closeAll();
     }
 }

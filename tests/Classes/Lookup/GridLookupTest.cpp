@@ -387,10 +387,7 @@ public:
 
 TEST_F(GridLookupTest, AnErrorWhileCommittingIsShownAndTheLookupStaysOpen) {
     serveCustomers(1, 3);
-    form_ = std::make_shared<FailingForm>();
-    form_->data = orderData();
-    push(form_);
-    valueField_ = ui::Label::create(ui::Rect{0, 0, 120, 20});
+    pushForm<FailingForm>(orderData());
     lookup_ = LookupController::create();
     setUp(*lookup_, "customer", customerField(false), kBackFills);
     lookup_->setDataObjectName("Customer");

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
+#include "testing/Json.h"
 
 namespace {
 
 using base::Value;
+using testing::json;
 using Texts = std::vector<std::string>;
 
 Value textOrNull(const char* text) { return text ? Value(text) : Value(); }
@@ -57,13 +59,13 @@ TEST(LookupChoiceTest, TicksKeepKeysAndLabelsPairedAndJoinAsTheFieldStoresThem) 
 }
 
 TEST(LookupChoiceTest, FilterConditionsTakeTheirValueFromTheFormFieldTheyName) {
-    const Value datas = base::parseJson(R"({"org":{"value":"X1","lbl":"总部"},"nul":{"value":null}})");
-    const Value lpft = base::parseJson(R"([
+    const Value datas = json(R"({"org":{"value":"X1","lbl":"总部"},"nul":{"value":null}})");
+    const Value lpft = json(R"([
         {"fld":"org","type":"1","rfld":"org"},
         {"fld":"area","type":"1","rfld":"missing"},
         {"fld":"n","type":"1","rfld":"nul"},
         {"fld":"kind","type":"1","value":"A"}])");
-    EXPECT_EQ(DKLookupScreen::lookupQueryFilter(lpft, datas), base::parseJson(R"([
+    EXPECT_EQ(DKLookupScreen::lookupQueryFilter(lpft, datas), json(R"([
         {"fld":"org","type":"1","value":"X1"},
         {"fld":"area","type":"1","value":""},
         {"fld":"n","type":"1","value":""},

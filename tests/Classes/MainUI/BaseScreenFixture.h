@@ -17,6 +17,7 @@
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Window.h"
 #include "testing/ClientApp.h"
+#include "testing/ClientStartup.h"
 
 namespace basescreens_test {
 
@@ -37,11 +38,7 @@ protected:
 
     // A root stack in the window holding `screens`, bottom first, shown.
     std::shared_ptr<DKNavigationController> showStack(std::vector<ui::ViewControllerPtr> screens) {
-        nav_ = DKNavigationController::create();
-        nav_->setViewControllers(std::move(screens), false);
-        app_->window().setRootViewController(nav_);
-        app_->window().makeKeyAndVisible();
-        app_->robot().advance(1);
+        nav_ = testing::showStack(*app_, std::move(screens));
         return nav_;
     }
 

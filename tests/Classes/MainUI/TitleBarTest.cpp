@@ -130,6 +130,37 @@ TEST_F(BaseScreenTest, ButtonsAskedForThroughTheHooksShowOnTheTitleBarAndRunThei
     EXPECT_TRUE(screen->navigationBar()->rigthBtn()->isHidden());
 }
 
+// The same, with the screen's member functions as the actions.
+class MemberHookScreen : public DKViewController {
+public:
+    int operations = 0;
+    void viewDidLoad() override {
+        DKViewController::viewDidLoad();
+        rightBarButton_withStyle_selector("操作", 2, &MemberHookScreen::operate);
+        leftBarButton_withStyle_selector("关闭", 0, &MemberHookScreen::close);
+    }
+    void operate() { ++operations; }
+    void close() { navigationController()->popViewController(false); }
+};
+
+TEST_F(BaseScreenTest, AHookTakesAMemberFunctionThatRunsWhileTheScreenLives) {
+    auto root = DKViewController::create();
+    auto screen = std::make_shared<MemberHookScreen>();
+    showStack({root, screen});
+    robot().tap("操作");
+    EXPECT_EQ(screen->operations, 1);
+
+    // The items hold the screen weakly: kept after it is gone, they run nothing.
+    auto operate = screen->rightBarButtonItem();
+    std::weak_ptr<MemberHookScreen> weak = screen;
+    screen.reset();
+    robot().tap("关闭");
+    robot().advance(1);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(nav_->topViewController(), root);
+    EXPECT_FALSE(operate->press());
+}
+
 TEST_F(BaseScreenTest, ABackButtonTakesTheScreenOffItsStack) {
     auto root = DKViewController::create();
     auto screen = DKViewController::create();

@@ -30,6 +30,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Window.h"
 #include "testing/ClientApp.h"
+#include "testing/ClientStartup.h"
 #include "testing/FakeServer.h"
 
 namespace menu_test {
@@ -81,16 +82,13 @@ protected:
             for (const Picture& p : pictures())
                 base::Files::writeFileAtomically((bundle / p.name).string(), pngBytes(p.width, p.height));
         };
-        app_ = std::make_unique<testing::ClientApp>(options);
         if (!server_.isRunning()) {
             server_.start();
             server_.startProxy();
         }
-        DKProxyHttpClient::setOperatorForTesting("127.0.0.1", server_.proxyPort(), server_.port());
-        DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
-        DravikServerJsonDAO::create()->initServerUrl();
         nav_ = DKNavigationController::create();
-        app_->installLabelledDelegate(nav_);
+        app_ = testing::startClientOn(server_, options, nav_);
+        DKProxyHttpClient::setOperatorForTesting("127.0.0.1", server_.proxyPort(), server_.port());
     }
 
     // A menu screen as an opener makes it: titled, given the items as they came (separators
@@ -100,10 +98,7 @@ protected:
         menu->setTitle(title);
         menu->setMenus(items);
         menu->setIsApp(isApp);
-        nav_->setViewControllers({DKViewController::create(), menu}, false);
-        app_->window().setRootViewController(nav_);
-        app_->window().makeKeyAndVisible();
-        robot().advance(3);  // past the toast
+        testing::showStack(*app_, {DKViewController::create(), menu}, nav_, 3);  // past the toast
         return menu;
     }
 

@@ -25,10 +25,7 @@ protected:
         auto tabBar = DKTabBarController::create();
         tabBar->setTitle("快捷");
         tabBar->setTabBarData(data);
-        nav_->setViewControllers({DKViewController::create(), tabBar}, false);
-        app_->window().setRootViewController(nav_);
-        app_->window().makeKeyAndVisible();
-        robot().advance(3);
+        testing::showStack(*app_, {DKViewController::create(), tabBar}, nav_, 3);
         return tabBar;
     }
     // True when the tab has started loading its item (its placeholder turned transparent).

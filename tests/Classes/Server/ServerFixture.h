@@ -26,6 +26,7 @@
 #include "Platform/UI/Window.h"
 #include "Classes/Tools/DKActivityLabel.h"
 #include "testing/ClientApp.h"
+#include "testing/ClientStartup.h"
 #include "testing/FakeServer.h"
 
 // A caller that records what it hears.
@@ -52,11 +53,7 @@ public:
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app_ = std::make_unique<testing::ClientApp>(testing::ClientApp::Options{.repositoryResources = true});
-        app_->installLabelledDelegate();
-        server_.start();
-        DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
-        DravikServerJsonDAO::create()->initServerUrl();
+        app_ = testing::startClientOn(server_, testing::ClientApp::Options{.repositoryResources = true});
     }
 
     void TearDown() override {

@@ -37,6 +37,7 @@
 #include "Platform/UI/Window.h"
 #include "testing/BuildPaths.h"
 #include "testing/ClientApp.h"
+#include "testing/ClientStartup.h"
 #include "testing/FakeServer.h"
 
 namespace settings_test {
@@ -93,14 +94,10 @@ protected:
             fs::copy_file(fs::path(testing::sourceDir()) / "Resources" / "skins.plist", bundle / "skins.plist");
             if (fill) fill(bundle);
         };
-        app_ = std::make_unique<testing::ClientApp>(options);
-        bundle_ = app_->bundle();
-        app_->installLabelledDelegate();
-        svc::ContactsStore::setSharedPath(app_->dataRoot() / "contacts.json");
         server_ = std::make_unique<testing::FakeServer>();
-        server_->start();
-        DKUserDefaults::instance().setCurrent_ServerUrl(server_->baseUrl());
-        DravikServerJsonDAO::create()->initServerUrl();
+        app_ = testing::startClientOn(*server_, options);
+        bundle_ = app_->bundle();
+        svc::ContactsStore::setSharedPath(app_->dataRoot() / "contacts.json");
     }
 
     void stop() {
@@ -113,11 +110,7 @@ protected:
 
     // A root stack in the window holding `screens`, bottom first, shown.
     std::shared_ptr<DKNavigationController> show(std::vector<ui::ViewControllerPtr> screens) {
-        nav_ = DKNavigationController::create();
-        nav_->setViewControllers(std::move(screens), false);
-        app_->window().setRootViewController(nav_);
-        app_->window().makeKeyAndVisible();
-        robot().advance(1);
+        nav_ = testing::showStack(*app_, std::move(screens));
         return nav_;
     }
 

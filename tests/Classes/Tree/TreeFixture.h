@@ -25,7 +25,7 @@ namespace tree_test {
 
 using base::Value;
 
-inline Value json(const char* text) { return base::parseJson(text); }
+using testing::json;
 
 class TreeTest : public testing::ClientScreenTest {};
 

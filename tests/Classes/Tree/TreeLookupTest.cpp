@@ -1,21 +1,14 @@
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
 #include "Classes/MainUI/UIController/List/Tree/TreeLookupController.h"
 #include "Platform/UI/Label.h"
 #include "TreeFixture.h"
+#include "../Lookup/LookupFixture.h"
 
 namespace tree_test {
 namespace {
 
-// Stands in for the edit form: keeps a record's "data" and takes what the lookup writes back.
-class BackFillForm : public DKViewController, public DKLookupBackFillTarget {
-public:
-    Value data = Value::object();
-    std::vector<std::string> written;
-    void setLookupBackFillByFieldName_fieldDataLookupBack(const std::string& fieldName, const Value& entry) override {
-        data[fieldName] = entry;
-        written.push_back(fieldName);
-    }
-};
+// The lookup tests' stand-in for the edit form: keeps a record's "data" and takes what the lookup
+// writes back (and records back-fills, were there any).
+using BackFillForm = lookup_test::StandInForm;
 
 const char* kTree = R"({"lbl":"部门","ns":[
     {"id":"a","lbl":"A","es":true},

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Classes/MainUI/UIController/List/Tree/DKTreeNodeList.h"
+#include "testing/Json.h"
 
 namespace {
 
 using base::Value;
+using testing::json;
 
 std::string rowsOf(const DKTreeNodeList& list) {
     std::string out;
@@ -19,7 +21,7 @@ std::string rowsOf(const DKTreeNodeList& list) {
 
 TEST(TreeNodeList, OpeningPutsChildrenBelowTheNodeAndClosingTakesAllOpenedDescendants) {
     DKTreeNodeList list;
-    list.setRoots(base::parseJson(R"([{"id":"a"},{"id":"b"},
+    list.setRoots(json(R"([{"id":"a"},{"id":"b"},
         {"id":"c","hc":true,"ns":[{"id":"c1","ns":[{"id":"c11"}]},{"id":"c2"},{"id":"c3"}]},{"id":"d"}])"));
     list.open(2);
     EXPECT_EQ(rowsOf(list), "a:0:0 b:0:1 c:0:2 c1:1:3<c c2:1:4<c c3:1:5<c d:0:6");
@@ -37,7 +39,7 @@ TEST(TreeNodeList, OpeningPutsChildrenBelowTheNodeAndClosingTakesAllOpenedDescen
 // Ids that repeat, or name an ancestor, close only what their own node opened.
 TEST(TreeNodeList, RepeatedIdsAndCyclesCloseOnlyTheirOwnRows) {
     DKTreeNodeList list;
-    list.setRoots(base::parseJson(R"([{"id":"x","ns":[{"id":"x","ns":[{"id":"x"}]}]},{"id":"y","ns":[{"id":"x"}]}])"));
+    list.setRoots(json(R"([{"id":"x","ns":[{"id":"x","ns":[{"id":"x"}]}]},{"id":"y","ns":[{"id":"x"}]}])"));
     list.open(0);
     list.open(1);
     list.open(3);
@@ -63,7 +65,7 @@ TEST(TreeNodeList, WhatATapDoesFollowsTheNodesKeys) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.node);
-        auto nodes = DKTreeNode::listFrom(Value::array({base::parseJson(c.node)}));
+        auto nodes = DKTreeNode::listFrom(Value::array({json(c.node)}));
         ASSERT_EQ(nodes.size(), 1u);
         EXPECT_EQ(DKTreeNodeList::actionFor(*nodes[0]), c.action);
     }
@@ -71,7 +73,7 @@ TEST(TreeNodeList, WhatATapDoesFollowsTheNodesKeys) {
 
 TEST(TreeNodeList, BadEntriesAreSkippedAndDeepNestingIsCutOff) {
     DKTreeNodeList list;
-    list.setRoots(base::parseJson(R"([1, "x", null, {"lbl": 5}, [], {"id": "ok", "ns": "not a list"}])"));
+    list.setRoots(json(R"([1, "x", null, {"lbl": 5}, [], {"id": "ok", "ns": "not a list"}])"));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list.at(0)->text("lbl"), "5");
     EXPECT_FALSE(list.at(1)->hasChildrenKey());

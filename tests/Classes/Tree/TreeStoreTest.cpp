@@ -3,11 +3,13 @@
 #include <filesystem>
 
 #include "Classes/MainUI/UIController/List/Tree/ShrinkTreeDataBase.h"
+#include "testing/Json.h"
 #include "testing/TestApp.h"
 
 namespace {
 
 using base::Value;
+using testing::json;
 
 Value node(const std::string& lbl, const std::string& id, bool hc = false) {
     return Value{{"lbl", lbl}, {"nid", "n"}, {"id", id}, {"hc", hc}};
@@ -74,7 +76,7 @@ TEST_F(TreeStoreTest, LabelsWithQuotesAndPatternCharactersAreStoredAndFoundExact
 }
 
 TEST_F(TreeStoreTest, NodesThatAreNotDictionariesAreSkippedAndOddMembersKeptAsText) {
-    const Value nodes = base::parseJson(R"([1, "x", null, {"lbl": 7, "id": 3}, {"id": "no label"}, [], {"lbl": {"a": 1}}])");
+    const Value nodes = json(R"([1, "x", null, {"lbl": 7, "id": 3}, {"id": "no label"}, [], {"lbl": {"a": 1}}])");
     EXPECT_EQ(store_.insertTreeNodes_withFatherId(nodes, "000000"), 4u);
     const Value stored = store_.getTreeNodeDatas_withTag("000000", false);
     ASSERT_EQ(stored.size(), 3u);

@@ -20,6 +20,7 @@
 #include "Platform/Net/Http.h"
 #include "Platform/UI/Window.h"
 #include "testing/ClientApp.h"
+#include "testing/ClientStartup.h"
 #include "testing/FakeServer.h"
 
 namespace web_test {
@@ -53,12 +54,7 @@ protected:
 
     // A root stack showing a plain base screen with `web` pushed on it.
     std::shared_ptr<DKWebViewController> push(std::shared_ptr<DKWebViewController> web) {
-        if (!nav_) {
-            nav_ = DKNavigationController::create(DKViewController::create());
-            app_->window().setRootViewController(nav_);
-            app_->window().makeKeyAndVisible();
-            robot().advance(1);
-        }
+        if (!nav_) nav_ = testing::showStack(*app_, {DKViewController::create()});
         nav_->pushViewController(web, false);
         robot().advance(1);
         return web;

@@ -31,10 +31,7 @@ void CustomAListController::viewDidLoad() {
     DKTableViewController::viewDidLoad();
     resetCards();
 
-    std::weak_ptr<CustomAListController> weak = std::static_pointer_cast<CustomAListController>(shared_from_this());
-    leftBarButton_withStyle_selector("返回", 0, [weak] {
-        if (auto s = weak.lock()) s->selectCancelAction();
-    });
+    leftBarButton_withStyle_selector("返回", 0, &CustomAListController::selectCancelAction);
 
     // Always the page bar, made with what is known of the layout now (nothing, when the
     // dispatcher opened the list: no search item).

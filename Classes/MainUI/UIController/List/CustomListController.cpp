@@ -38,12 +38,8 @@ Value CustomListController::listData() const {
 
 void CustomListController::viewDidLoad() {
     DKViewController::viewDidLoad();
-    std::weak_ptr<CustomListController> weak = self();
-    leftBarButton_withStyle_selector("返回", 0, [weak] {
-        if (auto s = weak.lock()) s->selectCancelAction();
-    });
-    pageBar_ = addPageBar(DKUIToolkit::hasQueryField(state_.listLayout()),
-                          std::shared_ptr<DKPageBarDelegate>(self(), this));
+    leftBarButton_withStyle_selector("返回", 0, &CustomListController::selectCancelAction);
+    pageBar_ = addPageBar(DKUIToolkit::hasQueryField(state_.listLayout()), std::shared_ptr<DKPageBarDelegate>(self(), this));
     pageBar_->setHidden(true);
     setAddHelpButton(true);
     setHelpUrl(std::string(kHelpPath));
@@ -81,13 +77,9 @@ bool CustomListController::getDataFromServerSuccess(const Value& result) {
     if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, state_.page(), state_.totalPage());
     setTitle(base::textAt(state_.listLayout(), "lbl"));
 
-    std::weak_ptr<CustomListController> weak = self();
-    rightBarButton_withStyle_selector(AListController::kActionTitle, 2, [weak] {
-        if (auto s = weak.lock()) s->selectAction();
-    });
-    const Value& listButtons = state_.listButtons();
-    if (listButtons.size() == 1) setRightBarButtonItemTitle(base::textAt(listButtons[0], "lbl"));
-    else if (listButtons.size() >= 2) setRightBarButtonItemTitle(AListController::kActionTitle);
+    rightBarButton_withStyle_selector(AListController::kActionTitle, 2, &CustomListController::selectAction);
+    if (state_.listButtons().size() == 1) setRightBarButtonItemTitle(base::textAt(state_.listButtons()[0], "lbl"));
+    else if (state_.listButtons().size() >= 2) setRightBarButtonItemTitle(AListController::kActionTitle);
     else setRightBarButtonItem(nullptr);
 
     loadData();
@@ -122,11 +114,9 @@ void CustomListController::loadData() {
 
     if (footer != 0) {
         if (auto old = clientView()->viewWithTag(kFooterBarTag); old && old != clientView()) old->removeFromSuperview();
-        std::weak_ptr<CustomListController> weak = self();
-        clientView()->addSubview(AListController::footerBar(
-            state_.withFormButtons(), state_.buttonCol(), ui::Rect{0, H - pageBarHeight - footer, W, footer}, [weak](int index) {
-                if (auto s = weak.lock()) s->withFormButtonsAction(index);
-            }));
+        clientView()->addSubview(WithFormButtonsBar::makeFilled(ui::Rect{0, H - pageBarHeight - footer, W, footer},
+                                                                state_.withFormButtons(), state_.buttonCol(),
+                                                                std::static_pointer_cast<DKWithFormButtonsDelegate>(self())));
     }
     grid->setDataObjectName(state_.dataObjectName());
     grid->setLayoutName(state_.layoutName());
@@ -168,10 +158,10 @@ void CustomListController::selectAction() {
     sheet->showInView(nav ? nav->view() : view());
 }
 
-void CustomListController::withFormButtonsAction(int index) {
-    const Value& buttons = state_.withFormButtons();
-    if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) return;
-    runButton(buttons[static_cast<std::size_t>(index)]);
+void CustomListController::withFormButtonsAction(ui::Button& sender) {
+    const int index = sender.tag();
+    if (index < 0 || static_cast<std::size_t>(index) >= state_.withFormButtons().size()) return;
+    runButton(state_.withFormButtons()[static_cast<std::size_t>(index)]);
 }
 
 void CustomListController::clickedButtonAtIndex(ui::ActionSheet&, int index) {

@@ -11,6 +11,7 @@
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/UIController/List/ListPageBar.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
+#include "Classes/MainUI/WithFormButtonsBar.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Toolbar.h"
@@ -20,9 +21,10 @@ class CustomListCell;
 class CustomListController : public DKViewController,
                              public DKCustomListScreen,
                              public ListPageBarDelegate,
+                             public DKWithFormButtonsDelegate,
                              public ui::ActionSheetDelegate {
 public:
-    static constexpr int kFooterBarTag = -8888;
+    static constexpr int kFooterBarTag = WithFormButtonsBar::kTag;
     static constexpr const char* kHelpPath = "/iphone/help/chapter04.html";
 
     CustomListController() { state_.setCustomList(true); }
@@ -64,7 +66,7 @@ public:
 
     // ---- buttons ----
     void selectAction();
-    void withFormButtonsAction(int index);
+    void withFormButtonsAction(ui::Button& sender) override;
     void clickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
     void selectCancelAction();
 

@@ -41,10 +41,7 @@ void AboutController::viewDidLoad() {
     tableview()->setBackgroundColor(ui::Color::clear());
     setAddHelpButton(true);
     setHelpUrl(std::string(kHelpPage));
-    std::weak_ptr<AboutController> weakSelf = std::static_pointer_cast<AboutController>(shared_from_this());
-    rightBarButton_withStyle_selector(kResetTitle, 2, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->selectOk();
-    });
+    rightBarButton_withStyle_selector(kResetTitle, 2, &AboutController::selectOk);
 }
 
 std::string AboutController::getValueText(long long n) {

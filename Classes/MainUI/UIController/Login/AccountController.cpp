@@ -34,10 +34,7 @@ void AccountController::viewDidLoad() {
             if (accounts.is_object()) serverList_[server] = accounts;
     }
     if (!serverList_.empty()) {
-        std::weak_ptr<AccountController> weakSelf = std::static_pointer_cast<AccountController>(shared_from_this());
-        rightBarButton_withStyle_selector(kDeleteTitle, 2, [weakSelf] {
-            if (auto self = weakSelf.lock()) self->toggleEdit();
-        });
+        rightBarButton_withStyle_selector(kDeleteTitle, 2, &AccountController::toggleEdit);
     }
     setTitle(kTitle);
     setHelpUrl(std::string(kHelpPage));

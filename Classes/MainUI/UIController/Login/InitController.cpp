@@ -67,10 +67,7 @@ void InitController::viewDidLoad() {
     isGridMenu_ = defaults.isGridMenu();
     nPickerSelRow_ = defaults.skin_index();
 
-    std::weak_ptr<InitController> weakSelf = std::static_pointer_cast<InitController>(shared_from_this());
-    rightBarButton_withStyle_selector("确定", 2, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->selectOk();
-    });
+    rightBarButton_withStyle_selector("确定", 2, &InitController::selectOk);
     navigationItem()->setHidesBackButton(true);
     setTitle(kTitle);
     tableview()->setBackgroundColor(ui::Color::clear());

@@ -54,10 +54,7 @@ std::string LoginCheckController::captchaImageUrl() const {
 void LoginCheckController::viewDidLoad() {
     DKTableViewController::viewDidLoad();
     setTitle("登录验证");
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    leftBarButton_withStyle_selector("重新登录", 0, [weakSelf] {
-        if (auto self = std::static_pointer_cast<LoginCheckController>(weakSelf.lock())) self->logout();
-    });
+    leftBarButton_withStyle_selector("重新登录", 0, &LoginCheckController::logout);
     if (tableview()) tableview()->setBackgroundColor(ui::Color::clear());
     statJsonDao_ = loginStat::create();
 

@@ -102,15 +102,8 @@ void MenuController::viewDidLoad() {
 
     DKUserDefaults& defaults = userDefaults();
     if (defaults.guestDefaultLogin().is_null() && !isShortcutMore_ && isApp_) {
-        std::weak_ptr<ui::ViewController> weak = weak_from_this();
-        leftBarButton_withStyle_selector("重新登录", 0, [weak] {
-            if (auto self = std::static_pointer_cast<MenuController>(weak.lock())) self->logout();
-        });
-        if (defaults.needModifyPassword()) {
-            rightBarButton_withStyle_selector("修改密码", 2, [weak] {
-                if (auto self = std::static_pointer_cast<MenuController>(weak.lock())) self->modifyPassword();
-            });
-        }
+        leftBarButton_withStyle_selector("重新登录", 0, &MenuController::logout);
+        if (defaults.needModifyPassword()) rightBarButton_withStyle_selector("修改密码", 2, &MenuController::modifyPassword);
     }
 
     if (tableview()) tableview()->setBackgroundColor(ui::Color::clear());

@@ -1,8 +1,8 @@
 #pragma once
-// A fresh client for the card list tests (the shared client fixture, constants per test), a
-// FakeServer for the servlet, and the application delegate with a root navigation stack in the
-// key window. Screens are opened as the dispatcher opens them: set up,
-// pushed above a first screen, then asked for their data.
+// A fresh client for the card list tests (testing::ClientScreenTest: the servlet pointed at a
+// FakeServer, the application delegate with its activity label, a root navigation stack in the
+// key window) over a bundle with the test's constants. Screens are opened as the dispatcher opens
+// them: set up, pushed above a first screen, then asked for their data.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +20,7 @@
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
 #include "testing/ClientApp.h"
+#include "testing/ClientScreenTest.h"
 #include "testing/FakeServer.h"
 
 namespace card_test {
@@ -62,32 +63,12 @@ inline Value layout(int scroll2page = 0, bool picture = false) {
                  {"dbtn", Value::array()}};
 }
 
-class CardListTest : public ::testing::Test {
+class CardListTest : public testing::ClientScreenTest {
 protected:
     void SetUp() override { useConstants(Value::object()); }
 
-    void TearDown() override {
-        nav_.reset();
-        server_.stop();
-        app_.reset();
-    }
-
     // Starts the client again with `constants` in its bundle.
-    void useConstants(const Value& constants) {
-        nav_.reset();
-        app_.reset();
-        testing::ClientApp::Options options;
-        options.constants = constants;
-        app_ = std::make_unique<testing::ClientApp>(options);
-        if (!server_.isRunning()) server_.start();
-        DKUserDefaults::instance().setCurrent_ServerUrl(server_.baseUrl());
-        DravikServerJsonDAO::create()->initServerUrl();
-        nav_ = DKNavigationController::create();
-        app_->installLabelledDelegate(nav_);
-        nav_->setViewControllers({DKViewController::create()}, false);
-        app_->window().setRootViewController(nav_);
-        app_->window().makeKeyAndVisible();
-    }
+    void useConstants(const Value& constants) { startClient(testing::ClientApp::Options{.constants = constants}); }
 
     // Sets `screen` up as the dispatcher does, pushes it and waits until `shown` (by default: it
     // shows rows).
@@ -117,12 +98,7 @@ protected:
         return heights;
     }
 
-    automation::Robot& robot() { return app_->robot(); }
     ui::ViewControllerPtr top() const { return nav_->topViewController(); }
-
-    std::unique_ptr<testing::ClientApp> app_;
-    std::shared_ptr<DKNavigationController> nav_;
-    FakeServer server_;
 };
 
 }  // namespace card_test

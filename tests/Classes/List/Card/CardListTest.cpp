@@ -515,6 +515,36 @@ TEST_F(CardListTest, RowAndListButtonsRunThroughTheDispatcherWithTheirParameters
               json(R"({"bid":"exp","bty":"list_form","dto":"Visit","r":[],"sid":"S9"})"));
 }
 
+// The footer is the forms' button bar: the buttons' own font size and spans, and a tap runs the
+// button for the list.
+TEST_F(CardListTest, TheFooterBarTakesTheButtonsStylesAndRunsThem) {
+    Value listLayout = layout();
+    listLayout["csty"]["button_col"] = 2;
+    listLayout["btn"] = json(R"([{"id":"sum","lbl":"汇总","style":{"button_location":"W","font_size":15}},
+        {"id":"exp","lbl":"导出","style":{"button_location":"W","colspan":2}}])");
+    server_.reply("getListData", FakeServer::Reply::success(json(R"({"rl":[{"key":"A","data":{}}],"tp":1,
+        "btn":[{"id":"sum","url":{"actionType":"biz_service","sid":"S1"}},
+               {"id":"exp","url":{"actionType":"biz_service","sid":"S2"}}]})")));
+    server_.reply("doServiceByRecord", FakeServer::Reply::success(json(R"({"msg":"已处理"})")));
+    auto list = open(AListController::initWithStyle(0), listLayout);
+
+    auto bar = std::dynamic_pointer_cast<WithFormButtonsBar>(list->tableview()->tableFooterView());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->tag(), -8888);
+    EXPECT_EQ(bar->frame().size, (ui::Size{320, 88}));
+    auto sum = std::dynamic_pointer_cast<ui::Button>(bar->viewWithTag(0));
+    auto exp = std::dynamic_pointer_cast<ui::Button>(bar->viewWithTag(1));
+    ASSERT_TRUE(sum && exp);
+    EXPECT_EQ(sum->titleLabel()->font(), ui::Font::boldSystem(20)) << "15 of the server's points";
+    EXPECT_EQ(exp->titleLabel()->font(), ui::Font::boldSystem(16));
+    EXPECT_EQ(exp->frame().width(), 280) << "two columns wide, on a row of its own";
+
+    robot().tap("导出");
+    robot().waitForRequests(server_, "doServiceByRecord");
+    EXPECT_EQ(server_.requestsFor("doServiceByRecord")[0].req,
+              json(R"({"bid":"exp","bty":"list_form","dto":"Visit","r":[],"sid":"S2"})"));
+}
+
 TEST_F(CardListTest, TheCardsOfAPageAsTheyAreDrawn) {
     Value listLayout = layout();
     listLayout["item"].push_back(json(R"({"fld":{"name":"amount","type":"E","lbl":"金额"},"v":true})"));

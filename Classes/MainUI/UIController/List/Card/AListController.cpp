@@ -59,10 +59,7 @@ void AListController::viewDidLoad() {
 
     // The back image below is this screen's back control; the title bar's left button, which
     // lies under it, does the same and shows no title of its own, so the two never overlap.
-    std::weak_ptr<AListController> weak = self();
-    leftBarButton_withStyle_selector("", 0, [weak] {
-        if (auto s = weak.lock()) s->selectCancelAction();
-    });
+    leftBarButton_withStyle_selector("", 0, &AListController::selectCancelAction);
 
     if (state_.isJump2Page()) {
         pageBar_ = addPageBar(DKUIToolkit::hasQueryField(state_.listLayout()),
@@ -78,9 +75,7 @@ void AListController::viewDidLoad() {
     const bool modern = ui::Device::current().systemVersionNumber() >= 7;
     backImageButton_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{5, modern ? 20.0 : 0.0, 37.5, 44});
     backImageButton_->setImage(ui::Image::named(kBackImage), ui::ControlState::Normal);
-    backImageButton_->addTarget(shared_from_this(), ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto s = weak.lock()) s->selectCancelAction();
-    });
+    backImageButton_->addTarget(this, ui::ControlEvent::TouchUpInside, &AListController::selectCancelAction);
     view()->addSubview(backImageButton_);
 }
 
@@ -183,62 +178,18 @@ void AListController::showPageBarTexts() {
     if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, state_.page(), state_.totalPage());
 }
 
-std::shared_ptr<ui::View> AListController::footerBar(const Value& buttons, int columns, ui::Rect frame,
-                                                     const std::function<void(int)>& action) {
-    auto bar = ui::View::create(frame);
-    bar->setTag(kFooterBarTag);
-    bar->setAutoresizingMask(ui::FlexibleWidth);
-    columns = std::max(1, columns);
-    const double W = frame.width();
-    const int rows = std::max(1, static_cast<int>(std::floor(frame.height()) / kFooterRowHeight));
-    const double gap = (std::floor(frame.height()) - rows * kFooterButtonHeight) / (rows + 1);
-    DKUserDefaults& skin = DKUserDefaults::instance();
-    auto background = skin.skin_withFormButtonBg();
-    double x = kFooterMargin, y = gap;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const Value& b = buttons[i];
-        const Value* style = base::dictAt(b, "style");
-        const int span = std::clamp(style ? base::intAt(*style, "colspan") : 1, 1, columns);
-        const double w = std::trunc((W - (columns + 1) * kFooterMargin) / columns * span + (span - 1) * kFooterMargin);
-        if (x + w > W && x > kFooterMargin) {  // the row is full
-            x = kFooterMargin;
-            y += kFooterButtonHeight + gap;
-        }
-        auto button = ui::Button::create(ui::ButtonType::Custom,
-                                         ui::Rect{buttons.size() == 1 ? (W - w) / 2 : x, y, w, kFooterButtonHeight});
-        button->setTitle(base::textAt(b, "lbl"), ui::ControlState::Normal);
-        const auto colour = style ? DKFunction::hexColor(base::textAt(*style, "font_color") + "64") : std::nullopt;
-        button->setTitleColor(colour ? *colour : skin.skin_withFormButtonFontColor(), ui::ControlState::Normal);
-        button->titleLabel()->setFont(ui::Font::boldSystem(16));
-        if (background) button->setBackgroundImage(background->stretchableImage(12, 5), ui::ControlState::Normal);
-        button->setBackgroundColor(ui::Color::clear());
-        button->setTag(static_cast<int>(i));
-        const int index = static_cast<int>(i);
-        button->addTarget(bar, ui::ControlEvent::TouchUpInside, [action, index](ui::Control&) { action(index); });
-        bar->addSubview(button);
-        x += w + kFooterMargin;
-    }
-    return bar;
-}
-
 void AListController::buildFooterBar() {
     const int height = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(state_.withFormButtons(), state_.buttonCol());
     if (height == 0) return;
-    std::weak_ptr<AListController> weak = self();
-    tableview()->setTableFooterView(footerBar(state_.withFormButtons(), state_.buttonCol(), ui::Rect{0, 0, width(), static_cast<double>(height)},
-                                              [weak](int index) {
-                                                  if (auto s = weak.lock()) s->withFormButtonsAction(index);
-                                              }));
+    tableview()->setTableFooterView(
+        WithFormButtonsBar::makeFilled(ui::Rect{0, 0, width(), static_cast<double>(height)}, state_.withFormButtons(),
+                                       state_.buttonCol(), std::static_pointer_cast<DKWithFormButtonsDelegate>(self())));
 }
 
 void AListController::askForTitleBarButtons() {
-    std::weak_ptr<AListController> weak = self();
-    rightBarButton_withStyle_selector(kActionTitle, 2, [weak] {
-        if (auto s = weak.lock()) s->selectAction();
-    });
-    const Value& listButtons = state_.listButtons();
-    if (listButtons.size() == 1) setRightBarButtonItemTitle(base::textAt(listButtons[0], "lbl"));
-    else if (listButtons.size() >= 2) setRightBarButtonItemTitle(kActionTitle);
+    rightBarButton_withStyle_selector(kActionTitle, 2, &AListController::selectAction);
+    if (state_.listButtons().size() == 1) setRightBarButtonItemTitle(base::textAt(state_.listButtons()[0], "lbl"));
+    else if (state_.listButtons().size() >= 2) setRightBarButtonItemTitle(kActionTitle);
     else setRightBarButtonItem(nullptr);
 }
 
@@ -351,10 +302,10 @@ void AListController::selectAction() {
     showSheet(listButtons, kListSheetTitle, true);
 }
 
-void AListController::withFormButtonsAction(int index) {
-    const Value& buttons = state_.withFormButtons();
-    if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) return;
-    runButton(buttons[static_cast<std::size_t>(index)], -1);
+void AListController::withFormButtonsAction(ui::Button& sender) {
+    const int index = sender.tag();
+    if (index < 0 || static_cast<std::size_t>(index) >= state_.withFormButtons().size()) return;
+    runButton(state_.withFormButtons()[static_cast<std::size_t>(index)], -1);
 }
 
 void AListController::clickedButtonAtIndex(ui::ActionSheet&, int index) {

@@ -26,6 +26,7 @@
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Classes/MainUI/UIController/List/Card/DKCardTable.h"
 #include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
+#include "Classes/MainUI/WithFormButtonsBar.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/TextField.h"
@@ -35,10 +36,11 @@ class AListController : public DKTableViewController,
                         public virtual DKListScreen,
                         public ListPageBarDelegate,
                         public DKCardTable,
+                        public DKWithFormButtonsDelegate,
                         public ui::ActionSheetDelegate {
 public:
     static constexpr int kEmptyLabelTag = -963;
-    static constexpr int kFooterBarTag = -8888;
+    static constexpr int kFooterBarTag = WithFormButtonsBar::kTag;
     static constexpr const char* kEmptyText = "当前无数据！";
     static constexpr const char* kHelpPath = "/iphone/help/chapter04.html";
     static constexpr const char* kBackImage = "返回键.png";
@@ -46,9 +48,6 @@ public:
     static constexpr const char* kRowSheetTitle = "请选择明细操作";
     static constexpr const char* kActionTitle = "操作";
     static constexpr double kDefaultImageSize = 57;
-    static constexpr double kFooterRowHeight = 44;
-    static constexpr double kFooterButtonHeight = 34;
-    static constexpr double kFooterMargin = 20;
 
     explicit AListController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
     static std::shared_ptr<AListController> initWithStyle(int style);
@@ -98,16 +97,11 @@ public:
     // ---- buttons ----
     // The list buttons: the only one runs, several are offered in a sheet.
     void selectAction();
-    // The footer bar's button at `index`.
-    void withFormButtonsAction(int index);
+    // The footer bar's button: runs the with-form button at its tag.
+    void withFormButtonsAction(ui::Button& sender) override;
     void clickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
     // Back: pops the screen.
     virtual void selectCancelAction();
-    // The footer bar (tag kFooterBarTag) of with-form buttons in `columns` columns, 44 points a
-    // row, a button's "colspan" taking several columns, a single button centred; a tap on button
-    // i sends `action` i.
-    static std::shared_ptr<ui::View> footerBar(const base::Value& buttons, int columns, ui::Rect frame,
-                                               const std::function<void(int)>& action);
 
     // ---- table ----
     int tableView_numberOfRowsInSection(ui::TableView& tableView, int section) override;

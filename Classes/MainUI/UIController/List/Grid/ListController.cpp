@@ -1,7 +1,6 @@
 #include "Classes/MainUI/UIController/List/Grid/ListController.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKErrorManagement.h"
@@ -40,10 +39,7 @@ void ListController::viewDidLoad() {
     DKViewController::viewDidLoad();
     clientView()->setBackgroundColor(ui::Color::whiteColor());
     setTitle(base::textAt(state_->listLayout(), "lbl"));
-    std::weak_ptr<ListController> weak = self();
-    leftBarButton_withStyle_selector(kBackTitle, 0, [weak] {
-        if (auto s = weak.lock()) s->selectCancelAction();
-    });
+    leftBarButton_withStyle_selector(kBackTitle, 0, &ListController::selectCancelAction);
     state_->setDragListLastAndMore(DKUserDefaults::instance().dragListLastAndMore());
     if (state_->isJump2Page()) {
         pageBar_ = addPageBar(DKUIToolkit::hasQueryField(state_->listLayout()),
@@ -98,7 +94,8 @@ void ListController::loadData() {
 
     if (B != 0) {
         if (auto old = clientView()->viewWithTag(kWithFormBarTag); old && old != clientView()) old->removeFromSuperview();
-        withFormBar_ = makeWithFormBar(barFrame);
+        withFormBar_ = WithFormButtonsBar::makeFilled(barFrame, state_->withFormButtons(), state_->buttonCol(),
+                                                      std::static_pointer_cast<DKWithFormButtonsDelegate>(self()));
         clientView()->addSubview(withFormBar_);
     }
     grid->setDataObjectName(state_->dataObjectName());
@@ -159,10 +156,7 @@ void ListController::search(ui::BarButtonItem&) {
 // ---- buttons ----
 
 void ListController::askForTitleBarButtons() {
-    std::weak_ptr<ListController> weak = self();
-    rightBarButton_withStyle_selector(kActionTitle, 2, [weak] {
-        if (auto s = weak.lock()) s->selectAction();
-    });
+    rightBarButton_withStyle_selector(kActionTitle, 2, &ListController::selectAction);
     const Value& buttons = state_->listButtons();
     if (buttons.size() == 1) setRightBarButtonItemTitle(base::textAt(buttons[0], "lbl"));
     else if (buttons.empty()) setRightBarButtonItem(nullptr);
@@ -197,61 +191,15 @@ void ListController::clickedButtonAtIndex(ui::ActionSheet&, int index) {
     runListButton(button);
 }
 
-void ListController::withFormButtonsAction(int index) {
+void ListController::withFormButtonsAction(ui::Button& sender) {
     const Value& buttons = state_->withFormButtons();
+    const int index = sender.tag();
     if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) return;
     const Value button = buttons[static_cast<std::size_t>(index)];
     runListButton(button);
 }
 
 void ListController::selectCancelAction() { popPastQueryScreen(*this); }
-
-// The footer bar of with-form buttons: 34-point buttons in `buttonCol` columns, 44 points a row,
-// a button's "colspan" taking several columns; a single button centred.
-std::shared_ptr<ui::View> ListController::makeWithFormBar(const ui::Rect& frame) {
-    auto bar = ui::View::create(frame);
-    bar->setTag(kWithFormBarTag);
-    bar->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
-    const Value& buttons = state_->withFormButtons();
-    const int columns = state_->buttonCol();
-    const double W = frame.width(), Hb = std::floor(frame.height());
-    const int rows = std::max(1, static_cast<int>(Hb / 44));
-    const double gap = (Hb - rows * 34) / (rows + 1);
-    auto& defaults = DKUserDefaults::instance();
-    auto background = defaults.skin_withFormButtonBg();
-    double x = 20, y = gap;
-    std::weak_ptr<ListController> weak = self();
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const Value& b = buttons[i];
-        const Value* style = base::dictAt(b, "style");
-        int span = style ? std::min(base::intAt(*style, "colspan"), columns) : 0;
-        if (span < 1) span = 1;
-        const double w = std::trunc(((W - (columns + 1) * 20.0) / columns) * span + (span - 1) * 20.0);
-        if (x + w > W && x > 20) {
-            x = 20;
-            y += 34 + gap;
-        }
-        auto button = ui::Button::create(ui::ButtonType::Custom, ui::Rect{buttons.size() == 1 ? (W - w) / 2 : x, y, w, 34});
-        button->setTitle(base::textAt(b, "lbl"), ui::ControlState::Normal);
-        std::optional<ui::Color> colour;
-        if (style) colour = DKFunction::hexColor(base::textAt(*style, "font_color") + "64");
-        button->setTitleColor(colour ? *colour : defaults.skin_withFormButtonFontColor(), ui::ControlState::Normal);
-        double size = 16;
-        if (style && base::member(*style, "font_size")) size = base::doubleValue(*base::member(*style, "font_size")) / 0.75;
-        if (!(size > 0 && size < 200)) size = 16;
-        button->titleLabel()->setFont(ui::Font::boldSystem(size));
-        if (background) button->setBackgroundImage(background->stretchableImage(12, 5), ui::ControlState::Normal);
-        button->setBackgroundColor(ui::Color::clear());
-        button->setTag(static_cast<int>(i));
-        const int index = static_cast<int>(i);
-        button->addTarget(weak, ui::ControlEvent::TouchUpInside, [weak, index](ui::Control&) {
-            if (auto s = weak.lock()) s->withFormButtonsAction(index);
-        });
-        bar->addSubview(button);
-        x += w + 20;
-    }
-    return bar;
-}
 
 // ---- keyboard ----
 

@@ -17,6 +17,7 @@
 #include "Classes/MainUI/UIController/List/Grid/ListCell.h"
 #include "Classes/MainUI/UIController/List/ListPageBar.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
+#include "Classes/MainUI/WithFormButtonsBar.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Toolbar.h"
@@ -25,10 +26,11 @@ class ListController : public DKViewController,
                        public DKListScreen,
                        public ListPageBarDelegate,
                        public DKGridPagingDelegate,
+                       public DKWithFormButtonsDelegate,
                        public ui::ActionSheetDelegate {
 public:
     static constexpr int kEmptyLabelTag = -963;
-    static constexpr int kWithFormBarTag = -8888;
+    static constexpr int kWithFormBarTag = WithFormButtonsBar::kTag;
     static constexpr const char* kEmptyText = "当前无数据！";
     static constexpr const char* kActionTitle = "操作";
     static constexpr const char* kListSheetTitle = "选择操作";
@@ -52,7 +54,7 @@ public:
     const std::shared_ptr<ListState>& state() const { return state_; }
     const std::shared_ptr<ListCell>& listCell() const { return listCell_; }
     std::shared_ptr<ui::Toolbar> pageBar() const override { return pageBar_; }
-    const std::shared_ptr<ui::View>& withFormBar() const { return withFormBar_; }
+    const std::shared_ptr<WithFormButtonsBar>& withFormBar() const { return withFormBar_; }
 
     // ---- life cycle ----
     void viewDidLoad() override;
@@ -77,8 +79,8 @@ public:
     // Back: over a query screen that opened this list, back to the screen below that one.
     void selectCancelAction();
     void clickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
-    // A with-form bar button (its index).
-    void withFormButtonsAction(int index);
+    // A with-form bar button: runs the with-form button at its tag.
+    void withFormButtonsAction(ui::Button& sender) override;
 
     // ---- keyboard: the grid keeps below the title bar ----
     void keyboardDidShown(const base::Notification& notification) override;
@@ -93,12 +95,11 @@ private:
     std::shared_ptr<ListController> self();
     void runListButton(const base::Value& button);
     void askForTitleBarButtons();
-    std::shared_ptr<ui::View> makeWithFormBar(const ui::Rect& frame);
 
     std::shared_ptr<ListState> state_;
     std::shared_ptr<ui::Toolbar> pageBar_;
     bool pageBarDropped_ = false;
     std::shared_ptr<ListCell> listCell_;
-    std::shared_ptr<ui::View> withFormBar_;
+    std::shared_ptr<WithFormButtonsBar> withFormBar_;
     std::shared_ptr<ui::ActionSheet> sheet_;
 };

@@ -66,10 +66,7 @@ void AListLookupController::viewDidLoad() {
     setUpPageBar();
 
     if (isMultiSelect()) {
-        std::weak_ptr<AListLookupController> weak = self();
-        rightBarButton_withStyle_selector(kCommitTitle, 2, [weak] {
-            if (auto s = weak.lock()) s->selectAction();
-        });
+        rightBarButton_withStyle_selector(kCommitTitle, 2, &AListLookupController::selectAction);
         if (gathersBackFills()) initMultiLookupBack();
     }
     initChoiceFromField();
@@ -229,7 +226,7 @@ void AListLookupController::tableView_didSelectRowAtIndexPath(ui::TableView& tab
     if (!isMultiSelect()) {
         choice_.chooseOnly(key, desc);
         tableView.deselectRowAtIndexPath(indexPath, true);
-        DKErrorManagement::runGuarded([&] { commitChoice(*this, Commit{&record, true, true, nullptr}); });
+        DKErrorManagement::runGuarded([&] { commitChoice(*this, Commit{&record, true, true}); });
         return;
     }
     const bool ticked = choice_.toggle(key, desc);
@@ -242,11 +239,10 @@ void AListLookupController::tableView_didSelectRowAtIndexPath(ui::TableView& tab
 void AListLookupController::selectAction() {
     auto keep = self();  // the commit pops this screen
     DKErrorManagement::runGuarded([&] {
-        Commit how{nullptr, true, false, nullptr};
-        // The gathered values, each written into its form field. Nothing ticked: the field is
-        // written, the form's other fields keep what they hold; a list left empty by unticking
-        // leaves its field as it is.
-        std::vector<std::pair<std::string, Value>> gathered;
+        Commit how{nullptr, true, false};
+        // The gathered values go with the field's own entries, each into its form field. Nothing
+        // ticked: the field is written, the form's other fields keep what they hold; a list left
+        // empty by unticking leaves its field as it is.
         if (gathersBackFills() && !choice_.empty()) {
             for (std::size_t j = 0; j < lookupBackFills_.size() && j < multiLookupBack_.size(); ++j) {
                 if (multiLookupBack_[j].empty()) continue;
@@ -255,13 +251,8 @@ void AListLookupController::selectAction() {
                 Value entry = held && held->is_object() ? *held : Value::object();
                 entry["value"] = DKFunction::getSelectedValue(multiLookupBack_[j]);
                 datas_[fld] = entry;
-                gathered.emplace_back(fld, std::move(entry));
+                how.gathered.emplace_back(fld, std::move(entry));
             }
-        }
-        if (!gathered.empty()) {
-            how.moreBackFills = [&gathered](DKLookupBackFillTarget& form) {
-                for (const auto& [fld, entry] : gathered) form.setLookupBackFillByFieldName_fieldDataLookupBack(fld, entry);
-            };
         }
         commitChoice(*this, how);
     });

@@ -35,10 +35,7 @@ std::shared_ptr<CustomLookupController> CustomLookupController::self() {
 void CustomLookupController::viewDidLoad() {
     DKViewController::viewDidLoad();
     clientView()->setBackgroundColor(ui::Color::whiteColor());
-    std::weak_ptr<CustomLookupController> weak = self();
-    rightBarButton_withStyle_selector(kCommitTitle, 2, [weak] {
-        if (auto s = weak.lock()) s->selectAction();
-    });
+    rightBarButton_withStyle_selector(kCommitTitle, 2, &CustomLookupController::selectAction);
     pageBar_ = addPageBar(false, std::static_pointer_cast<DKPageBarDelegate>(self()));
     setAddHelpButton(true);
     setHelpUrl(std::string(kHelpPage));

@@ -112,13 +112,13 @@ base::Value DKLookupScreen::lookupQueryFilter(const base::Value& lpft, const bas
     return filter;
 }
 
-DKLookupBackFillTarget* DKLookupScreen::backFillTargetBelow(ui::ViewController& lookup) {
+DKLookupFieldTarget* DKLookupScreen::formBelow(ui::ViewController& lookup) {
     auto nav = lookup.navigationController();
     if (!nav) return nullptr;
     const auto& stack = nav->viewControllers();
     auto self = std::find_if(stack.begin(), stack.end(), [&](const auto& vc) { return vc.get() == &lookup; });
     if (self == stack.end() || self == stack.begin()) return nullptr;
-    return dynamic_cast<DKLookupBackFillTarget*>((self - 1)->get());
+    return dynamic_cast<DKLookupFieldTarget*>((self - 1)->get());
 }
 
 std::shared_ptr<ui::View> DKLookupScreen::innerControl(const std::shared_ptr<ui::View>& valueField) {
@@ -136,15 +136,14 @@ void DKLookupScreen::showText(const std::shared_ptr<ui::View>& valueField, const
     else if (auto field = std::dynamic_pointer_cast<ui::TextField>(control)) field->setText(text);
 }
 
-void DKLookupScreen::backFillFrom(ui::ViewController& lookup, const base::Value& record) {
-    DKLookupBackFillTarget* form = backFillTargetBelow(lookup);
-    if (!form) return;
+DKLookupEntries DKLookupScreen::backFillEntries(const base::Value& record) const {
+    DKLookupEntries entries;
     const base::Value* data = base::member(record, "data");
     for (const base::Value& entry : lookupBackFills_) {
         const base::Value* source = data ? base::member(*data, base::textAt(entry, "bf")) : nullptr;
-        form->setLookupBackFillByFieldName_fieldDataLookupBack(base::textAt(entry, "fld"),
-                                                               source ? *source : base::Value::object());
+        entries.emplace_back(base::textAt(entry, "fld"), source ? *source : base::Value::object());
     }
+    return entries;
 }
 
 void DKLookupScreen::commitChoice(ui::ViewController& lookup, const Commit& how) {
@@ -160,11 +159,15 @@ void DKLookupScreen::commitChoice(ui::ViewController& lookup, const Commit& how)
         datas_["__" + fieldName_] = displayEntry;
     }
     datas_[fieldName_] = fieldData_;
-    if (DKLookupBackFillTarget* form = backFillTargetBelow(lookup)) {
-        form->setLookupFieldEntry(fieldName_, fieldData_, displayEntry);
-        if (how.moreBackFills) how.moreBackFills(*form);
-        if (how.backFillRecord && !choice_.empty()) backFillFrom(lookup, *how.backFillRecord);
-        if (how.formula) form->doCalcAction(innerControl(valueField_));
+    if (DKLookupFieldTarget* form = formBelow(lookup)) {
+        form->setLookupField(DKLookupFieldWrite{fieldName_, fieldData_, displayEntry, how.gathered});
+        // Only a form that takes back-fills hears of them and of the formula (not the query form).
+        if (auto* backFillForm = dynamic_cast<DKLookupBackFillTarget*>(form)) {
+            DKLookupBackFills backFills;
+            if (how.backFillRecord && !choice_.empty()) backFills.entries = backFillEntries(*how.backFillRecord);
+            if (how.formula) backFills.formulaControl = innerControl(valueField_);
+            if (!backFills.entries.empty() || backFills.formulaControl) backFillForm->setLookupBackFills(backFills);
+        }
     }
     if (auto nav = lookup.navigationController()) nav->popViewController(true);
 }

@@ -14,25 +14,25 @@
 // The choice (DKLookupChoice) starts from the field's current value and follows the user across
 // pages. A commit writes the keys joined with "," as the entry's "value" and the labels as "lbl",
 // shows the labels in the field's value control, keeps {"value": labels} under "__" + the field's
-// name, and hands both to the form below (DKLookupBackFillTarget), then the back-fills ("lpbf":
-// {"bf": entry of the chosen record's "data", "fld": form field}) and the formula call. A commit
-// that chose nothing, or whose last tap unticked the record, back-fills nothing: the form's other
-// fields keep what they hold.
+// name, and writes into the form below in two calls (DKLookupBackFillTarget.h): the field's own
+// entries to any form, then, to a form that takes them, the back-fills ("lpbf": {"bf": entry of
+// the chosen record's "data", "fld": form field}) and the formula call. A commit that chose
+// nothing, or whose last tap unticked the record, back-fills nothing: the form's other fields keep
+// what they hold.
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/MainUI/DKListScreen.h"
+#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
 #include "Platform/Base/Value.h"
 
 namespace ui {
 class View;
 class ViewController;
 }  // namespace ui
-class DKLookupBackFillTarget;
 
 // The chosen keys and their labels, position by position (label i belongs to key i).
 class DKLookupChoice {
@@ -121,8 +121,11 @@ public:
     // missing) and loses its "rfld". Anything but an array gives an empty filter.
     static base::Value lookupQueryFilter(const base::Value& lpft, const base::Value& datas);
 
-    // The screen directly below `lookup` on its navigation stack when it takes back-fills.
-    static DKLookupBackFillTarget* backFillTargetBelow(ui::ViewController& lookup);
+    // The screen directly below `lookup` on its navigation stack when it takes a lookup's writes.
+    static DKLookupFieldTarget* formBelow(ui::ViewController& lookup);
+    // The back-fills from `record`'s "data", in the order of the field's "lpbf" (an entry the
+    // record lacks gives an empty dictionary).
+    DKLookupEntries backFillEntries(const base::Value& record) const;
     // Shows `text` in a value control: a label or text field, or the first one inside it.
     static void showText(const std::shared_ptr<ui::View>& valueField, const std::string& text);
     // The inner control of a value control, as the formula call takes it.
@@ -136,16 +139,12 @@ protected:
         bool displayEntry = true;
         // Call the form's formula for the field after the back-fills.
         bool formula = true;
-        // Further writes into the form below, after the field's own entry and before the
-        // back-fills from `backFillRecord` (the multi-select card lookup's gathered values).
-        std::function<void(DKLookupBackFillTarget&)> moreBackFills;
+        // Written with the field's own entries (the multi-select card lookup's gathered values).
+        DKLookupEntries gathered;
     };
     // Writes the current choice into the field and the form below (see above), then pops `lookup`.
     // Nothing is popped when the lookup is not on a navigation stack.
     void commitChoice(ui::ViewController& lookup, const Commit& how);
-    // The back-fills alone, from `record`'s "data" into the form below `lookup` (an entry the
-    // record lacks sends an empty dictionary).
-    void backFillFrom(ui::ViewController& lookup, const base::Value& record);
 
     base::Value fieldData_ = base::Value::object();
     std::shared_ptr<ui::View> valueField_;

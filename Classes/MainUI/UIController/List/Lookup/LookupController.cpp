@@ -48,10 +48,7 @@ void LookupController::viewDidLoad() {
     DKViewController::viewDidLoad();
     clientView()->setBackgroundColor(ui::Color::whiteColor());
     setTitle(base::textAt(listLayout_, "lbl"));
-    std::weak_ptr<LookupController> weak = self();
-    rightBarButton_withStyle_selector(kCommitTitle, 2, [weak] {
-        if (auto s = weak.lock()) s->selectAction();
-    });
+    rightBarButton_withStyle_selector(kCommitTitle, 2, &LookupController::selectAction);
     state_->setDragListLastAndMore(DKUserDefaults::instance().dragListLastAndMore());
     if (state_->isJump2Page()) {
         pageBar_ = addPageBar(DKUIToolkit::hasQueryField(listLayout_), std::static_pointer_cast<DKPageBarDelegate>(self()));

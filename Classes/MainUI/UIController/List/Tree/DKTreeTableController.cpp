@@ -50,10 +50,7 @@ DKTreeTableController::DKTreeTableController(ui::TableViewStyle style) : DKTable
 
 void DKTreeTableController::viewDidLoad() {
     DKTableViewController::viewDidLoad();
-    std::weak_ptr<DKTreeTableController> weakSelf = std::static_pointer_cast<DKTreeTableController>(shared_from_this());
-    leftBarButton_withStyle_selector("返回", 0, [weakSelf] {
-        if (auto self = weakSelf.lock()) self->selectCancelAction();
-    });
+    leftBarButton_withStyle_selector("返回", 0, &DKTreeTableController::selectCancelAction);
     setHelpUrl(std::string(kHelpPage));
     setAddHelpButton(true);
     setSeparator(false);

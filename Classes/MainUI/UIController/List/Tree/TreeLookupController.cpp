@@ -31,12 +31,7 @@ std::shared_ptr<TreeLookupController> TreeLookupController::initWithStyle(int st
 
 void TreeLookupController::viewDidLoad() {
     DKTreeTableController::viewDidLoad();
-    std::weak_ptr<TreeLookupController> weakSelf = std::static_pointer_cast<TreeLookupController>(shared_from_this());
-    if (isMultiSelect()) {
-        rightBarButton_withStyle_selector("确定", 2, [weakSelf] {
-            if (auto self = weakSelf.lock()) self->selectAction();
-        });
-    }
+    if (isMultiSelect()) rightBarButton_withStyle_selector("确定", 2, &TreeLookupController::selectAction);
     initChoiceFromField();
 }
 
