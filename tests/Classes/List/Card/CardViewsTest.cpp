@@ -78,6 +78,36 @@ TEST(CardFieldArea, FieldsFollowTheirLinesFontsAndAlignment) {
     EXPECT_EQ(iconX, (std::vector<double>{0, 28, 56}));
 }
 
+// The ink of `view` drawn at scale 2: the sum over its pixels of how dark each is.
+double inkOf(const ui::View& view) {
+    const gfx::Bitmap bitmap = gfx::Renderer::render(view, 2);
+    double ink = 0;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const gfx::Rgba p = bitmap.pixel(x, y);
+            ink += (255.0 - (p.r + p.g + p.b) / 3.0) * p.a / 255.0;
+        }
+    return ink;
+}
+
+// Style "B" draws heavier strokes than "S" for the same text; "I" is slanted, not heavier.
+TEST(CardFieldArea, BoldFieldsAreDrawnBold) {
+    testing::ClientApp app;
+    auto inkOfStyle = [](const char* style) {
+        auto area = AListCell::initWithFrame(ui::Rect{0, 0, 290, 40});
+        area->setBackgroundColor(ui::Color::whiteColor());
+        Value entry = json(R"({"fieldType":"A","value":"松溪工坊 Bold 123","fieldOrder":1,"fieldWidth":270,
+                               "startY":0,"fontSize":20,"row":1,"cellHeight":40})");
+        entry["fontStyle"] = style;
+        area->addFieldOfCell(Value::array({entry}));
+        return inkOf(*area);
+    };
+    const double regular = inkOfStyle("S"), bold = inkOfStyle("B"), italic = inkOfStyle("I");
+    ASSERT_GT(regular, 0);
+    EXPECT_GT(bold, regular * 1.2);
+    EXPECT_LT(italic, regular * 1.1);
+}
+
 TEST(CardFieldArea, AShortCardCentresItsTextInA44PointRow) {
     testing::ClientApp app;
     auto area = AListCell::initWithFrame(ui::Rect{0, 6, 320, 20});
