@@ -38,9 +38,11 @@ void TableViewIndex::setTitles(const std::vector<std::string>& titles) {
     setNeedsLayout();
 }
 
+// Half a readable title is kept free at either end, so that the first and the last title show whole.
 double TableViewIndex::pitch() const {
     if (titles_.empty()) return 0;
-    return std::min(kTitlePitch, bounds().height() / static_cast<double>(titles_.size()));
+    const double room = std::max(0.0, bounds().height() - kMinimumTitlePitch);
+    return std::min(kTitlePitch, room / static_cast<double>(titles_.size()));
 }
 
 // The titles stand in the middle of the height.

@@ -470,14 +470,15 @@ TEST_F(TableFixture, ACrowdedSectionIndexShowsEveryNthTitleAndStillTakesTheOther
     src->rows = std::vector<int>(26, 2);
     for (char c = 'A'; c <= 'Z'; ++c) src->index.emplace_back(1, c);
     make();
-    table->setFrame(Rect{0, 0, 320, 208});  // 8 points a title
+    table->setFrame(Rect{0, 0, 320, 208});  // under 8 points a title
     table->layoutIfNeeded();
     auto index = table->sectionIndexView();
     std::string shown;
     for (const auto& label : index->subviews())
         if (!label->isHidden()) shown += label->text();
     EXPECT_EQ(shown, "ACEGIKMOQSUWY");
-    index->tap(Point{8, 8 * 3 + 4});  // where "D" would be
+    ASSERT_TRUE(index->subviews()[3]->isHidden());
+    index->tap(index->subviews()[3]->center());  // where "D" would show
     EXPECT_EQ(table->contentOffset().y, table->rectForSection(3).y());
 }
 

@@ -128,6 +128,8 @@ void AListController::keyboardDidHidden(const base::Notification& notification) 
 
 void AListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
     DKTableViewController::didRotateFromInterfaceOrientation(from);
+    // Resizing shares the change of height with the table's top margin too: it goes back below the bar.
+    placeTableBelowTitleBar(true);
     if (DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_) != 0) buildFooterBar();
 }
 
