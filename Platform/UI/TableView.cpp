@@ -740,7 +740,8 @@ void TableView::updateSectionIndex() {
         sectionIndex_.reset();
         return;
     }
-    if (!sectionIndex_) sectionIndex_ = std::make_shared<TableViewIndex>(std::static_pointer_cast<TableView>(shared_from_this()));
+    if (!sectionIndex_)
+        sectionIndex_ = std::make_shared<TableViewIndex>(std::static_pointer_cast<TableView>(weak_from_this().lock()));
     sectionIndex_->setTitles(titles);
 }
 

@@ -4,7 +4,7 @@
 // that show are realised as cell views; rows that scroll out go to a reuse pool per identifier
 // and come back through dequeueReusableCellWithIdentifier. Heights are asked of every row once
 // per reload; cells only of visible rows. The data is loaded at the first layout or query, and
-// again at each reloadData.
+// again at each reloadData, the section index's titles with it.
 #include <map>
 #include <memory>
 #include <optional>
