@@ -263,9 +263,13 @@ DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeigh
         }
     }
 
-    const ui::Rect areaFrame{fieldX, 6, cellWidth, cellHeight};
+    // The field area ends with the row's content view, and follows it when an accessory or the
+    // table's index narrows it; its fields then fit in (AListCell).
+    const double contentWidth = cell->contentView()->bounds().width();
+    const ui::Rect areaFrame{fieldX, 6, std::max(0.0, std::min(cellWidth, contentWidth - fieldX)), cellHeight};
     auto area = makeRegistered("AListCell", areaFrame);
     if (!area) area = ui::View::create(areaFrame);
+    area->setAutoresizingMask(ui::FlexibleWidth);
     if (auto* fields = dynamic_cast<DKCardFieldArea*>(area.get())) fields->addFieldOfCell(entries);
     cell->contentView()->addSubview(area);
     return cell;

@@ -33,7 +33,8 @@ std::shared_ptr<CustomNavigationBar> CustomNavigationBar::create(ui::Rect frame,
     return bar;
 }
 
-CustomNavigationBar::CustomNavigationBar(ui::Rect frame) : ui::View(frame) {}
+// The bar spans the screen it tops, so a turned screen takes it along to its new width.
+CustomNavigationBar::CustomNavigationBar(ui::Rect frame) : ui::View(frame) { setAutoresizingMask(ui::FlexibleWidth); }
 
 // The parts are added once the bar is shared, so that they know their superview.
 void CustomNavigationBar::build(const std::string& title, const std::string& leftImageName,

@@ -4,7 +4,7 @@
 // beside the left edge and an icon at each side. Its parts keep fixed frames laid out for a
 // 320-point phone (64 points high from system version 7 on, else 44). On a wider bar (a tablet)
 // the background spans the bar, the right image and button keep their distance from its right
-// edge and the title stays in its middle.
+// edge and the title stays in its middle. The bar follows its superview's width (a turned phone).
 //
 // The right button keeps its 60-point width; a longer title is drawn in a smaller font, whole.
 //

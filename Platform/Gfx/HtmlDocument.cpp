@@ -232,14 +232,8 @@ public:
         setColor(cr, color);
         pango_layout_set_text(f->layout, text, -1);
         cairo_move_to(cr, pos.x, pos.y);
+        // Bold comes emboldened from the font set-up (TextMetrics), measured and drawn alike.
         pango_cairo_show_layout(cr, f->layout);
-        if (f->spec.bold) {
-            // The pinned family has one weight: bold is the text struck again a little to the
-            // right, so that it keeps the advances the page was measured with. (Stroking the
-            // outlines instead costs milliseconds per heading; this draws from the glyph cache.)
-            cairo_move_to(cr, pos.x + f->spec.size / 22, pos.y);
-            pango_cairo_show_layout(cr, f->layout);
-        }
         cairo_new_path(cr);
         if (f->decoration) {
             double thickness = std::max(1.0, f->spec.size / 14);

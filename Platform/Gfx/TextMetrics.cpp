@@ -28,7 +28,7 @@ const char* kConfig = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
 <fontconfig>
   <match target="font">
-    <test name="weight" compare="more"><const>medium</const></test>
+    <test name="weight" compare="less_eq"><const>medium</const></test>
     <test name="weight" target="pattern" compare="more_eq"><const>bold</const></test>
     <edit name="embolden" mode="assign"><bool>true</bool></edit>
     <edit name="weight" mode="assign"><const>bold</const></edit>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Platform/Base/Log.h"
+#include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
 
 namespace ui {
@@ -12,6 +13,72 @@ namespace {
 bool isChildOf(const std::shared_ptr<View>& v, const View* parent) { return v && v->superview().get() == parent; }
 
 }  // namespace
+
+// ---- the section index ----
+
+TableViewIndex::TableViewIndex(std::weak_ptr<TableView> table) : table_(std::move(table)) {
+    setBackgroundColor(Color::clear());
+}
+
+void TableViewIndex::setTitles(const std::vector<std::string>& titles) {
+    if (titles == titles_) return;
+    titles_ = titles;
+    for (auto& label : labels_) label->removeFromSuperview();
+    labels_.clear();
+    for (const std::string& title : titles_) {
+        auto label = Label::create();
+        label->setText(title);
+        label->setFont(Font::boldSystem(11));
+        label->setTextColor(Color::rgba(0, 0.478, 1));
+        label->setBackgroundColor(Color::clear());
+        label->setTextAlignment(TextAlignment::Center);
+        addSubview(label);
+        labels_.push_back(label);
+    }
+    setNeedsLayout();
+}
+
+// Half a readable title is kept free at either end, so that the first and the last title show whole.
+double TableViewIndex::pitch() const {
+    if (titles_.empty()) return 0;
+    const double room = std::max(0.0, bounds().height() - kMinimumTitlePitch);
+    return std::min(kTitlePitch, room / static_cast<double>(titles_.size()));
+}
+
+// The titles stand in the middle of the height.
+double TableViewIndex::top() const {
+    return bounds().y() + std::max(0.0, (bounds().height() - pitch() * static_cast<double>(titles_.size())) / 2);
+}
+
+int TableViewIndex::titleIndexAtPoint(Point p) const {
+    const double step = pitch();
+    if (step <= 0) return -1;
+    const double i = std::floor((p.y - top()) / step);
+    if (i < 0 || i >= static_cast<double>(titles_.size())) return -1;
+    return static_cast<int>(i);
+}
+
+void TableViewIndex::layoutSubviews() {
+    const double step = pitch(), y0 = top();
+    // Too tight for every title: every n-th shows, where one can be read.
+    const std::size_t every =
+        step >= kMinimumTitlePitch || step <= 0 ? 1 : static_cast<std::size_t>(std::ceil(kMinimumTitlePitch / step));
+    const double height = step * static_cast<double>(every);
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+        labels_[i]->setHidden(i % every != 0);
+        // A shown title is centred on its own share of the height.
+        const double mid = y0 + step * (static_cast<double>(i) + 0.5);
+        labels_[i]->setFrame(Rect{0, mid - height / 2, bounds().width(), height});
+    }
+}
+
+void TableViewIndex::didTapInside(Point p) {
+    const int index = titleIndexAtPoint(p);
+    auto table = table_.lock();
+    if (table && index >= 0) table->userTapSectionIndex(index);
+}
+
+// ---- the table ----
 
 TableView::TableView(Rect frame, TableViewStyle style)
     : ScrollView(frame),
@@ -182,6 +249,7 @@ void TableView::refresh(bool recycleAll, const std::set<IndexPath>& replace, con
         return;
     }
     queryModel();
+    updateSectionIndex();
     std::erase_if(selected_, [this](const IndexPath& p) { return !isValid(p); });
     if (recycleAll) {
         recycleAllCells();
@@ -442,6 +510,7 @@ std::size_t TableView::realisedCellCount() const { return visible_.size() + reus
 
 void TableView::configureCell(TableViewCell& cell, const IndexPath& path) {
     cell.setSeparator(separatorStyle_, separatorColor_);
+    cell.setSectionIndexInset(sectionIndex_ ? TableViewIndex::kWidth : 0);
     if (style_ == TableViewStyle::Grouped) {
         int rows = sections_[static_cast<std::size_t>(path.section)].rows;
         cell.setGroupPosition(rows == 1                ? TableViewCellGroupPosition::Single
@@ -537,6 +606,7 @@ void TableView::layoutRows() {
         }
     }
     layoutSectionViews(firstSection, lastSection, visible);
+    placeSectionIndex(visible);
     layingOut_ = false;
     if (reloadAfterLayout_) {
         reloadAfterLayout_ = false;
@@ -661,6 +731,28 @@ std::shared_ptr<View> TableView::footerViewForSection(int section) {
 std::vector<std::string> TableView::sectionIndexTitles() {
     auto ds = dataSource();
     return ds ? ds->sectionIndexTitlesForTableView(*this) : std::vector<std::string>{};
+}
+
+void TableView::updateSectionIndex() {
+    std::vector<std::string> titles = sectionIndexTitles();
+    if (titles.empty()) {
+        if (sectionIndex_) sectionIndex_->removeFromSuperview();
+        sectionIndex_.reset();
+        return;
+    }
+    if (!sectionIndex_)
+        sectionIndex_ = std::make_shared<TableViewIndex>(std::static_pointer_cast<TableView>(weak_from_this().lock()));
+    sectionIndex_->setTitles(titles);
+}
+
+void TableView::placeSectionIndex(const Rect& visible) {
+    if (!sectionIndex_) return;
+    const EdgeInsets in = contentInset();
+    const double w = TableViewIndex::kWidth;
+    sectionIndex_->setFrame(Rect{visible.maxX() - w, visible.minY() + in.top, w,
+                                 std::max(0.0, visible.height() - in.top - in.bottom)});
+    if (!isChildOf(sectionIndex_, this)) addSubview(sectionIndex_);
+    else if (subviews().back() != sectionIndex_) bringSubviewToFront(sectionIndex_.get());
 }
 
 // ---- layout hooks ----
@@ -809,6 +901,7 @@ void TableView::userTapSectionIndex(int index) {
     auto titles = sectionIndexTitles();
     if (index < 0 || index >= static_cast<int>(titles.size())) return;
     auto ds = dataSource();
+    if (!ds) return;
     int section = ds->tableView_sectionForSectionIndexTitle_atIndex(*this, titles[static_cast<std::size_t>(index)], index);
     if (section < 0 || section >= numberOfSections()) return;
     Point o = contentOffset();

@@ -4,7 +4,7 @@
 // that show are realised as cell views; rows that scroll out go to a reuse pool per identifier
 // and come back through dequeueReusableCellWithIdentifier. Heights are asked of every row once
 // per reload; cells only of visible rows. The data is loaded at the first layout or query, and
-// again at each reloadData.
+// again at each reloadData, the section index's titles with it.
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/UI/Control.h"
 #include "Platform/UI/IndexPath.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TableViewCell.h"
@@ -141,6 +142,40 @@ public:
     }
 };
 
+// The section index: the titles the data source gives (sectionIndexTitlesForTableView), one label
+// each, top to bottom along the right edge of the table's visible area. It does not scroll with
+// the rows. A tap on a title asks the table to go to that title's section. When the titles do
+// not fit at their full pitch, only every n-th shows and the others take their share of the
+// height unseen (a tap there still reaches them).
+class TableViewIndex : public Control {
+public:
+    static constexpr double kWidth = 16;
+    // The pitch of the titles when there is room, and the least at which one still shows.
+    static constexpr double kTitlePitch = 16;
+    static constexpr double kMinimumTitlePitch = 12;
+
+    explicit TableViewIndex(std::weak_ptr<TableView> table);
+    std::string className() const override { return "TableViewIndex"; }
+
+    const std::vector<std::string>& titles() const { return titles_; }
+    void setTitles(const std::vector<std::string>& titles);
+    // The title under `p` (this view's coordinates): -1 above the first and below the last.
+    int titleIndexAtPoint(Point p) const;
+
+    void layoutSubviews() override;
+
+protected:
+    void didTapInside(Point p) override;
+
+private:
+    double pitch() const;
+    double top() const;
+
+    std::weak_ptr<TableView> table_;
+    std::vector<std::string> titles_;
+    std::vector<std::shared_ptr<Label>> labels_;
+};
+
 class TableView : public ScrollView {
 public:
     static constexpr double kDefaultRowHeight = 44;
@@ -236,6 +271,8 @@ public:
     std::shared_ptr<View> headerViewForSection(int section);
     std::shared_ptr<View> footerViewForSection(int section);
     std::vector<std::string> sectionIndexTitles();
+    // The index drawn at the right edge while the data source gives titles; null without.
+    const std::shared_ptr<TableViewIndex>& sectionIndexView() const { return sectionIndex_; }
 
     // ---- scrolling and selection ----
     void scrollToRowAtIndexPath(const IndexPath& path, TableViewScrollPosition position, bool animated);
@@ -252,7 +289,7 @@ public:
     void userTapAccessory(const IndexPath& path);
     // Swipe-to-delete confirmed: commits the row's editing style through the data source.
     bool userCommitEditing(const IndexPath& path);
-    // A touch on the section index: scrolls to the section the data source names.
+    // A touch on the section index at title `index`: scrolls to the section the data source names.
     void userTapSectionIndex(int index);
 
     // Counters for tests and benchmarks: cells the data source has handed to the table, and
@@ -308,6 +345,10 @@ private:
     std::optional<IndexPath> rowAtTouch(const std::vector<Touch>& touches) const;
     void setRowSelected(const IndexPath& path, bool on);
     double headerHeightFor(int section, bool header);
+    // Asks the data source for the index titles again: the index comes, changes or goes.
+    void updateSectionIndex();
+    // Keeps the index at the right edge of the visible area, in front of the rows.
+    void placeSectionIndex(const Rect& visible);
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -341,6 +382,7 @@ private:
     bool layingOut_ = false;
     bool reloadAfterLayout_ = false;
     std::size_t cellsRequested_ = 0;
+    std::shared_ptr<TableViewIndex> sectionIndex_;
 };
 
 }  // namespace ui

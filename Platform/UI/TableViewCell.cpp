@@ -210,7 +210,7 @@ Rect TableViewCell::accessoryRect() const {
     double w = accessoryWidth();
     if (w <= 0) return Rect{};
     Rect b = bounds();
-    return Rect{b.width() - w, 0, w, b.height()};
+    return Rect{b.width() - sectionIndexInset_ - w, 0, w, b.height()};
 }
 
 double TableViewCell::editingInset() const {
@@ -282,6 +282,13 @@ void TableViewCell::setGroupPosition(TableViewCellGroupPosition position) {
     layer().cornerRadius = rounded ? 8 : 0;
 }
 
+void TableViewCell::setSectionIndexInset(double inset) {
+    inset = std::max(0.0, inset);
+    if (inset == sectionIndexInset_) return;
+    sectionIndexInset_ = inset;
+    setNeedsLayout();
+}
+
 void TableViewCell::prepareForReuse() {
     setHighlighted(false);
     setSelected(false);
@@ -293,7 +300,7 @@ void TableViewCell::prepareForReuse() {
 void TableViewCell::layoutSubviews() {
     attachParts();
     Rect b = bounds();
-    double W = b.width(), H = b.height();
+    double W = std::max(0.0, b.width() - sectionIndexInset_), H = b.height();
     double inset = editingInset();
     double accW = accessoryWidth();
     auto content = contentView();

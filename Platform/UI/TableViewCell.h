@@ -87,11 +87,16 @@ public:
     void setSeparator(TableViewCellSeparatorStyle style, std::optional<Color> color);
     TableViewCellGroupPosition groupPosition() const { return groupPosition_; }
     void setGroupPosition(TableViewCellGroupPosition position);
+    // Room at the right edge that the table's section index covers: the content view and the
+    // accessory end before it (0 without an index).
+    double sectionIndexInset() const { return sectionIndexInset_; }
+    void setSectionIndexInset(double inset);
 
     // Called when the table hands the cell out again from its reuse pool: clears selection,
     // highlight and editing. Subclasses reset their own state and call this.
     virtual void prepareForReuse();
-    // Lays out the content view (the width left by the accessory and the editing control) and
+    // Lays out the content view (the width left by the accessory, the editing control and the
+    // section index) and
     // the standard parts by style. Subclasses call this first, then place their own views.
     void layoutSubviews() override;
 
@@ -124,6 +129,7 @@ private:
     TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
     std::optional<Color> separatorColor_;
     TableViewCellGroupPosition groupPosition_ = TableViewCellGroupPosition::None;
+    double sectionIndexInset_ = 0;
 };
 
 }  // namespace ui

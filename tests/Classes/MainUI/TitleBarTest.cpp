@@ -6,6 +6,7 @@
 #include "Classes/MainUI/UIController/Login/MenuController.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/SegmentedControl.h"
 
 using basescreens_test::BaseScreenTest;
 
@@ -254,6 +255,48 @@ TEST_F(BaseScreenTest, ALongRightButtonTitleKeepsTheWidthAndIsDrawnWholeInsideTh
         const ui::Rect onBar = label->convertRectTo(label->bounds(), screen->navigationBar().get());
         EXPECT_LE(onBar.maxX(), 316);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Turned, the title bar follows the screen's width, there and back, with its right button (or
+// a view a screen put in its place) at the right edge and its title in the middle.
+TEST_F(BaseScreenTest, TheTitleBarFollowsTheScreenWidthWhenTheDeviceTurns) {
+    useConstants(base::Value{{"needScreenVHChange", true}});
+    auto titled = DKViewController::create();
+    titled->rightBarButton_withStyle_selector("操作", 2, [] {});
+    auto custom = DKViewController::create();
+    auto segments = ui::SegmentedControl::create({"全部", "常用"});
+    segments->setFrame(ui::Rect{0, 0, 100, 30});
+    custom->setRightBarButtonItem(ui::BarButtonItem::withCustomView(segments));
+    showStack({DKViewController::create(), titled, custom});
+    ASSERT_EQ(custom->navigationBar()->frame().width(), 320);
+    const double segmentsMargin = 320 - segments->frame().maxX();
+
+    auto expectBarOf = [](DKViewController& screen, double width) {
+        const auto& bar = screen.navigationBar();
+        ASSERT_EQ(screen.view()->bounds().width(), width);
+        EXPECT_EQ(bar->frame().width(), width);
+        EXPECT_EQ(bar->backgroundView()->frame().width(), width);
+        EXPECT_EQ(bar->tilteLabel()->frame().midX(), width / 2);
+    };
+    robot().rotate(ui::DeviceOrientation::LandscapeLeft);
+    robot().advance(1);
+    expectBarOf(*custom, 568);
+    EXPECT_EQ(segments->frame().maxX(), 568 - segmentsMargin);
+
+    // The screen below was turned while hidden.
+    nav_->popViewController(false);
+    robot().advance(1);
+    expectBarOf(*titled, 568);
+    EXPECT_EQ(titled->navigationBar()->rigthBtn()->frame().maxX(), 569);
+
+    robot().rotate(ui::DeviceOrientation::Portrait);
+    robot().advance(1);
+    expectBarOf(*titled, 320);
+    EXPECT_EQ(titled->navigationBar()->rigthBtn()->frame().maxX(), 321);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Base/RunLoop.h"
+#include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/TableView.h"
 
 using namespace ui;
@@ -399,7 +400,7 @@ TEST_F(TableFixture, SectionIndexAccessoryButtonAndSwipeDeleteReachTheirReceiver
 
     auto cell = table->cellForRowAtIndexPath({1, 1});
     cell->setAccessoryType(TableViewCellAccessoryType::DetailDisclosureButton);
-    Point onButton = cell->convertPointTo(Point{310, 22}, nullptr);
+    Point onButton = cell->convertPointTo(Point{cell->accessoryRect().midX(), 22}, nullptr);
     Point onText = cell->convertPointTo(Point{100, 22}, nullptr);
     cell->touchesBegan({Touch{Point{}, onButton}});
     cell->touchesEnded({Touch{Point{}, onButton}});
@@ -411,6 +412,74 @@ TEST_F(TableFixture, SectionIndexAccessoryButtonAndSwipeDeleteReachTheirReceiver
     EXPECT_FALSE(table->userCommitEditing({3, 0}));   // no such row
     EXPECT_EQ(src->events, (std::vector<std::string>{"accessory{1, 1}", "willSelect{1, 1}", "didSelect{1, 1}",
                                                      "commit1{1, 1}"}));
+}
+
+// The index stands at the right edge of what shows, in front of the rows, drawn as its titles;
+// the rows and their accessories end before it; a tap on a title goes to its section.
+TEST_F(TableFixture, TheSectionIndexShowsItsTitlesAtTheRightEdgeAndTakesTaps) {
+    src->rows = {10, 10, 10};
+    src->index = {"A", "B", "C"};
+    make();
+    auto index = table->sectionIndexView();
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->subviews().size(), 3u);
+    EXPECT_EQ(index->subviews()[1]->text(), "B");
+    auto expectAtTheEdge = [&] {
+        EXPECT_EQ(index->frame(), (Rect{320 - TableViewIndex::kWidth, table->contentOffset().y, TableViewIndex::kWidth, 568}));
+        EXPECT_EQ(table->subviews().back(), index);
+    };
+    expectAtTheEdge();
+    auto cell = table->cellForRowAtIndexPath({0, 0});
+    cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->accessoryRect().maxX(), 320 - TableViewIndex::kWidth);
+    EXPECT_EQ(cell->contentView()->frame().maxX(), cell->accessoryRect().x());
+
+    // Drawn: the titles' ink lies in the index's strip, nowhere else at their height.
+    const gfx::Bitmap shot = gfx::Renderer::render(*root, 1);
+    const Rect a = index->subviews()[0]->frame();
+    int inkInStrip = 0;
+    for (int x = 304; x < 320; ++x)
+        for (int y = static_cast<int>(a.minY()); y < static_cast<int>(a.maxY()); ++y)
+            if (gfx::Rgba p = shot.pixel(x, y); p.b > 200 && p.r < 150) ++inkInStrip;
+    EXPECT_GT(inkInStrip, 5);
+
+    // A tap on "B" (through hit testing, as a finger) brings section 1 to the top; the index
+    // scrolls along, at the edge of what shows.
+    const Point onB = index->convertPointTo(index->subviews()[1]->center(), root.get());
+    auto hit = root->hitTest(onB);
+    ASSERT_EQ(hit, index);
+    std::static_pointer_cast<Control>(hit)->tap(index->convertPointFrom(onB, root.get()));
+    EXPECT_EQ(table->contentOffset().y, 440);
+    expectAtTheEdge();
+
+    // Titles gone: so are the index and the room the rows kept for it.
+    src->index.clear();
+    table->reloadData();
+    EXPECT_EQ(table->sectionIndexView(), nullptr);
+    EXPECT_EQ(index->superview(), nullptr);
+    for (const auto& shown : table->visibleCells()) {
+        shown->layoutIfNeeded();
+        EXPECT_EQ(shown->contentView()->frame().maxX() + shown->accessoryRect().width(), 320);
+    }
+}
+
+// Too many titles for the height: every n-th shows, and a tap between them still reaches the
+// title there.
+TEST_F(TableFixture, ACrowdedSectionIndexShowsEveryNthTitleAndStillTakesTheOthers) {
+    src->rows = std::vector<int>(26, 2);
+    for (char c = 'A'; c <= 'Z'; ++c) src->index.emplace_back(1, c);
+    make();
+    table->setFrame(Rect{0, 0, 320, 208});  // under 8 points a title
+    table->layoutIfNeeded();
+    auto index = table->sectionIndexView();
+    std::string shown;
+    for (const auto& label : index->subviews())
+        if (!label->isHidden()) shown += label->text();
+    EXPECT_EQ(shown, "ACEGIKMOQSUWY");
+    ASSERT_TRUE(index->subviews()[3]->isHidden());
+    index->tap(index->subviews()[3]->center());  // where "D" would show
+    EXPECT_EQ(table->contentOffset().y, table->rectForSection(3).y());
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include "Classes/MainUI/UIController/List/Card/AListCell.h"
 #include "Classes/MainUI/UIController/List/Card/ColorBackgroundView.h"
 #include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
+#include "Classes/MainUI/UIController/List/ListSortController.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 
 using card_test::CardListTest;
 using card_test::json;
+using card_test::layout;
+using testing::FakeServer;
 using base::Value;
 
 namespace {
@@ -78,6 +81,36 @@ TEST(CardFieldArea, FieldsFollowTheirLinesFontsAndAlignment) {
     EXPECT_EQ(iconX, (std::vector<double>{0, 28, 56}));
 }
 
+// The ink of `view` drawn at scale 2: the sum over its pixels of how dark each is.
+double inkOf(const ui::View& view) {
+    const gfx::Bitmap bitmap = gfx::Renderer::render(view, 2);
+    double ink = 0;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const gfx::Rgba p = bitmap.pixel(x, y);
+            ink += (255.0 - (p.r + p.g + p.b) / 3.0) * p.a / 255.0;
+        }
+    return ink;
+}
+
+// Style "B" draws heavier strokes than "S" for the same text; "I" is slanted, not heavier.
+TEST(CardFieldArea, BoldFieldsAreDrawnBold) {
+    testing::ClientApp app;
+    auto inkOfStyle = [](const char* style) {
+        auto area = AListCell::initWithFrame(ui::Rect{0, 0, 290, 40});
+        area->setBackgroundColor(ui::Color::whiteColor());
+        Value entry = json(R"({"fieldType":"A","value":"松溪工坊 Bold 123","fieldOrder":1,"fieldWidth":270,
+                               "startY":0,"fontSize":20,"row":1,"cellHeight":40})");
+        entry["fontStyle"] = style;
+        area->addFieldOfCell(Value::array({entry}));
+        return inkOf(*area);
+    };
+    const double regular = inkOfStyle("S"), bold = inkOfStyle("B"), italic = inkOfStyle("I");
+    ASSERT_GT(regular, 0);
+    EXPECT_GT(bold, regular * 1.2);
+    EXPECT_LT(italic, regular * 1.1);
+}
+
 TEST(CardFieldArea, AShortCardCentresItsTextInA44PointRow) {
     testing::ClientApp app;
     auto area = AListCell::initWithFrame(ui::Rect{0, 6, 320, 20});
@@ -116,6 +149,62 @@ TEST_F(CardListTest, CardBackgroundsAlternateAndEndInATwoColourRule) {
                   rgba(odd ? skin.listViewCellRectColor_Odd() : skin.listViewCellRectColor_Even()));
         EXPECT_EQ(bitmap.pixel(50, 38), rgba(skin.listViewCellLineColor()));
         EXPECT_EQ(bitmap.pixel(50, 39), rgba(skin.listViewCellLineLowColor()));
+    }
+}
+
+// The right edge of the labels within `view`, in `in`'s coordinates.
+double textRightEdge(const ui::View& view, const ui::View& in) {
+    double right = 0;
+    for (const auto& sub : view.subviews()) {
+        if (dynamic_cast<const ui::Label*>(sub.get())) right = std::max(right, sub->convertRectTo(sub->bounds(), &in).maxX());
+        right = std::max(right, textRightEdge(*sub, in));
+    }
+    return right;
+}
+
+// A card's text keeps clear of what lies at the row's right: the disclosure indicator of a card
+// with buttons, the sorted list's index; with a picture or without. A field that fills its line
+// still reaches that edge.
+TEST_F(CardListTest, CardTextEndsBeforeTheChevronOrTheIndex) {
+    struct Case {
+        const char* name;
+        bool picture, sorted;
+    };
+    const Case cases[] = {{"plain", false, false}, {"a picture", true, false}, {"sorted", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value listLayout = layout(0, c.picture);
+        listLayout["item"].push_back(json(R"({"fld":{"name":"amount","type":"E","lbl":"金额"},"v":true})"));
+        listLayout["dbtn"] = json(R"([{"id":"v","lbl":"查看"}])");
+        if (c.sorted) {
+            listLayout.erase("style");
+            listLayout["csty"]["sortlist"] = 1;
+        }
+        Value rows = Value::array();
+        for (bool buttons : {true, false}) {
+            Value r = card_test::record(buttons ? "A" : "B", "松溪茶业有限公司松溪茶业有限公司",
+                                        buttons ? json(R"([{"id":"v","url":{"actionType":"forward_view"}}])") : Value());
+            r["data"]["name"]["style"]["width"] = 60;
+            r["data"]["amount"] = json(R"({"value":"1,280.00","style":{"width":40}})");
+            if (c.picture) r["data"]["photo"] = Value{{"fi", Value::array()}};
+            rows.push_back(r);
+        }
+        server_.reply("getListData", FakeServer::Reply::success(Value{{"rl", rows}, {"tp", 1}}));
+        std::shared_ptr<AListController> list = c.sorted ? std::static_pointer_cast<AListController>(ListSortController::initWithStyle(0))
+                                                         : AListController::initWithStyle(0);
+        open(list, listLayout);
+        robot().advance(0.5);
+        for (int row : {0, 1}) {
+            SCOPED_TRACE(row);
+            auto cell = list->tableview()->cellForRowAtIndexPath(ui::IndexPath{0, row});
+            ASSERT_NE(cell, nullptr);
+            const double edge = cell->accessoryRect().isEmpty()
+                                    ? cell->bounds().width() - (c.sorted ? ui::TableViewIndex::kWidth : 0)
+                                    : cell->accessoryRect().x();
+            const double right = textRightEdge(*cell, *cell);
+            EXPECT_LE(right, edge);
+            EXPECT_GE(right, edge - 20);
+        }
     }
 }
 

@@ -58,12 +58,16 @@ TEST_F(CardListTest, TheSortedListOrdersByPinyinInitialsIgnoringCase) {
     EXPECT_EQ(list->tableview()->cellForRowAtIndexPath(ui::IndexPath{0, 0})->accessoryType(),
               ui::TableViewCellAccessoryType::None);
 
-    // The index: A to Z; a letter brings its first row to the top, the empty text matches none.
+    // The index: A to Z at the table's right edge, in the view dump; a tapped letter brings its
+    // first row to the top, the empty text matches none.
     auto& table = *list->tableview();
     ASSERT_EQ(table.sectionIndexTitles().size(), 26u);
     EXPECT_EQ(table.sectionIndexTitles().front(), "A");
+    const std::string dump = robot().dump();
+    EXPECT_NE(dump.find("TableViewIndex (304,"), std::string::npos) << dump;
+    for (const char* letter : {"\"A\"", "\"M\"", "\"Z\""}) EXPECT_NE(dump.find(letter), std::string::npos) << letter;
     auto tapLetter = [&](char letter) {
-        table.userTapSectionIndex(letter - 'A');
+        robot().tap(std::string(1, letter));
         robot().advance(0.5);
         return table.contentOffset().y;
     };

@@ -1,5 +1,6 @@
 #include "Classes/MainUI/UIController/List/Card/AListCell.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,20 @@ void AListCell::addFieldOfCell(const base::Value& entries) {
             else if (align == "M") label->setTextAlignment(ui::TextAlignment::Center);
         }
         addSubview(label);
+        fields_.emplace_back(label, label->frame());
         runningX = x0 + fieldWidth;
+    }
+    setNeedsLayout();
+}
+
+void AListCell::layoutSubviews() {
+    double right = 0;
+    for (const auto& [view, frame] : fields_) right = std::max(right, frame.maxX());
+    const double room = bounds().width();
+    // Fields that fit keep their frames; the others shrink towards the left margin.
+    const double scale = right > room && right > kLeftMargin ? std::max(0.0, room - kLeftMargin) / (right - kLeftMargin) : 1;
+    for (const auto& [view, frame] : fields_) {
+        view->setFrame(ui::Rect{kLeftMargin + (frame.x() - kLeftMargin) * scale, frame.y(), frame.width() * scale,
+                                frame.height()});
     }
 }

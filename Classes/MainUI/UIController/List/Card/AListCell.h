@@ -2,7 +2,13 @@
 // AListCell: the field area of one card row. The toolkit's card row makes it by name and feeds it
 // the card field entries of its record; it lays them out as labels on the card's lines. The
 // layout of the entries themselves (widths, lines, fonts) is the toolkit's.
+//
+// The entries' lines are as wide as the card; the row's content view may be narrower (an
+// accessory, a section index at its right). The area ends with the content view, and when its
+// fields would run past the area's right edge they are narrowed, in proportion, to end there.
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Classes/Core/DKUIToolkit.h"
 #include "Platform/UI/View.h"
@@ -22,4 +28,10 @@ public:
 
     // One label per entry, image fields ("S") left out.
     void addFieldOfCell(const base::Value& entries) override;
+
+    void layoutSubviews() override;
+
+private:
+    // Each field's label with the frame its entry gives it.
+    std::vector<std::pair<std::shared_ptr<ui::View>, ui::Rect>> fields_;
 };

@@ -115,6 +115,8 @@ void AListController::keyboardDidHidden(const base::Notification& notification) 
 
 void AListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
     DKTableViewController::didRotateFromInterfaceOrientation(from);
+    // Resizing shares the change of height with the table's top margin too: it goes back below the bar.
+    placeTableBelowTitleBar(true);
     if (DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(state_.withFormButtons(), state_.buttonCol()) != 0)
         buildFooterBar();
 }
