@@ -187,6 +187,9 @@ public:
     virtual void didMoveToWindow() {}
     virtual void willRemoveSubview(View* sub) { (void)sub; }
     virtual void didAddSubview(View* sub) { (void)sub; }
+    // After any change of the order of the subviews: one added, moved to the front or back, or
+    // two exchanged. A view that keeps layers in a fixed order restores it here.
+    virtual void didChangeSubviewOrder() {}
 
     // A counter bumped by every visible change anywhere; the window redraws when it moves.
     static std::uint64_t changeCount();
