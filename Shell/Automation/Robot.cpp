@@ -350,6 +350,8 @@ void Robot::sendTouches(const ViewPtr& hit, ui::Point p, int tapCount, double ho
 }
 
 void Robot::tapAt(ui::Point p, int tapCount) {
+    if (!window_->bounds().contains(p))
+        fail("cannot tap at (" + formatNumber(p.x) + ", " + formatNumber(p.y) + "): outside the window");
     window_->layoutIfNeeded();
     window_->tapAt(p, tapCount);
     settle();
@@ -360,8 +362,25 @@ void Robot::tap(const ViewPtr& view) { tapAt(centreOf(view, "tap")); }
 void Robot::tap(const std::string& text) {
     ViewPtr v = query(isButtonTitled(text));
     if (!v) v = query([&](const ui::View& x) { return x.text() == text; });
-    if (!v) fail("no visible button or view with text " + quoteText(text));
-    tap(v);
+    if (v) return tap(v);
+    ui::Point centre;
+    if (!centreOfElement(text, centre)) fail("no visible button, view or segment with text " + quoteText(text));
+    tapAt(centre);
+}
+
+bool Robot::centreOfElement(const std::string& label, ui::Point& centre) const {
+    bool found = false;
+    for (const auto& view : findAll([](const ui::View& v) { return !v.accessibilityElements().empty(); })) {
+        const ui::Rect seen = visibleRect(*view);
+        for (const auto& element : view->accessibilityElements()) {
+            if (element.label != label) continue;
+            const ui::Rect r = view->convertRectTo(element.frame, nullptr).intersection(seen);
+            if (r.isEmpty()) continue;
+            centre = ui::Point{r.midX(), r.midY()};  // later views lie in front
+            found = true;
+        }
+    }
+    return found;
 }
 
 void Robot::tapTag(int tag) { tap(findTag(tag)); }
@@ -541,10 +560,10 @@ Robot::ViewPtr Robot::enclosingOfKind(const ViewPtr& view, const char* what, con
 }
 
 void Robot::drag(const ViewPtr& view, double dx, double dy) {
-    enclosingOfKind(view, "scroll view", isScrollView);
     ui::Point start = centreOf(view, "drag");
     // The finger goes down on the view, moves in even steps, and comes to rest before it lifts
-    // (no fling). The window sends it to the scroll view under the finger.
+    // (no fling). The window sends it to the scroll view under the finger, or as touches to the
+    // view under it.
     window_->layoutIfNeeded();
     window_->beginDrag(start);
     const int steps = 10;
