@@ -7,12 +7,10 @@
 
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Gfx/Renderer.h"
-#include "Platform/Services/WebView.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Control.h"
-#include "Platform/UI/Font.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/NavigationBar.h"
@@ -251,21 +249,6 @@ void Robot::setScreenshotHook(ScreenshotHook hook) { screenshotHook() = std::mov
 bool Robot::hasScreenshotHook() { return static_cast<bool>(screenshotHook()); }
 
 void Robot::installRenderer() {
-    gfx::Renderer::setPainter("WebView", [](const ui::View& view, cairo_t* cr) {
-        auto* web = dynamic_cast<const svc::WebView*>(&view);
-        if (!web) return;
-        ui::Rect b = view.bounds().insetBy(8, 8);
-        gfx::FontSpec titleFont{17, true, false}, bodyFont{16, false, false};
-        std::string title = web->title();
-        double top = b.y();
-        if (!title.empty()) {
-            gfx::Renderer::drawText(cr, title, titleFont, ui::Color::black(), ui::Rect{b.x(), top, b.width(), 24},
-                                    ui::TextAlignment::Left, 1);
-            top += 28;
-        }
-        gfx::Renderer::drawText(cr, web->text(), bodyFont, ui::Color::black(),
-                                ui::Rect{b.x(), top, b.width(), std::max(0.0, b.maxY() - top)}, ui::TextAlignment::Left);
-    });
     setScreenshotHook([](const ui::View& root, const std::string& path, std::string* error) {
         return gfx::Renderer::renderToPng(root, path, 2, error);
     });

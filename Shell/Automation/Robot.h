@@ -170,8 +170,7 @@ public:
     using ScreenshotHook = std::function<bool(const ui::View& root, const std::string& path, std::string* error)>;
     static void setScreenshotHook(ScreenshotHook hook);
     static bool hasScreenshotHook();
-    // Installs gfx::Renderer as the screenshot hook (at scale 2), with the drawing of the
-    // service views it cannot know by itself (the web view shows its page's title and text).
+    // Installs gfx::Renderer as the screenshot hook (at scale 2).
     static void installRenderer();
 
     // Throws RobotError with `what` and the visible views on screen.
