@@ -98,7 +98,8 @@ void showCaught(const std::string& name, const std::string& reason) {
 }
 
 // Runs `step`, showing what it raises; false when it raised. The dispatching steps also turn the
-// unsupported-action failure into its own message.
+// unsupported-action failure into its own message; a screen this build does not carry gets the
+// same message wherever it was asked for.
 bool guarded(const std::function<void()>& step, bool dispatching) {
     try {
         step();
@@ -106,6 +107,8 @@ bool guarded(const std::function<void()>& step, bool dispatching) {
     } catch (const base::Exception& e) {
         if (dispatching && e.name() == DKUrlProcess::kNotSupportedException)
             showError(DKUrlProcess::kNotSupportedMessage);
+        else if (e.name() == DKUrlProcess::kScreenClassException)
+            DKUrlProcess::showMissingScreen(e.reason());
         else
             showCaught(e.name(), e.reason());
     } catch (const std::exception& e) {
@@ -185,6 +188,13 @@ constexpr std::array<std::string_view, 17> kActionTypes = {
 };
 
 }  // namespace
+
+// ---- screens this build does not carry ----
+
+void DKUrlProcess::showMissingScreen(const std::string& what) {
+    base::log("DKUrlProcess: " + what);
+    showError(kNotSupportedMessage);
+}
 
 // ---- one action ----
 

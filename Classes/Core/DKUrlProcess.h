@@ -18,7 +18,8 @@
 // cache answers within the request call opens its screen within the dispatching call.
 //
 // Failures are shown through the error presenter with code "99": an unknown or missing action
-// type as "在手机应用不支持此项操作!", any other exception as "main: Caught <name>: <reason>".
+// type, and a screen this build does not carry (not registered, or not one that can be set up for
+// the action), as "在手机应用不支持此项操作!"; any other exception as "main: Caught <name>: <reason>".
 // Everything runs on the main run loop.
 #include <memory>
 #include <optional>
@@ -61,6 +62,10 @@ public:
     static constexpr const char* kConfirmTitle = "确定";
     // Raised when a screen to open is not registered or cannot be set up.
     static constexpr const char* kScreenClassException = "ScreenClassException";
+    // The one box for a screen this build does not carry, wherever it was asked for (the
+    // dispatcher, a list's search): code "99" and kNotSupportedMessage. `what` (the screen asked
+    // for) goes to the log only.
+    static void showMissingScreen(const std::string& what);
 
     // The process-wide dispatcher, made on first use.
     static DKUrlProcess& sharedInstance();

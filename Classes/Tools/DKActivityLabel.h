@@ -1,7 +1,8 @@
 #pragma once
 // The shared activity label: a spinner and a text in a dark rounded bezel, centred in the label's
 // bounds; the rest of the label is transparent. The application delegate keeps one behind the
-// screens and brings it to the front while a request runs.
+// screens and brings it in front of them while a request runs; alerts and action sheets stay in
+// front of it all the same (the window keeps their layer front-most).
 #include <memory>
 #include <string>
 

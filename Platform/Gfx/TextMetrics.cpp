@@ -21,9 +21,12 @@ namespace gfx {
 namespace {
 
 const char* kDefaultFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+// The pinned family has no ballot boxes ("☑", "☐"); this face draws them and any other symbol the
+// pinned family lacks. Everything the pinned family covers is still drawn and measured with it.
+const char* kSymbolFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Fontconfig sees only the pinned file. Bold is synthesised by emboldening (the family has one
-// weight), as the usual system configuration would do it.
+// Fontconfig sees only the pinned file and the symbol fallback. Bold is synthesised by emboldening
+// (the family has one weight), as the usual system configuration would do it.
 const char* kConfig = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
 <fontconfig>
@@ -84,8 +87,10 @@ struct Engine {
         file = env && *env ? env : kDefaultFontFile;
         FcConfig* config = FcConfigCreate();
         FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcFalse);
-        bool added = FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
-        if (!added) std::fprintf(stderr, "text metrics: cannot load the font file %s\n", file.c_str());
+        for (const std::string& f : {file, std::string(kSymbolFontFile)}) {
+            if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(f.c_str())))
+                std::fprintf(stderr, "text metrics: cannot load the font file %s\n", f.c_str());
+        }
         fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
         this->config = config;

@@ -23,6 +23,12 @@ std::string SegmentedControl::text() const {
     return out;
 }
 
+std::vector<AccessibilityElement> SegmentedControl::accessibilityElements() const {
+    std::vector<AccessibilityElement> out;
+    for (std::size_t i = 0; i < segments_.size(); ++i) out.push_back({segments_[i].title, rectForSegment(i)});
+    return out;
+}
+
 void SegmentedControl::describeState(std::map<std::string, std::string>& out) const {
     Control::describeState(out);
     out["selectedSegment"] = std::to_string(selected_);

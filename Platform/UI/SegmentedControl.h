@@ -29,6 +29,8 @@ public:
     // The segments' titles joined by "|".
     std::string text() const override;
     void describeState(std::map<std::string, std::string>& out) const override;
+    // One per segment: its title and rectForSegment.
+    std::vector<AccessibilityElement> accessibilityElements() const override;
 
     std::size_t numberOfSegments() const { return segments_.size(); }
     void insertSegmentWithTitle(const std::string& title, std::size_t index);

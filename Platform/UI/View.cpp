@@ -155,6 +155,7 @@ void View::attach(const std::shared_ptr<View>& view, std::size_t index) {
     view->didMoveToSuperview();
     didAddSubview(view.get());
     if (oldWindow != view->window()) view->notifyWindowChange();
+    didChangeSubviewOrder();
 }
 
 void View::notifyWindowChange() {
@@ -201,6 +202,7 @@ void View::bringSubviewToFront(const View* view) {
     subviews_.erase(it);
     subviews_.push_back(keep);
     touch();
+    didChangeSubviewOrder();
 }
 
 void View::sendSubviewToBack(const View* view) {
@@ -210,12 +212,14 @@ void View::sendSubviewToBack(const View* view) {
     subviews_.erase(it);
     subviews_.insert(subviews_.begin(), keep);
     touch();
+    didChangeSubviewOrder();
 }
 
 void View::exchangeSubviews(std::size_t i, std::size_t j) {
     if (i >= subviews_.size() || j >= subviews_.size()) return;
     std::swap(subviews_[i], subviews_[j]);
     touch();
+    didChangeSubviewOrder();
 }
 
 bool View::isDescendantOf(const View* view) const {

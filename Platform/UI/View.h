@@ -59,6 +59,13 @@ struct Layer {
     double shadowRadius = 3;
 };
 
+// A part of a view that a person tells apart and touches although the view draws it itself
+// (no subview of its own): a segment of a segmented control, a tab of a drawn tab grid.
+struct AccessibilityElement {
+    std::string label;  // what the part shows
+    Rect frame;         // in the view's bounds
+};
+
 struct Touch {
     Point location;          // in the receiving view's coordinates
     Point windowLocation;    // in the window's coordinates
@@ -80,6 +87,9 @@ public:
     virtual std::string text() const { return {}; }
     // Extra key state for view dumps (name -> value), such as "selected" or "on".
     virtual void describeState(std::map<std::string, std::string>& out) const;
+    // The parts of this view in the sense of AccessibilityElement, in order; none by default.
+    // Assistive tools, and the Robot, find them by their labels.
+    virtual std::vector<AccessibilityElement> accessibilityElements() const { return {}; }
 
     // ---- geometry ----
     Rect frame() const;
@@ -187,6 +197,9 @@ public:
     virtual void didMoveToWindow() {}
     virtual void willRemoveSubview(View* sub) { (void)sub; }
     virtual void didAddSubview(View* sub) { (void)sub; }
+    // After any change of the order of the subviews: one added, moved to the front or back, or
+    // two exchanged. A view that keeps layers in a fixed order restores it here.
+    virtual void didChangeSubviewOrder() {}
 
     // A counter bumped by every visible change anywhere; the window redraws when it moves.
     static std::uint64_t changeCount();

@@ -102,8 +102,11 @@ bool Window::isKeyWindow() const { return Application::shared().keyWindow().get(
 std::shared_ptr<Window> Window::keyWindow() { return Application::shared().keyWindow(); }
 
 void Window::keepOverlayInFront() {
-    if (overlay_->superview().get() == this && subviews().back() != overlay_) bringSubviewToFront(overlay_.get());
+    if (overlay_ && overlay_->superview().get() == this && subviews().back() != overlay_)
+        bringSubviewToFront(overlay_.get());
 }
+
+void Window::didChangeSubviewOrder() { keepOverlayInFront(); }
 
 void Window::addOverlay(const std::shared_ptr<View>& view) {
     if (!view) return;

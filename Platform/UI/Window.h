@@ -1,8 +1,10 @@
 #pragma once
 // The window: the root of a view tree shown on the screen. From back to front it holds the root
 // view controller's view (sized to the window), the views of presented screens, any views the
-// client adds itself, and the layer of alerts and action sheets (hidden while empty; while shown
-// it takes every touch outside them, as a modal layer does).
+// client adds itself (the loading label, the progress overlay), and the layer of alerts and action
+// sheets (hidden while empty; while shown it takes every touch outside them, as a modal layer
+// does). That layer stays the front-most subview whatever the client adds or brings to the front
+// later, so a box is never covered by a loading view and always takes its taps.
 //
 // The window turns touches into view events: tapAt hit-tests a point and sends touchesBegan /
 // touchesEnded to the view hit (controls react to these) and its gesture recognisers; drags go
@@ -46,7 +48,8 @@ public:
     static std::shared_ptr<Window> keyWindow();
 
     // ---- layers ----
-    // The layer alerts and sheets live in; always the window's front-most subview while used.
+    // The layer alerts and sheets live in; always the window's front-most subview once the window
+    // has been shown.
     const std::shared_ptr<View>& overlayView() const { return overlay_; }
     // Adds `view` to the overlay layer (front-most) and shows the layer.
     void addOverlay(const std::shared_ptr<View>& view);
@@ -81,6 +84,9 @@ public:
     // takes the size of the screen in that orientation (views follow by autoresizing), the
     // status bar turns, will-animate and did-rotate hooks. Returns whether it turned.
     bool rotateTo(InterfaceOrientation o, double duration = kRotationDuration);
+
+protected:
+    void didChangeSubviewOrder() override;
 
 private:
     void installRoot();

@@ -7,12 +7,10 @@
 
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Gfx/Renderer.h"
-#include "Platform/Services/WebView.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Control.h"
-#include "Platform/UI/Font.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/NavigationBar.h"
@@ -251,21 +249,6 @@ void Robot::setScreenshotHook(ScreenshotHook hook) { screenshotHook() = std::mov
 bool Robot::hasScreenshotHook() { return static_cast<bool>(screenshotHook()); }
 
 void Robot::installRenderer() {
-    gfx::Renderer::setPainter("WebView", [](const ui::View& view, cairo_t* cr) {
-        auto* web = dynamic_cast<const svc::WebView*>(&view);
-        if (!web) return;
-        ui::Rect b = view.bounds().insetBy(8, 8);
-        gfx::FontSpec titleFont{17, true, false}, bodyFont{16, false, false};
-        std::string title = web->title();
-        double top = b.y();
-        if (!title.empty()) {
-            gfx::Renderer::drawText(cr, title, titleFont, ui::Color::black(), ui::Rect{b.x(), top, b.width(), 24},
-                                    ui::TextAlignment::Left, 1);
-            top += 28;
-        }
-        gfx::Renderer::drawText(cr, web->text(), bodyFont, ui::Color::black(),
-                                ui::Rect{b.x(), top, b.width(), std::max(0.0, b.maxY() - top)}, ui::TextAlignment::Left);
-    });
     setScreenshotHook([](const ui::View& root, const std::string& path, std::string* error) {
         return gfx::Renderer::renderToPng(root, path, 2, error);
     });
@@ -350,6 +333,8 @@ void Robot::sendTouches(const ViewPtr& hit, ui::Point p, int tapCount, double ho
 }
 
 void Robot::tapAt(ui::Point p, int tapCount) {
+    if (!window_->bounds().contains(p))
+        fail("cannot tap at (" + formatNumber(p.x) + ", " + formatNumber(p.y) + "): outside the window");
     window_->layoutIfNeeded();
     window_->tapAt(p, tapCount);
     settle();
@@ -360,8 +345,25 @@ void Robot::tap(const ViewPtr& view) { tapAt(centreOf(view, "tap")); }
 void Robot::tap(const std::string& text) {
     ViewPtr v = query(isButtonTitled(text));
     if (!v) v = query([&](const ui::View& x) { return x.text() == text; });
-    if (!v) fail("no visible button or view with text " + quoteText(text));
-    tap(v);
+    if (v) return tap(v);
+    ui::Point centre;
+    if (!centreOfElement(text, centre)) fail("no visible button, view or segment with text " + quoteText(text));
+    tapAt(centre);
+}
+
+bool Robot::centreOfElement(const std::string& label, ui::Point& centre) const {
+    bool found = false;
+    for (const auto& view : findAll([](const ui::View& v) { return !v.accessibilityElements().empty(); })) {
+        const ui::Rect seen = visibleRect(*view);
+        for (const auto& element : view->accessibilityElements()) {
+            if (element.label != label) continue;
+            const ui::Rect r = view->convertRectTo(element.frame, nullptr).intersection(seen);
+            if (r.isEmpty()) continue;
+            centre = ui::Point{r.midX(), r.midY()};  // later views lie in front
+            found = true;
+        }
+    }
+    return found;
 }
 
 void Robot::tapTag(int tag) { tap(findTag(tag)); }
@@ -541,10 +543,10 @@ Robot::ViewPtr Robot::enclosingOfKind(const ViewPtr& view, const char* what, con
 }
 
 void Robot::drag(const ViewPtr& view, double dx, double dy) {
-    enclosingOfKind(view, "scroll view", isScrollView);
     ui::Point start = centreOf(view, "drag");
     // The finger goes down on the view, moves in even steps, and comes to rest before it lifts
-    // (no fling). The window sends it to the scroll view under the finger.
+    // (no fling). The window sends it to the scroll view under the finger, or as touches to the
+    // view under it.
     window_->layoutIfNeeded();
     window_->beginDrag(start);
     const int steps = 10;

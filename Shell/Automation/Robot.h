@@ -87,11 +87,13 @@ public:
     // Taps the centre of the visible part of `view` through the window's hit testing, so a view
     // lying over it takes the tap instead, as it would for a person.
     void tap(const ViewPtr& view);
-    // Taps the front-most visible button titled `text`, else the front-most view showing `text`.
+    // Taps the front-most visible button titled `text`, else the front-most view showing `text`,
+    // else the front-most visible part of a view labelled `text` (a segment of a segmented
+    // control, a tab of a drawn tab grid: ui::AccessibilityElement).
     void tap(const std::string& text);
     void tapTag(int tag);
     void tapPath(const std::string& path);
-    // Taps a point in window coordinates.
+    // Taps a point in window coordinates (one outside the window fails).
     void tapAt(ui::Point windowPoint, int tapCount = 1);
     void doubleTap(const ViewPtr& view);
     // Holds a touch on the view for `seconds` (on the run loop's clock), then lifts it.
@@ -110,8 +112,10 @@ public:
     void deleteBackward(int times = 1);
 
     // ---- scrolling and lists ----
-    // Drags the scroll view that is `view` or contains it by (dx, dy) points of finger movement:
-    // dragging up (dy < 0) shows content further down.
+    // A finger goes down on the centre of `view`, moves by (dx, dy) points and lifts, through
+    // the window as a person's would: a scroll view under the finger is dragged (dragging up,
+    // dy < 0, shows content further down); any other view gets the touches, as a drawing view
+    // takes a stroke.
     void drag(const ViewPtr& view, double dx, double dy);
     // Taps the cell of (section, row) in `tableView` (or the front-most table when null),
     // scrolling it into view first.
@@ -166,8 +170,7 @@ public:
     using ScreenshotHook = std::function<bool(const ui::View& root, const std::string& path, std::string* error)>;
     static void setScreenshotHook(ScreenshotHook hook);
     static bool hasScreenshotHook();
-    // Installs gfx::Renderer as the screenshot hook (at scale 2), with the drawing of the
-    // service views it cannot know by itself (the web view shows its page's title and text).
+    // Installs gfx::Renderer as the screenshot hook (at scale 2).
     static void installRenderer();
 
     // Throws RobotError with `what` and the visible views on screen.
@@ -181,6 +184,8 @@ private:
     // The hit view at `p`, after laying out; null when nothing takes touches there.
     ViewPtr hitAt(ui::Point p) const;
     ui::Point centreOf(const ViewPtr& view, const char* action) const;
+    // The centre of the visible part of the front-most part labelled `label`; false when none shows.
+    bool centreOfElement(const std::string& label, ui::Point& centre) const;
     void sendTouches(const ViewPtr& hit, ui::Point windowPoint, int tapCount, double holdSeconds);
     ViewPtr enclosingOfKind(const ViewPtr& view, const char* what, const Predicate& kind) const;
 

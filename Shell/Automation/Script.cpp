@@ -25,6 +25,7 @@ const std::map<std::string, Signature>& signatures() {
     using K = Kind;
     static const std::map<std::string, Signature> table{
         {"tap", {1, {K::Text}}},
+        {"tap-at", {2, {K::Number, K::Number}}},
         {"tap-tag", {1, {K::Integer}}},
         {"tap-path", {1, {K::Text}}},
         {"double-tap", {1, {K::Text}}},
@@ -221,6 +222,8 @@ ScriptResult runScript(Robot& robot, const std::vector<ScriptCommand>& commands,
             const std::string& n = c.name;
             if (n == "tap") {
                 robot.tap(a[0]);
+            } else if (n == "tap-at") {
+                robot.tapAt(ui::Point{number(a[0]), number(a[1])});
             } else if (n == "tap-tag") {
                 robot.tapTag(static_cast<int>(integer(a[0])));
             } else if (n == "tap-path") {

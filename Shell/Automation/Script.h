@@ -7,7 +7,10 @@
 // are ignored. A TARGET is a class path (see Robot.h) when one matches, otherwise the exact text
 // of a view. FILE names are relative to the script's folder.
 //
-//     tap TEXT                     tap the button titled TEXT, else the view showing TEXT
+//     tap TEXT                     tap the button titled TEXT, else the view showing TEXT, else
+//                                  the segment (segmented control, section bar) or drawn tab
+//                                  (the collapsible tree's tabs) titled TEXT
+//     tap-at X Y                   tap the point (X, Y) of the window, in points
 //     tap-tag N                    tap the view with tag N
 //     tap-path PATH                tap the view at a class path
 //     double-tap TARGET
@@ -15,7 +18,8 @@
 //     type TEXT                    type into the first responder
 //     return                       press the return key
 //     backspace [N]                delete N characters backwards (default 1)
-//     drag TARGET DX DY            drag the scroll view at or around TARGET by DX DY points
+//     drag TARGET DX DY            put a finger on TARGET and move it by DX DY points: a scroll
+//                                  view under it scrolls, any other view gets the stroke
 //     swipe TARGET left|right|up|down
 //     pinch TARGET SCALE
 //     row SECTION ROW [TARGET]     tap a table row (in the front-most table, or TARGET's)

@@ -69,7 +69,7 @@ TEST_F(Shell, ScriptDecidesTheExitStatusAndFailuresNameTheLine) {
     } cases[] = {
         {"expect-no-text 不存在\nadvance 0.01\n", 0, ""},
         {"# the wrong title\nexpect-text 不存在\n", 1, "line 2: expected text \"不存在\" is not on screen"},
-        {"tap 登录\n", 1, "line 1: Robot: no visible button or view with text \"登录\""},
+        {"tap 登录\n", 1, "line 1: Robot: no visible button, view or segment with text \"登录\""},
         {"tap\n", 1, "line 1: tap takes 1 argument, got 0"},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,14 @@
 
 #include "Classes/Core/DKFunction.h"
 #include "DispatcherFixture.h"
+#include "Classes/Core/DKUIToolkit.h"
+#include "Classes/MainUI/UIController/List/Card/AListController.h"
+#include "Classes/MainUI/UIController/List/CustomListController.h"
+#include "Classes/MainUI/UIController/List/Grid/ListController.h"
+#include "Classes/MainUI/UIController/List/Lookup/AListLookupController.h"
+#include "Classes/MainUI/UIController/List/Lookup/CustomLookupController.h"
+#include "Classes/MainUI/UIController/List/Lookup/LookupController.h"
+#include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/TabBarController.h"
 
 namespace {
@@ -410,6 +418,53 @@ TEST_F(DispatcherTest, FailuresAreShownWithCode99) {
         EXPECT_EQ(alerts(), (std::vector<std::pair<std::string, std::string>>{{"系统提示", row.message}}));
         EXPECT_EQ(nav_->viewControllers().size(), 1u);
         EXPECT_EQ(server_.requestCount(), 0u);
+        ui::AlertView::removeAll();
+    }
+}
+
+// A screen this build does not carry gets one Chinese box wherever it is asked for: the screen
+// for an action's reply, or the query form of a list's or a lookup's search.
+TEST_F(DispatcherTest, AScreenThatDoesNotExistShowsOneChineseBoxEverywhere) {
+    const std::vector<std::pair<std::string, std::string>> box{{"系统提示", "在手机应用不支持此项操作!"}};
+    struct ActionRow {
+        const char* missing;  // the screen taken out of the registry
+        const char* url;
+        const char* opt;
+        const char* res;
+    };
+    const ActionRow actions[] = {
+        {"ListController", R"({"actionType":"forward_list","dto":"Order","lytn":"L1"})", "getListConfig", "{}"},
+        {"EditFormController", R"({"actionType":"forward_edit","dto":"Order","lytn":"F1"})", "getFormConfig", "{}"},
+        {"ReportViewController", R"({"actionType":"report","rptid":"R"})", nullptr, nullptr},
+    };
+    for (const auto& row : actions) {
+        SCOPED_TRACE(row.missing);
+        if (row.opt) server_.reply(row.opt, FakeServer::Reply::success(json(row.res)));
+        DKClassRegistry::shared().unregisterClass(row.missing);
+        dispatch(json(row.url), Value(), nav_);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(alerts(), box);
+        EXPECT_EQ(nav_->viewControllers().size(), 1u);
+        ui::AlertView::removeAll();
+    }
+
+    DKClassRegistry::shared().unregisterClass("QueryController");
+    const std::pair<const char*, std::shared_ptr<ui::ViewController>> searches[] = {
+        {"grid list", ListController::create()},
+        {"card list", std::make_shared<AListController>()},
+        {"custom list", CustomListController::create()},
+        {"grid lookup", LookupController::create()},
+        {"card lookup", std::make_shared<AListLookupController>()},
+        {"custom lookup", CustomLookupController::create()},
+    };
+    for (const auto& [name, screen] : searches) {
+        SCOPED_TRACE(name);
+        nav_->pushViewController(screen, false);
+        ui::BarButtonItem magnifier;
+        dynamic_cast<DKPageBarDelegate&>(*screen).search(magnifier);
+        EXPECT_EQ(alerts(), box);
+        EXPECT_EQ(nav_->topViewController(), screen);
+        nav_->popViewController(false);
         ui::AlertView::removeAll();
     }
 }

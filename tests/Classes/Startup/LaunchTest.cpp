@@ -10,7 +10,10 @@
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
 #include "Platform/UI/Window.h"
+#include "Classes/MainUI/ZrProgressHUD.h"
 #include "Classes/Tools/DKActivityLabel.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Shell/Automation/Robot.h"
 #include "tests/Classes/Startup/StartupFixture.h"
 
 using startup_test::StartupTest;
@@ -114,11 +117,78 @@ TEST_F(StartupTest, StepsRunInOrderAndTheWindowShowsTheStackOverTheActivityLabel
     EXPECT_FALSE(label->isAnimating());
 
     app->startActivityIndicatorView();
-    EXPECT_EQ(window->subviews().back(), label);
+    const auto& front = window->subviews();
+    ASSERT_GE(front.size(), 2u);
+    EXPECT_EQ(front[front.size() - 2].get(), label.get()) << "in front of the screens, behind only the alert layer";
+    EXPECT_EQ(front.back().get(), window->overlayView().get());
     EXPECT_TRUE(label->isAnimating());
     app->stopActivityIndicatorView();
     EXPECT_EQ(window->subviews().front(), label);
     EXPECT_FALSE(label->isAnimating());
+}
+
+// A box that a request's reply opens while another request of the screen below is still loading:
+// whichever came first, the box is drawn over the loading view and its button takes the tap.
+TEST_F(StartupTest, ABoxStaysInFrontOfTheLoadingViewsAndTakesItsTap) {
+    struct Answers : ui::AlertViewDelegate, ui::ActionSheetDelegate {
+        std::vector<int> pressed;
+        void clickedButtonAtIndex(ui::AlertView&, int index) override { pressed.push_back(index); }
+        void clickedButtonAtIndex(ui::ActionSheet&, int index) override { pressed.push_back(index); }
+    };
+    enum class Loading { ActivityLabel, ProgressHUD };
+    struct Case {
+        const char* name;
+        Loading loading;
+        bool sheet;     // an action sheet instead of an alert
+        bool boxFirst;  // the box was shown before the loading view
+    };
+    const Case cases[] = {
+        {"alert, then the activity label", Loading::ActivityLabel, false, true},
+        {"activity label, then the alert", Loading::ActivityLabel, false, false},
+        {"alert, then the progress overlay", Loading::ProgressHUD, false, true},
+        {"progress overlay, then the alert", Loading::ProgressHUD, false, false},
+        {"sheet, then the activity label", Loading::ActivityLabel, true, true},
+        {"progress overlay, then the sheet", Loading::ProgressHUD, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useConstants(base::Value::object());
+        auto app = launch();
+        auto window = app->window();
+        auto answers = std::make_shared<Answers>();
+        std::shared_ptr<ui::View> box;
+        auto showBox = [&] {
+            if (c.sheet) {
+                auto sheet = ui::ActionSheet::create("操作", answers, "取消", std::nullopt, {"确定"});
+                sheet->showInView(window);
+                box = sheet;
+            } else {
+                auto alert = ui::AlertView::create("系统提示", "保存成功", answers, std::nullopt, {"确定"});
+                alert->show();
+                box = alert;
+            }
+        };
+        auto showLoading = [&] {
+            if (c.loading == Loading::ActivityLabel)
+                app->startActivityIndicatorView();
+            else
+                ZrProgressHUD::showHUDWithTitlt("加载中");
+        };
+        if (c.boxFirst) showBox(), showLoading();
+        else showLoading(), showBox();
+
+        automation::Robot robot(*window);
+        auto ok = robot.findButton("确定");
+        ASSERT_TRUE(ok->isDescendantOf(box.get()));
+        EXPECT_EQ(window->subviews().back().get(), window->overlayView().get());
+        robot.tap(ok);
+        EXPECT_EQ(answers->pressed, std::vector<int>{0}) << "\"确定\" is button 0 of both boxes";
+        EXPECT_FALSE(box->superview()) << "the box went with the tap";
+
+        app->stopActivityIndicatorView();
+        ZrProgressHUD::shared()->overlayView()->removeFromSuperview();
+        ZrProgressHUD::shared()->removeFromSuperview();
+    }
 }
 
 TEST_F(StartupTest, TheServerComesFromTheLaunchOptionsThenTheConstantsThenTheBuiltInDefault) {

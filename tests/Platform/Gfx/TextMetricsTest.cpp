@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <pango/pangocairo.h>
+
+#include <utility>
+
 #include "Platform/Gfx/TextMetrics.h"
 
 using namespace gfx;
@@ -96,4 +100,41 @@ TEST(TextMetrics, TheFontMapLastsToTheVeryEndOfTheProcess) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(7), "");
+}
+
+// Every character the client's texts use has a glyph: the pinned family for Chinese and Latin
+// text, the symbol fallback for what it lacks (the boolean cell's "☑" first of all). A character
+// without one would be drawn as a missing-glyph box.
+TEST(TextMetrics, EveryCharacterTheClientShowsHasAGlyph) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"boolean cells", "☑☐"},
+        {"cut texts", "…"},
+        {"secure fields and the keyboard's keys", "•←⇧⇪"},
+        {"arithmetic and comparisons", "×÷π−±≠≤≥"},
+        {"arrows and dashes", "→←↑↓↻▶◀▲▼–—·"},
+        {"marks", "✓✔✕★☆"},
+        {"full-width punctuation", "、。！，：；？（）《》「」【】％"},
+        {"Chinese and Latin", "松溪工坊 登录 Login 0123456789 ~!@#$%^&*()_+-=[]{}|;:'\",.<>/?"},
+    };
+    PangoContext* context = TextMetrics::createContext();
+    for (bool bold : {false, true}) {
+        PangoFontDescription* font = pango_font_description_from_string(TextMetrics::describe(FontSpec{17, bold}).c_str());
+        for (const auto& [what, text] : texts) {
+            SCOPED_TRACE(std::string(what) + (bold ? ", bold" : ""));
+            PangoLayout* layout = pango_layout_new(context);
+            pango_layout_set_font_description(layout, font);
+            pango_layout_set_text(layout, text, -1);
+            EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0) << text;
+            g_object_unref(layout);
+        }
+        pango_font_description_free(font);
+    }
+    g_object_unref(context);
+}
+
+// The fallback changes nothing for text the pinned family covers: its metrics are the family's own.
+TEST(TextMetrics, TheSymbolFallbackLeavesThePinnedFamilysMetricsAlone) {
+    EXPECT_EQ(TextMetrics::lineHeight(FontSpec{17}), TextMetrics::measure("登录", FontSpec{17}).height);
+    EXPECT_EQ(TextMetrics::measure("☑", FontSpec{17}).height, TextMetrics::lineHeight(FontSpec{17}));
+    EXPECT_GT(TextMetrics::measure("☑", FontSpec{17}).width, 0);
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include "Platform/Base/Text.h"
 #include "Platform/UI/ModalPanel.h"
@@ -128,6 +129,39 @@ TEST_F(Alerts, TheAlertLayerTakesTouchesMeantForTheScreenBelow) {
     AlertView::visibleAlerts().front()->clickButton(0);
     window->tapAt(ui::Point{20, 20});
     EXPECT_EQ(taps, 1);
+}
+
+// Whatever the client puts into the window or brings forward after an alert, the alert layer
+// stays the front-most subview, so the box is drawn on top and takes its taps.
+TEST_F(Alerts, TheAlertLayerStaysInFrontOfViewsAddedOrRaisedLater) {
+    using Move = std::function<void(ui::Window&, const std::shared_ptr<ui::View>&)>;
+    const std::pair<const char*, Move> moves[] = {
+        {"added", [](ui::Window& w, const auto& v) { w.addSubview(v); }},
+        {"inserted at the end", [](ui::Window& w, const auto& v) { w.insertSubview(v, w.subviews().size()); }},
+        {"inserted above the layer", [](ui::Window& w, const auto& v) { w.insertSubviewAbove(v, w.overlayView().get()); }},
+        {"brought to the front", [](ui::Window& w, const auto& v) {
+             w.insertSubview(v, 0);
+             w.bringSubviewToFront(v.get());
+         }},
+        {"exchanged with the layer", [](ui::Window& w, const auto& v) {
+             w.insertSubview(v, 0);
+             w.exchangeSubviews(0, w.subviews().size() - 1);
+         }},
+    };
+    for (const auto& [name, move] : moves) {
+        SCOPED_TRACE(name);
+        auto alert = AlertView::create("提示", "", recorder, std::nullopt, {"确定"});
+        alert->show();
+        auto cover = ui::View::create(window->bounds());  // takes every touch it gets
+        move(*window, cover);
+        EXPECT_EQ(window->subviews().back().get(), window->overlayView().get());
+        window->layoutIfNeeded();
+        ui::Rect r = alert->buttonViews().at(0)->convertRectTo(alert->buttonViews()[0]->bounds(), nullptr);
+        window->tapAt(ui::Point{r.midX(), r.midY()});
+        EXPECT_FALSE(alert->isVisible());
+        cover->removeFromSuperview();
+        AlertView::removeAll();
+    }
 }
 
 TEST_F(Alerts, TextInputStylesAndTheFirstOtherButton) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Classes/MainUI/UIController/List/Tree/DKTabViews.h"
 #include "Platform/Net/Http.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/AlertView.h"
@@ -8,6 +9,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/PickerView.h"
+#include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Toolbar.h"
@@ -221,6 +223,80 @@ TEST(RobotLists, SelectsARowOffScreenByScrollingToItDragsAndFlicksTheTable) {
     EXPECT_NEAR(lifted, 200 + 440 / 3.0, 1);
     app.robot().advance(3);
     EXPECT_GT(table->contentOffset().y, lifted + 50);
+}
+
+// Parts a control draws itself are found by their titles like buttons: the segments of a
+// segmented control or a section bar, and the tabs of the collapsible tree's grid and strip.
+TEST(RobotTouches, TapFindsSegmentsAndTabsByTheirTitles) {
+    struct Tabs : DKTabBarDelegate {
+        std::vector<std::string> tapped;
+        void tabBar_tabSelected(ui::View& bar, std::size_t index) override {
+            tapped.push_back(bar.className() + ":" + std::to_string(index));
+        }
+    };
+    testing::TestApp app;
+    auto tabs = std::make_shared<Tabs>();
+    std::vector<std::string> changed;
+    auto segmented = [&](ui::Rect frame, std::vector<std::string> titles) {
+        auto c = ui::SegmentedControl::create(titles);
+        c->setFrame(frame);
+        c->addAction(ui::ControlEvent::ValueChanged, [&changed](ui::Control& sender) {
+            auto& s = static_cast<ui::SegmentedControl&>(sender);
+            changed.push_back(s.titleForSegment(static_cast<std::size_t>(s.selectedSegmentIndex())));
+        });
+        app.window().addSubview(c);
+    };
+    segmented({10, 10, 200, 30}, {"全选", "导入"});
+    segmented({0, 50, 320, 30}, {"服务器通讯录"});  // a section bar
+    auto grid = DKTabGrid::create({10, 100, 300, 0});
+    grid->setTabItems({"总部", "华东分公司", "信息中心", "开发组"});
+    grid->sizeToFit();
+    grid->setDelegate(tabs);
+    app.window().addSubview(grid);
+    auto strip = DKTabStrip::create({0, 400, 320, 44});
+    strip->setTabItems({"组织", "中国"});
+    strip->setDelegate(tabs);
+    app.window().addSubview(strip);
+
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"导入", {"导入"}},
+        {"服务器通讯录", {"导入", "服务器通讯录"}},
+    };
+    for (const auto& [title, heard] : cases) {
+        app.robot().tap(title);
+        EXPECT_EQ(changed, heard) << title;
+    }
+    app.robot().tap("开发组");
+    app.robot().tap("中国");
+    EXPECT_EQ(tabs->tapped, (std::vector<std::string>{"DKTabGrid:3", "DKTabStrip:1"}));
+
+    // A tab out of sight is not found.
+    grid->setFrame({10, 100, 300, 40});
+    grid->setClipsToBounds(true);
+    EXPECT_THROW(app.robot().tap("开发组"), RobotError);
+}
+
+// A drag on a view that does not scroll is a stroke: the view gets the finger's touches.
+TEST(RobotTouches, DragStrokesAViewThatDoesNotScroll) {
+    struct Canvas : ui::View {
+        using View::View;
+        std::vector<std::string> stroke;
+        void note(const char* what, const std::vector<ui::Touch>& t) {
+            stroke.push_back(std::string(what) + " " + automation::formatNumber(t.at(0).location.x) + "," +
+                             automation::formatNumber(t.at(0).location.y));
+        }
+        void touchesBegan(const std::vector<ui::Touch>& t) override { note("began", t); }
+        void touchesMoved(const std::vector<ui::Touch>& t) override { note("moved", t); }
+        void touchesEnded(const std::vector<ui::Touch>& t) override { note("ended", t); }
+    };
+    testing::TestApp app;
+    auto canvas = std::make_shared<Canvas>(ui::Rect{20, 100, 280, 200});
+    app.window().addSubview(canvas);
+    app.robot().drag(canvas, 100, -50);
+    ASSERT_EQ(canvas->stroke.size(), 12u);
+    EXPECT_EQ(canvas->stroke.front(), "began 140,100");
+    EXPECT_EQ(canvas->stroke[1], "moved 150,95");
+    EXPECT_EQ(canvas->stroke.back(), "ended 240,50");
 }
 
 TEST(RobotBars, PressesToolbarItemsByTitleAndSaysWhichExist) {

@@ -63,6 +63,8 @@ TEST(ScriptParse, RejectsBadLinesNamingTheLine) {
         {"swipe List sideways\n", 1, "swipe: \"sideways\" is not one of left, right, up, down"},
         {"tap ok\ntap \"unclosed\n", 2, "unterminated quote"},
         {"wait-request login 5 1 2\n", 1, "wait-request takes 1 to 3 arguments, got 4"},
+        {"tap-at 10\n", 1, "tap-at takes 2 arguments, got 1"},
+        {"tap-at 10 top\n", 1, "tap-at: \"top\" is not a number"},
     };
     for (const auto& c : cases) {
         try {
@@ -120,6 +122,15 @@ TEST_F(ScriptRun, SucceedsWhenEveryExpectationHolds) {
     EXPECT_NE(out.str().find("Label (0,40,320,30) \"松溪工坊\""), std::string::npos) << out.str();
 }
 
+TEST_F(ScriptRun, TapsAPointOfTheWindow) {
+    EXPECT_TRUE(run("tap-at 160 222\ntap-at 5 5\n").ok);
+    EXPECT_EQ(logins, 1);
+    auto r = run("tap-at 320 10\ntap-at 160 222\n");
+    EXPECT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures.at(0).rfind("line 1: Robot: cannot tap at (320, 10): outside the window", 0), 0u) << r.failures[0];
+    EXPECT_EQ(logins, 1);
+}
+
 TEST_F(ScriptRun, RecordsFailedExpectationsAndGoesOn) {
     auto r = run(
         "expect-text 欢迎\n"
@@ -138,7 +149,7 @@ TEST_F(ScriptRun, StopsAtAnActionThatCannotBeDone) {
         "tap 登录\n");
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(r.failures.size(), 1u);
-    EXPECT_EQ(r.failures[0].rfind("line 2: Robot: no visible button or view with text \"注册\"", 0), 0u) << r.failures[0];
+    EXPECT_EQ(r.failures[0].rfind("line 2: Robot: no visible button, view or segment with text \"注册\"", 0), 0u) << r.failures[0];
     EXPECT_EQ(logins, 1);
 }
 

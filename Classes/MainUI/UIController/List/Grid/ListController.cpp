@@ -150,7 +150,7 @@ bool ListController::getServerError_returnMessage(const std::string& code, const
 
 void ListController::search(ui::BarButtonItem&) {
     if (!pushListQueryScreen(*this, state_->listLayout(), state_->queryFilter()))
-        DKErrorManagement::showCaught(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
+        DKUrlProcess::showMissingScreen("QueryController");
 }
 
 // ---- buttons ----

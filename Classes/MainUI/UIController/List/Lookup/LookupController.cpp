@@ -123,7 +123,7 @@ bool LookupController::getServerError_returnMessage(const std::string& code, con
 
 void LookupController::search(ui::BarButtonItem&) {
     if (!pushListQueryScreen(*this, listLayout_, state_->queryFilter()))
-        DKErrorManagement::showCaught(DKUrlProcess::kScreenClassException, "no screen class named QueryController");
+        DKUrlProcess::showMissingScreen("QueryController");
 }
 
 // ---- keyboard ----

@@ -33,6 +33,13 @@ std::string DKTabGrid::text() const {
     return out;
 }
 
+std::vector<ui::AccessibilityElement> DKTabGrid::accessibilityElements() const {
+    std::vector<ui::AccessibilityElement> out;
+    out.reserve(titles_.size());
+    for (std::size_t i = 0; i < titles_.size(); ++i) out.push_back({titles_[i], rectForTab(i)});
+    return out;
+}
+
 void DKTabGrid::setTabItems(std::vector<std::string> titles) {
     titles_ = std::move(titles);
     selected_ = kNoSelection;

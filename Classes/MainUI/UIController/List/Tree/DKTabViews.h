@@ -35,6 +35,8 @@ public:
     std::string className() const override { return "DKTabGrid"; }
     // Every title, one per line (what a view dump shows).
     std::string text() const override;
+    // One per tab: its title and rectForTab.
+    std::vector<ui::AccessibilityElement> accessibilityElements() const override;
 
     void setTabItems(std::vector<std::string> titles);
     const std::vector<std::string>& tabItems() const { return titles_; }
