@@ -172,11 +172,12 @@ public:
     RecordedRequest lastRequest() const;
     std::vector<RecordedRequest> requestsFor(const std::string& opt) const;
     void clearRequests();
-    // Blocks the calling thread until `count` requests were recorded (real time).
-    bool waitForRequests(std::size_t count, double timeoutSeconds = 5) const;
+    // Blocks the calling thread until `count` requests were recorded (real time; the deadline is
+    // only a backstop, as the robot's).
+    bool waitForRequests(std::size_t count, double timeoutSeconds = 60) const;
     // Runs base::RunLoop::main() until `count` requests were recorded, for clients that send
     // from the loop.
-    bool runLoopUntilRequests(std::size_t count, double timeoutSeconds = 5) const;
+    bool runLoopUntilRequests(std::size_t count, double timeoutSeconds = 60) const;
 
     struct Impl;
 

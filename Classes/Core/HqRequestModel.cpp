@@ -180,7 +180,9 @@ void HqRequestModel::get(const std::string& url, TextSuccess success, Failure fa
     request.url = url;
     request.timeout = kDefaultTimeout;
     ++pendingGets;
-    std::thread([request = std::move(request), success = std::move(success), failure = std::move(failure)]() mutable {
+    // On a worker of the run loop, which joins it: it is not left running when the program ends.
+    base::RunLoop::main().runOnWorker([request = std::move(request), success = std::move(success),
+                                       failure = std::move(failure)]() mutable {
         net::Result result = net::sendSynchronous(request);
         // The callbacks travel with the result and are run (and released) on the main loop.
         base::RunLoop::main().post([result = std::move(result), success = std::move(success),
@@ -194,7 +196,7 @@ void HqRequestModel::get(const std::string& url, TextSuccess success, Failure fa
             }
         });
         --pendingGets;
-    }).detach();
+    });
 }
 
 bool HqRequestModel::waitForPendingGets(double seconds) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -42,7 +43,14 @@ RunLoop::RunLoop() {
     };
 }
 
+struct RunLoop::Worker {
+    std::thread thread;
+    std::atomic<bool> done{false};
+};
+
 RunLoop::~RunLoop() {
+    // A worker may still post here; it ends before the queue does.
+    joinWorkers();
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
@@ -273,6 +281,49 @@ void RunLoop::advance(double seconds) {
     drain();
 }
 
+void RunLoop::runOnWorker(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(workerMutex_);
+    // Threads whose work returned are joined here, so that the list holds the running ones.
+    std::erase_if(workers_, [](const std::unique_ptr<Worker>& w) {
+        if (!w->done) return false;
+        w->thread.join();
+        return true;
+    });
+    auto worker = std::make_unique<Worker>();
+    worker->thread = std::thread([w = worker.get(), work = std::move(work)] {
+        try {
+            work();
+        } catch (const Exception& e) {
+            log("worker: Caught " + e.name() + ": " + e.reason());
+        } catch (const std::exception& e) {
+            log(std::string("worker: Caught std::exception: ") + e.what());
+        } catch (...) {
+            log("worker: Caught unknown: unknown exception");
+        }
+        w->done = true;
+    });
+    workers_.push_back(std::move(worker));
+}
+
+void RunLoop::joinWorkers() {
+    // Work may start more work: join until none is left.
+    for (;;) {
+        std::vector<std::unique_ptr<Worker>> joining;
+        {
+            std::lock_guard<std::mutex> lock(workerMutex_);
+            joining.swap(workers_);
+        }
+        if (joining.empty()) return;
+        for (auto& w : joining) w->thread.join();
+    }
+}
+
+std::size_t RunLoop::runningWorkers() const {
+    std::lock_guard<std::mutex> lock(workerMutex_);
+    return static_cast<std::size_t>(
+        std::count_if(workers_.begin(), workers_.end(), [](const std::unique_ptr<Worker>& w) { return !w->done; }));
+}
+
 void RunLoop::addSource(IoSource* source) {
     if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
 }
@@ -286,6 +337,8 @@ void RunLoop::setUncaughtHandler(UncaughtHandler handler) {
 }
 
 void RunLoop::reset() {
+    // What a worker of the test before posts is dropped with the rest.
+    joinWorkers();
     {
         std::lock_guard<std::mutex> lock(postMutex_);
         posted_.clear();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace base {
@@ -92,6 +93,16 @@ public:
     // Runs what is ready now (posted calls, due timers, ready I/O) until nothing is left.
     void drain();
 
+    // ---- work away from the loop ----
+    // Runs `work` on a thread of its own; it hands its result back with post(). The loop owns
+    // these threads and joins them, so that none is left running while what it uses goes away:
+    // joinWorkers() waits for every one that is running, and reset() and the loop's end do too.
+    // What escapes `work` is reported through the uncaught handler's log line.
+    void runOnWorker(std::function<void()> work);
+    void joinWorkers();
+    // Workers whose work has not returned yet.
+    std::size_t runningWorkers() const;
+
     // ---- I/O sources ----
     void addSource(IoSource* source);
     void removeSource(IoSource* source);
@@ -102,7 +113,8 @@ public:
     using UncaughtHandler = std::function<void(const std::string& name, const std::string& reason)>;
     void setUncaughtHandler(UncaughtHandler handler);
 
-    // Drops every pending call and timer and returns the virtual clock to 0 (test isolation).
+    // Joins the workers, drops every pending call and timer and returns the virtual clock to 0
+    // (test isolation).
     void reset();
 
     std::size_t pendingTimerCount() const;
@@ -127,6 +139,9 @@ private:
     std::vector<std::function<void()>> spare_;  // empty; storage reused by the next batch
     int wakeFd_ = -1;
     std::vector<IoSource*> sources_;
+    struct Worker;
+    mutable std::mutex workerMutex_;
+    std::vector<std::unique_ptr<Worker>> workers_;
     UncaughtHandler uncaught_;
 };
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
+#include "Platform/Base/RunLoop.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Font.h"
 
@@ -26,9 +26,10 @@ void WebPageView::dropRendered() const {
 void WebPageView::showNothing() {
     if (html_ && html_->hasOwnFonts()) {
         // A large page takes milliseconds to free. One with fonts of its own shares nothing
-        // with this thread, so it is let go on a thread of its own and the next page does not
-        // wait for it.
-        std::thread([page = std::move(html_)]() mutable { page.reset(); }).detach();
+        // with this thread, so it is let go on a worker and the next page does not wait for it.
+        base::RunLoop::main().runOnWorker([page = std::shared_ptr<gfx::HtmlDocument>(std::move(html_))]() mutable {
+            page.reset();
+        });
     }
     html_.reset();
     pdf_.reset();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <thread>
 
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/Files.h"
@@ -938,8 +937,8 @@ void WebView::buildHtml() {
         for (const auto& [url, f] : fetches_)
             if (f.styleSheet && f.done) sheetTexts[url] = f.text;
         ui::Size viewport = bounds().size;
-        std::thread([weak, generation, parse, source = layoutSource_, pageBaseURL = pageBase(),
-                     sheetTexts = std::move(sheetTexts), viewport] {
+        base::RunLoop::main().runOnWorker([weak, generation, parse, source = layoutSource_, pageBaseURL = pageBase(),
+                                           sheetTexts = std::move(sheetTexts), viewport] {
             auto keys = std::make_shared<std::vector<std::string>>();
             auto namePicture = [keys, pageBaseURL](const std::string& src, const std::string& base) {
                 std::string url = resourceURLFor(pageBaseURL, src, base);
@@ -961,7 +960,7 @@ void WebView::buildHtml() {
                 if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
                     v->htmlParsed(generation, parse, std::move(*page), *keys, laidWidth);
             });
-        }).detach();
+        });
         return;
     }
     dropParse();
@@ -1119,13 +1118,13 @@ void WebView::fetchArrived(std::uint64_t generation, const std::string& url, std
     }
     // Large pictures are decoded away from the run loop.
     std::weak_ptr<View> weak = weak_from_this();
-    std::thread([weak, generation, url, bytes = std::move(bytes)] {
+    base::RunLoop::main().runOnWorker([weak, generation, url, bytes = std::move(bytes)] {
         auto pixels = gfx::decodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         base::RunLoop::main().post([weak, generation, url, pixels = std::move(pixels)] {
             if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
                 v->pictureDecoded(generation, url, pixels.value_or(gfx::Bitmap()));
         });
-    }).detach();
+    });
 }
 
 void WebView::pictureDecoded(std::uint64_t generation, const std::string& url, const gfx::Bitmap& pixels) {

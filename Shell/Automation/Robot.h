@@ -137,10 +137,15 @@ public:
     // ---- time ----
     // Moves the virtual clock forward (see base::RunLoop::advance).
     void advance(double seconds);
+    // How long a wait runs by default before it gives up: a wait ends when its event comes, so
+    // this is only a backstop against a hang, far enough for a loaded machine and a sanitizer
+    // build, and inside the test runner's 120 s per test.
+    static constexpr double kWaitBackstop = 60;
     // Runs the loop until `done` or `realSeconds` of real time passed; returns done().
-    bool waitUntil(const std::function<bool()>& done, double realSeconds = 5.0);
+    bool waitUntil(const std::function<bool()>& done, double realSeconds = kWaitBackstop);
     // The same, but throws RobotError naming `description` on time-out.
-    void waitFor(const std::function<bool()>& done, const std::string& description, double realSeconds = 5.0);
+    void waitFor(const std::function<bool()>& done, const std::string& description,
+                 double realSeconds = kWaitBackstop);
     // Waits until `server` has received `count` requests of command `opt` in all (any request
     // when `opt` is empty), running the loop so that the client's requests go out. Any server that
     // counts its requests will do; the robot itself knows none.
@@ -150,14 +155,14 @@ public:
             s.requestsFor(o).size();
         }
     void waitForRequests(const Server& server, const std::string& opt, std::size_t count = 1,
-                         double realSeconds = 5.0) {
+                         double realSeconds = kWaitBackstop) {
         waitForRequests([&] { return opt.empty() ? server.requestCount() : server.requestsFor(opt).size(); }, count,
                         opt.empty() ? std::string("request(s)") : "request(s) of command " + quoteText(opt),
                         realSeconds);
     }
     // The same for any count the caller can read (`description` names it in the failure).
     void waitForRequests(const std::function<std::size_t()>& requestCount, std::size_t count,
-                         const std::string& description, double realSeconds = 5.0);
+                         const std::string& description, double realSeconds = kWaitBackstop);
 
     // ---- output ----
     // The dump of the window (hidden views left out unless asked).

@@ -163,8 +163,9 @@ private:
     if (!(desktop).unavailable().empty()) GTEST_SKIP() << (desktop).unavailable()
 
 // Pumps the front end until `done` or `seconds` have passed (events come from another process,
-// so this is real time).
-bool pumpUntil(shell::WindowFrontEnd& fe, const std::function<bool()>& done, double seconds = 5) {
+// so this is real time; the default is only a backstop).
+bool pumpUntil(shell::WindowFrontEnd& fe, const std::function<bool()>& done,
+               double seconds = testing::Robot::kWaitBackstop) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (std::chrono::steady_clock::now() < end) {
         fe.pump();

@@ -217,7 +217,7 @@ protected:
     // Runs the loop until every action has its reply (real network, virtual clock).
     static bool settle() {
         bool done = base::RunLoop::main().runUntil(
-            [] { return DKUrlProcess::sharedInstance().pendingActionCount() == 0; }, 10);
+            [] { return DKUrlProcess::sharedInstance().pendingActionCount() == 0; }, testing::Robot::kWaitBackstop);
         base::RunLoop::main().drain();
         return done;
     }

@@ -191,10 +191,11 @@ TEST_F(LoginTest, HiddenMemberShowsTwoRowsAndSendsTheFixedMember) {
 }
 
 TEST_F(LoginTest, AutomaticLoginFailureShowsTheBoxAndALaterLoginSucceeds) {
-    // The first reply is held until the splash has been seen, however fast the server answers.
+    // The first reply is held until the splash has been seen, however fast the server answers
+    // (a minute at most, a backstop).
     auto released = std::make_shared<std::atomic<bool>>(false);
     server_.on("login", [released](const base::Value&, const FakeServer::RecordedRequest&) {
-        for (int i = 0; i < 500 && !released->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 6000 && !released->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return FakeServer::Reply::error("1", "密码错误");
     });
     launch({{"isSavePassword", true}, {"isAutoLogin", true}}, [this](DKUserDefaults& d) {

@@ -62,7 +62,9 @@ protected:
     }
 
     // Runs the loop until `done` holds (real network, virtual clock).
-    static bool runUntil(const std::function<bool()>& done) { return base::RunLoop::main().runUntil(done, 10); }
+    static bool runUntil(const std::function<bool()>& done) {
+        return base::RunLoop::main().runUntil(done, testing::Robot::kWaitBackstop);
+    }
     static bool waitForCalls(const RecordingDelegate& d, std::size_t n = 1) {
         return runUntil([&] { return d.calls() >= n; });
     }

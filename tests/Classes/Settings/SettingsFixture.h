@@ -140,7 +140,9 @@ protected:
     }
 
     // Runs the loop until `done` (real network time, virtual clock).
-    static bool runUntil(const std::function<bool()>& done) { return base::RunLoop::main().runUntil(done, 10); }
+    static bool runUntil(const std::function<bool()>& done) {
+        return base::RunLoop::main().runUntil(done, testing::Robot::kWaitBackstop);
+    }
 
     static std::vector<std::string> alertTitles() {
         std::vector<std::string> titles;

@@ -176,7 +176,7 @@ TEST_F(ShrinkTreeTest, OddLevelsAreShownAsTheyCome) {
     tapCrumb("顶级");
     tapTab("大");
     robot().waitForRequests(server_, "getNode", 2);
-    robot().waitUntil([&] { return screen_->curArray().size() == 100000; }, 10);
+    robot().waitUntil([&] { return screen_->curArray().size() == 100000; });
     EXPECT_EQ(shown().size(), 100000u);
     EXPECT_EQ(shown().back(), "n99999");
 }

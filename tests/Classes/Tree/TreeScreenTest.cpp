@@ -140,7 +140,7 @@ TEST_F(TreeScreenTest, EachNodeReplyOpensTheNodeThatAskedForIt) {
     tapRow(2);  // west
     tapRow(1);  // east again while it is waiting: not asked twice
     waitForReplies("getNode", 2);
-    robot().waitUntil([&] { return tree_->pendingFetches() == 0; }, 3);
+    robot().waitUntil([&] { return tree_->pendingFetches() == 0; });
     base::RunLoop::main().drain();
     EXPECT_EQ(server_.requestsFor("getNode").size(), 2u);
     EXPECT_EQ(labels(), (std::vector<std::string>{"总部", "华东分公司", "east的子", "华西分公司", "west的子", "客户列表", "无操作"}));

@@ -68,7 +68,7 @@ protected:
 
     // Waits (real time) until the web view has finished its load, then lets the progress
     // overlay fade out.
-    void waitForPage(const DKWebViewController& web, double seconds = 5) {
+    void waitForPage(const DKWebViewController& web, double seconds = testing::Robot::kWaitBackstop) {
         robot().waitFor([&] { return !web.webViewCtrl()->isLoading(); }, "the page to load", seconds);
         robot().advance(1);
     }

@@ -16,7 +16,7 @@ protected:
         server_.start();
     }
     void TearDown() override {
-        HqRequestModel::waitForPendingGets(10);
+        HqRequestModel::waitForPendingGets(testing::Robot::kWaitBackstop);
         base::RunLoop::main().drain();
         server_.stop();
         WidgetsTest::TearDown();

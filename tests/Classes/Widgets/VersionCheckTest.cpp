@@ -44,7 +44,7 @@ protected:
         svc::URLOpener::installInApplication();
     }
     void TearDown() override {
-        HqRequestModel::waitForPendingGets(10);
+        HqRequestModel::waitForPendingGets(testing::Robot::kWaitBackstop);
         base::RunLoop::main().drain();
         svc::URLOpener::instance().reset();
         WidgetsTest::TearDown();

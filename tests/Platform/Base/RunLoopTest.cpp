@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Platform/Base/Exception.h"
+#include "Platform/Base/Log.h"
 #include "Platform/Base/NotificationCenter.h"
 #include "Platform/Base/RunLoop.h"
 
@@ -82,12 +83,71 @@ TEST_F(VirtualLoop, ExceptionInAHandlerIsReportedAndTheLoopGoesOn) {
     EXPECT_EQ(caught, (std::vector<std::string>{"NSRangeException:index 3 beyond bounds"}));
 }
 
+// Waits end on their event; the deadline is only a backstop against a hang.
+constexpr double kBackstop = 60;
+
 TEST(RunLoopThreads, PostFromAnotherThreadWakesTheLoop) {
     RunLoop loop;
     bool got = false;
     std::thread th([&] { loop.post([&] { got = true; }); });
-    EXPECT_TRUE(loop.runUntil([&] { return got; }, 5.0));
+    EXPECT_TRUE(loop.runUntil([&] { return got; }, kBackstop));
     th.join();
+}
+
+// A worker held until the test lets it go, so that it is surely running when the loop is asked
+// to join it; it posts `mark` to the loop once it ends.
+struct HeldWorker {
+    std::atomic<bool> released{false};
+    std::atomic<bool> ended{false};
+    void start(RunLoop& loop, std::vector<std::string>& marks, std::string mark) {
+        loop.runOnWorker([this, &loop, &marks, mark] {
+            while (!released) std::this_thread::yield();
+            loop.post([&marks, mark] { marks.push_back(mark); });
+            ended = true;
+        });
+    }
+};
+
+TEST(RunLoopThreads, WorkersAreJoinedNotLeftRunning) {
+    std::vector<std::string> marks;
+    HeldWorker a, b, c, d;  // they outlive the loop that joins them
+    {
+        RunLoop loop;
+        a.start(loop, marks, "a");
+        b.start(loop, marks, "b");
+        EXPECT_EQ(loop.runningWorkers(), 2u);
+        a.released = true;
+        EXPECT_TRUE(loop.runUntil([&] { return !marks.empty(); }, kBackstop)) << "its result comes through the loop";
+        EXPECT_EQ(marks, std::vector<std::string>{"a"});
+
+        b.released = true;
+        loop.joinWorkers();
+        EXPECT_TRUE(b.ended);
+        EXPECT_EQ(loop.runningWorkers(), 0u);
+        loop.drain();
+        EXPECT_EQ(marks, (std::vector<std::string>{"a", "b"}));
+
+        // reset() joins too, and drops what the worker posted (a test's leftovers).
+        c.start(loop, marks, "c");
+        c.released = true;
+        loop.reset();
+        EXPECT_TRUE(c.ended);
+        loop.drain();
+        EXPECT_EQ(marks.size(), 2u);
+
+        // So does the loop's end: the worker still posts to it while it goes.
+        d.start(loop, marks, "d");
+        d.released = true;
+    }
+    EXPECT_TRUE(d.ended);
+    EXPECT_EQ(marks.size(), 2u);
+
+    // What escapes a worker's work is logged; the process goes on.
+    base::LogCapture log;
+    RunLoop loop;
+    loop.runOnWorker([] { throw base::Exception("NSInvalidArgumentException", "bad page"); });
+    loop.joinWorkers();
+    EXPECT_TRUE(log.contains("worker: Caught NSInvalidArgumentException: bad page"));
 }
 
 TEST(RunLoopThreads, EveryPostOfABurstFromAnotherThreadRuns) {
@@ -96,11 +156,11 @@ TEST(RunLoopThreads, EveryPostOfABurstFromAnotherThreadRuns) {
     std::thread th([&] {
         for (int i = 0; i < 1000; ++i) loop.post([&] { ++ran; });
     });
-    EXPECT_TRUE(loop.runUntil([&] { return ran == 1000; }, 5.0));
+    EXPECT_TRUE(loop.runUntil([&] { return ran == 1000; }, kBackstop));
     th.join();
     // the queue is empty again: a later single post still wakes a waiting loop
     std::thread late([&] { loop.post([&] { ++ran; }); });
-    EXPECT_TRUE(loop.runUntil([&] { return ran == 1001; }, 5.0));
+    EXPECT_TRUE(loop.runUntil([&] { return ran == 1001; }, kBackstop));
     late.join();
 }
 

@@ -27,6 +27,9 @@ struct Outcome {
     std::vector<std::array<std::int64_t, 3>> sent;
 };
 
+// Waits end on their event; the deadline is only a backstop against a hang.
+constexpr double kBackstop = 60;
+
 Outcome runAsync(net::Request request) {
     Outcome o;
     bool done = false;
@@ -43,7 +46,7 @@ Outcome runAsync(net::Request request) {
         done = true;
     };
     auto connection = net::Connection::start(std::move(request), h);
-    base::RunLoop::main().runUntil([&] { return done; }, 10);
+    base::RunLoop::main().runUntil([&] { return done; }, kBackstop);
     return o;
 }
 
@@ -409,7 +412,7 @@ TEST_F(Http, NothingIsDeliveredFromWithinStartOrAfterCancel) {
     bad.url = "not a url";
     auto failing = net::Connection::start(bad, counting);
     EXPECT_EQ(calls, 0);
-    base::RunLoop::main().runUntil([&] { return calls > 0; }, 5);
+    base::RunLoop::main().runUntil([&] { return calls > 0; }, kBackstop);
     EXPECT_EQ(calls, 1);
 
     // cancelled once the response arrived: no data and no end follow
@@ -421,7 +424,7 @@ TEST_F(Http, NothingIsDeliveredFromWithinStartOrAfterCancel) {
         c->cancel();
     };
     c = net::Connection::start(get("/p"), h);
-    ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return calls == 1; }, 5));
+    ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return calls == 1; }, kBackstop));
     ASSERT_TRUE(runAsync(get("/p")).finished);  // the loop runs on well past the first exchange
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(c->isDone());
@@ -458,7 +461,7 @@ TEST_F(Http, TheOwnerMayDropTheConnectionInsideAnyCallback) {
         h.didFinishLoading = [&] { drop(InFinish); };
         h.didFailWithError = [&](const net::Error&) { drop(InFail); };
         c = net::Connection::start(get(where == InFail ? "/gone" : "/p"), h);
-        ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return dropped; }, 5)) << where;
+        ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return dropped; }, kBackstop)) << where;
         ASSERT_TRUE(runAsync(get("/p")).finished);
         EXPECT_EQ(after, 0) << where;
     }
@@ -473,7 +476,7 @@ TEST_F(Http, AConnectionKeepsItsOwnerAliveOnlyUntilItEnds) {
     auto c = net::Connection::start(get("/p"), std::move(h));
     owner.reset();
     EXPECT_FALSE(watch.expired());
-    base::RunLoop::main().runUntil([&] { return c->isDone(); }, 5);
+    base::RunLoop::main().runUntil([&] { return c->isDone(); }, kBackstop);
     EXPECT_TRUE(watch.expired());
 }
 
@@ -484,7 +487,7 @@ TEST_F(Http, DownloadHelperIsAPlainGet) {
     net::ConnectionHandlers h;
     h.didFinishLoading = [&] { done = true; };
     auto c = net::download(server.baseUrl() + "/skins.zip", path, h);
-    ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return done; }, 5));
+    ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return done; }, kBackstop));
     EXPECT_EQ(readFile(path), "PK-bytes");
     EXPECT_EQ(server.lastRequest().method, "GET");
 }

@@ -101,7 +101,7 @@ struct WebPageRender : ::testing::Test {
     gfx::Bitmap shot() { return gfx::Renderer::render(*web, 1); }
     void settle() {
         base::RunLoop::main().drain();
-        base::RunLoop::main().runUntil([&] { return web->resourcesLoading() == 0; }, 5);
+        base::RunLoop::main().runUntil([&] { return web->resourcesLoading() == 0; }, testing::Robot::kWaitBackstop);
         base::RunLoop::main().drain();
     }
 
@@ -249,7 +249,7 @@ TEST_F(WebPageRender, APictureReplyIsDrawnInASmallWebView) {
     web->setFrame(ui::Rect{0, 0, 60, 20});
     web->setBackgroundColor(ui::Color::clear());
     web->loadRequest(server.baseUrl() + "/tolva/tpcode?pid=songxi");
-    ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return !web->isLoading(); }, 5));
+    ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return !web->isLoading(); }, testing::Robot::kWaitBackstop));
     gfx::Bitmap b = shot();
     EXPECT_TRUE(near(b.pixel(30, 10), kBlue)) << str(b.pixel(30, 10));
     EXPECT_TRUE(near(b.pixel(5, 10), kWhite)) << str(b.pixel(5, 10));

@@ -24,8 +24,8 @@ struct ServicesTest : ::testing::Test {
     // TestApp puts every service stand-in back to its defaults when it starts and when it ends.
     explicit ServicesTest(bool virtualClock = true) : app(makeOptions(virtualClock)) {}
 
-    // Runs the main loop (real time for I/O) until `done`.
-    static bool runUntil(const std::function<bool()>& done, double seconds = 5) {
+    // Runs the main loop (real time for I/O) until `done`, the deadline only a backstop.
+    static bool runUntil(const std::function<bool()>& done, double seconds = testing::Robot::kWaitBackstop) {
         return base::RunLoop::main().runUntil(done, seconds);
     }
     static void drain() { base::RunLoop::main().drain(); }

@@ -290,7 +290,11 @@ TEST_F(WebPageTest, ALargePageIsReadAwayFromTheRunLoopAndShownWhenReady) {
 }
 
 TEST_F(WebPageTest, APageReadAfterItsViewWentOrMovedOnIsDropped) {
-    const auto waitForWorkers = [] { runUntil([] { return false; }, 2); };
+    // Every page read on a worker is in: the workers are joined and what they posted has run.
+    const auto waitForWorkers = [] {
+        base::RunLoop::main().joinWorkers();
+        drain();
+    };
     // Another load starts while the large page is read: the small one is what stays.
     int finished = rec->finished, failed = rec->failed;
     view->loadHTMLString(pageAtTheLimit("old"), "http://h/");

@@ -88,7 +88,7 @@ protected:
         return screen;
     }
 
-    void waitFor(const std::function<bool()>& done, const std::string& what) { robot().waitFor(done, what, 10); }
+    void waitFor(const std::function<bool()>& done, const std::string& what) { robot().waitFor(done, what); }
 
     std::vector<double> rowHeights(AListController& screen) {
         std::vector<double> heights;
