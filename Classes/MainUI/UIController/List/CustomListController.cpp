@@ -130,8 +130,7 @@ void CustomListController::loadData() {
 // ======================================================================== paging
 
 void CustomListController::search(ui::BarButtonItem&) {
-    if (!pushListQueryScreen(*this, state_.listLayout(), state_.queryFilter()))
-        DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
+    pushListQueryScreen(*this, state_.listLayout(), state_.queryFilter());
 }
 
 // ======================================================================== buttons

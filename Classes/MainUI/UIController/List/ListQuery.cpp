@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKViewController.h"
@@ -21,11 +22,13 @@ std::shared_ptr<ui::ViewController> makeListQueryScreen(const base::Value& layou
     return screen;
 }
 
-bool pushListQueryScreen(ui::ViewController& list, const base::Value& layout, const base::Value& filter) {
+void pushListQueryScreen(ui::ViewController& list, const base::Value& layout, const base::Value& filter) {
     auto query = makeListQueryScreen(layout, filter);
-    if (!query) return false;
+    if (!query) {
+        DKUrlProcess::showMissingScreen("QueryController");
+        return;
+    }
     if (auto nav = list.navigationController()) nav->pushViewController(query, true);
-    return true;
 }
 
 void popPastQueryScreen(ui::ViewController& screen) {

@@ -12,8 +12,8 @@
 std::shared_ptr<ui::ViewController> makeListQueryScreen(const base::Value& layout, const base::Value& filter);
 
 // Pushes the query screen for `layout` and `filter` over `list` (when `list` is in a navigation
-// stack); false, with nothing pushed, when no query screen can be made.
-bool pushListQueryScreen(ui::ViewController& list, const base::Value& layout, const base::Value& filter);
+// stack); when no query screen can be made, shows the box of a screen that does not exist.
+void pushListQueryScreen(ui::ViewController& list, const base::Value& layout, const base::Value& filter);
 
 // Back from a screen that a query screen may have opened (a grid list, a custom list, a report):
 // when the screen directly below `screen` is the registered query screen, back to the one below

@@ -198,8 +198,7 @@ void AListController::askForTitleBarButtons() {
 // ======================================================================== paging
 
 void AListController::search(ui::BarButtonItem&) {
-    if (!pushListQueryScreen(*this, state_.listLayout(), state_.queryFilter()))
-        DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
+    pushListQueryScreen(*this, state_.listLayout(), state_.queryFilter());
 }
 
 void AListController::reloadData() {

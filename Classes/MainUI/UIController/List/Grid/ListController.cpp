@@ -149,8 +149,7 @@ bool ListController::getServerError_returnMessage(const std::string& code, const
 // ---- paging ----
 
 void ListController::search(ui::BarButtonItem&) {
-    if (!pushListQueryScreen(*this, state_->listLayout(), state_->queryFilter()))
-        DKUrlProcess::showMissingScreen("QueryController");
+    pushListQueryScreen(*this, state_->listLayout(), state_->queryFilter());
 }
 
 // ---- buttons ----

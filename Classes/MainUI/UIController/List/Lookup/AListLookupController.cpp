@@ -148,8 +148,7 @@ void AListLookupController::showPageBarTexts() {
 // ======================================================================== paging
 
 void AListLookupController::search(ui::BarButtonItem&) {
-    if (!pushListQueryScreen(*this, listLayout_, state_.queryFilter()))
-        DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
+    pushListQueryScreen(*this, listLayout_, state_.queryFilter());
 }
 
 void AListLookupController::reloadData() {

@@ -91,8 +91,7 @@ void CustomLookupController::loadData() {
 }
 
 void CustomLookupController::search(ui::BarButtonItem&) {
-    if (!pushListQueryScreen(*this, listLayout_, state_->queryFilter()))
-        DKErrorManagement::instance().doError_returnMessage("99", DKUrlProcess::kNotSupportedMessage);
+    pushListQueryScreen(*this, listLayout_, state_->queryFilter());
 }
 
 // ---- keyboard ----

@@ -122,8 +122,7 @@ bool LookupController::getServerError_returnMessage(const std::string& code, con
 // ---- paging ----
 
 void LookupController::search(ui::BarButtonItem&) {
-    if (!pushListQueryScreen(*this, listLayout_, state_->queryFilter()))
-        DKUrlProcess::showMissingScreen("QueryController");
+    pushListQueryScreen(*this, listLayout_, state_->queryFilter());
 }
 
 // ---- keyboard ----
