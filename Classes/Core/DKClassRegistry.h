@@ -7,7 +7,7 @@
 // A class registers itself with a static registrar in its own source file:
 //
 //     namespace {
-//     const DKClassRegistrar<EditFormController> registered("EditFormController",
+//     const DKClassRegistrar<EditFormController> registeredEditFormController("EditFormController",
 //         [](int style) -> std::shared_ptr<DKViewController> { return EditFormController::create(style); });
 //     }
 //

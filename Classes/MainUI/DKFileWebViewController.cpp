@@ -7,7 +7,7 @@
 
 namespace {
 
-const DKClassRegistrar<DKFileWebViewController> registered(
+const DKClassRegistrar<DKFileWebViewController> registeredDKFileWebViewController(
     "DKFileWebViewController",
     []() -> std::shared_ptr<ui::ViewController> { return DKFileWebViewController::create(); });
 

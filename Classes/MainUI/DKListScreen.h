@@ -27,7 +27,7 @@
 // the factory named here, the dispatcher uses the other one.
 //
 //     namespace {
-//     const DKClassRegistrar<AListController> registered("AListController",
+//     const DKClassRegistrar<AListController> registeredAListController("AListController",
 //         [](int style) -> std::shared_ptr<DKViewController> { return AListController::create(style); });
 //     }
 //

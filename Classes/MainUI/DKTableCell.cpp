@@ -5,7 +5,7 @@
 
 namespace {
 
-const DKClassRegistrar<DKTableCell> registered(
+const DKClassRegistrar<DKTableCell> registeredDKTableCell(
     "DKTableCell", [](ui::TableViewCellStyle style, std::string identifier) -> std::shared_ptr<ui::TableViewCell> {
         return std::make_shared<DKTableCell>(style, std::move(identifier));
     });

@@ -20,7 +20,7 @@
 
 namespace {
 
-const DKClassRegistrar<DKWebViewController> registered(
+const DKClassRegistrar<DKWebViewController> registeredDKWebViewController(
     "DKWebViewController", []() -> std::shared_ptr<ui::ViewController> { return DKWebViewController::create(); },
     [](std::string address) -> std::shared_ptr<ui::ViewController> {
         auto screen = DKWebViewController::create();

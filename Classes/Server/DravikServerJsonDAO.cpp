@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Classes/Core/DKAppEnvironment.h"
+#include "Classes/Server/DravikServerDAOSupport.h"
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Server/DravikServerConfigCache.h"
@@ -14,9 +15,9 @@
 
 const char* const DravikServerJsonDAO::kNotJsonMessage = "服务器返回数据格式错误";
 
-namespace {
+using namespace dao_support;
 
-const char* const kDeallocNotification = "viewControllerDealloc";
+namespace {
 
 std::mutex gMutex;  // the process-wide values below
 std::string gServletUrl;
@@ -38,13 +39,6 @@ base::Value parameters(std::initializer_list<Member> members) {
 }
 
 base::Value pageText(int page) { return std::to_string(page); }
-
-void startActivity() { DKAppEnvironment::startActivity(); }
-void stopActivity() { DKAppEnvironment::stopActivity(); }
-
-void presentError(const std::string& code, const std::string& message) {
-    DKErrorManagement::instance().doError_returnMessage(code, message);
-}
 
 std::string currentServletUrl() {
     std::string server = DKUserDefaults::instance().current_ServerUrl();

@@ -1,6 +1,7 @@
 #include "Classes/Server/DravikServerStreamDAO.h"
 
 #include "Classes/Core/DKAppEnvironment.h"
+#include "Classes/Server/DravikServerDAOSupport.h"
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
@@ -11,20 +12,13 @@ const char* const DravikServerStreamDAO::kUploadFailedMessage = "文件上传失
 const char* const DravikServerStreamDAO::kDownloadFailedMessage = "文件下载失败！";
 const char* const DravikServerStreamDAO::kTimeoutMessage = "网络链接超时！";
 
-namespace {
+using namespace dao_support;
 
-const char* const kDeallocNotification = "viewControllerDealloc";
+namespace {
 
 // The HTTP layer's own limit on a whole exchange. Silence and a missing reply have limits of
 // their own; a large file on a slow line may take long as long as it keeps moving.
 constexpr double kExchangeLimit = 7 * 24 * 3600;
-
-void startActivity() { DKAppEnvironment::startActivity(); }
-void stopActivity() { DKAppEnvironment::stopActivity(); }
-
-void presentError(const std::string& code, const std::string& message) {
-    DKErrorManagement::instance().doError_returnMessage(code, message);
-}
 
 bool isSuccessStatus(int status) { return status >= 200 && status < 300; }
 

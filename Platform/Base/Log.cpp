@@ -5,14 +5,14 @@
 
 namespace base {
 namespace {
-std::mutex gMutex;
+std::mutex gLogMutex;
 int gCaptures = 0;
 bool gQuiet = false;
 std::vector<std::string> gLines;
 }  // namespace
 
 void log(const std::string& line) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gLogMutex);
     if (gCaptures > 0) {
         gLines.push_back(line);
         return;
@@ -21,27 +21,27 @@ void log(const std::string& line) {
 }
 
 void setLogQuiet(bool quiet) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gLogMutex);
     gQuiet = quiet;
 }
 
 LogCapture::LogCapture() {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gLogMutex);
     if (gCaptures++ == 0) gLines.clear();
 }
 
 LogCapture::~LogCapture() {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gLogMutex);
     --gCaptures;
 }
 
 std::vector<std::string> LogCapture::lines() const {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gLogMutex);
     return gLines;
 }
 
 bool LogCapture::contains(const std::string& fragment) const {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gLogMutex);
     for (const auto& l : gLines)
         if (l.find(fragment) != std::string::npos) return true;
     return false;

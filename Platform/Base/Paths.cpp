@@ -14,7 +14,7 @@
 namespace base {
 namespace {
 
-std::mutex gMutex;
+std::mutex gRootMutex;
 std::string gRoot;  // empty: the default
 
 // Creates the data root (its parents as usual) and, below it, each missing folder of `dir`
@@ -55,13 +55,13 @@ std::string Paths::defaultDataRoot() {
 }
 
 void Paths::setDataRoot(const std::string& path) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gRootMutex);
     gRoot = path;
 }
 
 std::string Paths::dataRoot() {
     {
-        std::lock_guard<std::mutex> lock(gMutex);
+        std::lock_guard<std::mutex> lock(gRootMutex);
         if (!gRoot.empty()) return gRoot;
     }
     return defaultDataRoot();

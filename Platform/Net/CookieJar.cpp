@@ -1,5 +1,7 @@
 #include "Platform/Net/CookieJar.h"
 
+#include "Platform/Base/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -7,15 +9,6 @@
 
 namespace net {
 namespace {
-
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-std::string lowerText(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) out += lower(c);
-    return out;
-}
 
 std::string_view trimWs(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -97,7 +90,7 @@ std::optional<double> parseCookieDate(std::string_view text) {
         }
         if (!haveMonth && token.size() >= 3) {
             static const char* names[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-            std::string prefix = lowerText(token.substr(0, 3));
+            std::string prefix = base::toLowerAscii(token.substr(0, 3));
             bool found = false;
             for (int k = 0; k < 12; ++k)
                 if (prefix == names[k]) {
@@ -178,7 +171,7 @@ std::optional<Cookie> parseSetCookie(std::string_view setCookie, const UrlParts&
         std::string_view av = rest.substr(0, semi);
         rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
         eq = av.find('=');
-        std::string name = lowerText(trimWs(av.substr(0, eq)));
+        std::string name = base::toLowerAscii(trimWs(av.substr(0, eq)));
         std::string_view value = eq == std::string_view::npos ? std::string_view{} : trimWs(av.substr(eq + 1));
         if (name == "expires") {
             if (auto t = parseCookieDate(value)) expiresAttr = *t;
@@ -194,7 +187,7 @@ std::optional<Cookie> parseSetCookie(std::string_view setCookie, const UrlParts&
         } else if (name == "domain") {
             if (value.empty()) continue;
             if (value.front() == '.') value.remove_prefix(1);
-            domainAttr = lowerText(value);
+            domainAttr = base::toLowerAscii(value);
         } else if (name == "path") {
             if (value.empty() || value.front() != '/') pathAttr.reset();
             else pathAttr = std::string(value);
@@ -269,7 +262,7 @@ void CookieJar::storeResponseCookies(std::string_view url, const Headers& respon
 
 void CookieJar::setCookie(Cookie cookie) {
     std::lock_guard<std::mutex> lock(mutex_);
-    cookie.domain = lowerText(cookie.domain);
+    cookie.domain = base::toLowerAscii(cookie.domain);
     if (!cookie.domain.empty() && cookie.domain.front() == '.') cookie.domain.erase(0, 1);
     if (cookie.path.empty() || cookie.path.front() != '/') cookie.path.assign(1, '/');
     if (cookie.name.empty() || cookie.domain.empty()) return;
@@ -278,7 +271,7 @@ void CookieJar::setCookie(Cookie cookie) {
 
 void CookieJar::deleteCookie(const Cookie& cookie) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::string domain = lowerText(cookie.domain);
+    std::string domain = base::toLowerAscii(cookie.domain);
     if (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
     std::erase_if(cookies_, [&](const Cookie& c) { return c.name == cookie.name && c.domain == domain && c.path == cookie.path; });
 }

@@ -13,7 +13,7 @@ constexpr double kDetailButtonAccessoryWidth = 48;
 constexpr double kEditingControlWidth = 38;
 constexpr double kValue2TitleWidth = 67;
 
-bool isChildOf(const std::shared_ptr<View>& v, const View* parent) { return v && v->superview().get() == parent; }
+bool isDirectSubview(const std::shared_ptr<View>& v, const View* parent) { return v && v->superview().get() == parent; }
 
 // Line heights by font, remembered: every realised subtitle row needs two, and asking the text
 // engine each time costs more than the rest of the row's layout.
@@ -133,13 +133,13 @@ void TableViewCell::didMoveToSuperview() { attachParts(); }
 
 void TableViewCell::attachParts() {
     if (weak_from_this().expired()) return;  // still being constructed: attached later
-    if (contentView_ && !isChildOf(contentView_, this)) {
+    if (contentView_ && !isDirectSubview(contentView_, this)) {
         std::size_t i = 0;
-        if (isChildOf(backgroundView_, this)) ++i;
-        if (isChildOf(selectedBackgroundView_, this)) ++i;
+        if (isDirectSubview(backgroundView_, this)) ++i;
+        if (isDirectSubview(selectedBackgroundView_, this)) ++i;
         insertSubview(contentView_, i);
     }
-    if (accessoryView_ && !isChildOf(accessoryView_, this)) addSubview(accessoryView_);
+    if (accessoryView_ && !isDirectSubview(accessoryView_, this)) addSubview(accessoryView_);
     placeBackgrounds();
 }
 
@@ -147,7 +147,7 @@ void TableViewCell::attachParts() {
 void TableViewCell::placeBackgrounds() {
     if (weak_from_this().expired()) return;
     if (backgroundView_) {
-        if (!isChildOf(backgroundView_, this)) insertSubview(backgroundView_, 0);
+        if (!isDirectSubview(backgroundView_, this)) insertSubview(backgroundView_, 0);
         backgroundView_->setFrame(Rect{0, 0, bounds().width(), bounds().height()});
     }
     bool showSelected = (selected_ || highlighted_) && selectionStyle_ != TableViewCellSelectionStyle::None;
@@ -159,10 +159,10 @@ void TableViewCell::placeBackgrounds() {
     }
     if (selectedBackgroundView_) {
         if (showSelected) {
-            if (!isChildOf(selectedBackgroundView_, this))
-                insertSubview(selectedBackgroundView_, isChildOf(backgroundView_, this) ? 1 : 0);
+            if (!isDirectSubview(selectedBackgroundView_, this))
+                insertSubview(selectedBackgroundView_, isDirectSubview(backgroundView_, this) ? 1 : 0);
             selectedBackgroundView_->setFrame(Rect{0, 0, bounds().width(), bounds().height()});
-        } else if (isChildOf(selectedBackgroundView_, this)) {
+        } else if (isDirectSubview(selectedBackgroundView_, this)) {
             selectedBackgroundView_->removeFromSuperview();
         }
     }
@@ -170,14 +170,14 @@ void TableViewCell::placeBackgrounds() {
 
 void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
     if (backgroundView_ == view) return;
-    if (isChildOf(backgroundView_, this)) backgroundView_->removeFromSuperview();
+    if (isDirectSubview(backgroundView_, this)) backgroundView_->removeFromSuperview();
     backgroundView_ = std::move(view);
     placeBackgrounds();
 }
 
 void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view) {
     if (selectedBackgroundView_ == view) return;
-    if (isChildOf(selectedBackgroundView_, this)) selectedBackgroundView_->removeFromSuperview();
+    if (isDirectSubview(selectedBackgroundView_, this)) selectedBackgroundView_->removeFromSuperview();
     selectedBackgroundView_ = std::move(view);
     placeBackgrounds();
 }
@@ -191,7 +191,7 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
 
 void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
     if (accessoryView_ == view) return;
-    if (isChildOf(accessoryView_, this)) accessoryView_->removeFromSuperview();
+    if (isDirectSubview(accessoryView_, this)) accessoryView_->removeFromSuperview();
     accessoryView_ = std::move(view);
     attachParts();
     setNeedsLayout();

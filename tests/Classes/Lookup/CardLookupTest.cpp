@@ -41,14 +41,14 @@ FakeServer::Reply staffPage(int page, int pages = 2) {
     return FakeServer::Reply::success(Value{{"rl", rows}, {"tp", pages}});
 }
 
-const Value kBackFills = json(R"([{"bf":"tel","fld":"phones"},{"bf":"nothing","fld":"other"}])");
+const Value kStaffBackFills = json(R"([{"bf":"tel","fld":"phones"},{"bf":"nothing","fld":"other"}])");
 
 class CardLookupTest : public LookupTest {
 protected:
     // Opens the card lookup for field "staff" of `type` over a `Form` holding `data`.
     template <class Form = StandInForm>
     std::shared_ptr<AListLookupController> open(const char* type, const Value& data, const Value& layout = cardLayout(),
-                                                const Value& backFills = kBackFills) {
+                                                const Value& backFills = kStaffBackFills) {
         pushForm<Form>(data);
         lookup_ = AListLookupController::initWithStyle(0);
         setUp(*lookup_, "staff", Value{{"name", "staff"}, {"type", type}}, backFills);

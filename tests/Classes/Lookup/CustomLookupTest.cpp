@@ -37,7 +37,7 @@ Value productPage(int p, int pages, int rows) {
                  {"btn", Value::array()}};
 }
 
-const Value kBackFills = json(R"([{"bf": "price", "fld": "price"}, {"bf": "unit", "fld": "unit"}])");
+const Value kGoodsBackFills = json(R"([{"bf": "price", "fld": "price"}, {"bf": "unit", "fld": "unit"}])");
 
 class CustomLookupTest : public LookupTest {
 protected:
@@ -57,7 +57,7 @@ protected:
         lookup_->setQueryFilter(
             DKLookupScreen::lookupQueryFilter(json(R"([{"fld": "store", "rfld": "store"}])"), form_->data));
         lookup_->setPage(1);
-        setUp(*lookup_, "goods", Value{{"name", "goods"}, {"type", multi ? "U" : "3"}}, kBackFills);
+        setUp(*lookup_, "goods", Value{{"name", "goods"}, {"type", multi ? "U" : "3"}}, kGoodsBackFills);
         push(lookup_);
         lookup_->getDataFromServer();
         waitForReplies("getCustomList", ++asked_);

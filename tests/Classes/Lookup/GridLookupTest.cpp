@@ -40,7 +40,7 @@ Value customer(int p, int i) {
                  {"data", {{"name", entry("客户" + id)}, {"phone", entry("tel" + id)}, {"addr", entry("addr" + id)}}}};
 }
 
-const Value kBackFills = json(R"([{"bf": "phone", "fld": "phone"}, {"bf": "addr", "fld": "address"}])");
+const Value kCustomerBackFills = json(R"([{"bf": "phone", "fld": "phone"}, {"bf": "addr", "fld": "address"}])");
 
 Value customerField(bool multi) {
     return Value{{"name", "customer"}, {"type", multi ? "U" : "3"}, {"lbl", "客户"}};
@@ -73,7 +73,7 @@ protected:
                                                  const Value& lpft = Value::array()) {
         pushForm(data);
         lookup_ = LookupController::create();
-        setUp(*lookup_, "customer", customerField(multi), kBackFills);
+        setUp(*lookup_, "customer", customerField(multi), kCustomerBackFills);
         lookup_->setDataObjectName("Customer");
         lookup_->setListLayout(layout);
         lookup_->setQueryFilter(DKLookupScreen::lookupQueryFilter(lpft, form_->data));
@@ -389,7 +389,7 @@ TEST_F(GridLookupTest, AnErrorWhileCommittingIsShownAndTheLookupStaysOpen) {
     serveCustomers(1, 3);
     pushForm<FailingForm>(orderData());
     lookup_ = LookupController::create();
-    setUp(*lookup_, "customer", customerField(false), kBackFills);
+    setUp(*lookup_, "customer", customerField(false), kCustomerBackFills);
     lookup_->setDataObjectName("Customer");
     lookup_->setListLayout(customerLookupLayout());
     push(lookup_);

@@ -98,7 +98,7 @@ TEST(WebAddress, GoUrlPushesTheWebScreenOnTheCallersStack) {
     EXPECT_FALSE(DKFunction::goUrl_withUrl(screen, "example.com")) << "no navigation stack";
     auto nav = ui::NavigationController::create(screen);
 
-    DKClassRegistrar<WebScreen> registered(
+    DKClassRegistrar<WebScreen> registeredWebScreen(
         "DKWebViewController",
         [](std::string address) -> std::shared_ptr<ui::ViewController> { return std::make_shared<WebScreen>(address); });
     EXPECT_TRUE(DKFunction::goUrl_withUrl(screen, "WWW.Example.com/Doc"));

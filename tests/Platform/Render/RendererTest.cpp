@@ -24,6 +24,7 @@
 #include "Platform/UI/Window.h"
 #include "Shell/Automation/Robot.h"
 #include "testing/TestApp.h"
+#include "tests/Platform/Render/Pixels.h"
 
 namespace {
 
@@ -31,18 +32,15 @@ using gfx::Rgba;
 using ui::Color;
 using ui::Rect;
 
-const Rgba kWhite{255, 255, 255, 255};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
-const Rgba kBlue{0, 0, 255, 255};
+using pixels::kBlue;
+using pixels::kGreen;
+using pixels::kRed;
+using pixels::kWhite;
+using pixels::str;
 
 bool near(Rgba a, Rgba b, int tolerance = 3) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
            std::abs(a.a - b.a) <= tolerance;
-}
-
-std::string str(Rgba c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a) + ")";
 }
 
 std::shared_ptr<ui::View> box(Rect frame, Color c) {

@@ -21,22 +21,20 @@
 #include "Platform/UI/Window.h"
 #include "testing/FakeServer.h"
 #include "testing/TestApp.h"
+#include "tests/Platform/Render/Pixels.h"
 
 namespace {
 
 using gfx::Rgba;
 
-const Rgba kWhite{255, 255, 255, 255};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
-const Rgba kBlue{0, 0, 255, 255};
+using pixels::kBlue;
+using pixels::kGreen;
+using pixels::kRed;
+using pixels::kWhite;
+using pixels::str;
 
-bool near(Rgba a, Rgba b, int tolerance = 8) {
+bool sameColour(Rgba a, Rgba b, int tolerance = 8) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-std::string str(Rgba c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a) + ")";
 }
 
 bool dark(Rgba c) { return c.a > 0 && c.r < 100 && c.g < 100 && c.b < 100; }
@@ -148,13 +146,13 @@ TEST_F(WebPageRender, BoxesTextAndPicturesLandWhereThePageSays) {
         {20, 84, kRed, "the picture, stretched to its 40 x 20"},
         {45, 84, kWhite, "right of the picture"},
     };
-    for (const auto& p : probes) EXPECT_TRUE(near(b.pixel(p.x, p.y), p.expected)) << p.what << ": " << str(b.pixel(p.x, p.y));
+    for (const auto& p : probes) EXPECT_TRUE(sameColour(b.pixel(p.x, p.y), p.expected)) << p.what << ": " << str(b.pixel(p.x, p.y));
 
     // Right-aligned blue text ends near the right edge.
     int blueRight = -1;
     for (int y = 94; y < 120; ++y)
         for (int x = 0; x < 320; ++x)
-            if (near(b.pixel(x, y), kBlue, 60)) blueRight = std::max(blueRight, x);
+            if (sameColour(b.pixel(x, y), kBlue, 60)) blueRight = std::max(blueRight, x);
     EXPECT_GT(blueRight, 300);
 }
 
@@ -193,14 +191,14 @@ TEST_F(WebPageRender, AWidePageShrinksToTheViewOnlyWhenAsked) {
     web->loadHTMLString(page);
     settle();
     gfx::Bitmap b = shot();
-    EXPECT_TRUE(near(b.pixel(300, 90), kRed)) << str(b.pixel(300, 90));
+    EXPECT_TRUE(sameColour(b.pixel(300, 90), kRed)) << str(b.pixel(300, 90));
     EXPECT_EQ(web->scrollView()->contentSize().width, 640);
 
     web->setScalesPageToFit(true);
     b = shot();
-    EXPECT_TRUE(near(b.pixel(300, 40), kRed)) << str(b.pixel(300, 40));
-    EXPECT_TRUE(near(b.pixel(300, 60), kBlue)) << str(b.pixel(300, 60));
-    EXPECT_TRUE(near(b.pixel(160, 150), kWhite)) << str(b.pixel(160, 150));
+    EXPECT_TRUE(sameColour(b.pixel(300, 40), kRed)) << str(b.pixel(300, 40));
+    EXPECT_TRUE(sameColour(b.pixel(300, 60), kBlue)) << str(b.pixel(300, 60));
+    EXPECT_TRUE(sameColour(b.pixel(160, 150), kWhite)) << str(b.pixel(160, 150));
     EXPECT_EQ(web->scrollView()->contentSize().width, 320);
 }
 
@@ -225,8 +223,8 @@ TEST_F(WebPageRender, TheFileViewersImagePageShowsThePicture) {
     settle();
     EXPECT_EQ(web->title(), "照片.png");
     gfx::Bitmap b = shot();
-    EXPECT_TRUE(near(b.pixel(58, 33), kGreen)) << str(b.pixel(58, 33));
-    EXPECT_TRUE(near(b.pixel(120, 33), kWhite)) << str(b.pixel(120, 33));
+    EXPECT_TRUE(sameColour(b.pixel(58, 33), kGreen)) << str(b.pixel(58, 33));
+    EXPECT_TRUE(sameColour(b.pixel(120, 33), kWhite)) << str(b.pixel(120, 33));
 
     // Too tall: a style rule gives its width, the height follows the picture's shape.
     web->loadHTMLString(head + "<style type=\"text/css\">.customImg { width: 100px; }</style></head>"
@@ -234,7 +232,7 @@ TEST_F(WebPageRender, TheFileViewersImagePageShowsThePicture) {
     settle();
     b = shot();
     EXPECT_GE(web->scrollView()->contentSize().height, 900);
-    EXPECT_TRUE(near(b.pixel(58, 400), kBlue)) << str(b.pixel(58, 400));
+    EXPECT_TRUE(sameColour(b.pixel(58, 400), kBlue)) << str(b.pixel(58, 400));
 }
 
 TEST_F(WebPageRender, APictureReplyIsDrawnInASmallWebView) {
@@ -251,16 +249,16 @@ TEST_F(WebPageRender, APictureReplyIsDrawnInASmallWebView) {
     web->loadRequest(server.baseUrl() + "/tolva/tpcode?pid=songxi");
     ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return !web->isLoading(); }, testing::Robot::kWaitBackstop));
     gfx::Bitmap b = shot();
-    EXPECT_TRUE(near(b.pixel(30, 10), kBlue)) << str(b.pixel(30, 10));
-    EXPECT_TRUE(near(b.pixel(5, 10), kWhite)) << str(b.pixel(5, 10));
+    EXPECT_TRUE(sameColour(b.pixel(30, 10), kBlue)) << str(b.pixel(30, 10));
+    EXPECT_TRUE(sameColour(b.pixel(5, 10), kWhite)) << str(b.pixel(5, 10));
 
     // A picture larger than the view is shrunk to its width.
     web->loadData(std::string(png.begin(), png.end()), "image/png");
     web->setFrame(ui::Rect{0, 0, 30, 10});
     base::RunLoop::main().drain();
     b = shot();
-    EXPECT_TRUE(near(b.pixel(15, 5), kBlue)) << str(b.pixel(15, 5));
-    EXPECT_TRUE(near(b.pixel(2, 5), kWhite, 40)) << str(b.pixel(2, 5));
+    EXPECT_TRUE(sameColour(b.pixel(15, 5), kBlue)) << str(b.pixel(15, 5));
+    EXPECT_TRUE(sameColour(b.pixel(2, 5), kWhite, 40)) << str(b.pixel(2, 5));
 }
 
 TEST_F(WebPageRender, PdfPagesAreDrawnAsTheyScrollIntoView) {
@@ -270,14 +268,14 @@ TEST_F(WebPageRender, PdfPagesAreDrawnAsTheyScrollIntoView) {
     ASSERT_NE(page->pdf(), nullptr);
     ASSERT_EQ(page->pdf()->pageCount(), 3);
     gfx::Bitmap b = shot();
-    EXPECT_TRUE(near(b.pixel(160, 200), kRed)) << str(b.pixel(160, 200));
+    EXPECT_TRUE(sameColour(b.pixel(160, 200), kRed)) << str(b.pixel(160, 200));
     EXPECT_EQ(page->renderedPageCount(), 2u) << "the first page and the top of the second";
 
     ui::Rect second = page->pdfPageFrame(1), third = page->pdfPageFrame(2);
     EXPECT_GT(second.y(), page->pdfPageFrame(0).maxY());
     web->scrollView()->setContentOffset(ui::Point{0, third.y()});
     b = shot();
-    EXPECT_TRUE(near(b.pixel(160, 200), kGreen)) << str(b.pixel(160, 200));
+    EXPECT_TRUE(sameColour(b.pixel(160, 200), kGreen)) << str(b.pixel(160, 200));
     EXPECT_EQ(page->renderedPageCount(), 1u) << "pages off screen give their pixels back";
 
     // Pages are shown across the view's width.
@@ -309,7 +307,7 @@ TEST_F(WebPageRender, DocumentsThatCannotBeDrawnShowOneLine) {
         gfx::Bitmap b = shot();
         int ink = 0;
         for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 320; ++x) ink += near(b.pixel(x, y), kWhite, 40) ? 0 : 1;
+            for (int x = 0; x < 320; ++x) ink += sameColour(b.pixel(x, y), kWhite, 40) ? 0 : 1;
         EXPECT_GT(ink, 50);
     }
 }

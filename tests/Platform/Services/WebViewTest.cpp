@@ -16,7 +16,7 @@ using svc::WebView;
 namespace {
 
 // Records every delegate call as one line; refuses addresses containing `refuse`.
-struct Recorder : svc::WebViewDelegate {
+struct ViewRecorder : svc::WebViewDelegate {
     std::vector<std::string> events;
     std::string refuse;
     int finished = 0;
@@ -60,7 +60,7 @@ struct WebViewTest : svctest::ServicesTest {
 
     testing::FakeServer server;
     std::shared_ptr<WebView> view = WebView::create({0, 0, 320, 480});
-    std::shared_ptr<Recorder> rec = std::make_shared<Recorder>();
+    std::shared_ptr<ViewRecorder> rec = std::make_shared<ViewRecorder>();
 };
 
 TEST_F(WebViewTest, LoadsAPageOverHttpAndAnswersItsTitle) {
@@ -138,7 +138,7 @@ TEST_F(WebViewTest, FailedLoadsReportTheirErrorAndLeaveNoHistory) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto v = WebView::create();
-        auto r = std::make_shared<Recorder>();
+        auto r = std::make_shared<ViewRecorder>();
         v->setDelegate(r);
         c.load(*v);
         ASSERT_TRUE(runUntil([&] { return r->failed > 0; }));

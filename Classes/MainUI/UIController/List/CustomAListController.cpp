@@ -7,7 +7,7 @@
 
 namespace {
 
-const DKClassRegistrar<CustomAListController> registered("CustomAListController",
+const DKClassRegistrar<CustomAListController> registeredCustomAListController("CustomAListController",
                                                          [](int style) -> std::shared_ptr<DKViewController> {
                                                              return CustomAListController::initWithStyle(style);
                                                          });

@@ -16,7 +16,7 @@
 
 namespace {
 
-const DKClassRegistrar<CustomListController> registered("CustomListController",
+const DKClassRegistrar<CustomListController> registeredCustomListController("CustomListController",
                                                         []() -> std::shared_ptr<ui::ViewController> {
                                                             return CustomListController::create();
                                                         });

@@ -8,7 +8,7 @@
 
 namespace {
 
-const DKClassRegistrar<ListSortController> registered("ListSortController",
+const DKClassRegistrar<ListSortController> registeredListSortController("ListSortController",
                                                       [](int style) -> std::shared_ptr<DKViewController> {
                                                           return ListSortController::initWithStyle(style);
                                                       });

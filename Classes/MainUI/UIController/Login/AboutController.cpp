@@ -9,7 +9,7 @@
 
 namespace {
 
-const DKClassRegistrar<AboutController> registered("AboutController", []() -> std::shared_ptr<ui::ViewController> {
+const DKClassRegistrar<AboutController> registeredAboutController("AboutController", []() -> std::shared_ptr<ui::ViewController> {
     return AboutController::initWithStyle(1);
 });
 

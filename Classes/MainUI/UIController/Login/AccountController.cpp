@@ -7,7 +7,7 @@
 
 namespace {
 
-const DKClassRegistrar<AccountController> registered("AccountController",
+const DKClassRegistrar<AccountController> registeredAccountController("AccountController",
                                                      []() -> std::shared_ptr<ui::ViewController> {
                                                          return AccountController::initWithStyle(1);
                                                      });

@@ -5,7 +5,7 @@
 
 namespace {
 
-const DKClassRegistrar<AccountTableCell> registered(
+const DKClassRegistrar<AccountTableCell> registeredAccountTableCell(
     "AccountTableCell",
     [](ui::TableViewCellStyle style, std::string identifier) -> std::shared_ptr<ui::TableViewCell> {
         return AccountTableCell::initWithStyle_reuseIdentifier(style, identifier);

@@ -9,7 +9,7 @@
 
 namespace {
 
-const DKClassRegistrar<ContactController> registered("ContactController",
+const DKClassRegistrar<ContactController> registeredContactController("ContactController",
                                                      []() -> std::shared_ptr<ui::ViewController> {
                                                          return ContactController::create();
                                                      });

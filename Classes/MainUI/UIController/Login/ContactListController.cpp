@@ -10,7 +10,7 @@
 
 namespace {
 
-const DKClassRegistrar<ContactListController> registered("ContactListController",
+const DKClassRegistrar<ContactListController> registeredContactListController("ContactListController",
                                                          []() -> std::shared_ptr<ui::ViewController> {
                                                              return ContactListController::create();
                                                          });

@@ -6,7 +6,7 @@
 #include "Classes/Core/DKUserDefaults.h"
 
 namespace {
-const DKClassRegistrar<DKDemoLoginView> registered(
+const DKClassRegistrar<DKDemoLoginView> registeredDKDemoLoginView(
     "DKDemoLoginView", [](ui::Point point, std::weak_ptr<DKLoginViewDelegate> delegate) -> std::shared_ptr<DKLoginView> {
         return DKDemoLoginView::initWithPoint_withDelegate(point, std::move(delegate));
     });

@@ -14,7 +14,7 @@
 
 namespace {
 
-const DKClassRegistrar<DKTabBarController> registered("DKTabBarController",
+const DKClassRegistrar<DKTabBarController> registeredDKTabBarController("DKTabBarController",
                                                       []() -> std::shared_ptr<ui::ViewController> {
                                                           return DKTabBarController::create();
                                                       });

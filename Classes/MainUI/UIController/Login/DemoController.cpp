@@ -16,7 +16,7 @@
 
 namespace {
 
-const DKClassRegistrar<DemoController> registered("DemoController", []() -> std::shared_ptr<ui::ViewController> {
+const DKClassRegistrar<DemoController> registeredDemoController("DemoController", []() -> std::shared_ptr<ui::ViewController> {
     return DemoController::initWithStyle(1);
 });
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const DKClassRegistrar<InitController> registered("InitController", []() -> std::shared_ptr<ui::ViewController> {
+const DKClassRegistrar<InitController> registeredInitController("InitController", []() -> std::shared_ptr<ui::ViewController> {
     return InitController::create();
 });
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-const DKClassRegistrar<LoginCheckController> registered("LoginCheckController",
+const DKClassRegistrar<LoginCheckController> registeredLoginCheckController("LoginCheckController",
                                                         []() -> std::shared_ptr<ui::ViewController> {
                                                             return LoginCheckController::create();
                                                         });

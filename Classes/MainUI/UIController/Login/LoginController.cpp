@@ -28,7 +28,7 @@
 
 namespace {
 
-const DKClassRegistrar<LoginController> registered("LoginController",
+const DKClassRegistrar<LoginController> registeredLoginController("LoginController",
                                                    []() -> std::shared_ptr<ui::ViewController> {
                                                        return LoginController::create();
                                                    });

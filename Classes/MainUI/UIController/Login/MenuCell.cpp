@@ -12,7 +12,7 @@
 
 namespace {
 
-const DKClassRegistrar<MenuCell> registered(
+const DKClassRegistrar<MenuCell> registeredMenuCell(
     "MenuCell", [](ui::TableViewCellStyle style, std::string identifier) -> std::shared_ptr<ui::TableViewCell> {
         return MenuCell::initWithStyle_reuseIdentifier(style, identifier);
     });

@@ -29,7 +29,7 @@
 
 namespace {
 
-const DKClassRegistrar<MenuController> registered("MenuController", []() -> std::shared_ptr<ui::ViewController> {
+const DKClassRegistrar<MenuController> registeredMenuController("MenuController", []() -> std::shared_ptr<ui::ViewController> {
     return MenuController::create();
 });
 

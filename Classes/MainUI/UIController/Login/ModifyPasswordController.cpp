@@ -9,12 +9,12 @@
 
 namespace {
 
-const DKClassRegistrar<ModifyPasswordController> registered("ModifyPasswordController",
+const DKClassRegistrar<ModifyPasswordController> registeredModifyPasswordController("ModifyPasswordController",
                                                             []() -> std::shared_ptr<ui::ViewController> {
                                                                 return ModifyPasswordController::create();
                                                             });
 
-constexpr unsigned kFloating = ui::FlexibleLeftMargin | ui::FlexibleWidth | ui::FlexibleRightMargin;
+constexpr unsigned kFloatingMask = ui::FlexibleLeftMargin | ui::FlexibleWidth | ui::FlexibleRightMargin;
 
 std::shared_ptr<ui::TableViewCell> makeCell(const std::string& identifier) {
     auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, identifier);
@@ -46,7 +46,7 @@ std::shared_ptr<ui::TextField> ModifyPasswordController::makeField(int row, cons
     field->setReturnKeyType(ui::ReturnKeyType::Done);
     field->setTextColor(ui::Color::rgba(0.282, 0.341, 0.455, 1));
     field->setBackgroundColor(ui::Color::clear());
-    field->setAutoresizingMask(kFloating);
+    field->setAutoresizingMask(kFloatingMask);
     field->setTag(row + 100);
     field->setClearsOnBeginEditing(false);
     field->addTarget(this, ui::ControlEvent::EditingDidEndOnExit, &ModifyPasswordController::textFieldDone);
@@ -82,11 +82,11 @@ std::shared_ptr<ui::TableViewCell> ModifyPasswordController::tableView_cellForRo
     cell = makeCell(kButtonCell);
     auto apply = ui::Button::create(ui::ButtonType::RoundedRect, ui::Rect{35, 7, 80, 30});
     apply->setTitle(std::string("修改"));
-    apply->setAutoresizingMask(kFloating);
+    apply->setAutoresizingMask(kFloatingMask);
     apply->addTarget(this, ui::ControlEvent::TouchUpInside, &ModifyPasswordController::sendApply);
     auto reset = ui::Button::create(ui::ButtonType::RoundedRect, ui::Rect{200, 7, 80, 30});
     reset->setTitle(std::string("重置"));
-    reset->setAutoresizingMask(kFloating);
+    reset->setAutoresizingMask(kFloatingMask);
     reset->addTarget(this, ui::ControlEvent::TouchUpInside, &ModifyPasswordController::resetInput);
     cell->contentView()->addSubview(apply);
     cell->contentView()->addSubview(reset);

@@ -6,7 +6,7 @@
 
 namespace {
 
-const DKClassRegistrar<SettingController> registered("SettingController",
+const DKClassRegistrar<SettingController> registeredSettingController("SettingController",
                                                      []() -> std::shared_ptr<ui::ViewController> {
                                                          return SettingController::create();
                                                      });

@@ -5,7 +5,7 @@
 
 namespace {
 
-const DKClassRegistrar<TableCellType1> registered(
+const DKClassRegistrar<TableCellType1> registeredTableCellType1(
     "TableCellType1",
     [](ui::TableViewCellStyle style, std::string identifier) -> std::shared_ptr<ui::TableViewCell> {
         return TableCellType1::initWithStyle_reuseIdentifier(style, identifier);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const DKClassRegistrar<AListCell> registered("AListCell", [](ui::Rect frame) -> std::shared_ptr<ui::View> {
+const DKClassRegistrar<AListCell> registeredAListCell("AListCell", [](ui::Rect frame) -> std::shared_ptr<ui::View> {
     return AListCell::initWithFrame(frame);
 });
 

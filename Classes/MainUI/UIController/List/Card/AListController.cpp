@@ -22,7 +22,7 @@
 
 namespace {
 
-const DKClassRegistrar<AListController> registered("AListController",
+const DKClassRegistrar<AListController> registeredAListController("AListController",
                                                    [](int style) -> std::shared_ptr<DKViewController> {
                                                        return AListController::initWithStyle(style);
                                                    });

@@ -7,7 +7,7 @@
 
 namespace {
 
-const DKClassRegistrar<ColorBackgroundView> registered("ColorBackgroundView",
+const DKClassRegistrar<ColorBackgroundView> registeredColorBackgroundView("ColorBackgroundView",
                                                        [](bool lineFlag) -> std::shared_ptr<ui::View> {
                                                            return ColorBackgroundView::initWithLineFlag(lineFlag);
                                                        });

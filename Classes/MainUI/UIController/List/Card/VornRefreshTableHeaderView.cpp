@@ -10,7 +10,7 @@
 namespace {
 
 // The band the grids and card lists make by name.
-const DKClassRegistrar<VornRefreshTableHeaderView> registered(
+const DKClassRegistrar<VornRefreshTableHeaderView> registeredVornRefreshTableHeaderView(
     "VornRefreshTableHeaderView", [](ui::Rect frame, int page, int totalPage, bool flag) -> std::shared_ptr<ui::View> {
         return VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(frame, page, totalPage, flag);
     });

@@ -6,7 +6,7 @@
 
 namespace {
 
-const DKClassRegistrar<CustomListCell> registered(
+const DKClassRegistrar<CustomListCell> registeredCustomListCell(
     "CustomListCell",
     [](ui::Rect frame, std::shared_ptr<DataGridComponentDataSource> data, std::string gridType)
         -> std::shared_ptr<ui::View> { return CustomListCell::initWithFrame_data_gridType(frame, data, gridType); });

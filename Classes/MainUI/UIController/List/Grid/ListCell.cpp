@@ -11,7 +11,7 @@
 
 namespace {
 
-const DKClassRegistrar<ListCell> registered(
+const DKClassRegistrar<ListCell> registeredListCell(
     "ListCell", [](ui::Rect frame, std::shared_ptr<DataGridComponentDataSource> data, std::string gridType,
                    int totalPage, int currentPage, bool fixed, bool msel) -> std::shared_ptr<ui::View> {
         return ListCell::initWithFrame_data_gridType_totalPage_currentPage_isFirstColumnFixed_isMsel(

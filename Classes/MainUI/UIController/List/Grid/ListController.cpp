@@ -19,7 +19,7 @@ namespace {
 
 using base::Value;
 
-const DKClassRegistrar<ListController> registered("ListController", []() -> std::shared_ptr<ui::ViewController> {
+const DKClassRegistrar<ListController> registeredListController("ListController", []() -> std::shared_ptr<ui::ViewController> {
     return ListController::create();
 });
 

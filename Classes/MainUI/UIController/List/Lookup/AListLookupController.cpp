@@ -17,7 +17,7 @@
 
 namespace {
 
-const DKClassRegistrar<AListLookupController> registered("AListLookupController",
+const DKClassRegistrar<AListLookupController> registeredAListLookupController("AListLookupController",
                                                          [](int style) -> std::shared_ptr<DKViewController> {
                                                              return AListLookupController::initWithStyle(style);
                                                          });

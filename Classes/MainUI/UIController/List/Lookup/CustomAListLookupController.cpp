@@ -5,7 +5,7 @@
 
 namespace {
 
-const DKClassRegistrar<CustomAListLookupController> registered(
+const DKClassRegistrar<CustomAListLookupController> registeredCustomAListLookupController(
     "CustomAListLookupController",
     [](int style) -> std::shared_ptr<DKViewController> { return CustomAListLookupController::initWithStyle(style); });
 

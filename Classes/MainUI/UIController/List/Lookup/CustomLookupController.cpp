@@ -15,7 +15,7 @@ namespace {
 
 using base::Value;
 
-const DKClassRegistrar<CustomLookupController> registered("CustomLookupController",
+const DKClassRegistrar<CustomLookupController> registeredCustomLookupController("CustomLookupController",
                                                           []() -> std::shared_ptr<ui::ViewController> {
                                                               return CustomLookupController::create();
                                                           });

@@ -10,7 +10,7 @@
 
 namespace {
 
-const DKClassRegistrar<LookupCell> registered(
+const DKClassRegistrar<LookupCell> registeredLookupCell(
     "LookupCell",
     [](ui::Rect frame, std::shared_ptr<LookupDataGridComponentDataSource> data, std::weak_ptr<DKLookupChoice> choice,
        std::shared_ptr<const base::Value> listData, bool isMultiSelect, base::Value record, int totalPage,

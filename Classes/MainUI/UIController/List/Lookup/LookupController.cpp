@@ -17,7 +17,7 @@ namespace {
 
 using base::Value;
 
-const DKClassRegistrar<LookupController> registered("LookupController", []() -> std::shared_ptr<ui::ViewController> {
+const DKClassRegistrar<LookupController> registeredLookupController("LookupController", []() -> std::shared_ptr<ui::ViewController> {
     return LookupController::create();
 });
 

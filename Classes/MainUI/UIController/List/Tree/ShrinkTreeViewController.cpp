@@ -14,7 +14,7 @@
 
 namespace {
 
-const DKClassRegistrar<ShrinkTreeViewController> registered("ShrinkTreeViewController",
+const DKClassRegistrar<ShrinkTreeViewController> registeredShrinkTreeViewController("ShrinkTreeViewController",
                                                             []() -> std::shared_ptr<ui::ViewController> {
                                                                 return ShrinkTreeViewController::create();
                                                             });

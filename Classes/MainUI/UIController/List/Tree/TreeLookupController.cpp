@@ -13,7 +13,7 @@
 
 namespace {
 
-const DKClassRegistrar<TreeLookupController> registered("TreeLookupController",
+const DKClassRegistrar<TreeLookupController> registeredTreeLookupController("TreeLookupController",
                                                         [](int style) -> std::shared_ptr<DKViewController> {
                                                             return TreeLookupController::initWithStyle(style);
                                                         });

@@ -6,7 +6,7 @@
 
 namespace {
 
-const DKClassRegistrar<TreeViewController> registered("TreeViewController",
+const DKClassRegistrar<TreeViewController> registeredTreeViewController("TreeViewController",
                                                       [](int style) -> std::shared_ptr<DKViewController> {
                                                           return TreeViewController::initWithStyle(style);
                                                       });
