@@ -11,6 +11,7 @@
 #include "Platform/Base/UserDefaults.h"
 #include "Platform/Net/CookieJar.h"
 #include "Platform/Net/Http.h"
+#include "Platform/Net/Http.h"
 #include "Platform/Services/Carrier.h"
 #include "Platform/Services/Contacts.h"
 #include "Platform/Services/Geocoder.h"
@@ -65,6 +66,8 @@ TestApp::~TestApp() {
 }
 
 void TestApp::resetProcessState(bool virtualClock) {
+    // An exchange the test before left running must not report into this one.
+    net::cancelAllConnections();
     auto& loop = base::RunLoop::main();
     loop.reset();
     loop.setVirtualClock(virtualClock);

@@ -209,7 +209,7 @@ void DravikServerJsonDAO::sendAsyncJsonMessage() {
         handlers.didReceiveData = [this](std::string_view chunk) { responseData_.append(chunk); };
         handlers.didFinishLoading = [this] { connectionFinished(); };
         handlers.didFailWithError = [this](const net::Error& error) { connectionFailed(error); };
-        running_ = weak_from_this().lock();
+        handlers.owner = weak_from_this().lock();
         httpConnection_ = net::Connection::start(std::move(request), std::move(handlers));
     } catch (...) {
         onException(base::reasonOf(std::current_exception()));
@@ -217,7 +217,6 @@ void DravikServerJsonDAO::sendAsyncJsonMessage() {
 }
 
 void DravikServerJsonDAO::connectionFailed(const net::Error& error) {
-    auto keep = std::move(running_);  // this request ends with this call
     inParameters_ = nullptr;
     try {
         if (!tellDelegateError("99", error.description)) presentError("99", error.description);
@@ -227,7 +226,6 @@ void DravikServerJsonDAO::connectionFailed(const net::Error& error) {
 }
 
 void DravikServerJsonDAO::connectionFinished() {
-    auto keep = std::move(running_);  // this request ends with this call
     try {
         handleReply();
     } catch (...) {

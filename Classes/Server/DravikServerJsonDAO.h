@@ -240,5 +240,4 @@ private:
     std::string cacheKey_;
     std::unique_ptr<net::Connection> httpConnection_;
     std::string responseData_;
-    std::shared_ptr<DravikServerJsonDAO> running_;  // itself, while a command is on its way
 };

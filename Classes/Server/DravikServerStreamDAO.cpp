@@ -184,10 +184,10 @@ void DravikServerStreamDAO::sendAsyncStreamMessage() {
         setTimeForTimeout();
         inParameters_ = nullptr;
 
-        running_ = weak_from_this().lock();
         urlConnection_ = net::Connection::start(std::move(request), makeHandlers());
         noteActivity();
     } catch (...) {
+        auto keep = weak_from_this().lock();
         const std::string reason = base::reasonOf(std::current_exception());
         endTransfer();
         onException(reason);
@@ -201,6 +201,7 @@ net::ConnectionHandlers DravikServerStreamDAO::makeHandlers() {
     h.didSendBodyData = [this](std::int64_t written, std::int64_t, std::int64_t) { didSendBodyData(written); };
     h.didFinishLoading = [this] { didFinishLoading(); };
     h.didFailWithError = [this](const net::Error& e) { didFailWithError(e); };
+    h.owner = weak_from_this().lock();  // a transfer made by create() lives while it runs
     return h;
 }
 
@@ -209,10 +210,11 @@ net::ConnectionHandlers DravikServerStreamDAO::makeHandlers() {
 
 template <typename Step>
 void DravikServerStreamDAO::guarded(Step&& step) {
-    auto keep = running_;  // this object outlives the call even when the transfer ends in it
+    auto keep = weak_from_this().lock();  // this object outlives the call even when the transfer ends in it
     try {
         step();
     } catch (...) {
+        auto keep = weak_from_this().lock();
         const std::string reason = base::reasonOf(std::current_exception());
         endTransfer();
         onException(reason);
@@ -313,7 +315,7 @@ void DravikServerStreamDAO::setTimeForTimeout() {
 }
 
 void DravikServerStreamDAO::timeoutManagement() {
-    auto keep = running_;
+    auto keep = weak_from_this().lock();
     timeout_.reset();
     stopActivity();
     dropConnection();
@@ -341,7 +343,7 @@ void DravikServerStreamDAO::checkIdle() {
         idleTimer_ = callLater(requestTimeout_ - quiet, &DravikServerStreamDAO::checkIdle);
         return;
     }
-    auto keep = running_;
+    auto keep = weak_from_this().lock();
     dropConnection();
     net::Error error;
     error.kind = net::Error::Kind::TimedOut;
@@ -372,8 +374,7 @@ void DravikServerStreamDAO::endTransfer() {
     stopIdleTimer();
     closeFile();
     dropConnection();
-    inParameters_ = nullptr;
-    running_.reset();  // callers hold their own reference for the rest of the call
+    inParameters_ = nullptr;  // callers hold their own reference: dropping the connection lets go of this object
 }
 
 bool DravikServerStreamDAO::tellDelegateError(const std::string& code, const std::string& message) {

@@ -150,5 +150,4 @@ private:
     base::Value contentPage_;
     int status_ = 0;
     std::int64_t dataLength_ = 0;
-    std::shared_ptr<DravikServerStreamDAO> running_;  // itself, while a transfer is on its way
 };

@@ -458,6 +458,13 @@ public:
         transfers_.erase(t.easy);
     }
     void track(const std::shared_ptr<Transfer>& t) { pending_.push_back(t); }
+    void cancelAll() {
+        std::vector<std::shared_ptr<Transfer>> all;
+        for (auto& [easy, t] : transfers_) all.push_back(t);
+        all.insert(all.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+        for (auto& t : all) t->cancel();
+    }
 
     void prepare(std::vector<pollfd>& fds, int& timeoutMs) override {
         for (auto& [fd, what] : sockets_) {
@@ -550,6 +557,8 @@ void Transfer::end() {
     }
     freeHeaders();
 }
+
+void cancelAllConnections() { Driver::instance().cancelAll(); }
 
 void Transfer::cancel() {
     if (done) return;

@@ -97,6 +97,9 @@ struct ConnectionHandlers {
     std::function<void(std::int64_t written, std::int64_t totalWritten, std::int64_t totalExpected)> didSendBodyData;
     std::function<void()> didFinishLoading;
     std::function<void(const Error&)> didFailWithError;
+    // Kept alive until the exchange ends, however it ends (finished, failed or cancelled): the
+    // object that receives the calls above, when nothing else holds it while it waits.
+    std::shared_ptr<void> owner;
 };
 
 class Transfer;
@@ -119,6 +122,11 @@ private:
     explicit Connection(std::shared_ptr<Transfer> t) : transfer_(std::move(t)) {}
     std::shared_ptr<Transfer> transfer_;
 };
+
+// Cancels every asynchronous exchange in flight: none of their handlers is called afterwards.
+// For a fresh start of the process state (a test's set-up), where an exchange begun before
+// must not report into what comes after.
+void cancelAllConnections();
 
 // A plain GET of `url` into the file `path` (created and truncated), asynchronous.
 std::unique_ptr<Connection> download(const std::string& url, const std::string& path, ConnectionHandlers handlers,

@@ -480,6 +480,31 @@ TEST_F(Http, AConnectionKeepsItsOwnerAliveOnlyUntilItEnds) {
     EXPECT_TRUE(watch.expired());
 }
 
+TEST_F(Http, CancellingEveryConnectionTellsNobodyAndLetsTheOwnersGo) {
+    server.addPage("/p", std::string(200000, 'd'));
+    int calls = 0;
+    std::vector<std::weak_ptr<int>> owners;
+    std::vector<std::unique_ptr<net::Connection>> running;
+    for (const char* url : {"/p", "not a url"}) {  // one under way, one that failed to start
+        net::ConnectionHandlers h;
+        h.didReceiveResponse = [&](const net::Response&) { ++calls; };
+        h.didReceiveData = [&](std::string_view) { ++calls; };
+        h.didFinishLoading = [&] { ++calls; };
+        h.didFailWithError = [&](const net::Error&) { ++calls; };
+        auto owner = std::make_shared<int>(1);
+        owners.push_back(owner);
+        h.owner = std::move(owner);
+        net::Request r = get("/p");
+        r.url = url[0] == '/' ? r.url : url;
+        running.push_back(net::Connection::start(r, std::move(h)));
+    }
+    net::cancelAllConnections();
+    for (auto& c : running) EXPECT_TRUE(c->isDone());
+    for (auto& o : owners) EXPECT_TRUE(o.expired());
+    ASSERT_TRUE(runAsync(get("/p")).finished);  // the loop runs on well past both
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(Http, DownloadHelperIsAPlainGet) {
     server.addPage("/skins.zip", "PK-bytes");
     std::string path = (dir / "skins.dat").string();
