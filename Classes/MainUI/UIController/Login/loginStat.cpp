@@ -67,8 +67,8 @@ void loginStat::sendStatRequest() {
     handlers.didFailWithError = [weak](const net::Error& e) {
         if (auto self = weak.lock()) self->connection_didFailWithError(e);
     };
+    handlers.owner = weak.lock();  // the poster lives while its statistics are on their way
     urlConnection_ = net::Connection::start(std::move(request), std::move(handlers));
-    keepAlive_ = weak.lock();
 }
 
 void loginStat::connection_didReceiveResponse(const net::Response&) {
@@ -88,7 +88,7 @@ void loginStat::connection_didReceiveData(std::string_view data) {
 }
 
 void loginStat::connectionDidFinishLoading() {
-    auto keep = keepAlive_;  // the poster outlives this call even when it was its last owner
+    auto keep = weak_from_this().lock();  // the poster outlives this call even when it was its last owner
     try {
         base::log(responseData_ == "1" ? "login stat Success" : "login stat Failed");
     } catch (...) {
@@ -97,7 +97,7 @@ void loginStat::connectionDidFinishLoading() {
 }
 
 void loginStat::connection_didFailWithError(const net::Error& error) {
-    auto keep = keepAlive_;
+    auto keep = weak_from_this().lock();
     cancelConnection();
     base::log("login stat Fail:" + error.description);
 }
@@ -107,5 +107,4 @@ void loginStat::cancelConnection() {
         urlConnection_->cancel();
         urlConnection_.reset();
     }
-    keepAlive_.reset();
 }

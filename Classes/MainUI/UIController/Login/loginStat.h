@@ -69,5 +69,4 @@ private:
     std::optional<std::string> serverUrl_;
     std::unique_ptr<net::Connection> urlConnection_;
     std::string responseData_;
-    std::shared_ptr<loginStat> keepAlive_;  // itself, while a post runs
 };
