@@ -321,4 +321,28 @@ TEST_F(DemoStoreTest, MalformedSavesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(data_.store().record("SalesOrder", "SO0003")->at("data").contains("__customer"));
 }
 
+// The office menu's work log is a custom form whose layout carries its defaults; its button runs
+// a service that answers a message.
+TEST_F(DemoStoreTest, TheWorkLogIsACustomFormFromTheOfficeMenu) {
+    Value menu = ask("getMenuOfApp", Value{{"id", "office"}}).res();
+    Value url;
+    for (const Value& entry : menu)
+        if (base::textAt(entry, "label") == "工作日志") url = entry["url"];
+    ASSERT_EQ(url, (Value{{"actionType", "forward_custom_form"}, {"id", "WorkLog"}}));
+
+    Answer layout = ask("getCustomForm", Value{{"key", ""}, {"layout", "WorkLog"}, {"ft", Value::array()}});
+    ASSERT_EQ(layout.code(), "0");
+    const Value& items = layout.res()["stn"][0]["item"];
+    ASSERT_FALSE(items.empty());
+    for (const Value& item : items) EXPECT_TRUE(item.contains("fd")) << item;
+    EXPECT_FALSE(base::boolAt(items.back(), "v")) << "the author is sent but not shown";
+    const Value& button = layout.res()["btn"][0];
+    EXPECT_EQ(button["pck"], true);
+
+    Answer submitted = ask("doServiceByRecord", Value{{"bid", "submit"}, {"bty", "edit_form"}, {"dto", "WorkLog"},
+                                                      {"r", Value::array()}, {"sid", "submit"}});
+    EXPECT_EQ(submitted.code(), "0");
+    EXPECT_EQ(base::textAt(submitted.res(), "msg"), "工作日志已提交");
+}
+
 }  // namespace demo_test
