@@ -261,6 +261,25 @@ TEST_F(EditBaseTest, AFailedUploadChangesNothingAndEndsTheUpload) {
     EXPECT_EQ(alertMessage(), "文件上传失败！");
 }
 
+// A picked item that cannot be read is reported, the picker goes and no upload starts.
+TEST_F(EditBaseTest, AnUnreadablePickIsReportedWithoutUpload) {
+    svc::ImagePicker::setCameraAvailable(true);
+    const std::string movie = (client_->dataRoot() / "clip.mov").string();
+    ASSERT_TRUE(base::Files::writeFileAtomically(movie, "movie bytes"));
+    form_->tapFileField("f", "", {{"type", "J"}});
+    choose("录制视频");
+    auto p = picker();
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->pickMovie(movie));
+    ASSERT_TRUE(base::Files::removeItem(movie));
+    base::RunLoop::main().drain();
+    robot().advance(1);
+    EXPECT_FALSE(picker());
+    EXPECT_FALSE(form_->isUploadRunning());
+    EXPECT_EQ(alertMessage(), "main: Caught NSInvalidArgumentException: the movie cannot be read");
+    EXPECT_TRUE(server_.requestsFor("getUploadFileName").empty());
+}
+
 // Without a camera the capture buttons do nothing; a camera without movies says so.
 TEST_F(EditBaseTest, CaptureChoicesFollowTheCamera) {
     form_->tapFileField("f", "", {{"type", "J"}});

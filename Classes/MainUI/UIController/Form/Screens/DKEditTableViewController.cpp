@@ -243,6 +243,8 @@ void DKEditTableViewController::presentPicker(svc::ImagePickerSourceType source,
 // ---- the picker ----
 
 void DKEditTableViewController::didFinishPickingMediaWithInfo(svc::ImagePicker& picker, const base::Value& info) {
+    // Goes in every case, a failure included.
+    picker.dismissViewController(true);
     try {
         const std::string type = base::textAt(info, svc::kImagePickerMediaType);
         std::string name, bytes;
@@ -258,7 +260,6 @@ void DKEditTableViewController::didFinishPickingMediaWithInfo(svc::ImagePicker& 
             bytes = std::move(*movie);
             name = DKFunction::getTempFileName("mov");
         }
-        picker.dismissViewController(true);
         // Anything else than a picture or a movie is not taken.
         if (type != svc::kMediaTypeImage && type != svc::kMediaTypeMovie) return;
         if (name.empty()) throw base::Exception("NSFileHandleOperationException", "no temporary file");
