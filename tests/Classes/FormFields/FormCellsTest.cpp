@@ -14,7 +14,9 @@
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
 #include "testing/ClientApp.h"
+#include "testing/BuildPaths.h"
 #include "testing/Json.h"
+#include "Shell/Automation/ViewDump.h"
 
 namespace {
 
@@ -342,6 +344,53 @@ TEST(FormCellLabelColor, Red) {
     auto label = ui::Label::create();
     DKFormCells::labelColor(*label);
     EXPECT_EQ(label->textColor(), ui::Color::rgba(1, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A few edit-form rows in a table, as the edit form fills them.
+class EditRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    std::vector<Value> items;
+    std::vector<std::string> values;
+    std::shared_ptr<ui::View> formView;
+    int tableView_numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(items.size()); }
+    std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,
+                                                                       const ui::IndexPath& at) override {
+        const Value& item = items[static_cast<std::size_t>(at.row)];
+        auto cell = DKFormCells::createCellForEditForm_appItem_indexPath_formView(table, item, at, *formView);
+        if (auto caption = std::dynamic_pointer_cast<ui::Label>(cell->contentView()->viewWithTag(DKFormCells::kCaptionTag)))
+            caption->setText(base::textAt(item, "lbl"));
+        if (auto control = std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag)))
+            control->setText(values[static_cast<std::size_t>(at.row)]);
+        return cell;
+    }
+    std::optional<double> tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& at) override {
+        const Value& item = items[static_cast<std::size_t>(at.row)];
+        return DKFormCells::cellHeight(DKFormCells::lblsOf(item), values[static_cast<std::size_t>(at.row)], item, 320);
+    }
+};
+
+TEST_F(FormCellsTest, EditRowsAsTheyShow) {
+    auto rows = std::make_shared<EditRows>();
+    rows->formView = formView_;
+    rows->items = {json(R"({"lbl":"客户名称","fld":{"name":"name","type":"F"},"rqd":true})"),
+                   json(R"({"lbl":"客户类别","fld":{"name":"kind","type":"3"}})"),
+                   json(R"({"lbl":"备注","fld":{"name":"memo","type":"8"},"lbls":1,"rdy":true})"),
+                   json(R"({"lbl":"金额","fld":{"name":"amount","type":"E"},"style":{"label_color":"0000FF"}})"),
+                   json(R"({"lbl":"已审核","fld":{"name":"ok","type":"B"}})")};
+    rows->values = {"华东贸易", "批发", "第一行 第二行 第三行 很长的备注文字会折到下一行去", "12.50", ""};
+    table_->setDataSource(rows);
+    table_->setDelegate(rows);
+    app_->window().addSubview(table_);
+    table_->reloadData();
+    app_->robot().advance(0.1);
+    auto dump = automation::compareDump(automation::dumpView(*table_, {true, 5}),
+                                        std::string(testing::sourceDir()) + "/tests/Classes/FormFields/dumps/edit-rows.dump");
+    EXPECT_TRUE(dump) << dump.message;
+    if (const char* shots = std::getenv("DRAVIK_FORM_SHOTS")) app_->robot().screenshot(shots);
 }
 
 }  // namespace
