@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
@@ -26,6 +27,14 @@ bool isAttachment(char letter) { return letter == 'J' || letter == 'S' || letter
 const Value* present(const Value& dict, std::string_view key) {
     const Value* v = base::member(dict, key);
     return v && !v->is_null() ? v : nullptr;
+}
+
+// A reply flag ("v", "r", "m"): its truth when it is a boolean, a number or a text; nothing for
+// anything else.
+std::optional<bool> flagOf(const Value& entry, std::string_view key) {
+    const Value* v = base::member(entry, key);
+    if (!v || !(v->is_boolean() || v->is_number() || v->is_string())) return std::nullopt;
+    return base::boolValue(*v);
 }
 
 bool hasLabel(const Value& entry) { return present(entry, "lbl") != nullptr; }
@@ -249,15 +258,14 @@ void FormRecord::mergeItems(bool viewForm) {
                     if (!base::boolAt(it, "v")) removed[i] = true;
                     continue;
                 }
-                if (const Value* v = formrec::present(fieldEntry, "v"); v && !base::boolValue(*v)) {
+                if (formrec::flagOf(fieldEntry, "v") == false) {
                     removed[i] = true;
                     continue;
                 }
                 if (viewForm) continue;
-                const Value* r = formrec::present(fieldEntry, "r");
-                if (r && base::boolValue(*r)) it["rdy"] = *r;
-                const Value* m = formrec::present(fieldEntry, "m");
-                if (m && base::boolValue(*m) && !(r && base::boolValue(*r))) it["rqd"] = *m;
+                const bool readOnly = formrec::flagOf(fieldEntry, "r") == true;
+                if (readOnly) it["rdy"] = fieldEntry["r"];
+                if (formrec::flagOf(fieldEntry, "m") == true && !readOnly) it["rqd"] = fieldEntry["m"];
             }
             Value kept = Value::array();
             for (std::size_t i = 0; i < items.size(); ++i)
@@ -322,10 +330,15 @@ void FormRecord::mergeInitialValue(const Value& item, const std::string& name, V
 }
 
 void FormRecord::addUnflaggedInitialValues(const Value& initials) {
+    // A field of the form takes its first initial value only; a later one for the same field (a
+    // range of two conditions, say) does not overwrite what the first set.
+    std::set<std::string> taken;
+    for (const Value& initial : initials)
+        if (initial.is_object() && formrec::present(initial, "flag")) taken.insert(base::textAt(initial, "fld"));
     for (const Value& initial : initials) {
         if (!initial.is_object() || formrec::present(initial, "flag")) continue;
         const std::string fld = base::textAt(initial, "fld");
-        if (fld.empty()) continue;
+        if (fld.empty() || taken.count(fld)) continue;
         const Value* value = formrec::present(initial, "value");
         dataDict()[fld] = Value{{"value", value ? *value : Value("")}};
     }
