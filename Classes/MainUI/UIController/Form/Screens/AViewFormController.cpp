@@ -275,11 +275,7 @@ std::optional<double> AViewFormController::tableView_heightForRowAtIndexPath(ui:
 
 std::shared_ptr<ui::TableViewCell> AViewFormController::tableView_cellForRowAtIndexPath(ui::TableView& tableView,
                                                                                         const ui::IndexPath& indexPath) {
-    if (onSubListTab()) {
-        auto card = makeCard(indexPath.row, false);
-        loadPictureOfRow(indexPath.row);
-        return card;
-    }
+    if (onSubListTab()) return makeCard(indexPath.row, false);
     const Value* item = itemAt(indexPath);
     if (!item) return DKTableViewController::tableView_cellForRowAtIndexPath(tableView, indexPath);
     auto cell = DKFormCells::createCellForViewForm_appItem_indexPath_formView(tableView, *item, indexPath,
