@@ -1,0 +1,96 @@
+#pragma once
+// What the two read-only record screens (ViewFormController, AViewFormController) share: their
+// back image over the title bar, the right title-bar button of a set of buttons, the section
+// header, the value control's text, style and option icons, and the data grid model of a
+// sub-list.
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "Classes/MainUI/DKSectionBar.h"
+#include "Classes/MainUI/DKViewController.h"
+#include "Classes/MainUI/UIController/Form/FormRecord.h"
+#include "Classes/MainUI/UIController/List/Grid/DataGridComponentDataSource.h"
+#include "Platform/Base/NotificationCenter.h"
+#include "Platform/Base/Value.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Geometry.h"
+
+class DKControl;
+class DKImageView;
+namespace ui {
+class NavigationController;
+}
+
+// The related record a view form completes a lookup label from: the server's synchronous
+// "getFormData" (robj, "", key, "1").
+FormLookupFetch syncFormLookup();
+
+// The back image (`imageName`) over the left corner of the screen's title bar.
+std::shared_ptr<ui::Button> makeBackImageButton(DKViewController& screen, const std::string& imageName);
+template <class C>
+std::shared_ptr<ui::Button> addBackImageButton(C& screen, const std::string& imageName, void (C::*action)()) {
+    auto button = makeBackImageButton(screen, imageName);
+    button->addTarget(&screen, ui::ControlEvent::TouchUpInside, action);
+    return button;
+}
+
+// The right title-bar button for `buttons`: titled `title`, a single button's "lbl", none without
+// buttons.
+template <class C>
+void showRightButton(C& screen, const base::Value& buttons, const std::string& title, void (C::*action)()) {
+    if (!buttons.is_array() || buttons.empty()) {
+        screen.setRightBarButtonItem(nullptr);
+        return;
+    }
+    screen.rightBarButton_withStyle_selector(title, 2, action);
+    if (buttons.size() == 1) screen.setRightBarButtonItemTitle(base::textAt(buttons[0], "lbl"));
+}
+
+// The title bar, the help button and `views` (null ones skipped) in front of the screen's content.
+void keepOverContent(const DKViewController& screen, std::initializer_list<std::shared_ptr<ui::View>> views);
+
+// A section bar across a screen `width` wide, tagged and sized as the forms place it.
+std::shared_ptr<DKSectionBar> makeSectionBar(double width);
+
+// A section's header: its title centred in bold 20-point white on the skin's section image.
+std::shared_ptr<ui::View> makeSectionHeader(const std::string& title, double width);
+
+// ---- values ----
+std::string trimmed(const std::string& text);
+// The text without its "&nbsp;".
+std::string withoutNbsp(std::string text);
+// The value style of a layout item ("font_color", "font_size", "font_style", "font_align").
+void applyValueStyle(DKControl& control, const base::Value* style);
+// An option field's "labels::a.png,b.png": its icons, 24 points each, in the control; false (and
+// nothing shown) when the text names none.
+bool showOptionIcons(DKControl& control, const std::string& text);
+
+// ---- attachments ----
+// The entry's first file ("fi"[0]) when it is a dictionary, and its "fname".
+const base::Value* firstFile(const base::Value* entry);
+std::optional<std::string> firstFileName(const base::Value* entry);
+// A picture size from the server, clamped to what a screen can show.
+int clampedSize(int size);
+// The size an "ImageSize" notification carries, with its row key.
+std::optional<std::pair<std::string, ui::Size>> imageSizeOf(const base::Notification& notification);
+// The height of an image row showing a picture of `size` with caption placement `lbls`.
+double imageRowHeight(int lbls, const ui::Size& size);
+// A picture already shown is placed by its width beside or below the caption.
+void placeShownImage(DKImageView& image, int lbls);
+
+// ---- buttons (each after the authority check; a refused one runs nothing) ----
+// A form button: "view_form" with the record as it is.
+void runViewFormButton(FormRecord& record, const base::Value& button,
+                       const std::shared_ptr<ui::NavigationController>& nav);
+// A button of sub-list `index` (0 for the first "slc" entry): "list_form" with its "sdata" entry.
+void runSubListButton(const FormRecord& record, std::size_t index, const base::Value& button,
+                      const std::shared_ptr<ui::NavigationController>& nav);
+
+// ---- sub-lists ----
+// One column per item (title, type, width: 8 points per character or the widest text of the rows,
+// whichever is more), one row of display texts per record.
+std::shared_ptr<DataGridComponentDataSource> buildSubListGridModel(const base::Value& columns,
+                                                                   const base::Value& rows);
