@@ -1,0 +1,88 @@
+#pragma once
+// DKFormCells: the rows of the edit, custom, view and query forms. A layout item becomes a cell
+// whose value widget is chosen by the item's field-type letter, through a table from letter to
+// widget kind per form, and whose frames come from the form and the caption placement ("lbls")
+// as plain geometry. The cell is an empty skeleton (caption tag -1, value widget tag -2, the
+// check-code web view or query-mode label tag -3); the form fills in texts and values. A cell is
+// made once per field and position (its reuse identifier) and handed back unchanged afterwards.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Base/Value.h"
+#include "Platform/UI/Geometry.h"
+#include "Platform/UI/IndexPath.h"
+#include "Platform/UI/Keyboard.h"
+
+namespace ui {
+class Label;
+class TableView;
+class TableViewCell;
+class View;
+}  // namespace ui
+
+enum class DKFormKind { Edit, Custom, View, Query };
+
+// What a row's value widget is.
+enum class DKFieldWidget {
+    TextField,        // DKControl style 0, typed into
+    ChoiceField,      // DKControl style 0, disabled, filled by an editor or lookup
+    ReadOnlyField,    // DKControl style 0, disabled, never editable
+    SecureField,      // DKControl style 0, secure entry, disabled (view form "O")
+    Label,            // DKControl style 1 (99 lines in edit, custom and view forms)
+    ImageView,        // DKImageView of an image attachment
+    WebView,          // rich text
+    Switch,           // DKSwitch
+    CheckCode,        // DKControl style 0 and the check-code web view
+};
+
+// The frames of a row, by form and caption placement.
+struct DKFormCellGeometry {
+    ui::Rect titleArea;  // edit form only: the area holding the caption
+    ui::Rect caption;
+    ui::Rect value;      // at creation; DKTableCell stretches it to the row
+    ui::Rect modeLabel;  // query form only
+};
+
+class DKFormCells {
+public:
+    DKFormCells() = delete;
+
+    static constexpr int kCaptionTag = -1;
+    static constexpr int kValueTag = -2;
+    static constexpr int kExtraTag = -3;  // check-code web view, query-mode label
+    static constexpr const char* kRequiredMessage = "此为必填项！";
+
+    // ---- the cells ----
+    static std::shared_ptr<ui::TableViewCell> createCellForEditForm_appItem_indexPath_formView(
+        ui::TableView& table, const base::Value& item, ui::IndexPath indexPath, const ui::View& formView);
+    static std::shared_ptr<ui::TableViewCell> createCellForCustomForm_appItem_indexPath_formView(
+        ui::TableView& table, const base::Value& item, ui::IndexPath indexPath, const ui::View& formView);
+    static std::shared_ptr<ui::TableViewCell> createCellForViewForm_appItem_indexPath_formView(
+        ui::TableView& table, const base::Value& item, ui::IndexPath indexPath, const ui::View& formView);
+    // `formView` is not read.
+    static std::shared_ptr<ui::TableViewCell> createCellForQueryForm_appItem_indexPath_formView(
+        ui::TableView& table, const base::Value& item, ui::IndexPath indexPath, const ui::View& formView);
+
+    // The row height for caption placement `lbls` and the value's display text, on the screen's
+    // width now; the title is not read.
+    static int cellHeight_withTitle_withValue_withAppItem(int lbls, const std::string& title,
+                                                          const std::string& value, const base::Value& item);
+    // The same for a screen `screenWidth` wide.
+    static int cellHeight(int lbls, const std::string& value, const base::Value& item, double screenWidth);
+    // Makes a caption red.
+    static void labelColor(ui::Label& label);
+
+    // ---- the rules, as data ----
+    // The item's field-type letter (first character of its type; 0 when it has none).
+    static char typeLetter(const base::Value& item);
+    static std::string reuseIdentifier(DKFormKind form, const base::Value& item, ui::IndexPath indexPath);
+    static DKFormCellGeometry geometry(DKFormKind form, int lbls);
+    static DKFieldWidget widgetFor(DKFormKind form, char letter, bool readOnly);
+    // The keyboard of an editable text letter (the default keyboard for the others).
+    static ui::KeyboardType keyboardFor(char letter);
+    // Whether a row shows the disclosure indicator.
+    static bool showsDisclosure(DKFormKind form, char letter, bool readOnly, int lbls);
+    // The caption placement of an item: "lbls" as a number, 0 when missing.
+    static int lblsOf(const base::Value& item);
+};
