@@ -5,6 +5,11 @@
 // are set) and posts "ImageSize" with a DKSize, so the form can size the row. A grey spinner
 // turns while it downloads. When it goes away it posts "viewControllerDealloc" (the transfer
 // drops it) and removes its file.
+//
+// "ImageSize" carries the DKSize as its object (valid while the post is delivered) and the same
+// numbers as user info {"width", "height", "filename"}. Made by name (the card rows, through the
+// class registry) the view fills its frame with the picture; made directly (form rows) it shows
+// the picture at its size, centred.
 #include <memory>
 #include <string>
 

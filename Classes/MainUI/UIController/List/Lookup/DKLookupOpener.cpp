@@ -33,7 +33,7 @@ ui::ViewControllerPtr makeLookup(const std::string& name, bool tableStyle) {
 }  // namespace
 
 bool DKLookupOpener::open(const Value& item, const Value& datas, std::shared_ptr<ui::View> valueField,
-                          ui::NavigationController& nav) {
+                          ui::NavigationController& nav, const InlinePicker& inlinePicker) {
     const std::string type = DKUIToolkit::getFieldType(item);
     if (type != "3" && type != "4" && type != "U") return false;
     if (base::boolAt(item, "rdy")) return false;
@@ -82,9 +82,9 @@ bool DKLookupOpener::open(const Value& item, const Value& datas, std::shared_ptr
         const Value layout =
             DravikServerDAO::sharedInstance().getListConfig_layoutName(Value(relationObject), Value(lplyt));
         if (!layout.is_object() || layout.empty()) return false;
-        // Types "3" and "4" edited in the slide-up inline picker: that picker belongs to the forms
-        // (not built yet), so no lookup screen opens for them and the caller is told so.
-        if ((type == "3" || type == "4") && base::textAt(item, "lpst") == "3") return false;
+        // Types "3" and "4" edited in the slide-up inline picker, which belongs to the forms.
+        if ((type == "3" || type == "4") && base::textAt(item, "lpst") == "3")
+            return inlinePicker && inlinePicker(InlinePickerSetup{relationObject, layout, filter, backFills});
         const bool cards = base::textAt(layout, "style") == "3";
         screen = cards ? makeLookup("AListLookupController", true) : makeLookup("LookupController", false);
         lookup = dynamic_cast<DKLookupScreen*>(screen.get());

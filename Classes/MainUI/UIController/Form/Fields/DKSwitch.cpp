@@ -1,0 +1,3 @@
+#include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
+
+DKSwitch::DKSwitch(ui::Rect frame) : ui::Switch(frame) {}

@@ -1,0 +1,3 @@
+#include "Classes/MainUI/UIController/Form/Fields/DKTextView.h"
+
+DKTextView::DKTextView(ui::Rect frame) : ui::TextView(frame) {}

@@ -1,0 +1,3 @@
+#include "Classes/MainUI/UIController/Form/Fields/DKWebView.h"
+
+DKWebView::DKWebView(ui::Rect frame) : svc::WebView(frame) {}

@@ -1,0 +1,701 @@
+#include "Classes/MainUI/UIController/Form/FormRecord.h"
+
+#include <algorithm>
+#include <exception>
+#include <set>
+
+#include "Classes/Core/DKUIToolkit.h"
+#include "Classes/MainUI/UIController/List/ListState.h"
+
+using base::Value;
+
+// Helpers of this file, in a namespace of their own (sources are compiled in batches).
+namespace formrec {
+
+const Value kEmptyArray = Value::array();
+
+// The first character of a field type: the letter the rules go by.
+char letterOf(const Value& item) {
+    const std::string type = DKUIToolkit::getFieldType(item);
+    return type.empty() ? '\0' : type[0];
+}
+
+bool isLookup(char letter) { return letter == '3' || letter == '4' || letter == 'U'; }
+bool isAttachment(char letter) { return letter == 'J' || letter == 'S' || letter == 'Y'; }
+
+// A member that is there and not null.
+const Value* present(const Value& dict, std::string_view key) {
+    const Value* v = base::member(dict, key);
+    return v && !v->is_null() ? v : nullptr;
+}
+
+// A reply flag ("v", "r", "m"): its truth when it is a boolean, a number or a text; nothing for
+// anything else.
+std::optional<bool> flagOf(const Value& entry, std::string_view key) {
+    const Value* v = base::member(entry, key);
+    if (!v || !(v->is_boolean() || v->is_number() || v->is_string())) return std::nullopt;
+    return base::boolValue(*v);
+}
+
+bool hasLabel(const Value& entry) { return present(entry, "lbl") != nullptr; }
+bool hasEmptyLabel(const Value& entry) { return base::textAt(entry, "lbl").empty(); }
+
+std::vector<std::string> splitAtSemicolon(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t semi = text.find(';', start);
+        parts.push_back(text.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+        if (semi == std::string::npos) return parts;
+        start = semi + 1;
+    }
+}
+
+// A file of an attachment field that is there: named and not marked deleted.
+bool isLiveFile(const Value& file) {
+    if (!file.is_object() || base::textAt(file, "fname").empty()) return false;
+    const std::string state = base::textAt(file, "state");
+    return base::textAt(file, "opt") != "D" && state != "del" && state != "addDel";
+}
+
+// The states the attachment list leaves on a "Y" field's files, turned into operation codes.
+void convertMultiFileStates(Value& fieldEntry) {
+    Value* files = base::member(fieldEntry, "fi");
+    if (!files || !files->is_array()) return;
+    Value kept = Value::array();
+    for (Value& file : *files) {
+        if (!file.is_object() || !present(file, "state")) {
+            kept.push_back(std::move(file));
+            continue;
+        }
+        const std::string state = base::textAt(file, "state");
+        if (state == "addDel") continue;
+        if (state == "add") {
+            file["opt"] = "A";
+        } else if (state == "del") {
+            file["fname"] = "";
+            file["opt"] = "D";
+        } else if (state != "normal") {
+            kept.push_back(std::move(file));  // a state of no known meaning stays as it came
+            continue;
+        }
+        file.erase("state");
+        kept.push_back(std::move(file));
+    }
+    if (kept.empty()) fieldEntry.erase("fi");
+    else *files = std::move(kept);
+}
+
+// A single-file field's lone entry that names no uploaded or stored file is not sent.
+void dropEmptySingleFile(Value& fieldEntry) {
+    const Value* files = base::arrayAt(fieldEntry, "fi");
+    if (!files || files->size() != 1) return;
+    const Value& only = (*files)[0];
+    if (!present(only, "fname") || !present(only, "lcn")) fieldEntry.erase("fi");
+}
+
+}  // namespace formrec
+
+FormRecord::FormRecord(Kind kind) : kind_(kind) {
+    formData_ = Value{{"data", Value::object()}};
+    displayCopy_ = formData_;
+}
+
+// ======================================================================== set-up
+
+void FormRecord::setCustomId(const std::string& customId) {
+    dataObjectName_ = customId;
+    layoutName_ = customId;
+}
+
+void FormRecord::setInitialValues(const Value& values) {
+    initialValues_ = values.is_array() ? values : Value::array();
+}
+
+void FormRecord::setFormLayout(const Value& layout) {
+    formLayout_ = layout.is_object() ? layout : Value::object();
+    startFromLayout();
+}
+
+void FormRecord::startFromLayout() {
+    layout_ = DKUIToolkit::getObjectCopy(formLayout_);
+    if (!layout_.is_object()) layout_ = Value::object();
+    // Sections and items the walks below rely on: "stn" a list, each section's "item" a list.
+    Value* stn = base::member(layout_, "stn");
+    if (stn && !stn->is_array()) layout_.erase("stn");
+    if (stn && stn->is_array()) {
+        Value sections = Value::array();
+        for (Value& section : *stn) {
+            if (!section.is_object()) continue;
+            if (!base::arrayAt(section, "item")) section["item"] = Value::array();
+            sections.push_back(std::move(section));
+        }
+        *stn = std::move(sections);
+    }
+    buttonCol_ = 1;
+    if (const Value* csty = base::dictAt(layout_, "csty"))
+        if (const Value* col = formrec::present(*csty, "button_col")) buttonCol_ = std::clamp(base::intValue(*col), 1, 3);
+}
+
+Value FormRecord::dataRequest() const {
+    return Value{{"dto", dataObjectName_},
+                 {"layout", layoutName_},
+                 {"key", keyValue_},
+                 {"e", kind_ == Kind::Edit ? "1" : "0"}};
+}
+
+// ======================================================================== the layout
+
+std::string FormRecord::title() const { return replyTitle_ ? *replyTitle_ : base::textAt(layout_, "lbl"); }
+
+bool FormRecord::isTabStyle() const {
+    if (kind_ == Kind::Custom || kind_ == Kind::TabbedView) return false;
+    if (kind_ == Kind::View && subListCount() > 0) return false;
+    return base::textAt(layout_, "style") == "1" && sectionCount() > 1;
+}
+
+bool FormRecord::noSeparatorLine() const {
+    const Value* csty = base::dictAt(layout_, "csty");
+    return csty && base::intAt(*csty, "noseparatorline") != 0;
+}
+
+const Value& FormRecord::sections() const {
+    const Value* stn = base::arrayAt(layout_, "stn");
+    return stn ? *stn : formrec::kEmptyArray;
+}
+
+std::string FormRecord::sectionTitle(std::size_t section) const {
+    const Value* s = base::element(sections(), section);
+    return s ? base::textAt(*s, "lbl") : std::string();
+}
+
+std::size_t FormRecord::rowCount(std::size_t section) const {
+    const Value* s = base::element(sections(), section);
+    const Value* items = s ? base::arrayAt(*s, "item") : nullptr;
+    return items ? items->size() : 0;
+}
+
+const Value* FormRecord::item(std::size_t section, std::size_t row) const {
+    const Value* s = base::element(sections(), section);
+    const Value* items = s ? base::arrayAt(*s, "item") : nullptr;
+    const Value* it = items ? base::element(*items, row) : nullptr;
+    return it && it->is_object() ? it : nullptr;
+}
+
+// ======================================================================== the record
+
+Value& FormRecord::dataDict() {
+    if (!formData_.is_object()) formData_ = Value::object();
+    Value& data = formData_["data"];
+    if (!data.is_object()) data = Value::object();
+    return data;
+}
+
+void FormRecord::applyReply(const Value& reply) {
+    formData_ = reply.is_object() ? reply : Value::object();
+    dataDict();
+    replyTitle_.reset();
+    if (const Value* csty = base::dictAt(formData_, "csty"))
+        if (auto label = base::stringAt(*csty, "label")) replyTitle_ = *label;
+
+    if (kind_ == Kind::TabbedView) {
+        // The tabbed view form shows the record as it comes.
+        takeButtons(base::arrayAt(formData_, "btn"));
+        return;
+    }
+    startFromLayout();
+    mergeItems(kind_ == Kind::View);
+    if (kind_ == Kind::View) {
+        displayCopy_ = DKUIToolkit::getObjectCopy(formData_);
+        applyDisplayEdits();
+    }
+    takeButtons(base::arrayAt(formData_, "btn"));
+}
+
+void FormRecord::constructFormData() {
+    formData_ = Value{{"dto", dataObjectName_}, {"layout", layoutName_}, {"data", Value::object()}};
+    replyTitle_.reset();
+    startFromLayout();
+    mergeItems(false);
+    takeButtons(nullptr);
+}
+
+void FormRecord::mergeItems(bool viewForm) {
+    Value initials = DKUIToolkit::getObjectCopy(initialValues_);
+    if (!initials.is_array()) initials = Value::array();
+    Value* stn = base::member(layout_, "stn");
+    if (stn && stn->is_array()) {
+        for (std::size_t s = 0; s < stn->size(); ++s) {
+            Value& items = (*stn)[s]["item"];
+            std::vector<bool> removed(items.size(), false);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                Value& it = items[i];
+                if (!it.is_object()) {
+                    removed[i] = true;
+                    continue;
+                }
+                const std::string name = DKUIToolkit::getFieldName(it);
+                Value& data = dataDict();
+                if (kind_ == Kind::Custom) {
+                    // An entry back-filled by an earlier field stays; else the item's default.
+                    if (!data.contains(name)) {
+                        const Value* fd = base::dictAt(it, "fd");
+                        data[name] = fd ? *fd : Value{{"value", ""}};
+                    }
+                } else if (!data.contains(name) || data[name].is_null()) {
+                    data[name] = Value{{"value", ""}};
+                }
+                if (!data[name].is_object()) {
+                    // An entry that is a bare value is taken as that value.
+                    const Value bare = data[name].is_null() ? Value("") : data[name];
+                    data[name] = Value{{"value", bare}};
+                }
+                fillLookupLabel(it, data[name]);
+                mergeInitialValue(it, name, initials);
+
+                const Value& fieldEntry = dataDict()[name];
+                if (kind_ == Kind::Custom) {
+                    if (!base::boolAt(it, "v")) removed[i] = true;
+                    continue;
+                }
+                if (formrec::flagOf(fieldEntry, "v") == false) {
+                    removed[i] = true;
+                    continue;
+                }
+                if (viewForm) continue;
+                const bool readOnly = formrec::flagOf(fieldEntry, "r") == true;
+                if (readOnly) it["rdy"] = fieldEntry["r"];
+                if (formrec::flagOf(fieldEntry, "m") == true && !readOnly) it["rqd"] = fieldEntry["m"];
+            }
+            Value kept = Value::array();
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (!removed[i]) kept.push_back(std::move(items[i]));
+            items = std::move(kept);
+        }
+    }
+    addUnflaggedInitialValues(initials);
+}
+
+void FormRecord::fillLookupLabel(const Value& item, Value& fieldEntry) {
+    if (!fetch_ || !formrec::isLookup(formrec::letterOf(item)) || !formrec::hasEmptyLabel(fieldEntry)) return;
+    const std::string robj = DKUIToolkit::getRelationObject(item);
+    const std::string key = base::textAt(fieldEntry, "value");
+    if (robj.empty() || key.empty()) return;
+    const Value reply = fetch_(robj, key);
+    if (reply.is_null()) return;
+    if (const Value* desc = formrec::present(reply, "desc")) fieldEntry["lbl"] = *desc;
+}
+
+void FormRecord::mergeInitialValue(const Value& item, const std::string& name, Value& initials) {
+    Value* initial = nullptr;
+    for (Value& candidate : initials) {
+        if (candidate.is_object() && base::member(candidate, "fld") && base::textAt(candidate, "fld") == name) {
+            initial = &candidate;
+            break;
+        }
+    }
+    if (!initial) return;
+    (*initial)["flag"] = "init";
+    const Value* value = formrec::present(*initial, "value");
+    if (!value) return;
+    const Value initialValue = *value;
+    {
+        Value& fieldEntry = dataDict()[name];
+        // A label that described the value replaced no longer does: the lookup below fetches the
+        // new one.
+        if (formrec::isLookup(formrec::letterOf(item)) && base::textAt(fieldEntry, "value") != base::description(initialValue))
+            fieldEntry.erase("lbl");
+        fieldEntry["value"] = initialValue;
+    }
+    if (!formrec::isLookup(formrec::letterOf(item)) || !fetch_) return;
+    const std::string robj = DKUIToolkit::getRelationObject(item);
+    const std::string key = base::description(initialValue);
+    const Value* lpbf = base::arrayAt(item, "lpbf");
+    if (robj.empty() || key.empty() || (formrec::hasLabel(dataDict()[name]) && !lpbf)) return;
+    const Value reply = fetch_(robj, key);
+    if (reply.is_null()) return;
+    {
+        Value& fieldEntry = dataDict()[name];
+        const Value* desc = formrec::present(reply, "desc");
+        if (!formrec::hasLabel(fieldEntry)) fieldEntry["lbl"] = desc ? *desc : Value("");
+    }
+    if (!lpbf) return;
+    const Value* row = base::dictAt(reply, "data");
+    for (const Value& backFill : *lpbf) {
+        const std::string fld = base::textAt(backFill, "fld");
+        if (fld.empty()) continue;
+        const Value* source = row ? base::member(*row, base::textAt(backFill, "bf")) : nullptr;
+        setLookupBackFill(fld, source ? *source : Value::object());
+    }
+}
+
+void FormRecord::addUnflaggedInitialValues(const Value& initials) {
+    // A field of the form takes its first initial value only; a later one for the same field (a
+    // range of two conditions, say) does not overwrite what the first set.
+    std::set<std::string> taken;
+    for (const Value& initial : initials)
+        if (initial.is_object() && formrec::present(initial, "flag")) taken.insert(base::textAt(initial, "fld"));
+    for (const Value& initial : initials) {
+        if (!initial.is_object() || formrec::present(initial, "flag")) continue;
+        const std::string fld = base::textAt(initial, "fld");
+        if (fld.empty() || taken.count(fld)) continue;
+        const Value* value = formrec::present(initial, "value");
+        dataDict()[fld] = Value{{"value", value ? *value : Value("")}};
+    }
+}
+
+void FormRecord::applyDisplayEdits() {
+    Value* stn = base::member(layout_, "stn");
+    if (!stn || !stn->is_array()) return;
+    if (!displayCopy_.is_object()) displayCopy_ = Value::object();
+    Value& data = displayCopy_["data"];
+    if (!data.is_object()) data = Value::object();
+    const Value* options = base::member(displayCopy_, "so");
+    const Value optionsCopy = options ? *options : Value();
+    for (Value& section : *stn) {
+        Value rows = Value::array();
+        for (Value& it : section["item"]) {
+            const std::string name = DKUIToolkit::getFieldName(it);
+            const Value* fieldEntry = base::member(data, name);
+            const Value* files = fieldEntry ? base::arrayAt(*fieldEntry, "fi") : nullptr;
+            if (formrec::letterOf(it) == 'Y' && files && !files->empty()) {
+                // One row per file, each with an entry holding only its file.
+                const Value entryCopy = *fieldEntry;
+                for (std::size_t j = 0; j < files->size(); ++j) {
+                    const std::string copyName = ":copy:" + name + std::to_string(j);
+                    Value row = DKUIToolkit::getObjectCopy(it);
+                    Value& fld = row["fld"];
+                    if (!fld.is_object()) fld = Value::object();
+                    fld["type"] = "J";
+                    fld["name"] = copyName;
+                    fld["lbl"] = j == 0 ? DKUIToolkit::getFieldLabel(it) : std::string();
+                    // A related field would name the row by itself; the copy is a field of its own.
+                    row.erase("rfld");
+                    Value fileEntry = entryCopy;
+                    fileEntry["fi"] = Value::array({(*files)[j]});
+                    data[copyName] = std::move(fileEntry);
+                    rows.push_back(std::move(row));
+                }
+                data.erase(name);
+                continue;
+            }
+            if (base::intAt(it, "lbls") == 2 &&
+                DKUIToolkit::getFieldTextValue_appItem_selectOption(displayCopy_, it, options ? &optionsCopy : nullptr)
+                    .empty())
+                continue;
+            rows.push_back(std::move(it));
+        }
+        section["item"] = std::move(rows);
+    }
+}
+
+const Value& FormRecord::displayRecord() const { return kind_ == Kind::View ? displayCopy_ : formData_; }
+Value& FormRecord::displayRecord() { return kind_ == Kind::View ? displayCopy_ : formData_; }
+
+const Value* FormRecord::entry(const std::string& fieldName) const {
+    const Value* data = base::dictAt(formData_, "data");
+    return data ? base::member(*data, fieldName) : nullptr;
+}
+
+std::string FormRecord::displayText(const Value& item) {
+    Value& record = displayRecord();
+    const Value* options = base::member(record, "so");
+    if (!options || options->is_null()) return DKUIToolkit::getFieldTextValue_appItem_selectOption(record, item, nullptr);
+    // The conversion may write into the record, so the options it reads are a copy.
+    const Value optionsCopy = *options;
+    return DKUIToolkit::getFieldTextValue_appItem_selectOption(record, item, &optionsCopy);
+}
+
+Value& FormRecord::viewEntry(const Value& item) {
+    Value& record = displayRecord();
+    if (!record.is_object()) record = Value::object();
+    Value& data = record["data"];
+    if (!data.is_object()) data = Value::object();
+    Value& fieldEntry = data[DKUIToolkit::getFieldName(item)];
+    if (!fieldEntry.is_object()) {
+        fieldEntry = formrec::isAttachment(formrec::letterOf(item)) ? Value{{"fi", Value::array()}, {"df", ""}} : Value{{"value", ""}};
+    }
+    return fieldEntry;
+}
+
+// ======================================================================== editing
+
+void FormRecord::setFieldValue(const std::string& fieldName, const Value& value) {
+    Value& fieldEntry = dataDict()[fieldName];
+    if (!fieldEntry.is_object()) fieldEntry = Value::object();
+    fieldEntry["value"] = value.is_null() ? Value("") : value;
+}
+
+bool FormRecord::autoBackFill(const std::string& fieldName, const std::string& value) {
+    Value& data = dataDict();
+    if (!data.contains(fieldName)) return false;
+    setFieldValue(fieldName, value);
+    return true;
+}
+
+void FormRecord::setLookupBackFill(const std::string& fieldName, const Value& given) {
+    Value fieldEntry = given.is_object() ? given : Value::object();
+    for (const Value& section : sections()) {
+        const Value* items = base::arrayAt(section, "item");
+        if (!items) continue;
+        for (const Value& it : *items) {
+            if (!it.is_object() || DKUIToolkit::getFieldName(it) != fieldName) continue;
+            fillLookupLabel(it, fieldEntry);
+        }
+    }
+    dataDict()[fieldName] = std::move(fieldEntry);
+}
+
+void FormRecord::setLookupField(const DKLookupFieldWrite& write) {
+    Value& data = dataDict();
+    data[write.fieldName] = write.entry.is_object() ? write.entry : Value::object();
+    if (!write.displayEntry.is_null()) data[displayEntryName(write.fieldName)] = write.displayEntry;
+    for (const auto& [name, gathered] : write.gathered) data[name] = gathered;
+}
+
+void FormRecord::setDisplayEntry(const std::string& fieldName, const std::string& text) {
+    dataDict()[displayEntryName(fieldName)] = Value{{"value", text}};
+}
+
+// ======================================================================== formulas
+
+Value FormRecord::formulaParameters(const Value& formulaStyle) const {
+    const Value* lookup = formrec::present(formulaStyle, "lookup");
+    if (!lookup) return Value();
+    return Value{{"sid", base::textAt(formulaStyle, "action")},
+                 {"lookupBack", base::description(*lookup)},
+                 {"dataObjectName", dataObjectName_},
+                 {"formData", formData_}};
+}
+
+Value FormRecord::formulaAction() { return Value{{"actionType", "calc"}}; }
+
+bool FormRecord::setFormulaData(const Value& reply) {
+    const auto names = base::stringAt(reply, "name");
+    const auto values = base::stringAt(reply, "value");
+    if (!names || !values) return false;
+    const std::vector<std::string> nameList = formrec::splitAtSemicolon(*names);
+    const std::vector<std::string> valueList = formrec::splitAtSemicolon(*values);
+    bool replaced = false;
+    for (std::size_t i = 0; i < nameList.size() && i < valueList.size(); ++i) {
+        if (nameList[i].empty()) continue;
+        dataDict()[nameList[i]] = Value{{"value", valueList[i]}};
+        replaced = true;
+    }
+    return replaced;
+}
+
+// ======================================================================== attachments
+
+Value* FormRecord::singleFileEntry(const std::string& fieldName) {
+    Value& fieldEntry = dataDict()[fieldName];
+    if (!fieldEntry.is_object()) fieldEntry = Value::object();
+    Value& files = fieldEntry["fi"];
+    if (!files.is_array()) files = Value::array();
+    if (files.empty()) files.push_back(Value::object());
+    if (!files[0].is_object()) files[0] = Value::object();
+    return &files[0];
+}
+
+std::string FormRecord::dataFrom(const std::string& fieldName) const {
+    const Value* fieldEntry = entry(fieldName);
+    return fieldEntry ? base::textAt(*fieldEntry, "df") : std::string();
+}
+
+std::optional<std::string> FormRecord::setDataBeforeCommit() {
+    try {
+        // Converted on a copy that replaces the data only when every field went through.
+        Value data = dataDict();
+        for (const Value& section : sections()) {
+            const Value* items = base::arrayAt(section, "item");
+            if (!items) continue;
+            for (const Value& it : *items) {
+                if (!it.is_object()) continue;
+                Value* fieldEntry = base::member(data, DKUIToolkit::getFieldName(it));
+                if (!fieldEntry || !fieldEntry->is_object()) continue;
+                const char letter = formrec::letterOf(it);
+                if (letter == 'Y') formrec::convertMultiFileStates(*fieldEntry);
+                else if (letter == 'J' || letter == 'S') formrec::dropEmptySingleFile(*fieldEntry);
+            }
+        }
+        dataDict() = std::move(data);
+        return std::nullopt;
+    } catch (const std::exception&) {
+        return std::string("附件数据有误，未能提交");
+    }
+}
+
+// ======================================================================== required check
+
+std::vector<std::string> FormRecord::missingRequiredLabels() const {
+    std::vector<std::string> missing;
+    for (const Value& section : sections()) {
+        const Value* items = base::arrayAt(section, "item");
+        if (!items) continue;
+        for (const Value& it : *items) {
+            if (!it.is_object() || !base::boolAt(it, "rqd")) continue;
+            const Value* fieldEntry = entry(DKUIToolkit::getFieldName(it));
+            bool empty;
+            if (formrec::isAttachment(formrec::letterOf(it))) {
+                const Value* files = fieldEntry ? base::arrayAt(*fieldEntry, "fi") : nullptr;
+                empty = !files || std::none_of(files->begin(), files->end(), formrec::isLiveFile);
+            } else {
+                empty = !fieldEntry || base::textAt(*fieldEntry, "value").empty();
+            }
+            if (empty) missing.push_back(DKUIToolkit::getFieldLabel(it));
+        }
+    }
+    return missing;
+}
+
+std::string FormRecord::requiredMessage(const std::vector<std::string>& labels) {
+    std::string joined;
+    for (const std::string& label : labels) {
+        if (!joined.empty()) joined += ',';
+        joined += label;
+    }
+    return "下列域必须输入:\n" + joined;
+}
+
+// ======================================================================== buttons
+
+void FormRecord::takeButtons(const Value* enabled) {
+    Value buttons;
+    const Value* configured = base::member(layout_, "btn");
+    if (kind_ == Kind::Custom) {
+        buttons = configured && configured->is_array() ? *configured : Value::array();
+        // Only dictionaries are buttons.
+        Value kept = Value::array();
+        for (Value& b : buttons)
+            if (b.is_object()) kept.push_back(std::move(b));
+        buttons = std::move(kept);
+    } else {
+        Value enabledCopy = enabled ? *enabled : Value::array();
+        buttons = DKUIToolkit::getButtons_cfgButtons(enabledCopy, configured ? *configured : Value());
+        if (!buttons.is_array()) buttons = Value::array();
+    }
+    if (kind_ == Kind::TabbedView) {
+        buttons_ = std::move(buttons);
+        return;
+    }
+    Value moved = DKUIToolkit::getWithFormButtons(buttons);
+    buttons_ = std::move(buttons);
+    // A view form's bar keeps the buttons of its first reply.
+    if (kind_ == Kind::View && withFormButtonsTaken_) return;
+    withFormButtons_ = moved.is_array() ? std::move(moved) : Value::array();
+    withFormButtonsTaken_ = true;
+}
+
+int FormRecord::withFormButtonsBarHeight() const {
+    return DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(withFormButtons_, buttonCol_);
+}
+
+std::optional<std::string> FormRecord::rightButtonTitle() const {
+    if (buttons_.empty()) return std::nullopt;
+    if (buttons_.size() == 1) return base::textAt(buttons_[0], "lbl");
+    return std::string("操作");
+}
+
+Value FormRecord::buttonParameters(const Value& button) const {
+    const bool view = kind_ == Kind::View || kind_ == Kind::TabbedView;
+    return Value{{"buttonId", base::textAt(button, "id")},
+                 {"buttonType", view ? "view_form" : "edit_form"},
+                 {"dataObjectName", dataObjectName_},
+                 {"formData", formData_}};
+}
+
+std::optional<std::string> FormRecord::confirmText(const Value& button) { return ListState::confirmText(button); }
+
+FormButtonPress FormRecord::pressButton(const Value& button) {
+    FormButtonPress press;
+    if (const Value* url = base::member(button, "url")) press.url = *url;
+    if (kind_ == Kind::Edit || kind_ == Kind::Custom) {
+        if (auto error = setDataBeforeCommit()) {
+            press.outcome = FormButtonPress::Outcome::CommitFailed;
+            press.error = *error;
+            return press;
+        }
+        if (base::boolAt(button, "pck")) {
+            press.missingLabels = missingRequiredLabels();
+            if (!press.missingLabels.empty()) {
+                press.outcome = FormButtonPress::Outcome::FieldsMissing;
+                return press;
+            }
+        }
+    }
+    press.parameters = buttonParameters(button);
+    press.confirmText = confirmText(button);
+    return press;
+}
+
+// ======================================================================== sub-lists
+
+std::size_t FormRecord::subListCount() const {
+    const Value* slc = base::arrayAt(layout_, "slc");
+    return slc ? slc->size() : 0;
+}
+
+const Value* FormRecord::subList(std::size_t index) const {
+    const Value* slc = base::arrayAt(layout_, "slc");
+    const Value* s = slc ? base::element(*slc, index) : nullptr;
+    return s && s->is_object() ? s : nullptr;
+}
+
+const Value* FormRecord::subListData(std::size_t index) const {
+    const Value* s = subList(index);
+    const Value* sdata = base::dictAt(displayRecord(), "sdata");
+    if (!s || !sdata) return nullptr;
+    const Value* d = base::member(*sdata, base::textAt(*s, "dto"));
+    return d && d->is_object() ? d : nullptr;
+}
+
+const Value& FormRecord::subListRows(std::size_t index) const {
+    const Value* d = subListData(index);
+    const Value* rl = d ? base::arrayAt(*d, "rl") : nullptr;
+    return rl ? *rl : formrec::kEmptyArray;
+}
+
+Value FormRecord::subListButtons(std::size_t index) const {
+    const Value* s = subList(index);
+    const Value* d = subListData(index);
+    const Value* enabled = d ? base::arrayAt(*d, "btn") : nullptr;
+    const Value* configured = s ? base::member(*s, "btn") : nullptr;
+    Value enabledCopy = enabled ? *enabled : Value::array();
+    Value buttons = DKUIToolkit::getButtons_cfgButtons(enabledCopy, configured ? *configured : Value());
+    return buttons.is_array() ? buttons : Value::array();
+}
+
+Value FormRecord::subListColumns(std::size_t index) const {
+    Value columns = Value::array();
+    const Value* s = subList(index);
+    const Value* items = s ? base::arrayAt(*s, "item") : nullptr;
+    if (!items) return columns;
+    for (const Value& it : *items)
+        if (it.is_object() && base::boolAt(it, "v")) columns.push_back(it);
+    return columns;
+}
+
+Value FormRecord::subListButtonParameters(std::size_t index, const Value& button) const {
+    const Value* s = subList(index);
+    const Value* d = subListData(index);
+    return Value{{"buttonId", base::textAt(button, "id")},
+                 {"buttonType", "list_form"},
+                 {"dataObjectName", s ? base::textAt(*s, "dto") : std::string()},
+                 {"formData", d ? *d : Value()}};
+}
+
+Value FormRecord::rowButtons(std::size_t index, const Value& record) const {
+    const Value* s = subList(index);
+    const Value* configured = s ? base::member(*s, "dbtn") : nullptr;
+    const Value* enabled = base::arrayAt(record, "btn");
+    Value enabledCopy = enabled ? *enabled : Value::array();
+    Value buttons = DKUIToolkit::getButtons_cfgButtons(enabledCopy, configured ? *configured : Value());
+    return buttons.is_array() ? buttons : Value::array();
+}
+
+std::optional<std::string> FormRecord::subListConfirmText(const Value& button) {
+    if (!base::boolAt(button, "comfirm")) return std::nullopt;
+    std::string text = base::textAt(button, "comfirmString");
+    if (text.empty()) return std::nullopt;
+    return text;
+}

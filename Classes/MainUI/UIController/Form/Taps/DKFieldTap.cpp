@@ -1,0 +1,242 @@
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKUIToolkit.h"
+#include "Classes/Core/DKUrlProcess.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/DKTableViewController.h"
+#include "Classes/MainUI/DKWebViewController.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/UIController/Form/Taps/FieldAction.h"
+#include "Classes/MainUI/UIController/List/Lookup/DKLookupOpener.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TableViewCell.h"
+
+namespace {
+
+using base::Value;
+
+constexpr int kValueWidgetTag = -2;
+
+// The context every editor of a tapped field starts from.
+DKFieldEditorContext contextFor(DKFieldEditorKind kind, const std::shared_ptr<ui::ViewController>& form,
+                                const std::shared_ptr<ui::View>& valueField, const Value& item) {
+    DKFieldEditorContext context;
+    context.kind = kind;
+    context.form = form;
+    if (form) context.nav = form->navigationController();
+    context.valueField = valueField;
+    context.item = item;
+    return context;
+}
+
+std::shared_ptr<ui::View> valueWidgetOf(const std::shared_ptr<ui::TableViewCell>& cell) {
+    if (!cell) return nullptr;
+    auto content = cell->contentView();
+    return content ? content->viewWithTag(kValueWidgetTag) : nullptr;
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The lower-cased letters after the last "." of a file name; empty without one.
+std::string extensionOf(const std::string& fileName) {
+    const auto dot = fileName.rfind('.');
+    return dot == std::string::npos ? std::string() : lowerCase(fileName.substr(dot + 1));
+}
+
+// Pushes the in-app web screen showing `html` as a page. The platform's web view runs no page
+// scripts, so rich text from the server is only shown.
+void pushWebPage(const std::shared_ptr<ui::ViewController>& form, const std::string& html) {
+    auto nav = form ? form->navigationController() : nullptr;
+    if (!nav) return;
+    const DKClass* cls = DKUserDefaults::instance().class_("DKWebViewController");
+    auto screen = cls ? cls->create<ui::ViewController>() : nullptr;
+    auto web = std::dynamic_pointer_cast<DKWebViewController>(screen);
+    if (!web) {
+        DKUrlProcess::showMissingScreen("DKWebViewController");
+        return;
+    }
+    nav->pushViewController(web, true);
+    web->loadHTMLString(html);
+}
+
+// The viewer of one server file: the file attribute its kind reads, titled as downloading.
+void openFileViewer(DKFieldEditorKind kind, const std::shared_ptr<ui::ViewController>& screen,
+                    const std::string& fileName, const std::string& location, const char* actionType,
+                    const std::string& dataFrom) {
+    DKFieldEditorContext context = contextFor(kind, screen, nullptr, Value::object());
+    context.title = DKFieldTap::kDownloadingTitle;
+    context.dataFrom = dataFrom;
+    context.fileAttribute =
+        Value{{"fileName", fileName}, {"fileLocation", location}, {"actionType", actionType}, {"dataFrom", dataFrom}};
+    DKFieldEditors::open(context);
+}
+
+}  // namespace
+
+bool DKFieldTap::isPhone() { return ui::Device::current().model().rfind("iPhone", 0) == 0; }
+
+void DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(
+    const std::shared_ptr<ui::ViewController>& form, const std::shared_ptr<ui::TableViewCell>& cell,
+    const Value& item, const Value& record, bool isQueryForm) {
+    if (!form) return;
+    const std::string reuseId = cell ? cell->reuseIdentifier() : std::string();
+    const bool readOnly = !isQueryForm && reuseId.size() >= 2 && reuseId[1] == 'T';
+
+    // The query form names its field by "fld" alone; the read-only flag is the row's, not the item's.
+    Value appItem = item.is_object() ? item : Value::object();
+    appItem.erase("rdy");
+    if (isQueryForm) appItem.erase("rfld");
+    const std::string type = DKUIToolkit::getFieldType(appItem);
+    const std::string fieldName = DKUIToolkit::getFieldName(appItem);
+    const Value* data = base::dictAt(record, "data");
+    const Value datas = data ? *data : Value::object();
+    const Value* entry = base::dictAt(datas, fieldName);
+    const auto valueField = valueWidgetOf(cell);
+
+    auto context = [&](DKFieldEditorKind kind) {
+        DKFieldEditorContext c = contextFor(kind, form, valueField, item);
+        c.field = DKUIToolkit::getField(appItem);
+        c.fieldName = fieldName;
+        c.fieldData = entry ? *entry : Value::object();
+        c.datas = datas;
+        c.readOnly = readOnly;
+        return c;
+    };
+
+    if (type == "Y") {
+        DKFieldEditors::open(context(DKFieldEditorKind::FileList));
+    } else if (type == "T") {
+        DKFieldEditors::open(context(DKFieldEditorKind::Location));
+    } else if (type == "0") {
+        if (readOnly)
+            pushWebPage(form, entry ? base::textAt(*entry, "value") : std::string());
+        else
+            DKFieldEditors::open(context(DKFieldEditorKind::Text));
+    } else if (type == "8" || type == "G") {
+        const int lbls = base::intAt(item, "lbls");
+        if (readOnly && (lbls == 1 || lbls == 2)) return;
+        DKFieldEditors::open(context(DKFieldEditorKind::Text));
+    } else if (readOnly) {
+        // Dates, options and lookups of a read-only row open nothing.
+        return;
+    } else if (type == "C" || type == "D") {
+        // The slide-up panel covers the lower part of the form: the row goes to just above it.
+        // (The tapped row's own index path: in section-tab mode the table shows one section.)
+        if (auto table = std::dynamic_pointer_cast<DKTableViewController>(form); table && table->tableview() && cell) {
+            const auto path = table->tableview()->indexPathForCell(cell.get());
+            if (path && (path->section > 0 || path->row > 0))
+                table->tableview()->scrollToRowAtIndexPath(*path, ui::TableViewScrollPosition::Bottom, false);
+        }
+        DKFieldEditorContext c = context(DKFieldEditorKind::DateTime);
+        c.mode = type == "C" ? 1 : 2;
+        DKFieldEditors::open(c);
+    } else if (type == "H" || type == "I" || type == "K" || type == "L") {
+        DKFieldEditorContext c = context(DKFieldEditorKind::Options);
+        const Value options = DKUIToolkit::getselectOption_selectOption_fieldName(appItem, base::dictAt(record, "so"),
+                                                                                 fieldName);
+        const Value* list = base::arrayAt(options, "list");
+        c.itemList = list ? *list : Value::array();
+        DKFieldEditors::open(c);
+    } else if (type == "3" || type == "4" || type == "U") {
+        auto nav = form->navigationController();
+        if (!nav) return;
+        DKLookupOpener::open(appItem, datas, valueField, *nav, [&](const DKLookupOpener::InlinePickerSetup& setup) {
+            DKFieldEditorContext c = context(DKFieldEditorKind::SlideUpLookup);
+            c.dataObjectName = setup.dataObjectName;
+            c.listLayout = setup.listLayout;
+            c.queryFilter = setup.queryFilter;
+            c.lookupBackFills = setup.backFills;
+            return DKFieldEditors::open(c);
+        });
+    }
+    // Any other letter: text fields take the keyboard in their row.
+}
+
+void DKFieldTap::selectDetailForQueryForm_withCell_appItem_record(const std::shared_ptr<ui::ViewController>& form,
+                                                                  const std::shared_ptr<ui::TableViewCell>& cell,
+                                                                  const Value& item, const Value& record) {
+    selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form, cell, item, record, true);
+}
+
+void DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(
+    const std::shared_ptr<ui::ViewController>& form, const std::shared_ptr<ui::TableViewCell>& cell,
+    const ui::IndexPath& indexPath, const Value& item, const Value& data) {
+    (void)indexPath;
+    if (!form) return;
+    const std::string type = DKUIToolkit::getFieldType(item);
+    const std::string value = base::textAt(data, "value");
+    const Value* files = base::arrayAt(data, "fi");
+
+    auto context = [&](DKFieldEditorKind kind) {
+        DKFieldEditorContext c = contextFor(kind, form, valueWidgetOf(cell), item);
+        c.field = DKUIToolkit::getField(item);
+        c.fieldName = DKUIToolkit::getFieldName(item);
+        c.fieldData = data.is_object() ? data : Value::object();
+        c.readOnly = true;
+        return c;
+    };
+
+    if (type == "0") {
+        pushWebPage(form, value);
+    } else if (type == "5") {
+        if (value.empty()) return;
+        if (!DKFunction::goUrl_withUrl(form, value)) DKUrlProcess::showMissingScreen("DKWebViewController");
+    } else if (type == "9" || type == "Q") {
+        if (!isPhone()) {
+            DKErrorManagement::instance().doError_returnMessage("99",
+                                                                type == "9" ? kPhoneOnlyMessage : kPhoneAndSmsOnlyMessage);
+            return;
+        }
+        const auto number = FieldAction::phoneNumber(value);
+        if (!number) return;
+        std::vector<FieldAction::Choice> choices{{FieldAction::Kind::Call, *number}};
+        if (type == "Q") choices.push_back({FieldAction::Kind::Sms, *number});
+        FieldAction::show(form, std::move(choices));
+    } else if (type == "A") {
+        if (const auto address = FieldAction::mailAddress(value))
+            FieldAction::show(form, {{FieldAction::Kind::Mail, *address}});
+    } else if (type == "J") {
+        if (!files || files->size() != 1) return;
+        const Value& file = (*files)[0];
+        const std::string fileName = base::textAt(file, "fname");
+        if (fileName.empty()) return;
+        if (extensionOf(fileName) == "avi") {
+            DKErrorManagement::instance().doError_returnMessage("99", kVideoMessage);
+            return;
+        }
+        openFileViewer(DKFieldEditorKind::FileViewer, form, fileName, base::textAt(file, "lcn"), "download",
+                       base::textAt(data, "df"));
+    } else if (type == "T") {
+        DKFieldEditors::open(context(DKFieldEditorKind::Location));
+    } else if (type == "Y") {
+        if (files && !files->empty()) DKFieldEditors::open(context(DKFieldEditorKind::FileList));
+    }
+}
+
+void DKFieldTap::filePreview_dataFrom_fileInfo(const std::shared_ptr<ui::ViewController>& screen,
+                                               const std::string& dataFrom, const Value& fileInfo) {
+    const std::string fileName = base::textAt(fileInfo, "fname");
+    if (fileName.empty()) return;
+    const std::string location = base::textAt(fileInfo, "lcn");
+    const std::string extension = extensionOf(fileName);
+    if (!DKUserDefaults::instance().isShowOpenOffice()) {
+        openFileViewer(DKFieldEditorKind::FileViewer, screen, fileName, location, "download", dataFrom);
+    } else if (extension == "rar" || extension == "zip") {
+        DKFieldEditorContext context = contextFor(DKFieldEditorKind::ArchiveViewer, screen, nullptr, Value::object());
+        context.title = fileName;
+        context.dataFrom = dataFrom;
+        context.fileParam = Value{{"fname", fileName}, {"lcn", location}};
+        DKFieldEditors::open(context);
+    } else {
+        openFileViewer(DKFieldEditorKind::PageImageViewer, screen, fileName, location, "preview", dataFrom);
+    }
+}
