@@ -9,6 +9,7 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Url.h"
 #include "Platform/Services/WebView.h"
@@ -379,7 +380,7 @@ void EditableFormController::tableView_didSelectRowAtIndexPath(ui::TableView& ta
         tapFileField(*cell, item);
         return;
     }
-    openFieldEditor(*cell, item);
+    openFieldEditor(cell, item);
 }
 
 void EditableFormController::tapFileField(ui::TableViewCell& cell, const Value& item) {
@@ -397,9 +398,9 @@ void EditableFormController::tapFileField(ui::TableViewCell& cell, const Value& 
     showActionSheetOfFile(DKUIToolkit::getField(item));
 }
 
-void EditableFormController::openFieldEditor(ui::TableViewCell& cell, const Value& item) {
-    (void)cell;
-    (void)item;
+void EditableFormController::openFieldEditor(const std::shared_ptr<ui::TableViewCell>& cell, const Value& item) {
+    DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(shared_from_this(), cell, item,
+                                                                                     record_.formData(), false);
 }
 
 // ---- editors and lookups ----

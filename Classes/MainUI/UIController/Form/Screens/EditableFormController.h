@@ -124,7 +124,7 @@ private:
     void fillControl(DKControl& control, const base::Value& item, const std::string& text);
     void tapFileField(ui::TableViewCell& cell, const base::Value& item);
     // Every other field: its editor, picker or lookup (the field-tap dispatch).
-    void openFieldEditor(ui::TableViewCell& cell, const base::Value& item);
+    void openFieldEditor(const std::shared_ptr<ui::TableViewCell>& cell, const base::Value& item);
     void buildWithFormBar();
     std::string imageSizeKey(const base::Value& item, const ui::IndexPath& indexPath) const;
 
