@@ -349,7 +349,6 @@ std::shared_ptr<ui::TableViewCell> AListController::tableView_cellForRowAtIndexP
     const int row = indexPath.row;
     auto cell = makeCard(row, false);
     styleCell(*cell, row);
-    loadPictureOfRow(row);
     return cell;
 }
 

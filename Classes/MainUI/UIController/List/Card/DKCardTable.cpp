@@ -72,11 +72,8 @@ std::shared_ptr<ui::TableViewCell> DKCardTable::makeCard(int row, bool isMultiSe
         entriesOfRow(row), imagesCache_, row, isMultiSelect, cellWidth_, cardHeight, imageWidth_, imageHeight_);
 }
 
-void DKCardTable::loadPictureOfRow(int row) { pictureLoads_.loadPictureOfRow(entriesOfRow(row), row, imagesCache_); }
-
 void DKCardTable::forgetPictures() {
     imagesCache_.clear();
-    pictureLoads_.clear();
 }
 
 // ---- the band under the cards ----

@@ -54,10 +54,7 @@ protected:
     const base::Value& entriesOfRow(int row);
     // The card row of record `row` (a multi-select card has no disclosure indicator).
     std::shared_ptr<ui::TableViewCell> makeCard(int row, bool isMultiSelect);
-    // Without a picture view of its own kind registered, the card row holds a plain image view:
-    // its picture is fetched here through the file transfer.
-    void loadPictureOfRow(int row);
-    // Before a request: the picture views and their downloads are not kept.
+    // Before a request: the picture views (and so their downloads) are not kept.
     void forgetPictures();
 
     // ---- the band under the cards ----
@@ -78,8 +75,6 @@ protected:
     std::map<int, base::Value> aListInfo_;
     double cellWidth_ = 0, cellHeight_ = 0, imageWidth_ = 0, imageHeight_ = 0;
     std::map<std::string, std::shared_ptr<ui::View>> imagesCache_;
-    // Picture downloads of the current request, by image cache key.
-    DKCardPictureLoads pictureLoads_;
 
 private:
     std::vector<double> cardHeights_;

@@ -199,7 +199,6 @@ std::shared_ptr<ui::TableViewCell> AListLookupController::tableView_cellForRowAt
     const Value* record = state_.record(static_cast<std::size_t>(std::max(row, 0)));
     const bool chosen = record && choice_.contains(textOf(base::member(*record, "key")));
     cell->setAccessoryType(chosen ? ui::TableViewCellAccessoryType::Checkmark : ui::TableViewCellAccessoryType::None);
-    loadPictureOfRow(row);
     return cell;
 }
 

@@ -1,0 +1,492 @@
+#include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string_view>
+
+#include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKUIToolkit.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/DKImageView.h"
+#include "Classes/MainUI/DKTableCell.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKLabel.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKLabelSetting.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKWebView.h"
+#include "Platform/Gfx/TextMetrics.h"
+#include "Platform/Services/WebView.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/TableViewCell.h"
+
+namespace {
+
+using base::Value;
+using W = DKFieldWidget;
+
+constexpr unsigned kFlexibleHorizontally = ui::FlexibleLeftMargin | ui::FlexibleWidth | ui::FlexibleRightMargin;
+constexpr std::string_view kTextLetters = "5679AEFOQ";
+constexpr std::string_view kChoiceLetters = "34CDHIKLU";
+constexpr std::string_view kEditorLetters = "8GJTY";
+
+bool isIn(std::string_view letters, char letter) { return letter && letters.find(letter) != std::string_view::npos; }
+
+// The value widget of a letter: as an editable field and as a read-only one.
+struct WidgetRule {
+    W editable;
+    W readOnly;
+};
+using WidgetTable = std::map<char, WidgetRule>;
+
+void put(WidgetTable& table, std::string_view letters, WidgetRule rule) {
+    for (char c : letters) table[c] = rule;
+}
+
+struct FormRules {
+    WidgetTable widgets;
+    WidgetRule other;  // any letter not in the table, and none
+};
+
+FormRules makeRules(DKFormKind form) {
+    FormRules r;
+    switch (form) {
+        case DKFormKind::Edit:
+            put(r.widgets, kTextLetters, {W::TextField, W::TextField});
+            put(r.widgets, kChoiceLetters, {W::ChoiceField, W::ChoiceField});
+            put(r.widgets, kEditorLetters, {W::Label, W::Label});
+            put(r.widgets, "S", {W::Label, W::ImageView});
+            put(r.widgets, "0", {W::WebView, W::WebView});
+            put(r.widgets, "B", {W::Switch, W::Switch});
+            put(r.widgets, "N", {W::CheckCode, W::CheckCode});
+            r.other = {W::ReadOnlyField, W::ReadOnlyField};
+            break;
+        case DKFormKind::Custom:
+            put(r.widgets, kTextLetters, {W::TextField, W::TextField});
+            put(r.widgets, "S", {W::Label, W::ImageView});
+            put(r.widgets, "0", {W::WebView, W::WebView});
+            put(r.widgets, "B", {W::Switch, W::Switch});
+            r.other = {W::Label, W::Label};
+            break;
+        case DKFormKind::View:
+            put(r.widgets, "0", {W::WebView, W::WebView});
+            put(r.widgets, "S", {W::ImageView, W::ImageView});
+            put(r.widgets, "O", {W::SecureField, W::SecureField});
+            r.other = {W::Label, W::Label};
+            break;
+        case DKFormKind::Query:
+            put(r.widgets, "125679AEFOQ", {W::TextField, W::TextField});
+            put(r.widgets, "B", {W::Switch, W::Switch});
+            r.other = {W::Label, W::Label};
+            break;
+    }
+    return r;
+}
+
+const FormRules& rulesOf(DKFormKind form) {
+    static const std::array<FormRules, 4> rules{makeRules(DKFormKind::Edit), makeRules(DKFormKind::Custom),
+                                                makeRules(DKFormKind::View), makeRules(DKFormKind::Query)};
+    return rules[static_cast<std::size_t>(form)];
+}
+
+// A number of the layout that becomes a size: absent, a wrong type, or out of (0, 1000] is none.
+std::optional<double> sizeAt(const Value& dict, std::string_view key) {
+    const Value* v = base::member(dict, key);
+    if (!v || !(v->is_number() || v->is_string())) return std::nullopt;
+    const double d = base::doubleValue(*v);
+    if (!(d > 0) || d > 1000) return std::nullopt;
+    return d;
+}
+
+// ---- building a cell ----
+
+struct CellBuild {
+    DKFormKind form;
+    const Value& item;
+    ui::IndexPath indexPath;
+    const ui::View& formView;
+    ui::TableViewCell& cell;
+    DKFormCellGeometry geometry;
+    char letter;
+    bool readOnly;
+    int lbls;
+    std::shared_ptr<ui::Label> caption;
+};
+
+void addToCell(CellBuild& b, const std::shared_ptr<ui::View>& widget) {
+    widget->setTag(DKFormCells::kValueTag);
+    b.cell.contentView()->addSubview(widget);
+}
+
+// A DKControl as every form row sets it up: left-aligned, clear, bold 16 pt, its row and type.
+std::shared_ptr<DKControl> makeControl(CellBuild& b, int style, ui::Rect frame, bool resizes = true) {
+    auto control = DKControl::initWithFrame_withStyle(frame, style);
+    control->setTextAlignment(ui::TextAlignment::Left);
+    control->setBackgroundColor(ui::Color::clear());
+    control->setFont(ui::Font::boldSystem(16));
+    control->setTagEx(b.indexPath.section * 100 + b.indexPath.row);
+    control->setFieldType(b.letter);
+    if (resizes) control->setAutoresizingMask(kFlexibleHorizontally);
+    if (style == DKControl::kReadOnly && b.form != DKFormKind::Query) control->setNumberOfLines(99);
+    addToCell(b, control);
+    return control;
+}
+
+void setFormulaStyle(CellBuild& b, DKControl& control) {
+    if (b.form != DKFormKind::Edit) return;
+    const Value* style = base::member(b.item, "style");
+    if (auto field = control.textField()) field->setFormulaStyle(style ? *style : Value());
+}
+
+// In the edit form a tap on the caption of an editable field opens the keyboard on it.
+void linkCaption(CellBuild& b, DKControl& control) {
+    if (b.form != DKFormKind::Edit || b.readOnly) return;
+    if (auto label = std::dynamic_pointer_cast<DKLabel>(b.caption)) label->setInput(control.textField());
+}
+
+std::string fieldNameFor(const CellBuild& b) {
+    // The query form's fields name the field itself, never the related one.
+    if (b.form == DKFormKind::Query) {
+        const Value* fld = base::dictAt(b.item, "fld");
+        return fld ? base::textAt(*fld, "name") : std::string();
+    }
+    return DKUIToolkit::getFieldName(b.item);
+}
+
+ui::Rect queryValueFrame(const CellBuild& b, bool low) {
+    ui::Rect v = b.geometry.value;
+    return ui::Rect{v.x(), low ? 10 : 6, v.width(), v.height()};
+}
+
+void buildTextField(CellBuild& b) {
+    auto control = makeControl(b, DKControl::kEditable, b.form == DKFormKind::Query ? queryValueFrame(b, true) : b.geometry.value);
+    control->setFieldName(fieldNameFor(b));
+    control->setKeyboardType(DKFormCells::keyboardFor(b.letter));
+    if (b.letter == 'O') control->setSecureTextEntry(true);
+    control->setEnabled(b.form == DKFormKind::Query || !b.readOnly);
+    setFormulaStyle(b, *control);
+    linkCaption(b, *control);
+}
+
+// Filled by an editor or a lookup, or never editable: a disabled field.
+void buildDisabledField(CellBuild& b) {
+    auto control = makeControl(b, DKControl::kEditable, b.geometry.value);
+    control->setEnabled(false);
+    setFormulaStyle(b, *control);
+}
+
+void buildSecureField(CellBuild& b) {
+    auto control = makeControl(b, DKControl::kEditable, b.geometry.value);
+    control->setSecureTextEntry(true);
+    control->setEnabled(false);
+}
+
+void buildLabel(CellBuild& b) {
+    ui::Rect frame = b.geometry.value;
+    if (b.form == DKFormKind::Query) frame = queryValueFrame(b, isIn("08GJSTY", b.letter));
+    makeControl(b, DKControl::kReadOnly, frame);
+}
+
+void buildImageView(CellBuild& b) {
+    const ui::Rect v = b.geometry.value;
+    ui::Rect frame{v.x(), v.y(), v.width(), 35};
+    if (b.form == DKFormKind::Edit) frame = ui::Rect{v.x(), v.y(), b.lbls > 0 ? 300.0 : 200.0, 35};
+    if (b.form == DKFormKind::Custom)
+        frame = ui::Rect{b.lbls == 0 ? 80.0 : 10.0, v.y(), b.lbls == 0 ? 230.0 : 300.0, 35};
+    addToCell(b, DKImageView::initWithFrame(frame));
+}
+
+void buildWebView(CellBuild& b) {
+    const ui::Rect v = b.geometry.value;
+    const ui::Rect frame{v.x(), v.y(), v.width(), b.formView.bounds().height() / 3};
+    std::shared_ptr<svc::WebView> web;
+    if (b.form == DKFormKind::View) {
+        auto rich = DKWebView::create(frame);
+        rich->setSection(b.indexPath.section);
+        rich->setRow(b.indexPath.row);
+        rich->setAutoresizingMask(kFlexibleHorizontally);
+        web = rich;
+    } else {
+        web = svc::WebView::create(frame);
+    }
+    web->setScalesPageToFit(false);
+    web->setUserInteractionEnabled(false);
+    addToCell(b, web);
+}
+
+void buildSwitch(CellBuild& b) {
+    const ui::Rect frame = b.form == DKFormKind::Query ? ui::Rect{200, 8, 110, 35} : b.geometry.value;
+    auto toggle = DKSwitch::create(frame);
+    toggle->setFieldName(DKUIToolkit::getFieldName(b.item));
+    toggle->setEnabled(b.form == DKFormKind::Query || !b.readOnly);
+    addToCell(b, toggle);
+}
+
+// The check code: a short field, and the picture of the code beside it (loaded by the form).
+void buildCheckCode(CellBuild& b) {
+    const ui::Rect v = b.geometry.value;
+    auto control = makeControl(b, DKControl::kEditable, ui::Rect{v.x(), v.y(), b.lbls == 0 ? 100.0 : 200.0, v.height()},
+                               false);
+    control->setFieldName(fieldNameFor(b));
+    control->setKeyboardType(ui::KeyboardType::Default);
+    control->setEnabled(!b.readOnly);
+    linkCaption(b, *control);
+    auto picture = svc::WebView::create(ui::Rect{240, b.lbls == 1 ? 40.0 : 12.0, 60, 20});
+    picture->setTag(DKFormCells::kExtraTag);
+    b.cell.contentView()->addSubview(picture);
+}
+
+using Builder = void (*)(CellBuild&);
+const std::map<W, Builder>& builders() {
+    static const std::map<W, Builder> table{
+        {W::TextField, buildTextField},     {W::ChoiceField, buildDisabledField}, {W::ReadOnlyField, buildDisabledField},
+        {W::SecureField, buildSecureField}, {W::Label, buildLabel},               {W::ImageView, buildImageView},
+        {W::WebView, buildWebView},         {W::Switch, buildSwitch},             {W::CheckCode, buildCheckCode},
+    };
+    return table;
+}
+
+// The caption's colour, size and face from the item's "style".
+void styleCaption(ui::Label& caption, const Value& item) {
+    const Value* style = base::dictAt(item, "style");
+    if (!style) return;
+    if (const Value* colour = base::member(*style, "label_color"); colour && colour->is_string())
+        if (auto c = DKFunction::hexColor(colour->get<std::string>() + "64")) caption.setTextColor(*c);
+    const auto size = sizeAt(*style, "label_size");
+    if (size) caption.setFont(ui::Font::boldSystem(*size / 0.75));
+    if (base::member(*style, "label_style")) {
+        const double points = size ? *size / 0.75 : 18;
+        caption.setFont(base::textAt(*style, "label_style") == "I" ? ui::Font::italicSystem(points)
+                                                                   : ui::Font::boldSystem(points));
+    }
+}
+
+std::shared_ptr<ui::Label> makeCaption(CellBuild& b) {
+    const bool edit = b.form == DKFormKind::Edit;
+    std::shared_ptr<ui::Label> caption =
+        edit ? std::static_pointer_cast<ui::Label>(DKLabel::create(b.geometry.caption)) : ui::Label::create(b.geometry.caption);
+    caption->setTextAlignment(ui::TextAlignment::Left);
+    caption->setTextColor(ui::Color::white(0.5));
+    caption->setBackgroundColor(ui::Color::clear());
+    caption->setFont(ui::Font::boldSystem(b.form == DKFormKind::Query ? 14 : 16));
+    caption->setNumberOfLines(1);
+    caption->setTag(DKFormCells::kCaptionTag);
+    if (b.form == DKFormKind::Query) return caption;
+    const bool required = base::boolAt(b.item, "rqd");
+    if (required && b.form != DKFormKind::View) DKFormCells::labelColor(*caption);
+    if (required && edit) DKLabelSetting::setToastMessage(*caption, DKFormCells::kRequiredMessage);
+    styleCaption(*caption, b.item);
+    return caption;
+}
+
+std::shared_ptr<ui::TableViewCell> createCell(DKFormKind form, ui::TableView& table, const Value& item,
+                                              ui::IndexPath indexPath, const ui::View& formView) {
+    const std::string identifier = DKFormCells::reuseIdentifier(form, item, indexPath);
+    if (auto reused = table.dequeueReusableCellWithIdentifier(identifier)) return reused;
+
+    std::shared_ptr<ui::TableViewCell> cell;
+    if (form == DKFormKind::Query) {
+        cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, identifier);
+        cell->setFrame(ui::Rect{0, 0, 500, 40});
+    } else {
+        cell = DKTableCell::initWithStyle_reuseIdentifier(ui::TableViewCellStyle::Default, identifier);
+    }
+    const char letter = DKFormCells::typeLetter(item);
+    const int lbls = DKFormCells::lblsOf(item);
+    const bool readOnly = form != DKFormKind::Query && base::boolAt(item, "rdy");
+    CellBuild b{form, item, indexPath, formView, *cell, DKFormCells::geometry(form, lbls), letter, readOnly, lbls, nullptr};
+
+    b.caption = makeCaption(b);
+    if (form == DKFormKind::Edit) {
+        auto titleArea = ui::View::create(b.geometry.titleArea);
+        titleArea->setBackgroundColor(DKUserDefaults::instance().viewCellTitleBackgroundColor());
+        titleArea->addSubview(b.caption);
+        cell->contentView()->addSubview(titleArea);
+    } else {
+        cell->contentView()->addSubview(b.caption);
+    }
+    if (form == DKFormKind::Query) {
+        auto mode = ui::Label::create(b.geometry.modeLabel);
+        mode->setTextAlignment(ui::TextAlignment::Right);
+        mode->setTextColor(ui::Color::rgba(0.69, 0.69, 0.69));
+        mode->setBackgroundColor(ui::Color::clear());
+        mode->setFont(ui::Font::boldSystem(12));
+        mode->setNumberOfLines(1);
+        mode->setTag(DKFormCells::kExtraTag);
+        cell->contentView()->addSubview(mode);
+    }
+
+    const W widget = DKFormCells::widgetFor(form, letter, readOnly);
+    builders().at(widget)(b);
+
+    const bool disclosure = DKFormCells::showsDisclosure(form, letter, readOnly, lbls);
+    cell->setAccessoryType(disclosure ? ui::TableViewCellAccessoryType::DisclosureIndicator
+                                      : ui::TableViewCellAccessoryType::None);
+    ui::TableViewCellSelectionStyle selection = ui::TableViewCellSelectionStyle::Blue;
+    switch (form) {
+        case DKFormKind::Edit:
+            // Only the rows that open an editor or the file actions show a selection.
+            selection = disclosure && (isIn(kEditorLetters, letter) || letter == 'S')
+                            ? ui::TableViewCellSelectionStyle::Blue
+                            : ui::TableViewCellSelectionStyle::None;
+            break;
+        case DKFormKind::Custom: break;
+        case DKFormKind::View:
+            if (isIn("8GS", letter)) selection = ui::TableViewCellSelectionStyle::None;
+            break;
+        case DKFormKind::Query: selection = ui::TableViewCellSelectionStyle::None; break;
+    }
+    cell->setSelectionStyle(selection);
+    return cell;
+}
+
+}  // namespace
+
+// ---- the rules ----
+
+char DKFormCells::typeLetter(const Value& item) {
+    const std::string type = DKUIToolkit::getFieldType(item);
+    return type.empty() ? 0 : type[0];
+}
+
+int DKFormCells::lblsOf(const Value& item) {
+    const Value* lbls = base::member(item, "lbls");
+    const int n = lbls && (lbls->is_number() || lbls->is_string()) ? base::intValue(*lbls) : 0;
+    return n == 1 || n == 2 ? n : 0;
+}
+
+std::string DKFormCells::reuseIdentifier(DKFormKind form, const Value& item, ui::IndexPath ip) {
+    const std::string type = DKUIToolkit::getFieldType(item);
+    const std::string name = DKUIToolkit::getFieldName(item);
+    const std::string at = "(section:" + std::to_string(ip.section) + ",row:" + std::to_string(ip.row) + ")-" + name;
+    auto flag = [&](const char* key) { return base::boolAt(item, key) ? "T" : "F"; };
+    switch (form) {
+        case DKFormKind::Edit:
+        case DKFormKind::Custom: return type + flag("rdy") + flag("rqd") + "-edit-cell-indexPath" + at;
+        case DKFormKind::View:
+            return type + "-view-cell-section=" + std::to_string(ip.section) + "-row=" + std::to_string(ip.row) + "-" +
+                   name;
+        case DKFormKind::Query: return type + "-edit-cell-indexPath" + at;
+    }
+    return {};
+}
+
+DKFormCellGeometry DKFormCells::geometry(DKFormKind form, int lbls) {
+    if (lbls != 1 && lbls != 2) lbls = 0;
+    struct Row {
+        ui::Rect titleArea, caption, value;
+    };
+    // By form, then by caption placement: left of the value, above it, none.
+    static const Row edit[3] = {{{0, 0, 100, 44}, {10, 0, 95, 44}, {110, 10, 190, 999}},
+                                {{0, 0, 305, 44}, {10, 0, 295, 44}, {10, 40, 300, 999}},
+                                {{0, 0, 0, 0}, {0, 0, 0, 0}, {10, 10, 300, 999}}};
+    static const Row custom[3] = {{{}, {10, 4, 95, 35}, {110, 10, 190, 999}},
+                                  {{}, {10, 4, 300, 35}, {10, 40, 300, 999}},
+                                  {{}, {0, 0, 0, 0}, {10, 10, 300, 999}}};
+    static const Row view[3] = {{{}, {10, 4, 95, 35}, {110, 10, 200, 9999}},
+                                {{}, {10, 4, 300, 35}, {20, 40, 300, 9999}},
+                                {{}, {0, 0, 0, 0}, {20, 10, 300, 9999}}};
+    if (form == DKFormKind::Query) return {{}, {10, 4, 75, 35}, {130, 10, 160, 30}, {85, 6, 32, 30}};
+    const Row& r = form == DKFormKind::Edit ? edit[lbls] : form == DKFormKind::Custom ? custom[lbls] : view[lbls];
+    return {r.titleArea, r.caption, r.value, {}};
+}
+
+DKFieldWidget DKFormCells::widgetFor(DKFormKind form, char letter, bool readOnly) {
+    const FormRules& rules = rulesOf(form);
+    auto it = rules.widgets.find(letter);
+    const WidgetRule& rule = it == rules.widgets.end() ? rules.other : it->second;
+    return readOnly ? rule.readOnly : rule.editable;
+}
+
+ui::KeyboardType DKFormCells::keyboardFor(char letter) {
+    static const std::map<char, ui::KeyboardType> keyboards{
+        {'5', ui::KeyboardType::URL},
+        {'6', ui::KeyboardType::NumbersAndPunctuation},
+        {'7', ui::KeyboardType::NumbersAndPunctuation},
+        {'E', ui::KeyboardType::NumbersAndPunctuation},
+        {'9', ui::KeyboardType::PhonePad},
+        {'Q', ui::KeyboardType::PhonePad},
+        {'A', ui::KeyboardType::EmailAddress},
+    };
+    auto it = keyboards.find(letter);
+    return it == keyboards.end() ? ui::KeyboardType::Default : it->second;
+}
+
+bool DKFormCells::showsDisclosure(DKFormKind form, char letter, bool readOnly, int lbls) {
+    switch (form) {
+        case DKFormKind::Edit:
+            if (isIn(kChoiceLetters, letter)) return !readOnly;
+            // A read-only long text without a caption beside it is read in the row itself.
+            if (isIn("8G", letter)) return !(readOnly && lbls >= 1);
+            if (isIn("JTY", letter)) return true;
+            return letter == 'S' && !readOnly;
+        case DKFormKind::Custom:
+            if (isIn(kChoiceLetters, letter)) return !readOnly;
+            return letter == '0';
+        case DKFormKind::View: return isIn("059AJQTY", letter);
+        case DKFormKind::Query: return isIn("08GJSTY", letter) || isIn(kChoiceLetters, letter);
+    }
+    return false;
+}
+
+// ---- the cells ----
+
+std::shared_ptr<ui::TableViewCell> DKFormCells::createCellForEditForm_appItem_indexPath_formView(
+    ui::TableView& table, const Value& item, ui::IndexPath indexPath, const ui::View& formView) {
+    return createCell(DKFormKind::Edit, table, item, indexPath, formView);
+}
+
+std::shared_ptr<ui::TableViewCell> DKFormCells::createCellForCustomForm_appItem_indexPath_formView(
+    ui::TableView& table, const Value& item, ui::IndexPath indexPath, const ui::View& formView) {
+    return createCell(DKFormKind::Custom, table, item, indexPath, formView);
+}
+
+std::shared_ptr<ui::TableViewCell> DKFormCells::createCellForViewForm_appItem_indexPath_formView(
+    ui::TableView& table, const Value& item, ui::IndexPath indexPath, const ui::View& formView) {
+    return createCell(DKFormKind::View, table, item, indexPath, formView);
+}
+
+std::shared_ptr<ui::TableViewCell> DKFormCells::createCellForQueryForm_appItem_indexPath_formView(
+    ui::TableView& table, const Value& item, ui::IndexPath indexPath, const ui::View& formView) {
+    return createCell(DKFormKind::Query, table, item, indexPath, formView);
+}
+
+void DKFormCells::labelColor(ui::Label& label) { label.setTextColor(ui::Color::rgba(1, 0, 0)); }
+
+// ---- heights ----
+
+int DKFormCells::cellHeight_withTitle_withValue_withAppItem(int lbls, const std::string&, const std::string& value,
+                                                            const Value& item) {
+    return cellHeight(lbls, value, item, ui::Device::current().screenSize().width);
+}
+
+int DKFormCells::cellHeight(int lbls, const std::string& value, const Value& item, double screenWidth) {
+    const Value* style = base::dictAt(item, "style");
+    const double F = style ? sizeAt(*style, "font_size").value_or(12) / 0.75 : 16;
+    const double L = F + 4;
+    const double width = screenWidth - (lbls == 2 ? 40 : lbls == 1 ? 25 : 110);
+    // Spaces are measured as the wide space the value is shown with.
+    std::string text;
+    for (char c : value) text += c == ' ' ? std::string("\u3000") : std::string(1, c);
+    const double measured =
+        text.empty() ? 0
+                     : gfx::TextMetrics::layout(text, ui::Font::boldSystem(F).spec(), std::max(1.0, width), 0,
+                                                gfx::Wrap::Word)
+                           .height;
+    const Value* fld = base::dictAt(item, "fld");
+    const int vline = fld ? std::clamp(base::intAt(*fld, "vline"), 0, 1000) : 0;
+    double height;
+    if (lbls == 2) {
+        const int lines = vline != 0 ? vline : std::max(1, static_cast<int>(measured / L));
+        height = L * lines + 22;
+    } else {
+        double content = vline != 0 ? L * vline : (measured == 0 ? L : measured);
+        content = std::max(content, measured);
+        height = content + (lbls == 1 ? 50 : 25);
+    }
+    return static_cast<int>(height);
+}
