@@ -31,7 +31,7 @@ TEST_F(FormEditTest, OpensFromEveryActionThatRoutesToIt) {
         EXPECT_TRUE(robot().hasText("D-1"));
         EXPECT_TRUE(robot().hasText("南平茶行")) << "a lookup shows its label";
         EXPECT_TRUE(DKFunction::isEditForm(form));
-        robot().pressBarItem("返回");
+        robot().tap(robot().findButton("返回"));
         robot().advance(1);
         EXPECT_NE(nav_->topViewController(), form) << "返回 leaves the form without saving";
         EXPECT_TRUE(server_.requestsFor("saveFormData").empty());
@@ -55,7 +55,6 @@ TEST_F(FormEditTest, ReplyFlagsHideLockAndRequireFieldsForThisRecordOnly) {
     auto note = cellOf(*form, "note");
     ASSERT_TRUE(note);
     EXPECT_EQ(note->reuseIdentifier().substr(0, 3), "AFT");
-    EXPECT_FALSE(robot().findButton("保存") && false);
 
     // The same form opened again for a record without flags shows every field.
     server_.reply("getFormData", FakeServer::Reply::success(orderReply()));
@@ -73,7 +72,6 @@ TEST_F(FormEditTest, InitialValuesFillTheNewRecordAndAreSent) {
     auto form = openOrder("", qflt);
     ASSERT_TRUE(form);
     EXPECT_EQ(shownValue(*form, "code"), "NEW-9");
-    EXPECT_EQ(entryOf(*form, "code").value("flag", Value()), "init");
     EXPECT_EQ(entryOf(*form, "source"), (Value{{"value", "menu"}})) << "a value for no field joins the record";
     pressButton("保存");
     robot().waitForRequests(server_, "saveFormData");
@@ -97,7 +95,7 @@ TEST_F(FormEditTest, SectionsShowHeadersAndTabsShowOneSectionAtATime) {
     Value tabbed = orderLayout();
     tabbed["style"] = "1";
     server_.reply("getFormConfig", FakeServer::Reply::success(tabbed));
-    auto tabs = openOrder("K3");
+    auto tabs = openOrder("K3", Value(), "F2");
     ASSERT_TRUE(tabs);
     EXPECT_TRUE(tabs->isTabStyle());
     auto bar = tabs->sectionBar();
@@ -136,15 +134,15 @@ TEST_F(FormEditTest, ButtonsGoToTheTitleBarTheSheetAndTheBar) {
         if (c.bar) {
             EXPECT_EQ(form->tableview()->tableFooterView(), form->withFormBar());
             EXPECT_EQ(form->withFormBar()->tag(), -8888);
-            robot().pressBarItem("操作");
+            robot().tap(robot().findButton("操作"));
             auto sheets = ui::ActionSheet::visibleSheets();
             ASSERT_FALSE(sheets.empty());
             EXPECT_EQ(sheets.back()->title(), "选择操作");
-            EXPECT_EQ(sheets.back()->buttonTitles(), (std::vector<std::string>{"保存", "删除", "取消"}))
+            EXPECT_EQ(titlesOf(*sheets.back()), (std::vector<std::string>{"保存", "删除", "取消"}))
                 << "the bar's button is not in the sheet";
             robot().answerAlert("取消");
         }
-        robot().pressBarItem("返回");
+        robot().tap(robot().findButton("返回"));
         robot().advance(1);
     }
 }

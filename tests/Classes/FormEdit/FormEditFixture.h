@@ -13,8 +13,10 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Screens/CustomFormController.h"
 #include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
+#include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableViewCell.h"
@@ -81,8 +83,9 @@ protected:
     }
 
     // "forward_edit" of the order `key` (none: a new record) and its record; the form on top.
-    std::shared_ptr<EditFormController> openOrder(const std::string& key = "K1", const Value& qflt = Value()) {
-        Value url{{"actionType", "forward_edit"}, {"dto", "Order"}, {"lytn", "F1"}};
+    std::shared_ptr<EditFormController> openOrder(const std::string& key = "K1", const Value& qflt = Value(),
+                                                  const std::string& layoutName = "F1") {
+        Value url{{"actionType", "forward_edit"}, {"dto", "Order"}, {"lytn", layoutName}};
         if (!key.empty()) url["pkey"] = key;
         if (!qflt.is_null()) url["qflt"] = qflt;
         const std::size_t asked = server_.requestsFor("getFormData").size();
@@ -99,16 +102,14 @@ protected:
         return requests.empty() ? Value::object() : requests.back().req;
     }
 
-    // The cell of `fieldName` on the form (drawn on demand), or null.
-    static std::shared_ptr<ui::TableViewCell> cellOf(EditableFormController& form, const std::string& fieldName) {
-        auto& table = *form.tableview();
-        for (int s = 0; s < form.numberOfSectionsInTableView(table); ++s)
-            for (int r = 0; r < form.tableView_numberOfRowsInSection(table, s); ++r) {
-                const Value* item = form.itemAt(ui::IndexPath{s, r});
-                if (item && DKUIToolkit::getFieldName(*item) == fieldName)
-                    return form.tableView_cellForRowAtIndexPath(table, ui::IndexPath{s, r});
-            }
-        return nullptr;
+    // The cell of `fieldName` as the table shows it (scrolled into view), or null.
+    std::shared_ptr<ui::TableViewCell> cellOf(EditableFormController& form, const std::string& fieldName) {
+        const ui::IndexPath path = pathOf(form, fieldName);
+        if (path.section < 0) return nullptr;
+        form.tableview()->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::Middle, false);
+        form.tableview()->layoutIfNeeded();
+        robot().advance(0.1);
+        return form.tableview()->cellForRowAtIndexPath(path);
     }
 
     // The index path of `fieldName`'s row, or {-1, -1}.
@@ -123,7 +124,7 @@ protected:
     }
 
     // The text the value widget of `fieldName` shows.
-    static std::string shownValue(EditableFormController& form, const std::string& fieldName) {
+    std::string shownValue(EditableFormController& form, const std::string& fieldName) {
         auto cell = cellOf(form, fieldName);
         if (!cell) return "<no row>";
         auto value = cell->contentView()->viewWithTag(DKFormCells::kValueTag);
@@ -154,18 +155,22 @@ protected:
         auto control = std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag));
         ASSERT_TRUE(control && control->textField());
         const ui::IndexPath path = pathOf(form, fieldName);
-        form.tableview()->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::Middle, false);
-        robot().advance(0.1);
-        robot().tap(control->textField());
+        robot().tap(std::static_pointer_cast<ui::View>(control->textField()));
         robot().type(text);
+    }
+
+    static std::vector<std::string> titlesOf(const ui::ActionSheet& sheet) {
+        std::vector<std::string> titles;
+        for (int i = 0; i < sheet.numberOfButtons(); ++i) titles.push_back(sheet.buttonTitleAtIndex(i));
+        return titles;
     }
 
     // Presses the title bar's right button and, with a sheet, its entry `title`.
     void pressButton(const std::string& title) {
-        if (robot().findButton(title)) {
+        if (robot().query(automation::Robot::isButtonTitled(title))) {
             robot().tap(robot().findButton(title));
         } else {
-            robot().pressBarItem("操作");
+            robot().tap(robot().findButton("操作"));
             robot().answerAlert(title);
         }
         robot().advance(0.5);

@@ -335,7 +335,10 @@ void EditableFormController::fillControl(DKControl& control, const Value& item, 
         return;
     }
     if (auto field = control.textField()) {
+        // The form filters and stores what is typed; the return key closes the keyboard.
         field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self()));
+        field->removeTarget(this, ui::ControlEvent::EditingDidEndOnExit);
+        field->addTarget(this, ui::ControlEvent::EditingDidEndOnExit, &EditableFormController::textFieldDone);
     }
     control.setText(text);
 }
@@ -354,11 +357,6 @@ void EditableFormController::didEndEditing(ui::TextField& field) {
     record_.setFieldValue(formField->fieldName(), field.text());
     if (formKind() == DKFormKind::Edit)
         doCalcAction(std::static_pointer_cast<ui::View>(field.shared_from_this()));
-}
-
-bool EditableFormController::shouldReturn(ui::TextField& field) {
-    textFieldDone(field);
-    return true;
 }
 
 void EditableFormController::getImageSize(const DKSize& size) {

@@ -85,7 +85,6 @@ public:
     void switchValue(ui::Switch& sender);
     // A field left: its text becomes the entry's "value" (the edit form then runs its formula).
     void didEndEditing(ui::TextField& field) override;
-    bool shouldReturn(ui::TextField& field) override;
     // The "ImageSize" notification: the row of that image takes its height.
     void getImageSize(const DKSize& size);
 
