@@ -60,8 +60,6 @@ void ContactListController::viewDidLoad() {
     rightButtonControl_->setMomentary(true);
     rightButtonControl_->setTag(kOperationsTag);
     rightButtonControl_->setEnabledForSegment(false, 1);
-    std::weak_ptr<ContactListController> weakSelf =
-        std::static_pointer_cast<ContactListController>(shared_from_this());
     rightButtonControl_->addTarget(this, ui::ControlEvent::ValueChanged, &ContactListController::selectAction);
     setRightBarButtonItem(ui::BarButtonItem::withCustomView(rightButtonControl_));
 
@@ -75,21 +73,18 @@ void ContactListController::viewDidLoad() {
     tableview()->setContentInset(inset);
     tableview()->setContentOffset(ui::Point{0, 0});
 
-    auto sectionBar = ui::SegmentedControl::create({kRemoteSection});
-    sectionBar->setFrame(ui::Rect{0, top, width(), kSectionBarHeight});
+    auto sectionBar = DKSectionBar::initWithFrame(ui::Rect{0, top, width(), kSectionBarHeight});
     sectionBar->setAutoresizingMask(47);
     sectionBar->setTag(kSectionBarTag);
-    sectionBar->setSelectedSegmentIndex(0);
-    sectionBar->addTarget(weakSelf, ui::ControlEvent::ValueChanged, [weakSelf](ui::Control& sender) {
-        if (auto self = weakSelf.lock())
-            self->changeSection(static_cast<ui::SegmentedControl&>(sender).selectedSegmentIndex());
-    });
+    sectionBar->addSectionBarItems_delegate(base::Value::array({base::Value{{"lbl", kRemoteSection}}}),
+                                            std::static_pointer_cast<ContactListController>(shared_from_this()));
     clientView()->addSubview(sectionBar);
 
     selectedRemoteContacts_ = base::Value::array();
 }
 
-void ContactListController::changeSection(int index) {
+void ContactListController::changeSection(ui::SegmentedControl& sender) {
+    const int index = sender.selectedSegmentIndex();
     // Only the server's book is offered.
     if (index != 0 || index == tabIndex_) return;
     tabIndex_ = index;

@@ -16,11 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "Classes/MainUI/DKSectionBar.h"
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Platform/Services/Contacts.h"
 #include "Platform/UI/SegmentedControl.h"
 
-class ContactListController : public DKTableViewController {
+class ContactListController : public DKTableViewController, public DKSectionBarDelegate {
 public:
     static constexpr const char* kTitle = "通讯录同步";
     static constexpr const char* kRemoteSection = "远程通讯录";
@@ -47,7 +48,7 @@ public:
     const std::shared_ptr<ui::SegmentedControl>& rightButtonControl() const { return rightButtonControl_; }
 
     // The section bar: only the server's book is offered, so only index 0 is ever shown.
-    void changeSection(int index);
+    void changeSection(ui::SegmentedControl& sender) override;
     // The operations control: segment 0 "全选", segment 1 "导入".
     void selectAction(ui::SegmentedControl& sender);
     // "导入" is enabled exactly while something is ticked.

@@ -472,16 +472,17 @@ int DKFormCells::cellHeight(int lbls, const std::string& value, const Value& ite
     // Spaces are measured as the wide space the value is shown with.
     std::string text;
     for (char c : value) text += c == ' ' ? std::string("\u3000") : std::string(1, c);
-    const double measured =
-        text.empty() ? 0
-                     : gfx::TextMetrics::layout(text, ui::Font::boldSystem(F).spec(), std::max(1.0, width), 0,
-                                                gfx::Wrap::Word)
-                           .height;
+    gfx::TextLayout layout;
+    if (!text.empty())
+        layout = gfx::TextMetrics::layout(text, ui::Font::boldSystem(F).spec(), std::max(1.0, width), 0, gfx::Wrap::Word);
+    const double measured = layout.height;
     const Value* fld = base::dictAt(item, "fld");
     const int vline = fld ? std::clamp(base::intAt(*fld, "vline"), 0, 1000) : 0;
     double height;
     if (lbls == 2) {
-        const int lines = vline != 0 ? vline : std::max(1, static_cast<int>(measured / L));
+        // As many lines as the value takes: a font's own line is a little lower than L, so the
+        // measured height over L would come out a line short for every value of two lines or more.
+        const int lines = vline != 0 ? vline : std::max(1, static_cast<int>(layout.lines.size()));
         height = L * lines + 22;
     } else {
         double content = vline != 0 ? L * vline : (measured == 0 ? L : measured);
