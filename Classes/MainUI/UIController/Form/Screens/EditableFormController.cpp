@@ -334,6 +334,9 @@ void EditableFormController::fillControl(DKControl& control, const Value& item, 
         }
         return;
     }
+    // A field filled by an editor or lookup is a disabled text field: a tap on it goes to its row,
+    // which opens the editor (a disabled control here would swallow the touch).
+    control.setUserInteractionEnabled(control.style() != DKControl::kEditable || control.isEnabled());
     if (auto field = control.textField()) {
         // The form filters and stores what is typed; the return key closes the keyboard.
         field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self()));
