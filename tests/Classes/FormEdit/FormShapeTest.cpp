@@ -138,3 +138,58 @@ TEST_F(FormEditTest, TenThousandFieldsOpenAndScroll) {
 
 }  // namespace
 }  // namespace form_edit_test
+
+namespace form_edit_test {
+namespace {
+
+// A read-only picture's row takes the height of the picture its image view reports, scaled into
+// 200 points (the custom form: 230) beside its caption, or 300 under it.
+TEST_F(FormEditTest, PictureRowsTakeTheReportedHeight) {
+    const Value item = json(R"({"fld": {"name": "pic", "type": "S", "lbl": "图片"}, "rdy": true})");
+    const Value record = json(R"({"data": {"pic": {"fi": [{"fname": "p.png", "lcn": "/p"}]}}})");
+    struct Case {
+        bool custom;
+        int lbls;
+        int width, height;
+        double rowHeight;
+    };
+    const Case cases[] = {
+        {false, 0, 100, 50, 70},  {false, 0, 400, 100, 70}, {false, 0, 220, 50, 50 / (220 / 200.0) + 20},
+        {false, 1, 400, 100, 95}, {true, 0, 220, 50, 70},   {true, 0, 460, 100, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.custom) + " lbls " + std::to_string(c.lbls) + " " + std::to_string(c.width));
+        Value withLbls = item;
+        withLbls["lbls"] = c.lbls;
+        if (c.custom) withLbls["v"] = true;
+        const Value formLayout{{"lbl", "图"}, {"stn", {{{"lbl", ""}, {"item", {withLbls}}}}}};
+        std::shared_ptr<EditableFormController> form;
+        if (c.custom) {
+            Value customLayout = formLayout;
+            customLayout["stn"][0]["item"][0]["fd"] = record["data"]["pic"];
+            auto custom = CustomFormController::initWithStyle(0);
+            custom->setCustomId("CF");
+            custom->setFormLayout(customLayout);
+            form = custom;
+            push(form);
+        } else {
+            auto edit = EditFormController::initWithStyle(0);
+            edit->setFormLayout(formLayout);
+            form = edit;
+            push(form);
+            edit->getDataFromServerSuccess(record);
+        }
+        auto& table = *form->tableview();
+        const double before = *form->tableView_heightForRowAtIndexPath(table, ui::IndexPath{0, 0});
+        base::NotificationCenter::defaultCenter().post(
+            DKImageView::kImageSizeNotification, nullptr,
+            Value{{"width", c.width}, {"height", c.height}, {"filename", DKImageView::sizeKey("0", "0", "p.png")}});
+        EXPECT_DOUBLE_EQ(*form->tableView_heightForRowAtIndexPath(table, ui::IndexPath{0, 0}), c.rowHeight);
+        EXPECT_NE(before, c.rowHeight);
+        nav_->popViewController(false);
+        robot().advance(1);
+    }
+}
+
+}  // namespace
+}  // namespace form_edit_test
