@@ -399,7 +399,15 @@ FakeServer::Reply FakeServer::Impl::servlet(const RecordedRequest& rq, std::stri
         std::lock_guard<std::mutex> lock(mutex);  // the bytes are shared, never copied per request
         std::string key = location;
         auto it = files.find(key);
-        if (it == files.end()) it = files.find(key = field("fileName"));
+        if (it == files.end()) {
+            // What was uploaded to a location is downloaded from it, as from the real server.
+            if (auto up = uploads.find(location); up != uploads.end() && page <= 1) {
+                r.body = up->second;
+                if (page == 1) r.header("Content-Page", "1/1");
+                return r;
+            }
+            it = files.find(key = field("fileName"));
+        }
         if (it == files.end()) return Reply::withStatus(404, "no such file");
         const std::vector<Bytes>& content = it->second;
         if (page > 0) {

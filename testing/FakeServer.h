@@ -9,7 +9,7 @@
 // - file transfers on the same path, described by the "File-Action" header (Base64 of
 //   "action=..;location=..[;fileName=..;dataFrom=..[;page=..][;type=..]]"): an upload's body is
 //   stored under its location; a download serves a registered file, or one page of it with the
-//   reply header "Content-Page: <page>/<page count>";
+//   reply header "Content-Page: <page>/<page count>", else what was uploaded to its location;
 // - static pages, the captcha image ("/tolva/tpcode?pid=.."), the version query
 //   ("/webclient/query.do?action=queryversion"), the statistics form ("/statistics/count",
 //   answered "1"), the operator's advertisement list ("/qvnl/servlet/qvnlImg?method=getImg")

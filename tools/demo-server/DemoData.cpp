@@ -86,7 +86,8 @@ Reply notFound() { return Reply::withStatus(404, "not found"); }
 
 }  // namespace
 
-DemoData::DemoData(std::string dataDir) : dir_(std::move(dataDir)) {
+DemoData::DemoData(std::string dataDir)
+    : dir_(std::move(dataDir)), store_(std::make_shared<RecordStore>(dir_)) {
     auto text = readData("accounts.json");
     if (!text) throw std::runtime_error("no accounts.json in " + dir_);
     accounts_ = base::parseJson(*text);
@@ -210,6 +211,10 @@ Reply DemoData::command(const std::string& opt, const base::Value& req, const Re
         }
     }
     if (opt == "modifyPassword") return modifyPassword(account, req);
+    if (store_->serves(opt, req)) {
+        StoreReply answer = store_->answer(opt, req);
+        return Reply::envelope(answer.code, answer.msg, answer.res);
+    }
     std::vector<std::string> parts;
     if (perAccount(opt)) {
         parts = {account.member, account.user};

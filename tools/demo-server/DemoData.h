@@ -8,6 +8,8 @@
 //   "DKSESSION");
 // - every other command needs that session (else code "4"); "logout" ends it, "modifyPassword"
 //   checks "opwd" and changes the password for as long as the server runs;
+// - the records of records/ (customers, orders) are kept in memory by a RecordStore, which
+//   answers their list pages, forms, saves, deletes and formulas, and issues upload locations;
 // - the other commands answer a file chosen by request members: the key members of the command
 //   (table in DemoData.cpp, e.g. "id" for "getMenuOfApp", "dto" and "layout" for
 //   "getListSize") are joined with "." and <opt>/<key>.json is tried from the whole key down
@@ -31,6 +33,7 @@
 
 #include "Platform/Base/Value.h"
 #include "testing/FakeServer.h"
+#include "tools/demo-server/DemoStore.h"
 
 namespace demo {
 
@@ -61,6 +64,9 @@ public:
     // The advertisement list with its image and link addresses made absolute on `baseUrl`.
     base::Value advertisements(const std::string& baseUrl) const;
 
+    // The customers and orders of this run (records/ of the data folder).
+    RecordStore& store() { return *store_; }
+
 private:
     struct Session {
         std::string member;
@@ -89,6 +95,7 @@ private:
     std::string dir_;
     base::Value accounts_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::shared_ptr<RecordStore> store_;
 };
 
 }  // namespace demo

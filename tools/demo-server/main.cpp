@@ -14,6 +14,8 @@
 //   first answers {"nck": "1"} and then wants that code; success answers
 //   login/<member>.<user>.json (else login/<member>.json, else login.json) and sets the
 //   session cookie;
+// - the customers and orders (records/) are kept in memory for the run: their list pages, forms,
+//   saves, deletes and formula are answered from there, as are upload locations;
 // - every other command needs the session (else code "4"); its reply is
 //   <opt>/<key>.json, the key made of the request members that the command is looked up by
 //   (e.g. getMenuOfApp/<id>.json, getListSize/<dto>.<layout>.json), tried from the whole key

@@ -11,86 +11,9 @@
 #include "Classes/Tools/DKZipArchive.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Value.h"
-#include "Platform/Net/Http.h"
-#include "testing/FakeServer.h"
-#include "tools/demo-server/DemoData.h"
-#include "testing/BuildPaths.h"
+#include "tests/tools/DemoServer/DemoServerFixture.h"
 
-namespace {
-
-using base::Value;
-using testing::FakeServer;
-
-const std::string kData = std::string(testing::sourceDir()) + "/tools/demo-server/data";
-
-struct Answer {
-    int status = 0;
-    Value envelope;
-    std::optional<std::string> setCookie;
-    std::string code() const { return base::textAt(envelope, "code"); }
-    const Value& res() const {
-        static const Value none;
-        const Value* r = base::member(envelope, "res");
-        return r ? *r : none;
-    }
-};
-
-class DemoServerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        data_.install(server_);
-        server_.start();
-    }
-
-    // One servlet command, sent as the client sends it, with `cookie` as the only cookie.
-    Answer send(const std::string& opt, const Value& req, const std::string& cookie = "") {
-        net::Request request;
-        request.method = "POST";
-        request.url = server_.servletUrl();
-        request.timeout = 5;
-        request.handleCookies = false;
-        request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-        if (!cookie.empty()) request.headers.push_back({"Cookie", cookie});
-        request.body = base::toJson(Value{{"opt", opt}, {"req", req}});
-        auto result = net::sendSynchronous(request);
-        EXPECT_TRUE(result.ok());
-        Answer a;
-        a.status = result.response.status;
-        a.envelope = base::parseJson(result.body);
-        a.setCookie = result.response.header("Set-Cookie");
-        return a;
-    }
-
-    static Value loginReq(const std::string& pid, const std::string& uid, const std::string& pwd,
-                          const std::string& acode = "") {
-        Value req{{"pid", pid}, {"uid", uid}, {"pwd", pwd}, {"imei", "7.0"}, {"imsi", ""}};
-        if (!acode.empty()) req["acode"] = acode;
-        return req;
-    }
-
-    // The session cookie of a successful login.
-    std::string loginAs(const std::string& pid, const std::string& uid, const std::string& pwd,
-                        const std::string& acode = "") {
-        Answer a = send("login", loginReq(pid, uid, pwd, acode));
-        EXPECT_EQ(a.code(), "0");
-        EXPECT_TRUE(a.setCookie.has_value());
-        return a.setCookie ? a.setCookie->substr(0, a.setCookie->find(';')) : std::string();
-    }
-
-    net::Result get(const std::string& url, const std::string& proxy = "") {
-        net::Request request;
-        request.url = url;
-        request.timeout = 5;
-        request.proxy = proxy;
-        request.handleCookies = false;
-        return net::sendSynchronous(request);
-    }
-
-    static bool isPng(const std::string& bytes) { return bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
-
-    demo::DemoData data_{kData};
-    FakeServer server_;
-};
+namespace demo_test {
 
 // Members, users, passwords and picture codes: what each login attempt is answered.
 TEST_F(DemoServerTest, LoginChecksTheAccountAndThePictureCode) {
@@ -154,7 +77,7 @@ TEST_F(DemoServerTest, RepliesAreChosenByRequestMembers) {
     EXPECT_EQ(labels(send("getMenuOfApp", Value{{"id", "crm"}}, cookie).res()),
               (Labels{"客户", "订单", "拜访计划", "---", "统计报表"}));
     EXPECT_EQ(labels(send("getMenuOfApp", Value{{"id", "office"}}, cookie).res()),
-              (Labels{"待办事项", "公告", "---", "部门通讯录"}));
+              (Labels{"待办事项", "公告", "工作日志", "---", "部门通讯录"}));
     EXPECT_EQ(labels(send("getSubMenu", Value{{"id", "reports"}}, cookie).res()),
               (Labels{"月度销售", "---", "城市分布", "历史报表", "组织机构"}));
     EXPECT_EQ(labels(send("getApps", Value::object(), cookie).res()),
@@ -273,4 +196,4 @@ TEST_F(DemoServerTest, OperatorProxyServesTheAdvertisements) {
     EXPECT_NE(page.body.find("<title>"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace demo_test

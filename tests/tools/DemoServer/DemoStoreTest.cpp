@@ -1,0 +1,348 @@
+// The demo server's records as the forms and lists meet them: saves that the next list page
+// shows, deletes, the records of edit and view forms (new ones included), the customer lookup's
+// pages, the order's formula, uploads that download again, and saves that are refused whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/tools/DemoServer/DemoServerFixture.h"
+
+namespace demo_test {
+
+class DemoStoreTest : public DemoServerTest {
+protected:
+    void SetUp() override {
+        DemoServerTest::SetUp();
+        cookie_ = loginAs("demo", "demo", "demo123");
+    }
+
+    Answer ask(const std::string& opt, const Value& req) { return send(opt, req, cookie_); }
+
+    Value listPage(const std::string& dto, const std::string& layout, const Value& page) {
+        Answer a = ask("getListData", Value{{"dto", dto}, {"layout", layout}, {"ft", Value::array()}, {"p", page}});
+        EXPECT_EQ(a.code(), "0");
+        return a.res();
+    }
+
+    // Every key of the list, page after page.
+    std::vector<std::string> listedKeys(const std::string& dto, const std::string& layout = "list") {
+        std::vector<std::string> keys;
+        const int pages = base::intAt(listPage(dto, layout, "1"), "tp");
+        for (int p = 1; p <= pages; ++p) {
+            const Value page = listPage(dto, layout, std::to_string(p));
+            for (const Value& row : page["rl"]) keys.push_back(base::textAt(row, "key"));
+        }
+        return keys;
+    }
+
+    Value form(const std::string& dto, const std::string& layout, const std::string& key, const std::string& e) {
+        Answer a = ask("getFormData", Value{{"dto", dto}, {"layout", layout}, {"key", key}, {"e", e}});
+        EXPECT_EQ(a.code(), "0") << base::textAt(a.envelope, "msg");
+        return a.res();
+    }
+
+    // A save as the edit form sends it: the record it was given, with its edits.
+    Answer save(const std::string& dto, const Value& record) {
+        return ask("saveFormData", Value{{"bid", "save"}, {"bty", "edit_form"}, {"dto", dto}, {"r", record}});
+    }
+
+    std::string cookie_;
+};
+
+namespace {
+
+std::string valueOf(const Value& record, const std::string& field) {
+    return base::textAt(record["data"].value(field, Value::object()), "value");
+}
+
+}  // namespace
+
+// A new customer gets the next key and shows on the list's last page; an update shows in the
+// list; a delete takes it off.
+TEST_F(DemoStoreTest, SavedRecordsShowInTheListUntilDeleted) {
+    const auto before = listedKeys("Customer");
+    ASSERT_EQ(before.size(), 12u);
+
+    Value fresh = form("Customer", "edit", "", "1");
+    EXPECT_EQ(base::textAt(fresh, "key"), "");
+    fresh["data"]["name"] = Value{{"value", "松溪白茶铺"}};
+    fresh["data"]["city"] = Value{{"value", "松溪"}};
+    Answer saved = save("Customer", fresh);
+    ASSERT_EQ(saved.code(), "0") << base::textAt(saved.envelope, "msg");
+    EXPECT_EQ(base::textAt(saved.res(), "msg"), "保存成功");
+
+    auto after = listedKeys("Customer");
+    ASSERT_EQ(after.size(), 13u);
+    EXPECT_EQ(after.back(), "C013");
+    EXPECT_EQ(listPage("Customer", "list", "3")["rl"].size(), 3u);
+    Value listed = listPage("Customer", "list", "3")["rl"].back();
+    EXPECT_EQ(base::textAt(listed, "desc"), "松溪白茶铺");
+    EXPECT_EQ(valueOf(listed, "city"), "松溪");
+    EXPECT_EQ(valueOf(listed, "level"), "B") << "the new record's defaults";
+    EXPECT_EQ(listedKeys("Customer", "lookup").back(), "C013") << "the lookup lists the same customers";
+
+    Value stored = form("Customer", "edit", "C013", "1");
+    stored["data"]["city"]["value"] = "南平";
+    ASSERT_EQ(save("Customer", stored).code(), "0");
+    EXPECT_EQ(valueOf(listPage("Customer", "list", "3")["rl"].back(), "city"), "南平");
+    EXPECT_EQ(listedKeys("Customer").size(), 13u) << "an update adds nothing";
+
+    Answer removed = ask("deleteData", Value{{"bid", "delete"}, {"bty", "list_rec"}, {"dto", "Customer"},
+                                             {"keys", Value::array({"C013", "C002"})}});
+    ASSERT_EQ(removed.code(), "0");
+    EXPECT_EQ(base::textAt(removed.res(), "msg"), "删除成功");
+    after = listedKeys("Customer");
+    EXPECT_EQ(after.size(), 11u);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "C002"), 0);
+    EXPECT_EQ(ask("getFormData", Value{{"dto", "Customer"}, {"layout", "view"}, {"key", "C002"}, {"e", "0"}}).code(), "1");
+    EXPECT_NE(ask("deleteData", Value{{"dto", "Customer"}, {"keys", Value::array({"C002"})}}).code(), "0")
+        << "a key that is gone";
+
+    // A later new record does not reuse a deleted key.
+    Value another = form("Customer", "edit", "", "1");
+    another["data"]["name"] = Value{{"value", "政和茶仓"}};
+    ASSERT_EQ(save("Customer", another).code(), "0");
+    EXPECT_EQ(listedKeys("Customer").back(), "C014");
+}
+
+// The edit form's record carries the flags and buttons of the edit layout; the view form's adds
+// the order's lines; a new record carries the defaults and the next order number.
+TEST_F(DemoStoreTest, FormDataOfExistingAndNewRecords) {
+    Value edit = form("SalesOrder", "edit", "SO0002", "1");
+    EXPECT_EQ(base::textAt(edit, "key"), "SO0002");
+    EXPECT_EQ(valueOf(edit, "no"), "SO20260002");
+    EXPECT_EQ(edit["data"]["customer"], (Value{{"value", "C003"}, {"lbl", "建瓯笋竹制品厂"}, {"m", true}}));
+    EXPECT_EQ(edit["data"]["no"]["r"], true);
+    EXPECT_EQ(edit["data"]["amount"]["r"], true);
+    EXPECT_EQ(edit["data"]["cost"]["v"], false);
+    ASSERT_EQ(edit["btn"].size(), 1u);
+    EXPECT_EQ(base::textAt(edit["btn"][0], "id"), "save");
+    EXPECT_FALSE(edit.contains("sdata"));
+
+    Value view = form("SalesOrder", "view", "SO0002", "0");
+    EXPECT_FALSE(view["data"]["customer"].contains("m"));
+    EXPECT_EQ(view["btn"][0]["url"], (Value{{"actionType", "forward_edit"}, {"dto", "SalesOrder"}, {"lytn", "edit"},
+                                            {"pkey", "SO0002"}}));
+    const Value& lines = view["sdata"]["SalesOrderLine"];
+    ASSERT_EQ(lines["rl"].size(), 2u);
+    const Value& line = lines["rl"][0];
+    EXPECT_FALSE(base::textAt(line, "key").empty());
+    EXPECT_FALSE(valueOf(line, "goods").empty());
+    EXPECT_EQ(base::textAt(line["btn"][0], "id"), "removeLine");
+    EXPECT_EQ(base::textAt(lines["btn"][0], "id"), "check");
+
+    Value fresh = form("SalesOrder", "edit", "", "1");
+    EXPECT_EQ(base::textAt(fresh, "key"), "");
+    EXPECT_EQ(valueOf(fresh, "no"), "SO20260046");
+    EXPECT_EQ(valueOf(fresh, "state"), "1");
+    EXPECT_EQ(fresh["data"]["customer"]["m"], true);
+    EXPECT_EQ(base::textAt(fresh["btn"][0], "id"), "save");
+
+    // The label fetch of a lookup field asks without a layout: the record without flags or buttons.
+    Value label = form("Customer", "", "C001", "1");
+    EXPECT_EQ(base::textAt(label, "desc"), "松溪茶业有限公司");
+    EXPECT_TRUE(label["btn"].empty());
+    EXPECT_EQ(ask("getFormData", Value{{"dto", "Customer"}, {"layout", "edit"}, {"key", "C999"}, {"e", "1"}}).code(), "1");
+
+    // A line deleted from the view form's sub-list is gone from the order's next reply.
+    const std::string lineKey = base::textAt(line, "key");
+    ASSERT_EQ(ask("deleteData", Value{{"bid", "removeLine"}, {"bty", "list_rec"}, {"dto", "SalesOrderLine"},
+                                      {"keys", Value::array({lineKey})}})
+                  .code(),
+              "0");
+    EXPECT_EQ(form("SalesOrder", "view", "SO0002", "0")["sdata"]["SalesOrderLine"]["rl"].size(), 1u);
+}
+
+// The row buttons of the lists open the record they are on; a button left off by a record's
+// state is not offered.
+TEST_F(DemoStoreTest, RowButtonsCarryTheirRecordsKey) {
+    Value customers = listPage("Customer", "list", "1");
+    EXPECT_EQ(customers["btn"], Value::parse(R"([{"id": "new", "url": {"actionType": "forward_edit",
+                                                 "dto": "Customer", "lytn": "edit"}}])"));
+    const Value& row = customers["rl"][0];
+    ASSERT_EQ(row["btn"].size(), 3u);
+    EXPECT_EQ(row["btn"][0]["url"], (Value{{"actionType", "forward_view"}, {"dto", "Customer"}, {"lytn", "view"},
+                                           {"pkey", base::textAt(row, "key")}}));
+    EXPECT_EQ(row["btn"][1]["url"]["actionType"], "forward_edit");
+    EXPECT_EQ(row["btn"][1]["url"]["pkey"], base::textAt(row, "key"));
+
+    const Value orders = listPage("SalesOrder", "list", "1");
+    for (const Value& order : orders["rl"]) {
+        SCOPED_TRACE(base::textAt(order, "key"));
+        std::vector<std::string> ids;
+        for (const Value& button : order["btn"]) ids.push_back(base::textAt(button, "id"));
+        const bool paid = valueOf(order, "state") == "3";
+        EXPECT_EQ(ids, paid ? (std::vector<std::string>{"view", "edit"})
+                            : (std::vector<std::string>{"view", "edit", "pay"}));
+    }
+}
+
+// The customer lookup pages the twelve customers five at a time; a page past the end answers
+// the last page.
+TEST_F(DemoStoreTest, TheCustomerLookupHasThreePages) {
+    const std::vector<std::pair<Value, std::size_t>> pages = {{"1", 5u}, {"2", 5u}, {"3", 2u}, {"9", 2u}, {2, 5u}};
+    for (const auto& [page, rows] : pages) {
+        SCOPED_TRACE(base::description(page));
+        Value reply = listPage("Customer", "lookup", page);
+        EXPECT_EQ(base::intAt(reply, "tp"), 3);
+        EXPECT_EQ(reply["rl"].size(), rows);
+    }
+    const Value first = listPage("Customer", "lookup", "1")["rl"][0];
+    EXPECT_EQ(base::textAt(first, "desc"), "松溪茶业有限公司");
+    EXPECT_FALSE(valueOf(first, "phone").empty()) << "the back-filled fields come with the row";
+    EXPECT_FALSE(valueOf(first, "addr").empty());
+    EXPECT_EQ(listPage("SalesOrder", "list", "3")["rl"].size(), 15u);
+}
+
+// quantity × price gives the amount and its tax, both fields in one reply.
+TEST_F(DemoStoreTest, TheOrderFormulaMultipliesQuantityAndPrice) {
+    struct Row {
+        const char* quantity;
+        const char* price;
+        const char* code;
+        const char* value;
+    };
+    const std::vector<Row> rows = {
+        {"3", "12.50", "0", "37.50;4.88"},
+        {"2", "980.00", "0", "1960.00;254.80"},
+        {"", "5", "0", "0.00;0.00"},
+        {"abc", "5", "1", nullptr},
+        {"1", "-5", "1", nullptr},
+        {"1.", "5", "1", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.quantity) + " x " + row.price);
+        Value record{{"key", "SO0001"},
+                     {"data", {{"quantity", {{"value", row.quantity}}}, {"price", {{"value", row.price}}}}}};
+        Answer a = ask("calc", Value{{"lub", "amount"}, {"dto", "SalesOrder"}, {"r", Value::array({record})},
+                                     {"sid", "amount"}});
+        EXPECT_EQ(a.code(), row.code);
+        if (row.value) EXPECT_EQ(a.res(), (Value{{"name", "amount;tax"}, {"value", row.value}}));
+        else EXPECT_FALSE(base::textAt(a.envelope, "msg").empty());
+    }
+    EXPECT_EQ(ask("calc", Value{{"lub", "amount"}, {"dto", "SalesOrder"}, {"r", Value::array()}, {"sid", "amount"}})
+                  .code(),
+              "1");
+}
+
+// A file uploaded to the location the server issued downloads with the same bytes; a save keeps
+// it on the field, and a later save that deletes it takes it off.
+TEST_F(DemoStoreTest, UploadedFilesDownloadAndStayWithTheRecord) {
+    Answer issued = ask("getUploadFileName", Value::object());
+    ASSERT_EQ(issued.code(), "0");
+    const std::string location = base::description(issued.res());
+    ASSERT_FALSE(location.empty());
+    EXPECT_NE(base::description(ask("getUploadFileName", Value::object()).res()), location);
+
+    const std::string bytes("\xff\xd8\xff\xe0 photo\0bytes", 19);
+    auto uploaded = transfer("action=upload;location=" + location, bytes, cookie_);
+    ASSERT_TRUE(uploaded.ok());
+    EXPECT_EQ(base::textAt(base::parseJson(uploaded.body), "code"), "0");
+    auto downloaded =
+        transfer("action=download;location=" + location + ";fileName=1.jpeg;dataFrom=", "", cookie_);
+    ASSERT_TRUE(downloaded.ok());
+    EXPECT_EQ(downloaded.response.status, 200);
+    EXPECT_EQ(downloaded.body, bytes);
+
+    Value order = form("SalesOrder", "edit", "SO0005", "1");
+    order["data"]["photo"] = Value{{"value", ""}, {"fi", Value::array({{{"fname", "1.jpeg"}, {"lcn", location}, {"opt", "A"}}})}};
+    ASSERT_EQ(save("SalesOrder", order).code(), "0");
+    Value view = form("SalesOrder", "view", "SO0005", "0");
+    EXPECT_EQ(view["data"]["photo"]["fi"], Value::parse(R"([{"fname": "1.jpeg", "lcn": ")" + location + R"("}])"));
+
+    view["data"]["photo"]["fi"][0]["fname"] = "";
+    view["data"]["photo"]["fi"][0]["opt"] = "D";
+    ASSERT_EQ(save("SalesOrder", view).code(), "0");
+    EXPECT_FALSE(form("SalesOrder", "view", "SO0005", "0")["data"]["photo"].contains("fi"));
+}
+
+// A save with missing data, wrong types, an unknown key, a bad number or an empty required
+// field is answered with an error and changes nothing.
+TEST_F(DemoStoreTest, MalformedSavesAreRefusedAndChangeNothing) {
+    const Value good = form("SalesOrder", "edit", "SO0003", "1");
+    auto with = [&](const std::string& field, const Value& entry) {
+        Value r = good;
+        r["data"][field] = entry;
+        return r;
+    };
+    struct Row {
+        const char* name;
+        Value req;
+    };
+    const Value order = Value{{"bid", "save"}, {"bty", "edit_form"}, {"dto", "SalesOrder"}};
+    auto req = [&](const Value& r) {
+        Value q = order;
+        q["r"] = r;
+        return q;
+    };
+    Value keyNumber = good;
+    keyNumber["key"] = 3;
+    Value unknownKey = good;
+    unknownKey["key"] = "SO9999";
+    Value noData = good;
+    noData.erase("data");
+    Value dataList = good;
+    dataList["data"] = Value::array();
+    const std::vector<Row> rows = {
+        {"no record", order},
+        {"record is a text", req("SO0003")},
+        {"no data", req(noData)},
+        {"data is a list", req(dataList)},
+        {"key is a number", req(keyNumber)},
+        {"unknown key", req(unknownKey)},
+        {"entry is a text", req(with("phone", "0599-1"))},
+        {"value is a number", req(with("price", Value{{"value", 12}}))},
+        {"label is a list", req(with("customer", Value{{"value", "C001"}, {"lbl", Value::array()}}))},
+        {"price is no number", req(with("price", Value{{"value", "十二"}}))},
+        {"required customer empty", req(with("customer", Value{{"value", ""}, {"lbl", ""}}))},
+        {"files are no list", req(with("contract", Value{{"value", ""}, {"fi", "a.pdf"}}))},
+        {"file is a text", req(with("contract", Value{{"value", ""}, {"fi", Value::array({"a.pdf"})}}))},
+    };
+    const auto stored = data_.store().record("SalesOrder", "SO0003");
+    const auto count = data_.store().count("SalesOrder");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Answer a = ask("saveFormData", row.req);
+        EXPECT_EQ(a.status, 200);
+        EXPECT_EQ(a.code(), "1");
+        EXPECT_FALSE(base::textAt(a.envelope, "msg").empty());
+        EXPECT_TRUE(a.res().is_null());
+        EXPECT_EQ(data_.store().record("SalesOrder", "SO0003"), stored);
+        EXPECT_EQ(data_.store().count("SalesOrder"), count);
+    }
+    Answer required = ask("saveFormData", req(with("customer", Value{{"value", ""}})));
+    EXPECT_EQ(base::textAt(required.envelope, "msg"), "下列域必须输入:\n客户");
+
+    // Members the store does not keep ("__customer", initial values) are left out, not refused.
+    Answer extra = save("SalesOrder", with("__customer", Value{{"value", "x"}}));
+    EXPECT_EQ(extra.code(), "0");
+    EXPECT_FALSE(data_.store().record("SalesOrder", "SO0003")->at("data").contains("__customer"));
+}
+
+// The office menu's work log is a custom form whose layout carries its defaults; its button runs
+// a service that answers a message.
+TEST_F(DemoStoreTest, TheWorkLogIsACustomFormFromTheOfficeMenu) {
+    Value menu = ask("getMenuOfApp", Value{{"id", "office"}}).res();
+    Value url;
+    for (const Value& entry : menu)
+        if (base::textAt(entry, "label") == "工作日志") url = entry["url"];
+    ASSERT_EQ(url, (Value{{"actionType", "forward_custom_form"}, {"id", "WorkLog"}}));
+
+    Answer layout = ask("getCustomForm", Value{{"key", ""}, {"layout", "WorkLog"}, {"ft", Value::array()}});
+    ASSERT_EQ(layout.code(), "0");
+    const Value& items = layout.res()["stn"][0]["item"];
+    ASSERT_FALSE(items.empty());
+    for (const Value& item : items) EXPECT_TRUE(item.contains("fd")) << item;
+    EXPECT_FALSE(base::boolAt(items.back(), "v")) << "the author is sent but not shown";
+    const Value& button = layout.res()["btn"][0];
+    EXPECT_EQ(button["pck"], true);
+
+    Answer submitted = ask("doServiceByRecord", Value{{"bid", "submit"}, {"bty", "edit_form"}, {"dto", "WorkLog"},
+                                                      {"r", Value::array()}, {"sid", "submit"}});
+    EXPECT_EQ(submitted.code(), "0");
+    EXPECT_EQ(base::textAt(submitted.res(), "msg"), "工作日志已提交");
+}
+
+}  // namespace demo_test

@@ -1,0 +1,408 @@
+#include "tools/demo-server/DemoStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "Platform/Base/Files.h"
+
+namespace demo {
+
+namespace {
+
+using base::Value;
+
+constexpr const char* kKeyPlaceholder = "{key}";
+constexpr int kMaxPageSize = 100;
+
+StoreReply failure(const std::string& msg) { return StoreReply{"1", msg, nullptr}; }
+
+StoreReply success(const std::string& msg, Value res) { return StoreReply{"0", msg, std::move(res)}; }
+
+std::string numbered(const std::string& prefix, int width, int n) {
+    std::string digits = std::to_string(n);
+    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+    return prefix + digits;
+}
+
+// The number at the end of `key` after `prefix`, or 0.
+int numberOf(const std::string& key, const std::string& prefix) {
+    if (key.rfind(prefix, 0) != 0) return 0;
+    const std::string digits = key.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return 0;
+    return std::stoi(digits);
+}
+
+// A plain decimal ("12", "3.50"); anything else is no number.
+std::optional<double> decimal(const std::string& text) {
+    const auto point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    auto digitsOnly = [](const std::string& s) { return std::all_of(s.begin(), s.end(), ::isdigit); };
+    if (whole.empty() || whole.size() > 12 || !digitsOnly(whole) || !digitsOnly(fraction) ||
+        (point != std::string::npos && fraction.empty()))
+        return std::nullopt;
+    return std::stod(text);
+}
+
+std::string money(double amount) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return text;
+}
+
+const Value& dictOr(const Value& dict, const char* key) {
+    static const Value empty = Value::object();
+    const Value* found = base::dictAt(dict, key);
+    return found ? *found : empty;
+}
+
+const Value& arrayOr(const Value& dict, const char* key) {
+    static const Value empty = Value::array();
+    const Value* found = base::arrayAt(dict, key);
+    return found ? *found : empty;
+}
+
+std::string valueOf(const Value& record, const std::string& field) {
+    const Value* data = base::dictAt(record, "data");
+    const Value* entry = data ? base::dictAt(*data, field) : nullptr;
+    return entry ? base::textAt(*entry, "value") : std::string();
+}
+
+// The enabled buttons of `record` from their templates: a url's "pkey" "{key}" becomes the
+// record's key; a template with "unless" {field: value} is left out for a record with that value.
+Value buttonsFor(const Value& templates, const Value& record) {
+    Value buttons = Value::array();
+    if (!templates.is_array()) return buttons;
+    const std::string key = base::textAt(record, "key");
+    for (const Value& button : templates) {
+        if (!button.is_object()) continue;
+        bool off = false;
+        for (const auto& [field, value] : dictOr(button, "unless").items())
+            off = off || valueOf(record, field) == base::description(value);
+        if (off) continue;
+        Value made{{"id", base::textAt(button, "id")}};
+        if (const Value* url = base::dictAt(button, "url")) {
+            made["url"] = *url;
+            if (base::textAt(*url, "pkey") == kKeyPlaceholder) made["url"]["pkey"] = key;
+        }
+        buttons.push_back(std::move(made));
+    }
+    return buttons;
+}
+
+// A record as lists and forms show it: key, description and data, without the sub-lists.
+Value shown(const Value& record) {
+    return Value{{"key", base::textAt(record, "key")}, {"desc", base::textAt(record, "desc")},
+                 {"data", dictOr(record, "data")}};
+}
+
+// The text of a saved member: absent or null reads "", a text itself; other types are refused.
+std::optional<std::string> savedText(const Value& entry, const char* key) {
+    const Value* v = base::member(entry, key);
+    if (!v || v->is_null()) return std::string();
+    if (!v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+// The files a save leaves on a field: deleted ones ("opt" "D") go, added and kept ones stay with
+// their name and location; entries without both are dropped. Empty when "fi" is malformed.
+std::optional<Value> savedFiles(const Value& files) {
+    if (!files.is_array()) return std::nullopt;
+    Value kept = Value::array();
+    for (const Value& file : files) {
+        if (!file.is_object()) return std::nullopt;
+        if (base::textAt(file, "opt") == "D") continue;
+        const auto name = base::stringAt(file, "fname");
+        const auto location = base::stringAt(file, "lcn");
+        if (!name || !location || name->empty() || location->empty()) continue;
+        kept.push_back(Value{{"fname", *name}, {"lcn", *location}});
+    }
+    return kept;
+}
+
+}  // namespace
+
+RecordStore::RecordStore(const std::string& dataDir) {
+    const std::filesystem::path folder = std::filesystem::path(dataDir) / "records";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        const auto text = base::Files::readFile(entry.path().string());
+        Value config = text ? base::parseJson(*text) : Value();
+        if (base::isDiscarded(config) || !config.is_object() || !base::arrayAt(config, "records"))
+            throw std::runtime_error(entry.path().string() + " is not a records file");
+        Table table;
+        const std::string prefix = base::textAt(dictOr(config, "key"), "prefix");
+        const std::string numberPrefix = base::textAt(dictOr(config, "number"), "prefix");
+        const std::string numberField = base::textAt(dictOr(config, "number"), "field");
+        for (Value& record : config["records"]) {
+            if (!record.is_object()) continue;
+            table.lastKey = std::max(table.lastKey, numberOf(base::textAt(record, "key"), prefix));
+            if (!numberField.empty())
+                table.lastNumber = std::max(table.lastNumber, numberOf(valueOf(record, numberField), numberPrefix));
+            table.records.push_back(std::move(record));
+        }
+        config.erase("records");
+        table.config = std::move(config);
+        tables_[entry.path().stem().string()] = std::move(table);
+    }
+}
+
+const RecordStore::Table* RecordStore::table(const std::string& dataObject) const {
+    auto it = tables_.find(dataObject);
+    return it == tables_.end() ? nullptr : &it->second;
+}
+
+RecordStore::Table* RecordStore::table(const std::string& dataObject) {
+    auto it = tables_.find(dataObject);
+    return it == tables_.end() ? nullptr : &it->second;
+}
+
+RecordStore::Table* RecordStore::parentOf(const std::string& dataObject) {
+    for (auto& [name, t] : tables_)
+        if (base::dictAt(dictOr(t.config, "subLists"), dataObject)) return &t;
+    return nullptr;
+}
+
+Value* RecordStore::find(Table& table, const std::string& key) {
+    for (Value& record : table.records)
+        if (base::textAt(record, "key") == key) return &record;
+    return nullptr;
+}
+
+bool RecordStore::serves(const std::string& opt, const Value& req) const {
+    if (opt == "getUploadFileName") return true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string dataObject = base::textAt(req, "dto");
+    const Table* t = table(dataObject);
+    if (opt == "getListData") return t && base::dictAt(dictOr(t->config, "lists"), base::textAt(req, "layout"));
+    if (opt == "getFormData" || opt == "saveFormData") return t != nullptr;
+    if (opt == "calc") return t && base::dictAt(dictOr(t->config, "formulas"), base::textAt(req, "sid"));
+    if (opt == "deleteData") {
+        if (t) return true;
+        for (const auto& [name, other] : tables_)
+            if (base::dictAt(dictOr(other.config, "subLists"), dataObject)) return true;
+    }
+    return false;
+}
+
+StoreReply RecordStore::answer(const std::string& opt, const Value& req) {
+    if (opt == "getUploadFileName") return uploadLocation();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (opt == "getListData") return listData(req);
+    if (opt == "getFormData") return formData(req);
+    if (opt == "saveFormData") return save(req);
+    if (opt == "deleteData") return remove(req);
+    if (opt == "calc") return calc(req);
+    return failure("演示数据中没有此项答复: " + opt);
+}
+
+std::size_t RecordStore::count(const std::string& dataObject) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Table* t = table(dataObject);
+    return t ? t->records.size() : 0;
+}
+
+std::optional<Value> RecordStore::record(const std::string& dataObject, const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Table* t = table(dataObject);
+    if (!t) return std::nullopt;
+    for (const Value& r : t->records)
+        if (base::textAt(r, "key") == key) return r;
+    return std::nullopt;
+}
+
+StoreReply RecordStore::listData(const Value& req) const {
+    const Table& t = *table(base::textAt(req, "dto"));
+    const Value& list = dictOr(dictOr(t.config, "lists"), base::textAt(req, "layout").c_str());
+    const int size = std::clamp(base::intAt(list, "pageSize", 10), 1, kMaxPageSize);
+    const int total = std::max(1, static_cast<int>((t.records.size() + size - 1) / size));
+    const Value* asked = base::member(req, "p");
+    const int page = std::clamp(asked ? base::intValue(*asked) : 1, 1, total);
+
+    Value rows = Value::array();
+    const std::size_t first = static_cast<std::size_t>((page - 1) * size);
+    for (std::size_t i = first; i < t.records.size() && i < first + static_cast<std::size_t>(size); ++i) {
+        Value row = shown(t.records[i]);
+        row["btn"] = buttonsFor(arrayOr(list, "rowBtn"), t.records[i]);
+        rows.push_back(std::move(row));
+    }
+    return success("", Value{{"rl", std::move(rows)}, {"tp", total}, {"btn", buttonsFor(arrayOr(list, "btn"), {})}});
+}
+
+StoreReply RecordStore::formData(const Value& req) const {
+    const Table& t = *table(base::textAt(req, "dto"));
+    const std::string key = base::textAt(req, "key");
+    Value reply;
+    Value source;
+    if (key.empty()) {
+        // A new record: the defaults, and the number it will get unless another save comes first.
+        source = Value{{"key", ""}, {"desc", ""}, {"data", dictOr(t.config, "new")}};
+        const Value& number = dictOr(t.config, "number");
+        if (auto field = base::stringAt(number, "field"); field && !field->empty())
+            source["data"][*field] = Value{
+                {"value", numbered(base::textAt(number, "prefix"), base::intAt(number, "width"), t.lastNumber + 1)}};
+    } else {
+        auto it = std::find_if(t.records.begin(), t.records.end(),
+                               [&](const Value& r) { return base::textAt(r, "key") == key; });
+        if (it == t.records.end()) return failure("记录不存在或已被删除");
+        source = *it;
+    }
+    reply = shown(source);
+
+    // The layout's flags and buttons; the label fetch of a lookup asks without a layout.
+    const Value& form = dictOr(dictOr(t.config, "forms"), base::textAt(req, "layout").c_str());
+    for (const auto& [field, flags] : dictOr(form, "flags").items()) {
+        Value& entry = reply["data"][field];
+        if (!entry.is_object()) entry = Value{{"value", ""}};
+        for (const auto& [flag, value] : flags.items()) entry[flag] = value;
+    }
+    reply["btn"] = buttonsFor(arrayOr(form, "btn"), source);
+    if (base::boolAt(form, "subLists")) {
+        Value sdata = Value::object();
+        for (const auto& [name, sub] : dictOr(t.config, "subLists").items()) {
+            Value rows = Value::array();
+            for (const Value& line : arrayOr(dictOr(source, "sub"), name.c_str())) {
+                Value row = shown(line);
+                row["btn"] = buttonsFor(arrayOr(sub, "rowBtn"), line);
+                rows.push_back(std::move(row));
+            }
+            sdata[name] = Value{{"rl", std::move(rows)}, {"btn", buttonsFor(arrayOr(sub, "btn"), source)}};
+        }
+        reply["sdata"] = std::move(sdata);
+    }
+    return success("", std::move(reply));
+}
+
+StoreReply RecordStore::save(const Value& req) {
+    Table& t = *table(base::textAt(req, "dto"));
+    const Value* form = base::dictAt(req, "r");
+    const Value* data = form ? base::dictAt(*form, "data") : nullptr;
+    if (!data) return failure("保存的数据不完整");
+    const auto key = savedText(*form, "key");
+    if (!key) return failure("保存的数据不完整");
+    Value* stored = key->empty() ? nullptr : find(t, *key);
+    if (!key->empty() && !stored) return failure("记录不存在或已被删除");
+
+    // Everything is checked before anything changes, so a refused save leaves the record as it was.
+    Value next = stored ? dictOr(*stored, "data") : dictOr(t.config, "new");
+    std::vector<std::string> missing;
+    for (const auto& [field, rules] : dictOr(t.config, "fields").items()) {
+        const std::string label = base::textAt(rules, "lbl", field);
+        if (const Value* given = base::member(*data, field)) {
+            if (!given->is_object()) return failure(label + ": 数据格式不正确");
+            const auto value = savedText(*given, "value");
+            const auto text = savedText(*given, "lbl");
+            if (!value || !text) return failure(label + ": 数据格式不正确");
+            if (base::boolAt(rules, "number") && !value->empty() && !decimal(*value))
+                return failure(label + "必须是数字");
+            Value entry = next.value(field, Value::object());
+            if (!entry.is_object()) entry = Value::object();
+            entry["value"] = *value;
+            if (base::boolAt(rules, "lookup")) {
+                if (text->empty()) entry.erase("lbl");
+                else entry["lbl"] = *text;
+            }
+            if (base::boolAt(rules, "files")) {
+                if (const Value* files = base::member(*given, "fi")) {
+                    auto kept = savedFiles(*files);
+                    if (!kept) return failure(label + ": 附件数据格式不正确");
+                    if (kept->empty()) entry.erase("fi");
+                    else entry["fi"] = std::move(*kept);
+                }
+            }
+            next[field] = std::move(entry);
+        }
+        if (base::boolAt(rules, "required") && valueOf(Value{{"data", next}}, field).empty()) missing.push_back(label);
+    }
+    if (!missing.empty()) {
+        std::string list;
+        for (const auto& label : missing) list += (list.empty() ? "" : ",") + label;
+        return failure("下列域必须输入:\n" + list);
+    }
+
+    if (!stored) {
+        const Value& number = dictOr(t.config, "number");
+        if (auto field = base::stringAt(number, "field"); field && !field->empty()) {
+            // The number is the server's: a new record gets the next one whatever the form showed.
+            next[*field] = Value{
+                {"value", numbered(base::textAt(number, "prefix"), base::intAt(number, "width"), ++t.lastNumber)}};
+        }
+        const Value& keys = dictOr(t.config, "key");
+        t.records.push_back(Value{{"key", numbered(base::textAt(keys, "prefix"), base::intAt(keys, "width"), ++t.lastKey)}});
+        stored = &t.records.back();
+    }
+    (*stored)["data"] = std::move(next);
+    (*stored)["desc"] = valueOf(*stored, base::textAt(t.config, "desc"));
+    return success("保存成功", Value{{"msg", "保存成功"}});
+}
+
+StoreReply RecordStore::remove(const Value& req) {
+    const std::string dataObject = base::textAt(req, "dto");
+    const Value* keys = base::arrayAt(req, "keys");
+    if (!keys || keys->empty()) return failure("没有要删除的记录");
+    for (const Value& key : *keys)
+        if (!key.is_string()) return failure("没有要删除的记录");
+
+    // The lists that hold the records: the data object's own, or the sub-lists of its parent.
+    std::vector<std::vector<Value>*> lists;
+    if (Table* t = table(dataObject)) {
+        lists.push_back(&t->records);
+    } else if (Table* parent = parentOf(dataObject)) {
+        for (Value& record : parent->records) {
+            Value* sub = base::member(record, "sub");
+            Value* rows = sub ? base::member(*sub, dataObject) : nullptr;
+            if (rows && rows->is_array()) lists.push_back(rows->get_ptr<Value::array_t*>());
+        }
+    }
+    auto holds = [&](const std::string& key) {
+        for (auto* list : lists)
+            for (const Value& r : *list)
+                if (base::textAt(r, "key") == key) return true;
+        return false;
+    };
+    for (const Value& key : *keys)
+        if (!holds(key.get<std::string>())) return failure("记录不存在或已被删除");
+    for (const Value& key : *keys)
+        for (auto* list : lists)
+            std::erase_if(*list, [&](const Value& r) { return base::textAt(r, "key") == key.get<std::string>(); });
+    return success("删除成功", Value{{"msg", "删除成功"}});
+}
+
+StoreReply RecordStore::calc(const Value& req) const {
+    const Table& t = *table(base::textAt(req, "dto"));
+    const Value& formula = dictOr(dictOr(t.config, "formulas"), base::textAt(req, "sid").c_str());
+    const Value* records = base::arrayAt(req, "r");
+    const Value* form = records ? base::element(*records, 0) : nullptr;
+    if (!form || !base::dictAt(*form, "data")) return failure("计算所需的数据不完整");
+
+    double product = 1;
+    for (const Value& factor : arrayOr(formula, "factors")) {
+        const std::string field = base::description(factor);
+        const std::string text = valueOf(*form, field);
+        const auto number = text.empty() ? std::optional<double>(0) : decimal(text);
+        if (!number) {
+            const Value& rules = dictOr(dictOr(t.config, "fields"), field.c_str());
+            return failure(base::textAt(rules, "lbl", field) + "必须是数字");
+        }
+        product *= *number;
+    }
+    std::string names;
+    std::string values;
+    for (const Value& result : arrayOr(formula, "results")) {
+        const auto rate = decimal(base::textAt(result, "rate", "1"));
+        names += (names.empty() ? "" : ";") + base::textAt(result, "fld");
+        values += (values.empty() ? "" : ";") + money(product * rate.value_or(1));
+    }
+    return success("", Value{{"name", names}, {"value", values}});
+}
+
+StoreReply RecordStore::uploadLocation() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return success("", "upload-" + std::to_string(++uploads_));
+}
+
+}  // namespace demo

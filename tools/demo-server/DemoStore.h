@@ -1,0 +1,83 @@
+#pragma once
+// The demo server's records: the customers and orders, read from records/<dto>.json of the data
+// folder at start and kept in memory for the run. Lists, lookups and forms read them, a save
+// creates (empty key) or updates one, a delete removes it, so the next list page shows the
+// change; nothing is written back to the files.
+//
+// A records file holds, beside "records" ({"key", "desc", "data", "sub"?}):
+//   "key"       {"prefix", "width"}: new keys are the prefix and the next number (C013, ...);
+//   "desc"      the field whose value is the record's description;
+//   "number"    {"field", "prefix", "width"}: a field the server numbers on create (optional);
+//   "fields"    {name: {"lbl", "required", "number", "lookup", "files"}}: what a save keeps and
+//               checks; other members of the saved data are not stored;
+//   "lists"     {layout: {"pageSize", "btn", "rowBtn"}}: the list pages served, their enabled
+//               list buttons and row buttons ("unless": {field: value} leaves a row button off
+//               for records with that value);
+//   "forms"     {layout: {"btn", "flags", "subLists"}}: the enabled form buttons, the per-field
+//               flags ("v", "r", "m") and whether the sub-lists' rows ("sdata") come along;
+//   "subLists"  {dto: {"btn", "rowBtn"}}: the related records kept under each record's "sub";
+//   "formulas"  {sid: {"factors", "results": [{"fld", "rate"}]}}: "calc" multiplies the factors
+//               and gives each result field the product times its rate, with two decimals;
+//   "new"       the field entries of a new record.
+// Button urls may carry "pkey": "{key}", which becomes the record's key.
+//
+// The store is shared by the servers' threads; every operation takes its lock.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Base/Value.h"
+
+namespace demo {
+
+// What the store answers a command: the envelope's code, message and result.
+struct StoreReply {
+    std::string code = "0";
+    std::string msg;
+    base::Value res;
+};
+
+class RecordStore {
+public:
+    // Reads every records/*.json of `dataDir`; throws std::runtime_error for a broken file. A
+    // folder without records/ gives an empty store.
+    explicit RecordStore(const std::string& dataDir);
+
+    // Whether the store answers `opt` with these request members; other requests are answered
+    // from the reply files.
+    bool serves(const std::string& opt, const base::Value& req) const;
+    StoreReply answer(const std::string& opt, const base::Value& req);
+
+    // ---- what a test looks at ----
+    std::size_t count(const std::string& dataObject) const;
+    std::optional<base::Value> record(const std::string& dataObject, const std::string& key) const;
+
+private:
+    struct Table {
+        base::Value config;
+        std::vector<base::Value> records;
+        int lastKey = 0;
+        int lastNumber = 0;
+    };
+
+    StoreReply listData(const base::Value& req) const;
+    StoreReply formData(const base::Value& req) const;
+    StoreReply save(const base::Value& req);
+    StoreReply remove(const base::Value& req);
+    StoreReply calc(const base::Value& req) const;
+    StoreReply uploadLocation();
+
+    const Table* table(const std::string& dataObject) const;
+    Table* table(const std::string& dataObject);
+    // The table whose records keep the sub-list `dataObject`, or none.
+    Table* parentOf(const std::string& dataObject);
+    static base::Value* find(Table& table, const std::string& key);
+
+    mutable std::mutex mutex_;
+    std::map<std::string, Table> tables_;
+    int uploads_ = 0;
+};
+
+}  // namespace demo
