@@ -6,6 +6,8 @@
 #include "FormEditFixture.h"
 #include "Shell/Automation/ViewDump.h"
 #include "testing/BuildPaths.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Platform/Services/WebView.h"
 
 namespace form_edit_test {
 namespace {
@@ -189,6 +191,28 @@ TEST_F(FormEditTest, PictureRowsTakeTheReportedHeight) {
         nav_->popViewController(false);
         robot().advance(1);
     }
+}
+
+}  // namespace
+}  // namespace form_edit_test
+
+namespace form_edit_test {
+namespace {
+
+// The check-code picture of an "N" field comes from the current server; the data object and the
+// field name go into its address as encoded components, so neither can add parameters.
+TEST_F(FormEditTest, CheckCodePictureAddressEncodesItsParts) {
+    auto form = EditFormController::initWithStyle(0);
+    form->setDataObjectName("订单&x=1");
+    form->setFormLayout(json(R"({"lbl": "验证", "stn": [{"lbl": "", "item": [{"fld": {"name": "c#1", "type": "N", "lbl": "验证码"}}]}]})"));
+    push(form);
+    form->getDataFromServerSuccess(json(R"({"data": {}})"));
+    auto cell = cellOf(*form, "c#1");
+    ASSERT_TRUE(cell);
+    auto picture = std::dynamic_pointer_cast<svc::WebView>(cell->contentView()->viewWithTag(DKFormCells::kExtraTag));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->request().url, DKUserDefaults::instance().current_ServerUrl() +
+                                          "/tolva/checkcode?d=%E8%AE%A2%E5%8D%95%26x%3D1&f=c%231");
 }
 
 }  // namespace
