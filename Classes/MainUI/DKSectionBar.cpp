@@ -71,7 +71,14 @@ void DKSectionBar::addSegments(std::vector<std::string> titles, const std::weak_
     auto control = ui::SegmentedControl::create(titles);
     control->setFrame(ui::Rect{0, 0, wide, kSegmentHeight});
     control->setSegmentedControlStyle(ui::SegmentedControlStyle::Bar);
-    control->setTintColor(DKUserDefaults::instance().skin_segmentedControlColor());
+    // The skin's colour is a see-through wash meant to tint a bar; the segments draw their fill and
+    // titles in it, which only reads when it is opaque and on a light ground.
+    ui::Color tint = DKUserDefaults::instance().skin_segmentedControlColor();
+    tint.a = 1;
+    control->setTintColor(tint);
+    control->setBackgroundColor(ui::Color::whiteColor());
+    control->layer().cornerRadius = 4;
+    control->layer().masksToBounds = true;
     control->setSelectedSegmentIndex(0);
     control->addTarget(delegate, ui::ControlEvent::ValueChanged, [delegate](ui::Control& sender) {
         if (auto target = delegate.lock()) target->changeSection(static_cast<ui::SegmentedControl&>(sender));

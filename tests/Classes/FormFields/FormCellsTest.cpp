@@ -390,7 +390,6 @@ TEST_F(FormCellsTest, EditRowsAsTheyShow) {
     auto dump = automation::compareDump(automation::dumpView(*table_, {true, 5}),
                                         std::string(testing::sourceDir()) + "/tests/Classes/FormFields/dumps/edit-rows.dump");
     EXPECT_TRUE(dump) << dump.message;
-    if (const char* shots = std::getenv("DRAVIK_FORM_SHOTS")) app_->robot().screenshot(shots);
 }
 
 }  // namespace
