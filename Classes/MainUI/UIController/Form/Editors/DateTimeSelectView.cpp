@@ -281,6 +281,8 @@ void DateTimeSelectView::commit(const std::string& value) {
     if (!control && !form) return;
     if (control) setTextOf(*control, value);
     fieldData_["value"] = value;
+    // A label the server sent with the old value would be shown in place of the new one.
+    fieldData_.erase("lbl");
     // The form's model takes the entry, so that what shows, what is saved and what a formula
     // reads agree.
     if (auto* target = dynamic_cast<DKLookupFieldTarget*>(form.get()); target && !fieldName_.empty())
