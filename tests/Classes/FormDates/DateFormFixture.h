@@ -37,6 +37,20 @@ inline base::TimePoint fixedNow() {
     return *base::dateFromComponents(c);
 }
 
+// The selected row of each wheel of the shared panel.
+inline std::vector<int> selectedRows() {
+    std::vector<int> out;
+    auto& p = *DateTimeSelectView::instance().datePicker()->picker();
+    for (int c = 0; c < p.numberOfComponents(); ++c) out.push_back(p.selectedRowInComponent(c));
+    return out;
+}
+
+// The wheels' rows for a date: the year row counts from the current year less fifty.
+inline std::vector<int> rowsFor(int year, int month, int day) { return {year - 1976, month - 1, day - 1}; }
+inline std::vector<int> rowsFor(int year, int month, int day, int hour, int minute) {
+    return {year - 1976, month - 1, day - 1, hour, minute};
+}
+
 inline Value itemOf(const std::string& name, const std::string& type) {
     return Value{{"fld", {{"name", name}, {"type", type}, {"lbl", name}}}};
 }
@@ -70,8 +84,11 @@ public:
                                                                        const ui::IndexPath& path) override {
         const Value& item = *record.item(static_cast<std::size_t>(path.section), static_cast<std::size_t>(path.row));
         auto cell = DKFormCells::createCellForEditForm_appItem_indexPath_formView(table, item, path, *view());
-        if (auto control = std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag)))
+        if (auto control = std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag))) {
             control->setText(record.displayText(item));
+            // As the edit form: a field an editor fills lets the tap through to its row.
+            control->setUserInteractionEnabled(control->style() != DKControl::kEditable || control->isEnabled());
+        }
         return cell;
     }
     void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override {
@@ -142,18 +159,7 @@ protected:
 
     static DateTimeSelectView& panel() { return DateTimeSelectView::instance(); }
     static DKDatePicker& wheels() { return *panel().datePicker(); }
-    // The selected row of each wheel.
-    static std::vector<int> rows() {
-        std::vector<int> out;
-        auto& p = *wheels().picker();
-        for (int c = 0; c < p.numberOfComponents(); ++c) out.push_back(p.selectedRowInComponent(c));
-        return out;
-    }
-    // The wheels' rows for a date: the year row counts from the current year less fifty.
-    static std::vector<int> rowsFor(int year, int month, int day) { return {year - 1976, month - 1, day - 1}; }
-    static std::vector<int> rowsFor(int year, int month, int day, int hour, int minute) {
-        return {year - 1976, month - 1, day - 1, hour, minute};
-    }
+    static std::vector<int> rows() { return selectedRows(); }
 
     // Presses a toolbar item of the panel and lets it slide away.
     void press(const char* title) {
