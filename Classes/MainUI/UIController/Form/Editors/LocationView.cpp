@@ -208,15 +208,15 @@ void LocationView::didSelectItem(ui::TabBar&, ui::TabBarItem& item) {
 
 void LocationView::didUpdateToLocation(svc::LocationManager& manager, const svc::Location& newLocation,
                                        const std::optional<svc::Location>&) {
+    // A fix that is no place on earth counts as none.
+    if (!svc::isValidCoordinate(newLocation.coordinate)) return noFix();
     manager.stopUpdatingLocation();
-    if (!svc::isValidCoordinate(newLocation.coordinate)) {
-        showMessage(kNoFixMessage);
-        return;
-    }
     initMap(newLocation);
 }
 
-void LocationView::didFailWithError(svc::LocationManager&, const svc::Error&) {
+void LocationView::didFailWithError(svc::LocationManager&, const svc::Error&) { noFix(); }
+
+void LocationView::noFix() {
     // Updates go on (a later fix still places the pin); the user hears of it once.
     if (failureShown_) return;
     failureShown_ = true;

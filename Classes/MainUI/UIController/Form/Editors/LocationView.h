@@ -128,6 +128,7 @@ public:
 private:
     void layoutMapAndTabBar();
     void startUpdating();
+    void noFix();
     void showMessage(const std::string& message);
     void pinFailedLookUp();
 
