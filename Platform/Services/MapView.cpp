@@ -89,10 +89,12 @@ void AnnotationView::drawCallout(cairo_t* cr, const ui::Rect& bounds) const {
     const gfx::FontSpec titleFont{15, true};
     const gfx::FontSpec subtitleFont{12};
     const double maxText = 260;
-    const double textWidth = std::min(maxText, std::max(gfx::TextMetrics::measure(title, titleFont).width,
-                                                        gfx::TextMetrics::measure(subtitle, subtitleFont).width));
+    const double subtitleWidth = gfx::TextMetrics::measure(subtitle, subtitleFont).width;
+    const double textWidth = std::min(maxText, std::max(gfx::TextMetrics::measure(title, titleFont).width, subtitleWidth));
     const double titleHeight = title.empty() ? 0 : gfx::TextMetrics::lineHeight(titleFont);
-    const double subtitleHeight = subtitle.empty() ? 0 : gfx::TextMetrics::lineHeight(subtitleFont) * 2;
+    // A long address takes a second line.
+    const double subtitleHeight =
+        subtitle.empty() ? 0 : gfx::TextMetrics::lineHeight(subtitleFont) * (subtitleWidth > maxText ? 2 : 1);
     const ui::Rect box{bounds.width() / 2 - textWidth / 2 - 10, -titleHeight - subtitleHeight - 18, textWidth + 20,
                        titleHeight + subtitleHeight + 12};
     gfx::Renderer::roundedRect(cr, box, 8);
