@@ -1,9 +1,14 @@
 #include "Platform/Services/MapView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include <cairo.h>
+
 #include "Platform/Base/RunLoop.h"
+#include "Platform/Gfx/TextMetrics.h"
+#include "Platform/UI/Font.h"
 
 namespace svc {
 namespace {
@@ -43,6 +48,138 @@ void AnnotationView::describeState(std::map<std::string, std::string>& out) cons
     if (!enabled_) out["enabled"] = "0";
     if (selected_) out["selected"] = "1";
     if (dragState_ != AnnotationDragState::None) out["dragState"] = dragStateName(dragState_);
+}
+
+// ---- drawing (a stand-in: no tiles) ----
+
+namespace {
+
+void fillCircle(cairo_t* cr, double x, double y, double r, const ui::Color& fill) {
+    cairo_new_path(cr);
+    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+    gfx::Renderer::setSource(cr, fill);
+    cairo_fill(cr);
+}
+
+// The spacing of the grid: a round number of degrees giving about four lines across `span`.
+double gridStep(double span) {
+    if (span <= 0) return 1;
+    double step = std::pow(10.0, std::floor(std::log10(span / 4)));
+    if (span / step > 8) step *= 2;
+    if (span / step > 8) step *= 2.5;
+    return step;
+}
+
+}  // namespace
+
+void AnnotationView::draw(cairo_t* cr, const ui::Rect& bounds) const {
+    if (annotation_ && annotation_->isUserLocation()) {
+        const double cx = bounds.width() / 2, cy = bounds.height() / 2;
+        fillCircle(cr, cx, cy, std::min(cx, cy), ui::Color::whiteColor());
+        fillCircle(cr, cx, cy, std::min(cx, cy) - 3, ui::Color::rgba(0.1, 0.45, 0.95));
+    }
+    drawCallout(cr, bounds);
+}
+
+void AnnotationView::drawCallout(cairo_t* cr, const ui::Rect& bounds) const {
+    if (!selected_ || !canShowCallout_ || !annotation_) return;
+    const std::string& title = annotation_->title();
+    const std::string& subtitle = annotation_->subtitle();
+    if (title.empty() && subtitle.empty()) return;
+    const gfx::FontSpec titleFont{15, true};
+    const gfx::FontSpec subtitleFont{12};
+    const double maxText = 260;
+    const double subtitleWidth = gfx::TextMetrics::measure(subtitle, subtitleFont).width;
+    const double textWidth = std::min(maxText, std::max(gfx::TextMetrics::measure(title, titleFont).width, subtitleWidth));
+    const double titleHeight = title.empty() ? 0 : gfx::TextMetrics::lineHeight(titleFont);
+    // A long address takes a second line.
+    const double subtitleHeight =
+        subtitle.empty() ? 0 : gfx::TextMetrics::lineHeight(subtitleFont) * (subtitleWidth > maxText ? 2 : 1);
+    const ui::Rect box{bounds.width() / 2 - textWidth / 2 - 10, -titleHeight - subtitleHeight - 18, textWidth + 20,
+                       titleHeight + subtitleHeight + 12};
+    gfx::Renderer::roundedRect(cr, box, 8);
+    gfx::Renderer::setSource(cr, ui::Color::white(1, 0.96));
+    cairo_fill_preserve(cr);
+    gfx::Renderer::setSource(cr, ui::Color::white(0.6));
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+    const ui::Rect titleRect{box.x() + 10, box.y() + 6, textWidth, titleHeight};
+    gfx::Renderer::drawText(cr, title, titleFont, ui::Color::black(), titleRect, ui::TextAlignment::Center, 1);
+    const ui::Rect subtitleRect{box.x() + 10, titleRect.maxY(), textWidth, subtitleHeight};
+    gfx::Renderer::drawText(cr, subtitle, subtitleFont, ui::Color::white(0.3), subtitleRect, ui::TextAlignment::Center, 2);
+}
+
+void PinAnnotationView::draw(cairo_t* cr, const ui::Rect& bounds) const {
+    // The needle ends at the view's centre, the point of the coordinate.
+    const double cx = bounds.width() / 2, tip = bounds.height() / 2;
+    ui::Color head = pinColor_ == PinColor::Green    ? ui::Color::rgba(0.2, 0.7, 0.3)
+                     : pinColor_ == PinColor::Purple ? ui::Color::rgba(0.55, 0.3, 0.75)
+                                                     : ui::Color::rgba(0.9, 0.15, 0.15);
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx, tip - 12);
+    cairo_line_to(cr, cx, tip);
+    gfx::Renderer::setSource(cr, ui::Color::white(0.35));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    fillCircle(cr, cx, tip, 2, ui::Color::rgba(0, 0, 0, 0.25));
+    fillCircle(cr, cx, tip - 17, 7, head);
+    fillCircle(cr, cx - 2.5, tip - 19.5, 2, ui::Color::white(1, 0.6));
+    drawCallout(cr, bounds);
+}
+
+void MapView::draw(cairo_t* cr, const ui::Rect& bounds) const {
+    gfx::Renderer::setSource(cr, ui::Color::rgba(0.93, 0.92, 0.88));
+    cairo_rectangle(cr, bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    cairo_fill(cr);
+    // Lines of longitude and latitude at round degrees, so the ground moves with the region.
+    gfx::Renderer::setSource(cr, ui::Color::rgba(0.82, 0.8, 0.74));
+    cairo_set_line_width(cr, 1);
+    const Coordinate topLeft = convertPointToCoordinate(bounds.origin);
+    const Coordinate bottomRight = convertPointToCoordinate({bounds.maxX(), bounds.maxY()});
+    const double lonStep = gridStep(region_.span.longitudeDelta);
+    for (double lon = std::ceil(topLeft.longitude / lonStep) * lonStep; lon <= bottomRight.longitude; lon += lonStep) {
+        const double x = std::round(convertCoordinateToPoint({0, lon}).x) + 0.5;
+        cairo_move_to(cr, x, bounds.y());
+        cairo_line_to(cr, x, bounds.maxY());
+    }
+    const double latStep = gridStep(region_.span.latitudeDelta);
+    for (double lat = std::ceil(bottomRight.latitude / latStep) * latStep; lat <= topLeft.latitude; lat += latStep) {
+        const double y = std::round(convertCoordinateToPoint({lat, 0}).y) + 0.5;
+        cairo_move_to(cr, bounds.x(), y);
+        cairo_line_to(cr, bounds.maxX(), y);
+    }
+    cairo_stroke(cr);
+}
+
+// ---- a finger dragging a pin ----
+
+bool AnnotationView::canBeDragged() const { return draggable_ && enabled_ && annotation_ && mapView_.lock(); }
+
+void AnnotationView::touchesBegan(const std::vector<ui::Touch>& touches) {
+    if (!canBeDragged() || touches.empty()) return View::touchesBegan(touches);
+    dragStart_ = touches.front().windowLocation;
+    dragCentre_ = center();
+}
+
+void AnnotationView::touchesMoved(const std::vector<ui::Touch>& touches) {
+    if (!dragStart_ || touches.empty()) return View::touchesMoved(touches);
+    const ui::Point p = touches.front().windowLocation;
+    setCenter({dragCentre_.x + p.x - dragStart_->x, dragCentre_.y + p.y - dragStart_->y});
+}
+
+void AnnotationView::touchesEnded(const std::vector<ui::Touch>& touches) {
+    if (!dragStart_ || touches.empty()) return View::touchesEnded(touches);
+    const ui::Point p = touches.front().windowLocation;
+    const ui::Point to{dragCentre_.x + p.x - dragStart_->x, dragCentre_.y + p.y - dragStart_->y};
+    dragStart_.reset();
+    auto map = mapView_.lock();
+    if (map && canBeDragged()) map->dragAnnotation(annotation_, map->convertPointToCoordinate(to));
+}
+
+void AnnotationView::touchesCancelled(const std::vector<ui::Touch>& touches) {
+    if (!dragStart_) return View::touchesCancelled(touches);
+    dragStart_.reset();
+    setCenter(dragCentre_);
 }
 
 // ---- the map's link to the location source ----

@@ -10,12 +10,17 @@
 //
 // dragAnnotation() is how a test (or the window) drags a pin: the view passes through the
 // drag states Starting, Dragging, Ending and None, reporting each to the delegate, and the
-// annotation takes the new coordinate.
+// annotation takes the new coordinate. A finger on a draggable, enabled view does the same where
+// it lifts.
+//
+// Drawn as a stand-in: a plain ground with a grid that moves with the region, pins, the user's
+// position as a dot, and the callout (title and subtitle) of a selected view that shows one.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Platform/Gfx/Renderer.h"
 #include "Platform/Services/Location.h"
 #include "Platform/UI/View.h"
 
@@ -73,12 +78,18 @@ enum class AnnotationDragState { None, Starting, Dragging, Canceling, Ending };
 
 class MapView;
 
-class AnnotationView : public ui::View {
+class AnnotationView : public ui::View, public gfx::Drawing {
 public:
     AnnotationView(std::shared_ptr<Annotation> annotation, std::string reuseIdentifier);
     std::string className() const override { return "AnnotationView"; }
     std::string text() const override;
     void describeState(std::map<std::string, std::string>& out) const override;
+    // The user's position as a dot, and the callout when shown.
+    void draw(cairo_t* cr, const ui::Rect& bounds) const override;
+    void touchesBegan(const std::vector<ui::Touch>& touches) override;
+    void touchesMoved(const std::vector<ui::Touch>& touches) override;
+    void touchesEnded(const std::vector<ui::Touch>& touches) override;
+    void touchesCancelled(const std::vector<ui::Touch>& touches) override;
 
     const std::shared_ptr<Annotation>& annotation() const { return annotation_; }
     void setAnnotation(std::shared_ptr<Annotation> a) { annotation_ = std::move(a); }
@@ -95,8 +106,12 @@ public:
     std::shared_ptr<MapView> mapView() const { return mapView_.lock(); }
     void setMapView(const std::shared_ptr<MapView>& map) { mapView_ = map; }
 
+protected:
+    void drawCallout(cairo_t* cr, const ui::Rect& bounds) const;
+
 private:
     friend class MapView;
+    bool canBeDragged() const;
     std::shared_ptr<Annotation> annotation_;
     std::string reuseIdentifier_;
     bool draggable_ = false;
@@ -105,6 +120,9 @@ private:
     bool selected_ = false;
     AnnotationDragState dragState_ = AnnotationDragState::None;
     std::weak_ptr<MapView> mapView_;
+    // A finger's drag: where it went down (window) and where the view's centre was then.
+    std::optional<ui::Point> dragStart_;
+    ui::Point dragCentre_;
 };
 
 enum class PinColor { Red, Green, Purple };
@@ -113,6 +131,7 @@ class PinAnnotationView : public AnnotationView {
 public:
     using AnnotationView::AnnotationView;
     std::string className() const override { return "PinAnnotationView"; }
+    void draw(cairo_t* cr, const ui::Rect& bounds) const override;
     PinColor pinColor() const { return pinColor_; }
     void setPinColor(PinColor c) { pinColor_ = c; }
     bool animatesDrop() const { return animatesDrop_; }
@@ -150,7 +169,7 @@ public:
 
 enum class MapType { Standard, Satellite, Hybrid };
 
-class MapView : public ui::View {
+class MapView : public ui::View, public gfx::Drawing {
 public:
     explicit MapView(ui::Rect frame = {});
     ~MapView() override;
@@ -158,6 +177,7 @@ public:
 
     std::string className() const override { return "MapView"; }
     void describeState(std::map<std::string, std::string>& out) const override;
+    void draw(cairo_t* cr, const ui::Rect& bounds) const override;
     void layoutSubviews() override;
 
     void setDelegate(std::weak_ptr<MapViewDelegate> d) { delegate_ = std::move(d); }

@@ -7,6 +7,8 @@
 #include <map>
 #include <ostream>
 
+#include "Platform/Services/Geocoder.h"
+#include "Platform/Services/Location.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Shell/Automation/Robot.h"
 
@@ -42,6 +44,10 @@ const std::map<std::string, Signature>& signatures() {
         {"bar", {1, {K::Text}}},
         {"rotate", {1, {K::Orientation}}},
         {"advance", {1, {K::Number}}},
+        {"location", {2, {K::Number, K::Number}}},
+        {"location-fail", {0, {}}},
+        {"geocode", {3, {K::Number, K::Number, K::Text, K::Text, K::Text, K::Text}}},
+        {"geocode-fail", {2, {K::Number, K::Number}}},
         {"wait-text", {1, {K::Text, K::Number}}},
         {"wait-request", {1, {K::Text, K::Number, K::Count}}},
         {"dump", {0, {K::Text}}},
@@ -258,6 +264,23 @@ ScriptResult runScript(Robot& robot, const std::vector<ScriptCommand>& commands,
                 robot.rotate(orientations().at(a[0]));
             } else if (n == "advance") {
                 robot.advance(number(a[0]));
+            } else if (n == "location") {
+                svc::Location fix{{number(a[0]), number(a[1])}};
+                if (!svc::isValidCoordinate(fix.coordinate)) throw Stop("location: not a place on earth");
+                svc::LocationManager::deliverLocation(fix);
+                robot.advance(0);
+            } else if (n == "location-fail") {
+                svc::LocationManager::setCurrentLocation(std::nullopt);
+                svc::LocationManager::deliverError(svc::locationUnknownError());
+                robot.advance(0);
+            } else if (n == "geocode") {
+                base::Value lines = base::Value::array();
+                for (std::size_t i = 2; i < a.size(); ++i) lines.push_back(a[i]);
+                svc::Geocoder::script({number(a[0]), number(a[1])}, base::Value{{"FormattedAddressLines", lines}});
+            } else if (n == "geocode-fail") {
+                svc::Geocoder::scriptFailure({number(a[0]), number(a[1])},
+                                             svc::Error{svc::kLocationErrorDomain, svc::LocationErrorGeocodeFoundNoResult,
+                                                        "No address was found."});
             } else if (n == "wait-text") {
                 robot.waitFor([&] { return robot.hasText(a[0]); }, "text " + quoteText(a[0]), number(arg(1, "5")));
             } else if (n == "wait-request") {

@@ -28,6 +28,12 @@
 //     bar TITLE                    press a bar button or toolbar item
 //     rotate portrait|upside-down|landscape-left|landscape-right
 //     advance SECONDS              move the virtual clock
+//     location LAT LON             the location service finds the device at LAT LON (degrees):
+//                                  the fix a locating screen gets now and when it starts
+//     location-fail                the location service loses the device: no fix, and the
+//                                  screens locating now hear the error
+//     geocode LAT LON LINE...      the address of LAT LON is the address lines LINE... (1 to 4)
+//     geocode-fail LAT LON         looking up the address of LAT LON fails
 //     wait-text TEXT [SECONDS]     wait until TEXT is visible (real time, default 5)
 //     wait-request OPT [SECONDS] [COUNT]
 //                                  wait until the server got COUNT (default 1) requests of

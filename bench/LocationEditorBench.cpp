@@ -1,0 +1,115 @@
+// The location picker opened over a shown 200-field edit form, to its first drawn frame: the
+// editor registry's open, the push, the map, its tab bar and the pin at the stored place, and the
+// window drawn.
+//
+// Baseline in the same run: a plain screen (an empty view) pushed over the same form and the window
+// drawn. The ratio is the picker's own cost over pushing and drawing any screen there.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes/MainUI/DKNavigationController.h"
+#include "Classes/MainUI/UIController/Form/Editors/LocationView.h"
+#include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Base/RunLoop.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/UI/Window.h"
+#include "testing/TestApp.h"
+
+namespace {
+
+using base::Value;
+
+constexpr int kFields = 200;
+const char* kTypes[] = {"A", "E", "T", "H", "B", "C", "8", "A"};
+const char* kStored = "118.0355000E,27.7564000N";
+
+Value layout() {
+    Value items = Value::array();
+    for (int i = 0; i < kFields; ++i)
+        items.push_back(Value{{"fld", {{"name", "f" + std::to_string(i)}, {"type", kTypes[i % 8]}, {"lbl", "字段" + std::to_string(i)}}}});
+    return Value{{"lbl", "拜访"}, {"stn", {{{"lbl", "基本"}, {"item", std::move(items)}}}}};
+}
+
+Value reply() {
+    Value data = Value::object();
+    for (int i = 0; i < kFields; ++i) {
+        const char type = kTypes[i % 8][0];
+        data["f" + std::to_string(i)] = Value{{"value", type == 'T' ? std::string(kStored) : "值" + std::to_string(i)}};
+    }
+    return Value{{"data", std::move(data)}};
+}
+
+// A 200-field edit form shown in the window on a navigation stack.
+struct ShownForm {
+    testing::TestApp app;
+    std::shared_ptr<DKNavigationController> nav;
+    std::shared_ptr<EditFormController> form;
+
+    ShownForm() {
+        base::setLogQuiet(true);
+        form = EditFormController::initWithStyle(0);
+        form->setDataObjectName("Visit");
+        form->setLayoutName("F1");
+        form->setKeyValue("K1");
+        form->setInitialValues(Value::array());
+        form->setFormLayout(layout());
+        nav = DKNavigationController::create(form);
+        app.window().setRootViewController(nav);
+        app.window().layoutIfNeeded();
+        form->getDataFromServerSuccess(reply());
+        app.window().layoutIfNeeded();
+        svc::Geocoder::script({27.7564, 118.0355}, Value{{"FormattedAddressLines", {"福建省南平市", "武夷山市星村镇"}}});
+    }
+
+    // The window drawn once, with what the clock has due run first.
+    void drawFrame() {
+        base::RunLoop::main().advance(0.5);
+        app.window().layoutIfNeeded();
+        gfx::Bitmap frame = gfx::Renderer::render(app.window(), 1);
+        benchmark::DoNotOptimize(frame);
+    }
+
+    void backToForm(benchmark::State& state) {
+        state.PauseTiming();
+        nav->popToViewController(form, false);
+        base::RunLoop::main().advance(0.5);
+        state.ResumeTiming();
+    }
+};
+
+void BM_LocationEditorOver200FieldFormToFirstFrame(benchmark::State& state) {
+    ShownForm shown;
+    DKFieldEditorContext context;
+    context.kind = DKFieldEditorKind::Location;
+    context.form = shown.form;
+    context.nav = shown.nav;
+    context.field = Value{{"name", "f2"}, {"type", "T"}};
+    context.fieldName = "f2";
+    context.fieldData = Value{{"value", kStored}};
+    for (auto _ : state) {
+        if (!DKFieldEditors::open(context)) {
+            state.SkipWithError("the location editor did not open");
+            return;
+        }
+        shown.drawFrame();
+        shown.backToForm(state);
+    }
+}
+BENCHMARK(BM_LocationEditorOver200FieldFormToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The bare baseline: a plain screen pushed over the same form, and the window drawn.
+void BM_LocationEditorBaselinePlainScreenToFirstFrame(benchmark::State& state) {
+    ShownForm shown;
+    for (auto _ : state) {
+        shown.nav->pushViewController(ui::ViewController::create(), true);
+        shown.drawFrame();
+        shown.backToForm(state);
+    }
+}
+BENCHMARK(BM_LocationEditorBaselinePlainScreenToFirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
