@@ -11,6 +11,7 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
+#include "Classes/MainUI/UIController/Form/Screens/ViewFormViews.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Url.h"
 #include "Platform/Services/WebView.h"
@@ -26,14 +27,6 @@ using base::Value;
 bool isTrue(const Value& item, const char* key) { return base::boolAt(item, key); }
 
 char letterOf(const Value& item) { return DKFormCells::typeLetter(item); }
-
-// The first attachment entry of a field's record entry, or null.
-const Value* firstFile(const Value* entry) {
-    const Value* files = entry ? base::arrayAt(*entry, "fi") : nullptr;
-    if (!files || files->empty()) return nullptr;
-    const Value& first = (*files)[0];
-    return first.is_object() ? &first : nullptr;
-}
 
 ui::TextAlignment alignmentOf(const std::string& align, ui::TextAlignment fallback) {
     if (align == "L") return ui::TextAlignment::Left;
