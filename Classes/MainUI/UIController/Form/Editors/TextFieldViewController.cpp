@@ -12,6 +12,7 @@
 #include "Platform/Base/Text.h"
 #include "Platform/Services/HtmlText.h"
 #include "Platform/Services/WebView.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextView.h"
 
@@ -105,6 +106,7 @@ std::string TextFieldViewController::textOfValueField() const {
 void TextFieldViewController::viewDidLoad() {
     DKViewController::viewDidLoad();
     setTitle(base::textAt(field_, "lbl"));
+    if (navigationBar() && navigationBar()->tilteLabel()) navigationBar()->tilteLabel()->setText(title());
     rightBarButton_withStyle_selector(kDoneTitle, 2, &TextFieldViewController::selectAction);
     leftBarButton_withStyle_selector(kCancelTitle, 0, &TextFieldViewController::selectCancelAction);
 
@@ -114,8 +116,12 @@ void TextFieldViewController::viewDidLoad() {
     textView_->setAutoresizingMask(ui::AutoresizingAll);
     textView_->setScrollEnabled(true);
     textView_->setEditable(!isReadOnly_);
-    textView_->setContentInset(ui::EdgeInsets{0, 0, 3, 0});
+    // The text view fills the screen as tables do: the title bar stays in front and the text
+    // starts below it.
+    const double top = navigationBar() ? navigationBar()->frame().height() : 0;
+    textView_->setContentInset(ui::EdgeInsets{top, 0, 3, 0});
     clientView()->addSubview(textView_);
+    if (navigationBar()) clientView()->bringSubviewToFront(navigationBar().get());
 
     const std::string stored = isRichText() ? base::textAt(fieldData_, "value") : textOfValueField();
     shownText_ = isRichText() ? plainTextForEditing(stored) : base::repairUtf8(stored);
