@@ -183,6 +183,7 @@ TEST_F(TextEditorTest, TheTextViewLeavesRoomForTheKeyboard) {
         << "in portrait until the keyboard tells its height";
     EXPECT_EQ(editor->textView()->contentInset().bottom, 3);
     EXPECT_EQ(editor->textView()->contentInset().top, 64) << "the text starts below the title bar";
+    EXPECT_EQ(editor->textView()->contentOffset().y, -64);
     EXPECT_EQ(editor->textView()->font().pointSize(), 16);
 
     base::Notification shown;

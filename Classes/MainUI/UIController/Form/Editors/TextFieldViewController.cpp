@@ -126,6 +126,7 @@ void TextFieldViewController::viewDidLoad() {
     const std::string stored = isRichText() ? base::textAt(fieldData_, "value") : textOfValueField();
     shownText_ = isRichText() ? plainTextForEditing(stored) : base::repairUtf8(stored);
     textView_->setText(shownText_);
+    textView_->setContentOffset(ui::Point{0, -textView_->contentInset().top});
     if (!isReadOnly_) textView_->becomeFirstResponder();
 }
 
