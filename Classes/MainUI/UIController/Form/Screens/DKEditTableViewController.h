@@ -147,6 +147,9 @@ public:
     // ---- text fields ----
     // The return key of a form cell's field: closes the keyboard.
     virtual void textFieldDone(ui::TextField& field);
+    // Closes the slide-up date panel and lookup picker when one shows: the keyboard, a button or
+    // a tap elsewhere comes first.
+    static void cancelSlideUpPanels();
     // The decimal filter, for fields of field type "E"; every other field takes any text.
     bool shouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
                                        const std::string& replacement) override;
