@@ -3,10 +3,7 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/DKTableViewController.h"
-#include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
-#include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
-#include "Platform/Base/Log.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/Label.h"
@@ -26,11 +23,6 @@ const DKClassRegistrar<PopUpSelectFieldViewController> registeredPopUp("PopUpSel
 
 constexpr unsigned kKeepsSideDistances = ui::FlexibleLeftMargin | ui::FlexibleRightMargin | ui::FlexibleWidth;
 
-bool isExactly(const std::shared_ptr<ui::ViewController>& screen, const char* name) {
-    const DKClass* cls = DKClassRegistry::shared().classNamed(name);
-    return cls && cls->isClassOf(screen);
-}
-
 std::shared_ptr<ui::Label> hintLabel(ui::Rect frame) {
     auto hint = ui::Label::create(frame);
     hint->setText(PopUpSelectFieldViewController::kDragHint);
@@ -41,40 +33,6 @@ std::shared_ptr<ui::Label> hintLabel(ui::Rect frame) {
 }
 
 }  // namespace
-
-// ======================================================================== committing a choice
-
-namespace option_commit {
-
-void write(const std::shared_ptr<ui::ViewController>& form, const std::shared_ptr<ui::View>& valueField,
-           const std::string& fieldName, const Value& fieldData, const OptionChoice& choice) {
-    // A row of options with icons draws the icons; any other shows the labels.
-    if (!choice.showsIcons)
-        if (auto control = std::dynamic_pointer_cast<DKControl>(valueField)) control->setText(choice.label);
-    if (auto* target = dynamic_cast<DKLookupFieldTarget*>(form.get()))
-        target->setLookupField(OptionSelection::fieldWrite(fieldName, fieldData, choice));
-}
-
-void afterSingleChoice(const std::shared_ptr<ui::ViewController>& form, const std::shared_ptr<ui::View>& valueField,
-                       const Value& field, const OptionChoice& choice) {
-    // Only the edit form itself runs formulas and takes the back-fill (a subclass of it does not).
-    const bool editForm = isExactly(form, "EditFormController");
-    if (editForm) {
-        std::shared_ptr<ui::View> inner = valueField;
-        if (auto control = std::dynamic_pointer_cast<DKControl>(valueField); control && control->control())
-            inner = control->control();
-        if (auto* target = dynamic_cast<DKLookupBackFillTarget*>(form.get()); target && inner)
-            target->doCalcAction(inner);
-    }
-    const std::string backFillField = base::textAt(field, "autobackfill");
-    if (backFillField.empty()) return;
-    const Value* invalid = base::member(field, "invalid");
-    if (invalid && !invalid->is_null() && base::description(*invalid) == choice.value) return;
-    if (!editForm && !isExactly(form, "CustomFormController")) return;
-    if (auto* host = dynamic_cast<DKFieldEditorHost*>(form.get())) host->autoBackFill_fieldValue(backFillField, choice.label);
-}
-
-}  // namespace option_commit
 
 // ======================================================================== placement
 
@@ -124,28 +82,10 @@ bool PopUpSelectFieldViewController::open(const DKFieldEditorContext& context) {
     auto nav = context.nav.lock();
     if (!nav) return false;
     auto editor = create();
-    editor->setValueField(context.valueField);
-    editor->setFieldData(context.fieldData);
-    editor->setField(context.field);
-    editor->setItemList(context.itemList);
-    editor->setDatas(context.datas);
-    editor->setFieldName(context.fieldName);
-    editor->setForm(context.form);
+    editor->setUp(context);
     editor->show(nav);
     return true;
 }
-
-OptionSelection& PopUpSelectFieldViewController::selection() {
-    if (!selection_) selection_.emplace(itemList_, field_, base::textAt(fieldData_, "value"));
-    return *selection_;
-}
-
-const std::vector<std::string>& PopUpSelectFieldViewController::selectedItems() const {
-    static const std::vector<std::string> none;
-    return selection_ ? selection_->selectedItems() : none;
-}
-
-bool PopUpSelectFieldViewController::isSingleSelect() const { return !OptionSelection::isMultiSelectType(field_); }
 
 void PopUpSelectFieldViewController::show(const std::shared_ptr<ui::NavigationController>& nav) {
     if (!nav) return;
@@ -262,18 +202,15 @@ void PopUpSelectFieldViewController::tableView_didSelectRowAtIndexPath(ui::Table
 void PopUpSelectFieldViewController::chooseSingle(std::size_t index) {
     if (index >= selection().count()) return;
     const OptionChoice choice = selection().choose(index);
-    auto form = form_.lock();
-    option_commit::write(form, valueField_, fieldName_, fieldData_, choice);
-    option_commit::afterSingleChoice(form, valueField_, field_, choice);
+    writeChoice(choice);
+    afterSingleChoice(choice);
     close();
 }
 
 void PopUpSelectFieldViewController::selectAction() {
     if (isClosing()) return;
-    const OptionChoice choice = selection().commit();
-    auto form = form_.lock();
-    option_commit::write(form, valueField_, fieldName_, fieldData_, choice);
-    if (auto table = std::dynamic_pointer_cast<DKTableViewController>(form)) table->reloadData();
+    writeChoice(selection().commit());
+    if (auto table = std::dynamic_pointer_cast<DKTableViewController>(form())) table->reloadData();
     close();
 }
 

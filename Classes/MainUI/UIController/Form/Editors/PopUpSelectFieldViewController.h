@@ -7,15 +7,14 @@
 // an edit form run the field's formula and an edit or custom form fill its "autobackfill" field.
 //
 // The editor opens through DKFieldEditors (kind Options); its set-up follows the field-tap
-// dispatch: the value control, the field's entry, the field definition, the option list, the
-// record's data and the field name, then show().
+// dispatch (OptionFieldEditor), then show().
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Classes/MainUI/UIController/Form/Editors/DKPopupViewController.h"
-#include "Classes/MainUI/UIController/Form/Editors/OptionSelection.h"
+#include "Classes/MainUI/UIController/Form/Editors/OptionFieldEditor.h"
 #include "Platform/Base/Value.h"
 
 struct DKFieldEditorContext;
@@ -23,7 +22,7 @@ namespace ui {
 class Button;
 }
 
-class PopUpSelectFieldViewController : public DKPopupViewController {
+class PopUpSelectFieldViewController : public DKPopupViewController, public OptionFieldEditor {
 public:
     static constexpr const char* kCellIdentifier = "selectCellIdentifier";
     static constexpr const char* kNoOptionsText = "无选项数据！";
@@ -53,26 +52,8 @@ public:
     // Opens the editor of `context` over its form; false when there is no stack to show it on.
     static bool open(const DKFieldEditorContext& context);
 
-    // ---- set-up ----
-    void setValueField(std::shared_ptr<ui::View> control) { valueField_ = std::move(control); }
-    const std::shared_ptr<ui::View>& valueField() const { return valueField_; }
-    void setFieldData(const base::Value& entry) { fieldData_ = entry; }
-    const base::Value& fieldData() const { return fieldData_; }
-    void setField(const base::Value& field) { field_ = field; }
-    const base::Value& field() const { return field_; }
-    void setItemList(const base::Value& list) { itemList_ = list; }
-    // The options with the editor's marks once shown.
-    const base::Value& itemList() const { return selection_ ? selection_->itemList() : itemList_; }
-    void setDatas(const base::Value& data) { datas_ = data; }
-    const base::Value& datas() const { return datas_; }
-    void setFieldName(const std::string& name) { fieldName_ = name; }
-    const std::string& fieldName() const { return fieldName_; }
-    // The form the choice is written into (it lies right below the pop-up).
-    void setForm(std::weak_ptr<ui::ViewController> form) { form_ = std::move(form); }
-    const std::vector<std::string>& selectedItems() const;
     // 1 with options, 0 without (after the list asked for its rows).
     int selectionType() const { return selectionType_; }
-    bool isSingleSelect() const;
 
     // ---- actions ----
     void show(const std::shared_ptr<ui::NavigationController>& nav) override;
@@ -95,32 +76,9 @@ public:
                                                          std::optional<std::size_t> index);
 
 private:
-    // Writes `choice` into the form and the value control (steps shared by both kinds of commit).
-    void writeChoice(const OptionChoice& choice);
     void chooseSingle(std::size_t index);
     std::shared_ptr<ui::View> makeFootView(const Placement& placement);
-    OptionSelection& selection();
 
-    std::shared_ptr<ui::View> valueField_;
-    base::Value fieldData_ = base::Value::object();
-    base::Value field_ = base::Value::object();
-    base::Value itemList_ = base::Value::array();
-    base::Value datas_ = base::Value::object();
-    std::string fieldName_;
-    std::weak_ptr<ui::ViewController> form_;
     int selectionType_ = 0;
     std::shared_ptr<ui::View> footView_;
-    std::optional<OptionSelection> selection_;
 };
-
-// What the option editors do with a choice on the form below them, shared by the pop-up and the
-// pushed screen: the write, the control's text, then (single select) the formula and the
-// automatic back-fill.
-namespace option_commit {
-// The write and the text of the value control.
-void write(const std::shared_ptr<ui::ViewController>& form, const std::shared_ptr<ui::View>& valueField,
-           const std::string& fieldName, const base::Value& fieldData, const OptionChoice& choice);
-// The formula on an edit form, then the field's "autobackfill" on an edit or custom form.
-void afterSingleChoice(const std::shared_ptr<ui::ViewController>& form, const std::shared_ptr<ui::View>& valueField,
-                       const base::Value& field, const OptionChoice& choice);
-}  // namespace option_commit

@@ -8,21 +8,11 @@ std::shared_ptr<SelectFieldViewController> SelectFieldViewController::create() {
     return std::make_shared<SelectFieldViewController>();
 }
 
-OptionSelection& SelectFieldViewController::selection() {
-    if (!selection_) selection_.emplace(itemList_, field_, base::textAt(fieldData_, "value"));
-    return *selection_;
-}
-
-const std::vector<std::string>& SelectFieldViewController::selectedItems() const {
-    static const std::vector<std::string> none;
-    return selection_ ? selection_->selectedItems() : none;
-}
-
 void SelectFieldViewController::viewDidLoad() {
     setAddHelpButton(true);
     setHelpUrl(std::string(kHelpPage));
     DKTableViewController::viewDidLoad();
-    setTitle(base::textAt(field_, "lbl"));
+    setTitle(base::textAt(field(), "lbl"));
     if (!isSingleSelect())
         rightBarButton_withStyle_selector(kConfirmTitle, 2, &SelectFieldViewController::selectAction);
     leftBarButton_withStyle_selector(kCancelTitle, 0, &SelectFieldViewController::selectCancelAction);
@@ -46,9 +36,8 @@ void SelectFieldViewController::tableView_didSelectRowAtIndexPath(ui::TableView&
     if (row >= options.count()) return;
     if (isSingleSelect()) {
         const OptionChoice choice = options.choose(row);
-        auto form = form_.lock();
-        option_commit::write(form, valueField_, fieldName_, fieldData_, choice);
-        option_commit::afterSingleChoice(form, valueField_, field_, choice);
+        writeChoice(choice);
+        afterSingleChoice(choice);
         popSelf();
         return;
     }
@@ -60,8 +49,7 @@ void SelectFieldViewController::tableView_didSelectRowAtIndexPath(ui::TableView&
 }
 
 void SelectFieldViewController::selectAction() {
-    const OptionChoice choice = selection().commit();
-    option_commit::write(form_.lock(), valueField_, fieldName_, fieldData_, choice);
+    writeChoice(selection().commit());
     popSelf();
 }
 
