@@ -106,7 +106,8 @@ TEST_F(AttachmentTest, BrokenAttachmentEntriesNeverGoHalfPrepared) {
         server_.reply("saveFormData", FakeServer::Reply::success(json(R"({"msg": "ok"})")));
         const std::size_t asked = server_.requestsFor("saveFormData").size();
         pressButton("保存");
-        robot().advance(1);
+        robot().waitFor([&] { return server_.requestsFor("saveFormData").size() > asked || !ui::AlertView::visibleAlerts().empty(); },
+                        "the save or its refusal");
         if (server_.requestsFor("saveFormData").size() > asked) {
             waitForReplies("saveFormData", asked + 1);
             // Entries the form cannot read go back as the server gave them; a lone file without

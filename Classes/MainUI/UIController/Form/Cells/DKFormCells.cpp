@@ -159,7 +159,7 @@ std::string fieldNameFor(const CellBuild& b) {
 
 ui::Rect queryValueFrame(const CellBuild& b, bool low) {
     ui::Rect v = b.geometry.value;
-    return ui::Rect{v.x(), low ? 10 : 6, v.width(), v.height()};
+    return ui::Rect{v.x(), low ? 10.0 : 6.0, v.width(), v.height()};
 }
 
 void buildTextField(CellBuild& b) {

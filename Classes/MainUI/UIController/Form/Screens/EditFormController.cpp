@@ -88,10 +88,8 @@ void EditFormController::keyboardDidHidden(const base::Notification& notificatio
 
 void EditFormController::getDataFromServer() {
     setOperateFlag(kDataFlag);
-    const Value request = record_.dataRequest();
     DravikServerDAO::sharedInstance().getFormDataAsync_layoutName_key_isEditable_delegate(
-        base::member(request, "dto") ? request["dto"] : Value(""), request.value("layout", Value("")),
-        request.value("key", Value("")), request.value("e", Value("1")),
+        record_.dataObjectName(), record_.layoutName(), record_.keyValue(), "1",
         std::static_pointer_cast<DKServer2ViewDelegate>(self()));
 }
 
