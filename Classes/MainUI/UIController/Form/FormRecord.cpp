@@ -40,16 +40,18 @@ std::optional<bool> flagOf(const Value& entry, std::string_view key) {
 bool hasLabel(const Value& entry) { return present(entry, "lbl") != nullptr; }
 bool hasEmptyLabel(const Value& entry) { return base::textAt(entry, "lbl").empty(); }
 
-std::vector<std::string> splitAtSemicolon(const std::string& text) {
+std::vector<std::string> splitAt(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (true) {
-        const std::size_t semi = text.find(';', start);
-        parts.push_back(text.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
-        if (semi == std::string::npos) return parts;
-        start = semi + 1;
+        const std::size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
     }
 }
+
+std::vector<std::string> splitAtSemicolon(const std::string& text) { return splitAt(text, ';'); }
 
 // A file of an attachment field that is there: named and not marked deleted.
 bool isLiveFile(const Value& file) {
@@ -451,6 +453,23 @@ void FormRecord::setLookupField(const DKLookupFieldWrite& write) {
     data[write.fieldName] = write.entry.is_object() ? write.entry : Value::object();
     if (!write.displayEntry.is_null()) data[displayEntryName(write.fieldName)] = write.displayEntry;
     for (const auto& [name, gathered] : write.gathered) data[name] = gathered;
+    markRecordOptions(write.fieldName);
+}
+
+void FormRecord::markRecordOptions(const std::string& fieldName) {
+    // Every draw takes the value of a field with options of its own from the options marked "s",
+    // so the marks follow the value just written (an option editor's choice would be undone else).
+    Value* options = formData_.is_object() ? base::member(formData_, "so") : nullptr;
+    Value* fieldOptions = options && options->is_object() ? base::member(*options, fieldName) : nullptr;
+    Value* list = fieldOptions && fieldOptions->is_object() ? base::member(*fieldOptions, "list") : nullptr;
+    if (!list || !list->is_array()) return;
+    const Value* written = entry(fieldName);
+    const std::vector<std::string> keys = formrec::splitAt(written ? base::textAt(*written, "value") : "", ',');
+    for (Value& option : *list) {
+        if (!option.is_object()) continue;
+        const std::string key = base::textAt(option, "v");
+        option["s"] = !key.empty() && std::find(keys.begin(), keys.end(), key) != keys.end();
+    }
 }
 
 void FormRecord::setDisplayEntry(const std::string& fieldName, const std::string& text) {

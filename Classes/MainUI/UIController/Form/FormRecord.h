@@ -217,6 +217,9 @@ private:
     void addUnflaggedInitialValues(const base::Value& initials);
     void fillLookupLabel(const base::Value& item, base::Value& fieldEntry);
     void applyDisplayEdits();
+    // The "s" marks of the record's own options of `fieldName` (its "so" entry) set on the options
+    // whose "v" is among the field's ","-separated values.
+    void markRecordOptions(const std::string& fieldName);
     void takeButtons(const base::Value* enabled);
     base::Value& dataDict();
 

@@ -29,6 +29,19 @@ bool isTrue(const Value& item, const char* key) { return base::boolAt(item, key)
 
 char letterOf(const Value& item) { return DKFormCells::typeLetter(item); }
 
+// The option icons an option row draws in its value control.
+constexpr int kOptionIconTag = -2401;
+
+std::vector<std::string> splitAtComma(const std::string& text) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
 ui::TextAlignment alignmentOf(const std::string& align, ui::TextAlignment fallback) {
     if (align == "L") return ui::TextAlignment::Left;
     if (align == "R") return ui::TextAlignment::Right;
@@ -315,21 +328,35 @@ void EditableFormController::fillControl(DKControl& control, const Value& item, 
             control.setTextAlignment(alignmentOf(base::textAt(*style, "font_align"), control.textAlignment()));
     }
     const char letter = letterOf(item);
-    if ((letter == 'H' || letter == 'I' || letter == 'K' || letter == 'L') && text.find("::") != std::string::npos) {
-        // Option icons: the names after "::" are bundle pictures, shown 24 points square in a row.
-        for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(control.subviews())) sub->removeFromSuperview();
-        const std::string names = text.substr(text.find("::") + 2);
-        std::size_t start = 0;
-        for (int index = 0; start <= names.size(); ++index) {
-            const std::size_t end = std::min(names.find(',', start), names.size());
-            auto icon = ui::ImageView::create(ui::Rect{32.0 * index, 0, 24, 24});
-            if (auto picture = ui::Image::named(names.substr(start, end - start)))
-                icon->setImage(DKFunction::scaleAndRotateImage_width_height(*picture, 24, 24));
-            icon->setBackgroundColor(ui::Color::clear());
-            control.addSubview(icon);
-            start = end + 1;
+    std::string shown = text;
+    if (letter == 'H' || letter == 'I' || letter == 'K' || letter == 'L') {
+        // Option icons: the names after "::" are bundle pictures, shown 24 points square in a row
+        // over the hidden text. A row reused for labels, or whose pictures all fail to load, shows
+        // the labels again.
+        for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(control.subviews()))
+            if (sub->tag() == kOptionIconTag) sub->removeFromSuperview();
+        if (auto inner = control.control()) inner->setHidden(false);
+        if (const std::size_t mark = text.find("::"); mark != std::string::npos) {
+            std::vector<ui::Image::Ptr> pictures;
+            bool anyLoads = false;
+            for (const std::string& name : splitAtComma(text.substr(mark + 2))) {
+                pictures.push_back(ui::Image::named(name));
+                anyLoads = anyLoads || pictures.back();
+            }
+            if (anyLoads) {
+                if (auto inner = control.control()) inner->setHidden(true);
+                for (std::size_t index = 0; index < pictures.size(); ++index) {
+                    auto icon = ui::ImageView::create(ui::Rect{32.0 * static_cast<double>(index), 0, 24, 24});
+                    if (pictures[index])
+                        icon->setImage(DKFunction::scaleAndRotateImage_width_height(*pictures[index], 24, 24));
+                    icon->setBackgroundColor(ui::Color::clear());
+                    icon->setTag(kOptionIconTag);
+                    control.addSubview(icon);
+                }
+                return;
+            }
+            shown = text.substr(0, mark);
         }
-        return;
     }
     // A field filled by an editor or lookup is a disabled text field: a tap on it goes to its row,
     // which opens the editor (a disabled control here would swallow the touch).
@@ -340,7 +367,7 @@ void EditableFormController::fillControl(DKControl& control, const Value& item, 
         field->removeTarget(this, ui::ControlEvent::EditingDidEndOnExit);
         field->addTarget(this, ui::ControlEvent::EditingDidEndOnExit, &EditableFormController::textFieldDone);
     }
-    control.setText(text);
+    control.setText(shown);
 }
 
 // ---- controls ----

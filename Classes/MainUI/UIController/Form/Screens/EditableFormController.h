@@ -20,7 +20,6 @@
 #include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
 #include "Classes/MainUI/UIController/Form/Screens/DKEditTableViewController.h"
-#include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
 #include "Classes/MainUI/WithFormButtonsBar.h"
 #include "Platform/UI/ActionSheet.h"
 

@@ -1,0 +1,122 @@
+// The option pop-up opened over an edit form of 200 fields, up to its first drawn frame: the
+// picture of the form behind the veil, the list of twelve options with icons (three ticked), and
+// the window drawn once.
+//
+// Baseline in the same run: a bare screen pushed over the same form on the same stack and the
+// window drawn once, so the difference is what the pop-up itself costs.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes/MainUI/DKNavigationController.h"
+#include "Classes/MainUI/DKViewController.h"
+#include "Classes/MainUI/UIController/Form/Editors/PopUpSelectFieldViewController.h"
+#include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/UI/Window.h"
+#include "testing/ClientApp.h"
+#include "testing/ClientStartup.h"
+
+namespace {
+
+using base::Value;
+
+constexpr int kFields = 200;
+
+Value options() {
+    Value list = Value::array();
+    for (int i = 0; i < 12; ++i)
+        list.push_back({{"v", std::to_string(i)}, {"t", "选项" + std::to_string(i)}, {"icon", std::to_string(i % 10) + ".png"}});
+    return list;
+}
+
+// 200 fields in ten sections; every fifth an option field.
+Value layout() {
+    Value sections = Value::array();
+    for (int s = 0; s < 10; ++s) {
+        Value items = Value::array();
+        for (int f = 0; f < kFields / 10; ++f) {
+            const int n = s * (kFields / 10) + f;
+            const bool option = n % 5 == 1;
+            Value fld{{"name", "f" + std::to_string(n)}, {"type", option ? "I" : "A"}, {"lbl", "字段" + std::to_string(n)}};
+            if (option) fld["so"] = Value{{"list", options()}};
+            items.push_back(Value{{"fld", std::move(fld)}});
+        }
+        sections.push_back(Value{{"lbl", "第" + std::to_string(s + 1) + "组"}, {"item", std::move(items)}});
+    }
+    return Value{{"lbl", "大表单"}, {"stn", std::move(sections)}};
+}
+
+Value record() {
+    Value data = Value::object();
+    for (int n = 0; n < kFields; ++n)
+        data["f" + std::to_string(n)] = Value{{"value", n % 5 == 1 ? "2,5,9" : "值" + std::to_string(n)}};
+    return Value{{"data", std::move(data)}};
+}
+
+struct FormOnStack {
+    std::unique_ptr<testing::ClientApp> client;
+    std::shared_ptr<DKNavigationController> nav;
+    std::shared_ptr<EditFormController> form;
+
+    FormOnStack() {
+        base::setLogQuiet(true);
+        client = std::make_unique<testing::ClientApp>(testing::ClientApp::Options{.repositoryResources = true});
+        nav = DKNavigationController::create();
+        client->installLabelledDelegate(nav);
+        form = std::make_shared<EditFormController>(ui::TableViewStyle::Plain);
+        form->setDataObjectName("Order");
+        form->setLayoutName("big");
+        form->setFormLayout(layout());
+        testing::showStack(*client, {DKViewController::create(), form}, nav);
+        form->getDataFromServerSuccess(record());
+        client->robot().advance(1);
+    }
+
+    void drawFrame() {
+        gfx::Bitmap frame = gfx::Renderer::render(client->window(), 1);
+        benchmark::DoNotOptimize(frame);
+    }
+
+    // Takes whatever lies above the form off the stack again, outside the timing.
+    void reset(benchmark::State& state) {
+        state.PauseTiming();
+        nav->popToViewController(form, false);
+        client->robot().advance(0.1);
+        state.ResumeTiming();
+    }
+};
+
+void BM_OptionPopUpOver200FieldFormToFirstFrame(benchmark::State& state) {
+    FormOnStack stack;
+    DKFieldEditorContext context;
+    context.kind = DKFieldEditorKind::Options;
+    context.form = stack.form;
+    context.nav = stack.nav;
+    context.field = Value{{"name", "f1"}, {"type", "I"}, {"lbl", "字段1"}};
+    context.fieldName = "f1";
+    context.fieldData = Value{{"value", "2,5,9"}};
+    context.datas = stack.form->record().formData()["data"];
+    context.itemList = options();
+    for (auto _ : state) {
+        DKFieldEditors::open(context);
+        stack.drawFrame();
+        stack.reset(state);
+    }
+}
+BENCHMARK(BM_OptionPopUpOver200FieldFormToFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_BareScreenOver200FieldFormToFirstFrame(benchmark::State& state) {
+    FormOnStack stack;
+    for (auto _ : state) {
+        stack.nav->pushViewController(DKViewController::create(), false);
+        stack.drawFrame();
+        stack.reset(state);
+    }
+}
+BENCHMARK(BM_BareScreenOver200FieldFormToFirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Where the option pop-up puts its list for short and long lists, one or several choices, and the
+// pushed option screen; a picture of the pop-up with icons for a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Classes/MainUI/UIController/Form/Editors/SelectFieldViewController.h"
+#include "FormOptionsFixture.h"
+#include "testing/BuildPaths.h"
+
+namespace form_options_test {
+namespace {
+
+using Placement = PopUpSelectFieldViewController::Placement;
+using Foot = Placement::Foot;
+
+TEST(OptionPopupPlacement, ShortListsSitCentredAndLongOnesScrollWithTheHint) {
+    struct Case {
+        const char* name;
+        std::size_t count;
+        bool single;
+        double width, height;
+        ui::Rect table;
+        bool scrolls;
+        Foot foot;
+        ui::Rect footFrame;
+    } cases[] = {
+        {"no options", 0, true, 320, 568, {0, 304, 320, 50}, false, Foot::None, {}},
+        {"one option", 1, true, 320, 568, {0, 249, 320, 70}, false, Foot::None, {}},
+        {"four options", 4, true, 320, 568, {0, 162, 320, 244}, false, Foot::None, {}},
+        {"nine options fill the screen", 9, true, 320, 568, {0, 17, 320, 534}, false, Foot::None, {}},
+        {"ten options scroll", 10, true, 320, 568, {0, 20, 320, 498}, true, Foot::Hint, {0, 568, 320, 30}},
+        {"several: buttons below", 3, false, 320, 568, {0, 161, 320, 186}, false, Foot::Buttons, {0, 568, 320, 50}},
+        {"several, too many: hint and buttons", 9, false, 320, 568, {0, 20, 320, 468}, true, Foot::HintAndButtons,
+         {0, 568, 320, 80}},
+        {"landscape: the short side is the height", 5, true, 568, 320, {0, 9, 568, 302}, false, Foot::None, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Placement p = PopUpSelectFieldViewController::placementFor(c.count, c.single, c.width, c.height);
+        EXPECT_EQ(p.table, c.table);
+        EXPECT_EQ(p.scrolls, c.scrolls);
+        EXPECT_EQ(p.foot, c.foot);
+        if (c.foot != Foot::None) EXPECT_EQ(p.footFrame, c.footFrame);
+    }
+}
+
+TEST_F(FormOptionsTest, ALongListScrollsUnderTheHintAndThePictureOfThePopUpWithIcons) {
+    Value layout = optionsLayout();
+    Value many = Value::array();
+    for (int i = 0; i < 12; ++i)
+        many.push_back(Value{{"v", std::to_string(i)}, {"t", "选项" + std::to_string(i)}, {"icon", std::to_string(i % 10) + ".png"}});
+    layout["stn"][0]["item"][4]["fld"]["so"]["list"] = many;  // "colors"
+    server_.reply("getFormConfig", FakeServer::Reply::success(layout));
+    server_.reply("getFormData", FakeServer::Reply::success(optionsReply(json(R"({"colors": {"value": "2,5"}})"))));
+    auto form = openOrder();
+    ASSERT_TRUE(form);
+    auto shownPopup = openPopup(*form, "colors");
+    ASSERT_TRUE(shownPopup);
+    EXPECT_TRUE(shownPopup->tableView()->isScrollEnabled());
+    EXPECT_TRUE(robot().hasText("上下拖拉可以浏览全部"));
+    EXPECT_TRUE(robot().findButton("确定"));
+    robot().tap("选项3");
+    robot().advance(1);
+    const auto shots = std::filesystem::path(testing::binaryDir()) / "option-shots";
+    std::filesystem::create_directories(shots);
+    std::string why;
+    EXPECT_TRUE(robot().screenshot((shots / "options-popup-multi.png").string(), &why)) << why;
+
+    robot().tap(robot().findButton("取消"));
+    letClose();
+    ASSERT_TRUE(openPopup(*form, "state"));
+    robot().advance(1);
+    EXPECT_TRUE(robot().screenshot((shots / "options-popup-single.png").string(), &why)) << why;
+}
+
+TEST_F(FormOptionsTest, ThePushedOptionScreenCommitsAsThePopUpDoes) {
+    auto form = openOrder();
+    ASSERT_TRUE(form);
+    auto open = [&](const std::string& field) {
+        const Value* item = nullptr;
+        for (const Value& it : form->record().sections()[0]["item"])
+            if (DKUIToolkit::getFieldName(it) == field) item = &it;
+        auto screen = SelectFieldViewController::create();
+        screen->setValueField(cellOf(*form, field)->contentView()->viewWithTag(DKFormCells::kValueTag));
+        screen->setFieldData(entryOf(*form, field));
+        screen->setField(DKUIToolkit::getField(*item));
+        screen->setItemList(DKUIToolkit::getField(*item)["so"]["list"]);
+        screen->setFieldName(field);
+        screen->setForm(form);
+        push(screen);
+        return screen;
+    };
+    auto tags = open("tags");
+    EXPECT_EQ(tags->title(), "标签");
+    EXPECT_EQ(tags->rightBarButtonItemTitle(), "确定");
+    tapOptions({"X"});
+    robot().tap(robot().findButton("确定"));
+    robot().advance(1);
+    EXPECT_EQ(nav_->topViewController(), form);
+    EXPECT_EQ(entryOf(*form, "tags"), (Value{{"value", "x,y"}, {"lbl", "X,Y"}}));
+
+    open("tags");
+    tapOptions({"Z"});
+    robot().tap(robot().findButton("取消"));
+    robot().advance(1);
+    EXPECT_EQ(nav_->topViewController(), form);
+    EXPECT_EQ(entryOf(*form, "tags")["value"], "x,y") << "cancel writes nothing";
+
+    auto kind = open("kind");
+    EXPECT_EQ(kind->rightBarButtonItemTitle(), "") << "one choice needs no confirmation";
+    server_.reply("calc", FakeServer::Reply::success(json(R"({"name": "", "value": ""})")));
+    tapOptions({"批发"});
+    robot().advance(1);
+    EXPECT_EQ(nav_->topViewController(), form);
+    EXPECT_EQ(entryOf(*form, "kind"), (Value{{"value", "2"}, {"lbl", "批发"}}));
+    EXPECT_EQ(entryOf(*form, "note")["value"], "批发");
+    waitForReplies("calc");
+}
+
+}  // namespace
+}  // namespace form_options_test
