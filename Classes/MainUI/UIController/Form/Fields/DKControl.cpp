@@ -8,11 +8,14 @@ DKControl::DKControl(ui::Rect frame, int style) : ui::View(frame), style_(style)
     const ui::Rect inner{0, 0, frame.width(), frame.height()};
     if (style == kEditable) control_ = DKTextField::create(inner);
     else if (style == kReadOnly) control_ = MALabel::create(inner);
-    if (control_) addSubview(control_);
 }
 
 std::shared_ptr<DKControl> DKControl::initWithFrame_withStyle(ui::Rect frame, int style) {
-    return std::make_shared<DKControl>(frame, style);
+    auto made = std::make_shared<DKControl>(frame, style);
+    // Added once the control is owned: a subview added in the constructor would get no superview
+    // (no weak_from_this yet), and the inner field would count as off screen.
+    if (made->control_) made->addSubview(made->control_);
+    return made;
 }
 
 std::shared_ptr<DKTextField> DKControl::textField() const { return std::dynamic_pointer_cast<DKTextField>(control_); }

@@ -1,0 +1,422 @@
+#include "Classes/MainUI/UIController/Form/Screens/EditableFormController.h"
+
+#include <algorithm>
+
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKUIToolkit.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
+#include "Classes/Server/DravikServerDAO.h"
+#include "Platform/Base/Url.h"
+#include "Platform/Services/WebView.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/TableViewCell.h"
+
+namespace {
+
+using base::Value;
+
+bool isTrue(const Value& item, const char* key) { return base::boolAt(item, key); }
+
+char letterOf(const Value& item) { return DKFormCells::typeLetter(item); }
+
+// The first attachment entry of a field's record entry, or null.
+const Value* firstFile(const Value* entry) {
+    const Value* files = entry ? base::arrayAt(*entry, "fi") : nullptr;
+    if (!files || files->empty()) return nullptr;
+    const Value& first = (*files)[0];
+    return first.is_object() ? &first : nullptr;
+}
+
+ui::TextAlignment alignmentOf(const std::string& align, ui::TextAlignment fallback) {
+    if (align == "L") return ui::TextAlignment::Left;
+    if (align == "R") return ui::TextAlignment::Right;
+    if (align == "M") return ui::TextAlignment::Center;
+    return fallback;
+}
+
+}  // namespace
+
+EditableFormController::EditableFormController(FormRecord::Kind kind, ui::TableViewStyle style)
+    : DKEditTableViewController(style), record_(kind) {
+    record_.setLookupFetch([](const std::string& relationObject, const std::string& key) {
+        return DravikServerDAO::sharedInstance().getFormData_layoutName_key_isEditable(relationObject, "", key, "1");
+    });
+}
+
+EditableFormController::~EditableFormController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+
+std::shared_ptr<EditableFormController> EditableFormController::self() {
+    return std::static_pointer_cast<EditableFormController>(shared_from_this());
+}
+
+// ---- life cycle ----
+
+void EditableFormController::viewDidLoad() {
+    DKEditTableViewController::viewDidLoad();
+    leftBarButton_withStyle_selector(kBackTitle, 0, &EditableFormController::selectCancelAction);
+    setTitle(record_.title());
+    setAddHelpButton(true);
+    setHelpUrl(std::string(kHelpPage));
+    std::weak_ptr<EditableFormController> weakSelf = self();
+    base::NotificationCenter::defaultCenter().addObserver(
+        this, DKImageView::kImageSizeNotification, nullptr, [weakSelf](const base::Notification& note) {
+            auto form = weakSelf.lock();
+            if (!form) return;
+            form->getImageSize(DKSize(base::intAt(note.userInfo, "width"), base::intAt(note.userInfo, "height"),
+                                      base::textAt(note.userInfo, "filename")));
+        });
+}
+
+void EditableFormController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    DKEditTableViewController::didRotateFromInterfaceOrientation(from);
+    keyboardDidHidden(base::Notification{});
+    if (record_.withFormButtonsBarHeight() != 0) buildWithFormBar();
+}
+
+void EditableFormController::layoutTable() {
+    if (!tableview()) return;
+    tableview()->setFrame(ui::Rect{0, 0, width(), height()});
+}
+
+// ---- buttons ----
+
+void EditableFormController::placeButtons() {
+    if (record_.withFormButtonsBarHeight() != 0) buildWithFormBar();
+    else if (tableview()) tableview()->setTableFooterView(nullptr);
+    rightBarButton_withStyle_selector(kActionTitle, 2, &EditableFormController::selectAction);
+    if (auto title = record_.rightButtonTitle()) setRightBarButtonItemTitle(*title);
+    else setRightBarButtonItem(nullptr);
+}
+
+void EditableFormController::buildWithFormBar() {
+    if (!tableview()) return;
+    const int height = record_.withFormButtonsBarHeight();
+    withFormBar_ = WithFormButtonsBar::makeFilled(ui::Rect{0, 0, width(), static_cast<double>(height)},
+                                                  record_.withFormButtons(), record_.buttonCol(),
+                                                  std::static_pointer_cast<DKWithFormButtonsDelegate>(self()));
+    tableview()->setTableFooterView(withFormBar_);
+}
+
+void EditableFormController::selectAction() {
+    if (auto responder = findFirstResponder()) responder->resignFirstResponder();
+    const Value& buttons = record_.buttons();
+    if (buttons.size() == 1) {
+        runButton(buttons[0]);
+        return;
+    }
+    buttonSheet_ = DKUIToolkit::actionSheet_withTag_withDelegate_withTitle(
+        buttons, kButtonSheetTag, std::static_pointer_cast<ui::ActionSheetDelegate>(self()), kButtonSheetTitle);
+    if (!buttonSheet_) return;
+    auto nav = navigationController();
+    buttonSheet_->showInView(nav ? nav->view() : view());
+}
+
+void EditableFormController::navigationBarButtonActionSheetEvent(int index) {
+    const Value& buttons = record_.buttons();
+    if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) return;  // "取消"
+    const Value button = buttons[static_cast<std::size_t>(index)];
+    runButton(button);
+}
+
+void EditableFormController::withFormButtonsAction(ui::Button& sender) {
+    if (auto responder = findFirstResponder()) responder->resignFirstResponder();
+    const Value& buttons = record_.withFormButtons();
+    const int index = sender.tag();
+    if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) return;
+    const Value button = buttons[static_cast<std::size_t>(index)];
+    runButton(button);
+}
+
+void EditableFormController::clickedButtonAtIndex(ui::ActionSheet& sheet, int index) {
+    if (sheet.tag() == kButtonSheetTag) {
+        navigationBarButtonActionSheetEvent(index);
+        return;
+    }
+    DKEditTableViewController::clickedButtonAtIndex(sheet, index);
+}
+
+void EditableFormController::runButton(const Value& button) {
+    if (DKErrorManagement::showAuthMessage(button)) return;
+    FormButtonPress press = record_.pressButton(button);
+    switch (press.outcome) {
+        case FormButtonPress::Outcome::CommitFailed:
+            // Nothing is sent: a half-prepared record would reach the server as a wrong one.
+            DKViewController::getServerError_returnMessage("", press.error);
+            return;
+        case FormButtonPress::Outcome::FieldsMissing:
+            messageBox_message_delegate_cancelButtonTitle_otherButtonTitles(
+                kRequiredTitle, FormRecord::requiredMessage(press.missingLabels), {}, std::nullopt,
+                std::string(kConfirmTitle));
+            return;
+        case FormButtonPress::Outcome::Run:
+            break;
+    }
+    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(press.url, press.parameters, press.confirmText,
+                                                                       navigationController());
+}
+
+void EditableFormController::selectCancelAction() {
+    if (auto nav = navigationController()) nav->popViewController(true);
+}
+
+// ---- table ----
+
+const Value* EditableFormController::itemAt(const ui::IndexPath& indexPath) const {
+    if (indexPath.section < 0 || indexPath.row < 0) return nullptr;
+    return record_.item(layoutSection(indexPath.section), static_cast<std::size_t>(indexPath.row));
+}
+
+int EditableFormController::numberOfSectionsInTableView(ui::TableView&) {
+    return static_cast<int>(record_.sectionCount());
+}
+
+int EditableFormController::tableView_numberOfRowsInSection(ui::TableView&, int section) {
+    if (section < 0) return 0;
+    return static_cast<int>(record_.rowCount(layoutSection(section)));
+}
+
+std::optional<double> EditableFormController::tableView_heightForHeaderInSection(ui::TableView&, int section) {
+    if (record_.sectionCount() > 1 && !record_.sectionTitle(layoutSection(section)).empty())
+        return kSectionHeaderHeight;
+    return 0.0;
+}
+
+std::shared_ptr<ui::View> EditableFormController::tableView_viewForHeaderInSection(ui::TableView&, int section) {
+    if (record_.sectionCount() < 2) return nullptr;
+    auto label = ui::Label::create(ui::Rect{0, 0, width(), kSectionHeaderHeight});
+    label->setText(record_.sectionTitle(layoutSection(section)));
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setFont(ui::Font::boldSystem(20));
+    label->setTextColor(ui::Color::whiteColor());
+    if (auto image = userDefaults().skin_bgSectionImg()) label->setBackgroundColor(ui::Color::patternImage(image));
+    return label;
+}
+
+std::string EditableFormController::imageSizeKey(const Value& item, const ui::IndexPath& indexPath) const {
+    const Value* file = firstFile(record_.entry(DKUIToolkit::getFieldName(item)));
+    return DKImageView::sizeKey(std::to_string(indexPath.section), std::to_string(indexPath.row),
+                                file ? base::textAt(*file, "fname") : std::string());
+}
+
+std::optional<double> EditableFormController::tableView_heightForRowAtIndexPath(ui::TableView&,
+                                                                               const ui::IndexPath& indexPath) {
+    const Value* found = itemAt(indexPath);
+    if (!found) return 0.0;
+    const Value item = *found;
+    const int lbls = DKFormCells::lblsOf(item);
+    const char letter = letterOf(item);
+    if (letter == 'S' && isTrue(item, "rdy") && firstFile(record_.entry(DKUIToolkit::getFieldName(item)))) {
+        auto it = imageSizeMap_.find(imageSizeKey(item, indexPath));
+        if (it != imageSizeMap_.end() && it->second.height() > 0) {
+            const double w = it->second.width(), h = it->second.height();
+            const double limit = lbls > 0 ? 300 : (formKind() == DKFormKind::Custom ? 230 : 200);
+            return w < limit ? h + 20 : h / (w / limit) + 20;
+        }
+    }
+    if (letter == '0') return height() / 3 + 10;
+    return static_cast<double>(DKFormCells::cellHeight_withTitle_withValue_withAppItem(
+        lbls, DKUIToolkit::getFieldLabel(item), record_.displayText(item), item));
+}
+
+std::shared_ptr<ui::TableViewCell> EditableFormController::tableView_cellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    const Value* found = itemAt(indexPath);
+    if (!found) return ui::TableViewCell::create();
+    const Value item = *found;
+    const ui::View& formView = clientView() ? *clientView() : *view();
+    std::shared_ptr<ui::TableViewCell> cell =
+        formKind() == DKFormKind::Custom
+            ? DKFormCells::createCellForCustomForm_appItem_indexPath_formView(tableView, item, indexPath, formView)
+            : DKFormCells::createCellForEditForm_appItem_indexPath_formView(tableView, item, indexPath, formView);
+    if (cell) fillCell(*cell, item, indexPath);
+    return cell;
+}
+
+void EditableFormController::fillCell(ui::TableViewCell& cell, const Value& item, const ui::IndexPath& indexPath) {
+    auto content = cell.contentView();
+    const std::string text = record_.displayText(item);
+    if (auto caption = std::dynamic_pointer_cast<ui::Label>(content->viewWithTag(DKFormCells::kCaptionTag)))
+        caption->setText(DKUIToolkit::getFieldLabel(item));
+    auto valueView = content->viewWithTag(DKFormCells::kValueTag);
+    if (!valueView) return;
+    const char letter = letterOf(item);
+    if (auto toggle = std::dynamic_pointer_cast<ui::Switch>(valueView)) {
+        toggle->setOn(text == "☑");
+        toggle->removeTarget(this);
+        toggle->addTarget(this, ui::ControlEvent::ValueChanged, &EditableFormController::switchValue);
+        return;
+    }
+    if (auto web = std::dynamic_pointer_cast<svc::WebView>(valueView)) {
+        // The custom form loads an empty page too, so an emptied field shows empty.
+        if (!text.empty() || formKind() == DKFormKind::Custom) web->loadHTMLString(text);
+        return;
+    }
+    if (letter == 'S' && isTrue(item, "rdy")) {
+        fillImageCell(*valueView, item, indexPath);
+        return;
+    }
+    if (auto control = std::dynamic_pointer_cast<DKControl>(valueView)) fillControl(*control, item, text);
+    if (letter == 'N' && formKind() == DKFormKind::Edit) {
+        if (auto checkCode = std::dynamic_pointer_cast<svc::WebView>(content->viewWithTag(DKFormCells::kExtraTag))) {
+            checkCode->setScalesPageToFit(false);
+            checkCode->loadRequest(userDefaults().current_ServerUrl() + kCheckCodePath +
+                                   base::percentEncode(record_.dataObjectName()) +
+                                   "&f=" + base::percentEncode(DKUIToolkit::getFieldName(item)));
+        }
+    }
+}
+
+void EditableFormController::fillImageCell(ui::View& view, const Value& item, const ui::IndexPath& indexPath) {
+    auto* image = dynamic_cast<DKImageView*>(&view);
+    const Value* file = firstFile(record_.entry(DKUIToolkit::getFieldName(item)));
+    if (!image || !file || base::textAt(*file, "fname").empty()) return;
+    const Value field = DKUIToolkit::getField(item);
+    if (base::member(field, "imgw") && base::member(field, "imgh")) {
+        image->setImgw(base::intAt(field, "imgw"));
+        image->setImgh(base::intAt(field, "imgh"));
+    }
+    const int lbls = DKFormCells::lblsOf(item);
+    if (auto shown = image->image()) {
+        const double w = shown->size().width;
+        const bool custom = formKind() == DKFormKind::Custom;
+        if (lbls < 1 && w < (custom ? 230 : 200))
+            image->setFrame(ui::Rect{custom ? 80.0 : 110.0, 10, w, 35});
+        else if (lbls >= 1 && w < 300)
+            image->setFrame(ui::Rect{10, lbls == 1 ? 40.0 : 10.0, w, 35});
+        return;
+    }
+    const Value* entry = record_.entry(DKUIToolkit::getFieldName(item));
+    image->setFileAttribute(Value{{"fileName", base::textAt(*file, "fname")},
+                                  {"fileLocation", base::textAt(*file, "lcn")},
+                                  {"actionType", "download"},
+                                  {"dataFrom", entry ? base::textAt(*entry, "df") : std::string()},
+                                  {"indexPath_section", std::to_string(indexPath.section)},
+                                  {"indexPath_row", std::to_string(indexPath.row)}});
+}
+
+void EditableFormController::fillControl(DKControl& control, const Value& item, const std::string& text) {
+    const bool edit = formKind() == DKFormKind::Edit;
+    const Value* style = base::dictAt(item, "style");
+    if (style) {
+        if (edit && control.style() == DKControl::kEditable && base::member(*style, "tipholder"))
+            control.setPlaceholder(base::textAt(*style, "tipholder"));
+        if (auto color = DKFunction::hexColor(base::textAt(*style, "font_color") + "64")) control.setTextColor(*color);
+        const bool hasSize = base::member(*style, "font_size") != nullptr;
+        const double size = hasSize ? base::doubleValue(*base::member(*style, "font_size")) / 0.75 : 16;
+        if (hasSize) control.setFont(ui::Font::boldSystem(size));
+        if (base::member(*style, "font_style"))
+            control.setFont(base::textAt(*style, "font_style") == "I" ? ui::Font::italicSystem(size)
+                                                                       : ui::Font::boldSystem(size));
+        if (edit && base::member(*style, "font_align"))
+            control.setTextAlignment(alignmentOf(base::textAt(*style, "font_align"), control.textAlignment()));
+    }
+    const char letter = letterOf(item);
+    if ((letter == 'H' || letter == 'I' || letter == 'K' || letter == 'L') && text.find("::") != std::string::npos) {
+        // Option icons: the names after "::" are bundle pictures, shown 24 points square in a row.
+        for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(control.subviews())) sub->removeFromSuperview();
+        const std::string names = text.substr(text.find("::") + 2);
+        std::size_t start = 0;
+        for (int index = 0; start <= names.size(); ++index) {
+            const std::size_t end = std::min(names.find(',', start), names.size());
+            auto icon = ui::ImageView::create(ui::Rect{32.0 * index, 0, 24, 24});
+            if (auto picture = ui::Image::named(names.substr(start, end - start)))
+                icon->setImage(DKFunction::scaleAndRotateImage_width_height(*picture, 24, 24));
+            icon->setBackgroundColor(ui::Color::clear());
+            control.addSubview(icon);
+            start = end + 1;
+        }
+        return;
+    }
+    // A field filled by an editor or lookup is a disabled text field: a tap on it goes to its row,
+    // which opens the editor (a disabled control here would swallow the touch).
+    control.setUserInteractionEnabled(control.style() != DKControl::kEditable || control.isEnabled());
+    if (auto field = control.textField()) {
+        // The form filters and stores what is typed; the return key closes the keyboard.
+        field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self()));
+        field->removeTarget(this, ui::ControlEvent::EditingDidEndOnExit);
+        field->addTarget(this, ui::ControlEvent::EditingDidEndOnExit, &EditableFormController::textFieldDone);
+    }
+    control.setText(text);
+}
+
+// ---- controls ----
+
+void EditableFormController::switchValue(ui::Switch& sender) {
+    auto* toggle = dynamic_cast<DKSwitch*>(&sender);
+    if (!toggle) return;
+    record_.setSwitchValue(toggle->fieldName(), sender.isOn());
+}
+
+void EditableFormController::didEndEditing(ui::TextField& field) {
+    auto* formField = dynamic_cast<DKTextField*>(&field);
+    if (!formField || formField->fieldName().empty()) return;
+    record_.setFieldValue(formField->fieldName(), field.text());
+    if (formKind() == DKFormKind::Edit)
+        doCalcAction(std::static_pointer_cast<ui::View>(field.shared_from_this()));
+}
+
+void EditableFormController::getImageSize(const DKSize& size) {
+    imageSizeMap_[size.filename()] = size;
+    reloadData();
+}
+
+// ---- taps ----
+
+void EditableFormController::tableView_didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    const Value* found = itemAt(indexPath);
+    auto cell = tableView.cellForRowAtIndexPath(indexPath);
+    if (auto responder = findFirstResponder()) responder->resignFirstResponder();
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    if (!found || !cell) return;
+    const Value item = *found;
+    const char letter = letterOf(item);
+    if (letter == 'J' || letter == 'S') {
+        tapFileField(*cell, item);
+        return;
+    }
+    openFieldEditor(cell, item);
+}
+
+void EditableFormController::tapFileField(ui::TableViewCell& cell, const Value& item) {
+    const std::string name = DKUIToolkit::getFieldName(item);
+    setFileAttachField(name);
+    setDataFrom(record_.dataFrom(name));
+    if (!fileAttach()) return;  // the record holds something else there: nothing to work on
+    const std::string& identifier = cell.reuseIdentifier();
+    if (identifier.size() > 1 && identifier[1] == 'T') {
+        viewFileContent();
+        return;
+    }
+    auto control = std::dynamic_pointer_cast<DKControl>(cell.contentView()->viewWithTag(DKFormCells::kValueTag));
+    setFileField(control ? control->text() : std::string());
+    showActionSheetOfFile(DKUIToolkit::getField(item));
+}
+
+void EditableFormController::openFieldEditor(const std::shared_ptr<ui::TableViewCell>& cell, const Value& item) {
+    DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(shared_from_this(), cell, item,
+                                                                                     record_.formData(), false);
+}
+
+// ---- editors and lookups ----
+
+void EditableFormController::setLookupField(const DKLookupFieldWrite& write) {
+    record_.setLookupField(write);
+    reloadData();
+}
+
+void EditableFormController::setLookupBackFillByFieldName_fieldDataLookupBack(const std::string& fieldName,
+                                                                             const Value& entry) {
+    record_.setLookupBackFill(fieldName, entry);
+    reloadData();
+}
+
+void EditableFormController::autoBackFill_fieldValue(const std::string& fieldName, const std::string& value) {
+    if (record_.autoBackFill(fieldName, value)) reloadData();
+}

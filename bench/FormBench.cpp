@@ -1,0 +1,144 @@
+// The edit form: a record of 200 fields from the reply's text to the first drawn frame, and one
+// keystroke into a field of that form.
+//
+// Baseline in the same run: the same reply text decoded, and 200 bare labels holding the fields'
+// values in a plain view of the screen's size, drawn once. The ratio is the cost of the form's
+// merge, its rows and its widgets over decoding and drawing the same texts.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
+#include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/Window.h"
+#include "testing/TestApp.h"
+
+namespace {
+
+using base::Value;
+
+constexpr double kWidth = 320, kHeight = 568;
+constexpr int kFields = 200;
+const char* kTypes[] = {"A", "E", "3", "H", "B", "C", "8", "A"};
+
+Value layout() {
+    Value sections = Value::array();
+    for (int s = 0; s < 4; ++s) {
+        Value items = Value::array();
+        for (int i = s * kFields / 4; i < (s + 1) * kFields / 4; ++i) {
+            Value item{{"fld", {{"name", "f" + std::to_string(i)}, {"type", kTypes[i % 8]}, {"lbl", "字段" + std::to_string(i)}}}};
+            if (kTypes[i % 8][0] == '3') item["fld"]["robj"] = "Customer";
+            items.push_back(std::move(item));
+        }
+        sections.push_back(Value{{"lbl", "分组" + std::to_string(s + 1)}, {"item", std::move(items)}});
+    }
+    return Value{{"lbl", "订单"},
+                 {"stn", std::move(sections)},
+                 {"btn", {{{"id", "save"}, {"lbl", "保存"}, {"pck", true}},
+                          {{"id", "svc"}, {"lbl", "审核"}, {"style", {{"button_location", "W"}}}}}}};
+}
+
+std::string replyText() {
+    Value data = Value::object();
+    for (int i = 0; i < kFields; ++i) {
+        Value entry{{"value", "值" + std::to_string(i)}};
+        if (kTypes[i % 8][0] == '3') entry["lbl"] = "客户" + std::to_string(i);
+        if (kTypes[i % 8][0] == 'B') entry["value"] = i % 2 ? "1" : "0";
+        if (kTypes[i % 8][0] == 'C') entry["value"] = "2026-12-15";
+        data["f" + std::to_string(i)] = std::move(entry);
+    }
+    return base::toJson(Value{{"data", std::move(data)},
+                              {"btn", {{{"id", "save"}, {"url", {{"actionType", "save"}}}},
+                                       {{"id", "svc"}, {"url", {{"actionType", "biz_service"}}}}}}});
+}
+
+std::shared_ptr<EditFormController> makeForm(const Value& formLayout) {
+    auto form = EditFormController::initWithStyle(0);
+    form->setDataObjectName("Order");
+    form->setLayoutName("F1");
+    form->setKeyValue("K1");
+    form->setInitialValues(Value::array());
+    form->setFormLayout(formLayout);
+    // Every lookup of the reply carries its label: nothing is read from a server.
+    form->record().setLookupFetch([](const std::string&, const std::string&) { return Value(); });
+    form->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
+    return form;
+}
+
+// The reply's text decoded, merged into a new form and drawn once.
+void BM_EditForm200FieldsReplyToFirstFrame(benchmark::State& state) {
+    base::setLogQuiet(true);
+    testing::TestApp app;
+    const Value formLayout = layout();
+    const std::string text = replyText();
+    std::size_t realised = 0;
+    for (auto _ : state) {
+        const Value reply = base::parseJson(text);
+        auto form = makeForm(formLayout);
+        form->getDataFromServerSuccess(reply);
+        gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);
+        benchmark::DoNotOptimize(frame);
+        realised = form->tableview()->realisedCellCount();
+    }
+    state.counters["realisedRows"] = static_cast<double>(realised);
+}
+BENCHMARK(BM_EditForm200FieldsReplyToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The bare baseline: the same text decoded, 200 labels of the values in a plain view, drawn once.
+void BM_EditFormBaseline200LabelsToFirstFrame(benchmark::State& state) {
+    base::setLogQuiet(true);
+    testing::TestApp app;
+    const std::string text = replyText();
+    for (auto _ : state) {
+        const Value reply = base::parseJson(text);
+        auto root = ui::View::create(ui::Rect{0, 0, kWidth, kHeight});
+        root->setBackgroundColor(ui::Color::whiteColor());
+        for (int i = 0; i < kFields; ++i) {
+            auto label = ui::Label::create(ui::Rect{110, 64 + i * 44.0, 190, 24});
+            label->setFont(ui::Font::boldSystem(16));
+            label->setText(base::textAt(reply["data"]["f" + std::to_string(i)], "value"));
+            root->addSubview(label);
+        }
+        gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(BM_EditFormBaseline200LabelsToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// One character typed into the first field of a shown 200-field form, and the window laid out
+// for the next frame.
+void BM_EditForm200FieldsKeystroke(benchmark::State& state) {
+    base::setLogQuiet(true);
+    testing::TestApp app;
+    auto form = makeForm(layout());
+    app.window().addSubview(form->view());
+    form->getDataFromServerSuccess(base::parseJson(replyText()));
+    app.window().layoutIfNeeded();
+    auto cell = form->tableview()->cellForRowAtIndexPath(ui::IndexPath{0, 0});
+    auto control = cell ? std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag))
+                        : nullptr;
+    auto field = control ? control->textField() : nullptr;
+    if (!field || !field->becomeFirstResponder()) {
+        state.SkipWithError("the first field cannot be typed into");
+        return;
+    }
+    const std::size_t requested = form->tableview()->cellsRequested();
+    int typed = 0;
+    for (auto _ : state) {
+        field->insertText("字");
+        app.window().layoutIfNeeded();
+        if (++typed % 64 == 0) field->setText("");  // keep the text short
+    }
+    state.counters["rowsRemade"] = static_cast<double>(form->tableview()->cellsRequested() - requested);
+    field->resignFirstResponder();
+}
+BENCHMARK(BM_EditForm200FieldsKeystroke)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
