@@ -351,7 +351,7 @@ TEST_F(QueryFormTest, AReportQueryOpensTheReportWithItsConditionsAndBackGoesPast
     EXPECT_EQ(pages[0].queryItems().at("__report_def_id"), "R1") << "a typed value cannot change the report";
     EXPECT_TRUE(robot().hasText("合计"));
 
-    robot().tap("返回");
+    robot().tap(report->backImageButton());
     robot().advance(1);
     EXPECT_EQ(nav_->topViewController(), root) << "back from the report goes past its query form";
 }

@@ -103,7 +103,7 @@ TEST_F(ReportPageTest, AMenuReportShowsThePageWithTheSessionsCookiesOnly) {
     EXPECT_TRUE(report->hidesBottomBarWhenPushed());
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 
-    robot().tap("返回");
+    robot().tap(report->backImageButton());
     robot().advance(1);
     EXPECT_EQ(nav_->topViewController(), root) << "without a query form below: one screen back";
 }
@@ -130,10 +130,10 @@ TEST_F(ReportPageTest, APageThatFailsIsSaidAndTheScreenCanBeLeft) {
         // Every time: a GET on a connection that was dropped may be sent again.
         server_.injectFault("/tolva/AppPageServlet", c.fault);
         auto root = nav_->viewControllers().front();
-        open(json(R"({"actionType": "report", "rptid": "R1"})"));
+        auto report = open(json(R"({"actionType": "report", "rptid": "R1"})"));
         EXPECT_EQ(alertMessage(), ReportViewController::kFailedMessage);
         robot().answerAlert("确定");
-        robot().tap("返回");
+        robot().tap(report->backImageButton());
         robot().advance(1);
         EXPECT_EQ(nav_->topViewController(), root);
         server_.clearFaults();

@@ -157,6 +157,15 @@ void QueryController::fillCell(ui::TableViewCell& cell, const QueryRow& row) {
     auto control = std::dynamic_pointer_cast<DKControl>(valueView);
     if (!control) return;
     control->setFont(ui::Font::boldSystem(kFontSize));
+    // The row is made wider than the screen and narrowed to it, which would slide the value over
+    // the mode label: it stays right of the label and only its width follows the row.
+    if (auto mode = content->viewWithTag(DKFormCells::kExtraTag); mode && control->autoresizingMask() != ui::FlexibleWidth) {
+        const ui::Rect frame = control->frame();
+        const double left = std::max(frame.x(), mode->frame().maxX() + kValueGap);
+        control->setAutoresizingMask(ui::FlexibleWidth);
+        control->setFrame(ui::Rect{left, frame.y(), std::max(0.0, content->bounds().width() - left - kValueGap),
+                                   frame.height()});
+    }
     const auto icons = text.find("::");
     if (isOptionLetter(DKFormCells::typeLetter(item)) && icons != std::string::npos) {
         showIcons(*control, text.substr(icons + 2));

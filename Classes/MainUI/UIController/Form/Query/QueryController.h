@@ -37,6 +37,8 @@ public:
     static constexpr double kBarHeight = 54;
     static constexpr double kRotatedBarHeight = 44;
     static constexpr double kFontSize = 18;
+    // Between the mode label and the value.
+    static constexpr double kValueGap = 8;
 
     explicit QueryController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
     ~QueryController() override;

@@ -72,8 +72,9 @@ bool ReportViewController::fetchesDirectly(const std::string& url) const {
 // ---- life cycle ----
 
 void ReportViewController::viewDidLoad() {
+    // The web screen's back image (which comes here) is the way back; a second "返回" under it on
+    // the title bar would only show through its edges.
     DKWebViewController::viewDidLoad();
-    leftBarButton_withStyle_selector(kBackTitle, 0, &ReportViewController::selectCancelAction);
     setAddHelpButton(true);
     setHelpUrl(std::string(kHelpPage));
 }

@@ -15,7 +15,6 @@
 
 class ReportViewController : public DKWebViewController, public DKReportScreen {
 public:
-    static constexpr const char* kBackTitle = "返回";
     static constexpr const char* kHelpPage = "/iphone/help/chapter07.html";
     static constexpr const char* kReportPath = "/tolva/AppPageServlet?__action=forward_report&__report_def_id=";
     static constexpr const char* kFailedMessage = "报表打开失败，请稍后再试。";
@@ -47,7 +46,7 @@ public:
 
     // ---- life cycle ----
     void viewDidLoad() override;
-    // "返回" and the back image button.
+    // The back image button.
     void selectCancelAction() override;
 
     // A page that fails (no answer, or an error status) is said in a box.
