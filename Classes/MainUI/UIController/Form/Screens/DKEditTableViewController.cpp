@@ -8,6 +8,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKWebViewController.h"
+#include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
@@ -493,6 +494,8 @@ bool DKEditTableViewController::acceptsDecimalEdit(const std::string& text, ui::
 // ---- keyboard ----
 
 void DKEditTableViewController::keyboardDidShown(const base::Notification& notification) {
+    // The keyboard and the date panel do not share the foot of the screen.
+    DateTimeSelectView::cancelIfShown();
     try {
         double k = 0;
         if (const base::Value* bounds = base::dictAt(notification.userInfo, "UIKeyboardBoundsUserInfoKey"))

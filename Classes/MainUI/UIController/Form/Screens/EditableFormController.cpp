@@ -6,6 +6,7 @@
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
@@ -106,6 +107,7 @@ void EditableFormController::buildWithFormBar() {
 
 void EditableFormController::selectAction() {
     if (auto responder = findFirstResponder()) responder->resignFirstResponder();
+    DateTimeSelectView::cancelIfShown();
     const Value& buttons = record_.buttons();
     if (buttons.size() == 1) {
         runButton(buttons[0]);
@@ -127,6 +129,7 @@ void EditableFormController::navigationBarButtonActionSheetEvent(int index) {
 
 void EditableFormController::withFormButtonsAction(ui::Button& sender) {
     if (auto responder = findFirstResponder()) responder->resignFirstResponder();
+    DateTimeSelectView::cancelIfShown();
     const Value& buttons = record_.withFormButtons();
     const int index = sender.tag();
     if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) return;
@@ -377,6 +380,8 @@ void EditableFormController::tableView_didSelectRowAtIndexPath(ui::TableView& ta
     if (!found || !cell) return;
     const Value item = *found;
     const char letter = letterOf(item);
+    // A date row keeps the date panel up for its own value.
+    if (letter != 'C' && letter != 'D') DateTimeSelectView::cancelIfShown();
     if (letter == 'J' || letter == 'S') {
         tapFileField(*cell, item);
         return;
