@@ -8,6 +8,7 @@ inline constexpr const char* kHtmlDefaultStyle = R"css(
 html { display: block; position: relative; }
 head, script, style, title, meta, link, base, noscript, template, area, map, param, datalist { display: none; }
 [hidden] { display: none; }
+br { display: block; }
 body { display: block; margin: 8px; color: #000000; line-height: 1.25; }
 address, article, aside, blockquote, center, dd, details, dialog, dir, div, dl, dt, fieldset, figcaption,
 figure, footer, form, h1, h2, h3, h4, h5, h6, header, hgroup, hr, legend, main, menu, nav, ol, p, pre,

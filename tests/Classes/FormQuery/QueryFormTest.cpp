@@ -7,6 +7,7 @@
 
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
+#include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Query/QueryController.h"
@@ -258,6 +259,37 @@ TEST_F(QueryFormTest, ATappedRowOpensItsFieldsEditorWhoseValueBecomesTheConditio
                                           {"fld": "state", "type": "5", "value": "1,3"},
                                           {"fld": "vip", "type": "1", "value": "0"},
                                           {"fld": "dept", "type": "1", "value": "D1"}])"));
+}
+
+// The real date panel on the query form: it writes the from row's own entry, and "查询" closes a
+// panel still shown before it searches.
+TEST_F(QueryFormTest, TheDatePanelWritesTheRowAndQueryClosesIt) {
+    auto list = openOrders();
+    list->setQueryFilter(json(R"([{"fld": "odate", "type": "3", "value": "2026-02-27"}])"));
+    auto query = searchFrom(*list);
+    auto& panel = DateTimeSelectView::instance();
+    robot().selectRow(0, kDateMin);
+    robot().advance(1);
+    ASSERT_TRUE(panel.isShown());
+    robot().pickRow(2, 1);  // the day wheel one day on
+    robot().pressBarItem(DateTimeSelectView::kConfirmTitle);
+    robot().advance(1);
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_EQ(cellText(*query, kDateMin, DKFormCells::kValueTag), "2026-02-02");
+    EXPECT_EQ(query->formData()["data"]["odate_min"]["value"], "2026-02-02");
+
+    robot().selectRow(0, kDateMax);
+    robot().advance(1);
+    ASSERT_TRUE(panel.isShown());
+    // The panel lies over the button bar here; "查询" pressed all the same.
+    auto button = robot().findButton("查询");
+    ASSERT_TRUE(button);
+    query->withFormButtonsAction(static_cast<ui::Button&>(*button));
+    waitForReplies("getListData", 3);
+    EXPECT_FALSE(panel.isShown()) << "the panel goes before the search";
+    EXPECT_EQ(lastListFilter(), json(R"([{"fld": "odate", "type": "3", "value": "2026-02-02"},
+                                          {"fld": "vip", "type": "1", "value": "0"}])"));
+    DateTimeSelectView::resetInstanceForTesting();
 }
 
 TEST_F(QueryFormTest, SearchRerunsALookupFromPageOne) {

@@ -202,6 +202,19 @@ TEST_F(WebPageRender, AWidePageShrinksToTheViewOnlyWhenAsked) {
     EXPECT_EQ(web->scrollView()->contentSize().width, 320);
 }
 
+TEST_F(WebPageRender, ALineBreakStartsANewLine) {
+    // Rich text of the forms is stored with "<br>" between its lines.
+    web->loadHTMLString("<body style='margin:0'>甲<br>乙</body>");
+    settle();
+    shot();
+    const double broken = web->scrollView()->contentSize().height;
+    web->loadHTMLString("<body style='margin:0'>甲乙</body>");
+    settle();
+    shot();
+    const double single = web->scrollView()->contentSize().height;
+    EXPECT_GT(broken, 1.5 * single) << broken << " against " << single;
+}
+
 TEST_F(WebPageRender, TheFileViewersImagePageShowsThePicture) {
     std::string small = (app.dataRoot() / "照片.png").string();
     std::string tall = (app.dataRoot() / "tall.png").string();

@@ -9,6 +9,8 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
+#include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
+#include "Classes/MainUI/UIController/Form/Editors/LookupSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
@@ -181,10 +183,12 @@ void QueryController::fillCell(ui::TableViewCell& cell, const QueryRow& row) {
 
 void QueryController::tableView_didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     if (auto responder = findFirstResponder()) responder->resignFirstResponder();
+    const bool known =
+        indexPath.section == 0 && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < queryDataArray_.size();
+    const Value item = known ? queryDataArray_[static_cast<std::size_t>(indexPath.row)].item : Value::object();
+    closePanels(item);
     tableView.deselectRowAtIndexPath(indexPath, true);
-    if (indexPath.section != 0 || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= queryDataArray_.size())
-        return;
-    const Value item = queryDataArray_[static_cast<std::size_t>(indexPath.row)].item;
+    if (!known) return;
     DKFieldTap::selectDetailForQueryForm_withCell_appItem_record(shared_from_this(), tableView.cellForRowAtIndexPath(indexPath),
                                                                  item, formData_);
 }
@@ -226,8 +230,16 @@ void QueryController::withFormButtonsAction(ui::Button&) {
 
 Value QueryController::searchFilter() const { return QueryConditions::search(queryDataArray_, formData_, queryFilter_); }
 
+void QueryController::closePanels(const Value& tapped) {
+    // A panel for the tapped row's own kind stays: the tap fills it in place.
+    const std::string type = DKUIToolkit::getFieldType(QueryRow{"", tapped}.shownItem());
+    if (!((type == "3" || type == "4") && base::textAt(tapped, "lpst") == "3")) LookupSelectView::cancelShown();
+    if (type != "C" && type != "D") DateTimeSelectView::cancelIfShown();
+}
+
 void QueryController::search() {
     if (auto responder = findFirstResponder()) responder->resignFirstResponder();
+    closePanels(Value::object());
     const Value filter = searchFilter();
     if (!reportDefId_.empty())
         openReport(filter);

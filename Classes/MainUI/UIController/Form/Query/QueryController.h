@@ -100,6 +100,9 @@ private:
     void placeButtonBar(double height);
     void fillCell(ui::TableViewCell& cell, const QueryRow& row);
     void search();
+    // Closes the date panel and the slide-up lookup when shown, before a tap on the row of
+    // `tapped` (an empty item: before "查询").
+    void closePanels(const base::Value& tapped);
     // Opens `name` ("ListController" or "AListController") with the filter over this screen.
     void openList(const base::Value& filter);
     void openReport(const base::Value& filter);

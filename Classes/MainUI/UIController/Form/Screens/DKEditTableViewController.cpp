@@ -9,6 +9,7 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKWebViewController.h"
 #include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
+#include "Classes/MainUI/UIController/Form/Editors/LookupSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
@@ -496,6 +497,7 @@ bool DKEditTableViewController::acceptsDecimalEdit(const std::string& text, ui::
 void DKEditTableViewController::keyboardDidShown(const base::Notification& notification) {
     // The keyboard and the date panel do not share the foot of the screen.
     DateTimeSelectView::cancelIfShown();
+    LookupSelectView::cancelShown();
     try {
         double k = 0;
         if (const base::Value* bounds = base::dictAt(notification.userInfo, "UIKeyboardBoundsUserInfoKey"))

@@ -7,6 +7,7 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
+#include "Classes/MainUI/UIController/Form/Editors/LookupSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
@@ -108,6 +109,7 @@ void EditableFormController::buildWithFormBar() {
 void EditableFormController::selectAction() {
     if (auto responder = findFirstResponder()) responder->resignFirstResponder();
     DateTimeSelectView::cancelIfShown();
+    LookupSelectView::cancelShown();
     const Value& buttons = record_.buttons();
     if (buttons.size() == 1) {
         runButton(buttons[0]);
@@ -130,6 +132,7 @@ void EditableFormController::navigationBarButtonActionSheetEvent(int index) {
 void EditableFormController::withFormButtonsAction(ui::Button& sender) {
     if (auto responder = findFirstResponder()) responder->resignFirstResponder();
     DateTimeSelectView::cancelIfShown();
+    LookupSelectView::cancelShown();
     const Value& buttons = record_.withFormButtons();
     const int index = sender.tag();
     if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) return;
@@ -377,6 +380,9 @@ void EditableFormController::tableView_didSelectRowAtIndexPath(ui::TableView& ta
     auto cell = tableView.cellForRowAtIndexPath(indexPath);
     if (auto responder = findFirstResponder()) responder->resignFirstResponder();
     tableView.deselectRowAtIndexPath(indexPath, true);
+    // A shown slide-up lookup closes, unless the row tapped is one: that refills it in place.
+    const char tapped = found ? letterOf(*found) : 0;
+    if (!((tapped == '3' || tapped == '4') && base::textAt(*found, "lpst") == "3")) LookupSelectView::cancelShown();
     if (!found || !cell) return;
     const Value item = *found;
     const char letter = letterOf(item);

@@ -19,7 +19,7 @@
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
 #include "Classes/MainUI/UIController/Form/Screens/DKEditTableViewController.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
 #include "Classes/MainUI/WithFormButtonsBar.h"
 #include "Platform/UI/ActionSheet.h"
 
@@ -30,7 +30,7 @@ class Switch;
 
 class EditableFormController : public DKEditTableViewController,
                                public DKFormScreen,
-                               public DKLookupBackFillTarget,
+                               public DKFieldEditorHost,
                                public DKWithFormButtonsDelegate {
 public:
     static constexpr int kButtonSheetTag = 2;
@@ -105,7 +105,7 @@ public:
     void setLookupBackFillByFieldName_fieldDataLookupBack(const std::string& fieldName,
                                                           const base::Value& entry) override;
     // An option editor's "autobackfill": the field's value, when the form has an entry for it.
-    void autoBackFill_fieldValue(const std::string& fieldName, const std::string& value);
+    void autoBackFill_fieldValue(const std::string& fieldName, const std::string& value) override;
 
 protected:
     virtual DKFormKind formKind() const = 0;

@@ -136,10 +136,11 @@ void DKLookupScreen::showText(const std::shared_ptr<ui::View>& valueField, const
     else if (auto field = std::dynamic_pointer_cast<ui::TextField>(control)) field->setText(text);
 }
 
-DKLookupEntries DKLookupScreen::backFillEntries(const base::Value& record) const {
+DKLookupEntries DKLookupScreen::backFillEntries(const base::Value& backFills, const base::Value& record) {
     DKLookupEntries entries;
+    if (!backFills.is_array()) return entries;
     const base::Value* data = base::member(record, "data");
-    for (const base::Value& entry : lookupBackFills_) {
+    for (const base::Value& entry : backFills) {
         const base::Value* source = data ? base::member(*data, base::textAt(entry, "bf")) : nullptr;
         entries.emplace_back(base::textAt(entry, "fld"), source ? *source : base::Value::object());
     }

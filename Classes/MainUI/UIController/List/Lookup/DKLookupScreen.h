@@ -125,7 +125,9 @@ public:
     static DKLookupFieldTarget* formBelow(ui::ViewController& lookup);
     // The back-fills from `record`'s "data", in the order of the field's "lpbf" (an entry the
     // record lacks gives an empty dictionary).
-    DKLookupEntries backFillEntries(const base::Value& record) const;
+    DKLookupEntries backFillEntries(const base::Value& record) const { return backFillEntries(lookupBackFills_, record); }
+    // The same for the back-fill pairs `backFills` (the slide-up lookup's too).
+    static DKLookupEntries backFillEntries(const base::Value& backFills, const base::Value& record);
     // Shows `text` in a value control: a label or text field, or the first one inside it.
     static void showText(const std::shared_ptr<ui::View>& valueField, const std::string& text);
     // The inner control of a value control, as the formula call takes it.
