@@ -50,7 +50,7 @@ void BM_QueryForm200FieldsToFirstFrame(benchmark::State& state) {
     testing::TestApp app;
     const Value list = layout();
     const Value inForce = filter();
-    std::size_t rows = 0;
+    std::size_t rows = 0, cells = 0;
     for (auto _ : state) {
         auto query = QueryController::initWithStyle(0);
         query->setListLayout(list);
@@ -59,8 +59,10 @@ void BM_QueryForm200FieldsToFirstFrame(benchmark::State& state) {
         gfx::Bitmap frame = gfx::Renderer::render(*query->view(), 1);
         benchmark::DoNotOptimize(frame);
         rows = query->queryDataArray().size();
+        cells = query->tableview()->visibleCells().size();
     }
     state.counters["rows"] = static_cast<double>(rows);
+    state.counters["drawnCells"] = static_cast<double>(cells);
 }
 BENCHMARK(BM_QueryForm200FieldsToFirstFrame)->Unit(benchmark::kMillisecond);
 
