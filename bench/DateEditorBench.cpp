@@ -16,6 +16,7 @@
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/PickerView.h"
 #include "Platform/UI/Window.h"
+#include "FormBenchFixture.h"
 #include "testing/TestApp.h"
 
 namespace {
@@ -23,43 +24,31 @@ namespace {
 using base::Value;
 
 constexpr double kWidth = 320, kHeight = 568;
-constexpr int kFields = 200;
 const char* kTypes[] = {"A", "E", "C", "H", "B", "D", "8", "A"};
 
 Value layout() {
-    Value sections = Value::array();
-    for (int s = 0; s < 4; ++s) {
-        Value items = Value::array();
-        for (int i = s * kFields / 4; i < (s + 1) * kFields / 4; ++i)
-            items.push_back(Value{{"fld", {{"name", "f" + std::to_string(i)}, {"type", kTypes[i % 8]},
-                                           {"lbl", "字段" + std::to_string(i)}}}});
-        sections.push_back(Value{{"lbl", "分组" + std::to_string(s + 1)}, {"item", std::move(items)}});
-    }
-    return Value{{"lbl", "订单"}, {"stn", std::move(sections)}, {"btn", {{{"id", "save"}, {"lbl", "保存"}}}}};
+    auto title = [](int s) { return "分组" + std::to_string(s + 1); };
+    auto itemOf = [](int i) { return Value{{"fld", formbench::field(i, kTypes[i % 8])}}; };
+    return Value{{"lbl", "订单"},
+                 {"stn", formbench::sections(4, title, itemOf)},
+                 {"btn", {{{"id", "save"}, {"lbl", "保存"}}}}};
 }
 
 Value reply() {
-    Value data = Value::object();
-    for (int i = 0; i < kFields; ++i) {
+    Value data = formbench::data([](int i) {
         const char type = kTypes[i % 8][0];
         std::string value = "值" + std::to_string(i);
         if (type == 'B') value = i % 2 ? "1" : "0";
         if (type == 'C') value = "2024-01-31";
         if (type == 'D') value = "2024-01-31 9:05:00";
-        data["f" + std::to_string(i)] = Value{{"value", value}};
-    }
+        return Value{{"value", value}};
+    });
     return Value{{"data", std::move(data)}, {"btn", {{{"id", "save"}, {"url", {{"actionType", "save"}}}}}}};
 }
 
 // A shown 200-field form in the window of `app`.
 std::shared_ptr<EditFormController> showForm(testing::TestApp& app) {
-    auto form = EditFormController::initWithStyle(0);
-    form->setDataObjectName("Order");
-    form->setLayoutName("F1");
-    form->setKeyValue("K1");
-    form->setInitialValues(Value::array());
-    form->setFormLayout(layout());
-    form->record().setLookupFetch([](const std::string&, const std::string&) { return Value(); });
+    auto form = formbench::makeEditForm(layout());
     form->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
     app.window().addSubview(form->view());
     form->getDataFromServerSuccess(reply());

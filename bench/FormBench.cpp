@@ -18,56 +18,46 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Window.h"
+#include "FormBenchFixture.h"
 #include "testing/TestApp.h"
 
 namespace {
 
 using base::Value;
 
+using formbench::kFields;
+
 constexpr double kWidth = 320, kHeight = 568;
-constexpr int kFields = 200;
 const char* kTypes[] = {"A", "E", "3", "H", "B", "C", "8", "A"};
 
 Value layout() {
-    Value sections = Value::array();
-    for (int s = 0; s < 4; ++s) {
-        Value items = Value::array();
-        for (int i = s * kFields / 4; i < (s + 1) * kFields / 4; ++i) {
-            Value item{{"fld", {{"name", "f" + std::to_string(i)}, {"type", kTypes[i % 8]}, {"lbl", "字段" + std::to_string(i)}}}};
-            if (kTypes[i % 8][0] == '3') item["fld"]["robj"] = "Customer";
-            items.push_back(std::move(item));
-        }
-        sections.push_back(Value{{"lbl", "分组" + std::to_string(s + 1)}, {"item", std::move(items)}});
-    }
+    auto title = [](int s) { return "分组" + std::to_string(s + 1); };
+    auto itemOf = [](int i) {
+        Value item{{"fld", formbench::field(i, kTypes[i % 8])}};
+        if (kTypes[i % 8][0] == '3') item["fld"]["robj"] = "Customer";
+        return item;
+    };
     return Value{{"lbl", "订单"},
-                 {"stn", std::move(sections)},
+                 {"stn", formbench::sections(4, title, itemOf)},
                  {"btn", {{{"id", "save"}, {"lbl", "保存"}, {"pck", true}},
                           {{"id", "svc"}, {"lbl", "审核"}, {"style", {{"button_location", "W"}}}}}}};
 }
 
 std::string replyText() {
-    Value data = Value::object();
-    for (int i = 0; i < kFields; ++i) {
+    Value data = formbench::data([](int i) {
         Value entry{{"value", "值" + std::to_string(i)}};
         if (kTypes[i % 8][0] == '3') entry["lbl"] = "客户" + std::to_string(i);
         if (kTypes[i % 8][0] == 'B') entry["value"] = i % 2 ? "1" : "0";
         if (kTypes[i % 8][0] == 'C') entry["value"] = "2026-12-15";
-        data["f" + std::to_string(i)] = std::move(entry);
-    }
+        return entry;
+    });
     return base::toJson(Value{{"data", std::move(data)},
                               {"btn", {{{"id", "save"}, {"url", {{"actionType", "save"}}}},
                                        {{"id", "svc"}, {"url", {{"actionType", "biz_service"}}}}}}});
 }
 
 std::shared_ptr<EditFormController> makeForm(const Value& formLayout) {
-    auto form = EditFormController::initWithStyle(0);
-    form->setDataObjectName("Order");
-    form->setLayoutName("F1");
-    form->setKeyValue("K1");
-    form->setInitialValues(Value::array());
-    form->setFormLayout(formLayout);
-    // Every lookup of the reply carries its label: nothing is read from a server.
-    form->record().setLookupFetch([](const std::string&, const std::string&) { return Value(); });
+    auto form = formbench::makeEditForm(formLayout);
     form->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
     return form;
 }

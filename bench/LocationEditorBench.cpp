@@ -17,29 +17,25 @@
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Window.h"
+#include "FormBenchFixture.h"
 #include "testing/TestApp.h"
 
 namespace {
 
 using base::Value;
 
-constexpr int kFields = 200;
 const char* kTypes[] = {"A", "E", "T", "H", "B", "C", "8", "A"};
 const char* kStored = "118.0355000E,27.7564000N";
 
 Value layout() {
-    Value items = Value::array();
-    for (int i = 0; i < kFields; ++i)
-        items.push_back(Value{{"fld", {{"name", "f" + std::to_string(i)}, {"type", kTypes[i % 8]}, {"lbl", "字段" + std::to_string(i)}}}});
-    return Value{{"lbl", "拜访"}, {"stn", {{{"lbl", "基本"}, {"item", std::move(items)}}}}};
+    auto itemOf = [](int i) { return Value{{"fld", formbench::field(i, kTypes[i % 8])}}; };
+    return Value{{"lbl", "拜访"}, {"stn", formbench::sections(1, [](int) { return "基本"; }, itemOf)}};
 }
 
 Value reply() {
-    Value data = Value::object();
-    for (int i = 0; i < kFields; ++i) {
-        const char type = kTypes[i % 8][0];
-        data["f" + std::to_string(i)] = Value{{"value", type == 'T' ? std::string(kStored) : "值" + std::to_string(i)}};
-    }
+    Value data = formbench::data([](int i) {
+        return Value{{"value", kTypes[i % 8][0] == 'T' ? std::string(kStored) : "值" + std::to_string(i)}};
+    });
     return Value{{"data", std::move(data)}};
 }
 
@@ -51,12 +47,7 @@ struct ShownForm {
 
     ShownForm() {
         base::setLogQuiet(true);
-        form = EditFormController::initWithStyle(0);
-        form->setDataObjectName("Visit");
-        form->setLayoutName("F1");
-        form->setKeyValue("K1");
-        form->setInitialValues(Value::array());
-        form->setFormLayout(layout());
+        form = formbench::makeEditForm(layout(), "Visit");
         nav = DKNavigationController::create(form);
         app.window().setRootViewController(nav);
         app.window().layoutIfNeeded();

@@ -17,6 +17,7 @@
 #include "Platform/Base/Log.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Window.h"
+#include "FormBenchFixture.h"
 #include "testing/ClientApp.h"
 #include "testing/ClientStartup.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 using base::Value;
 
-constexpr int kFields = 200;
+using formbench::kFields;
 
 Value options() {
     Value list = Value::array();
@@ -35,26 +36,20 @@ Value options() {
 
 // 200 fields in ten sections; every fifth an option field.
 Value layout() {
-    Value sections = Value::array();
-    for (int s = 0; s < 10; ++s) {
-        Value items = Value::array();
-        for (int f = 0; f < kFields / 10; ++f) {
-            const int n = s * (kFields / 10) + f;
-            const bool option = n % 5 == 1;
-            Value fld{{"name", "f" + std::to_string(n)}, {"type", option ? "I" : "A"}, {"lbl", "字段" + std::to_string(n)}};
-            if (option) fld["so"] = Value{{"list", options()}};
-            items.push_back(Value{{"fld", std::move(fld)}});
-        }
-        sections.push_back(Value{{"lbl", "第" + std::to_string(s + 1) + "组"}, {"item", std::move(items)}});
-    }
-    return Value{{"lbl", "大表单"}, {"stn", std::move(sections)}};
+    auto title = [](int s) { return "第" + std::to_string(s + 1) + "组"; };
+    auto itemOf = [](int n) {
+        const bool option = n % 5 == 1;
+        Value fld = formbench::field(n, option ? "I" : "A");
+        if (option) fld["so"] = Value{{"list", options()}};
+        return Value{{"fld", std::move(fld)}};
+    };
+    return Value{{"lbl", "大表单"}, {"stn", formbench::sections(10, title, itemOf)}};
 }
 
 Value record() {
-    Value data = Value::object();
-    for (int n = 0; n < kFields; ++n)
-        data["f" + std::to_string(n)] = Value{{"value", n % 5 == 1 ? "2,5,9" : "值" + std::to_string(n)}};
-    return Value{{"data", std::move(data)}};
+    return Value{{"data", formbench::data([](int n) {
+                      return Value{{"value", n % 5 == 1 ? "2,5,9" : "值" + std::to_string(n)}};
+                  })}};
 }
 
 struct FormOnStack {
@@ -67,10 +62,7 @@ struct FormOnStack {
         client = std::make_unique<testing::ClientApp>(testing::ClientApp::Options{.repositoryResources = true});
         nav = DKNavigationController::create();
         client->installLabelledDelegate(nav);
-        form = std::make_shared<EditFormController>(ui::TableViewStyle::Plain);
-        form->setDataObjectName("Order");
-        form->setLayoutName("big");
-        form->setFormLayout(layout());
+        form = formbench::makeEditForm(layout());
         testing::showStack(*client, {DKViewController::create(), form}, nav);
         form->getDataFromServerSuccess(record());
         client->robot().advance(1);

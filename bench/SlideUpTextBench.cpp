@@ -19,32 +19,30 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/Window.h"
+#include "FormBenchFixture.h"
 #include "testing/TestApp.h"
 
 namespace {
 
 using base::Value;
 
-constexpr int kFields = 200;
 const char* kTypes[] = {"A", "E", "3", "H", "B", "C", "8", "A"};
 
 Value layout() {
-    Value items = Value::array();
-    for (int i = 0; i < kFields; ++i) {
-        Value item{{"fld", {{"name", "f" + std::to_string(i)}, {"type", kTypes[i % 8]}, {"lbl", "字段" + std::to_string(i)}}}};
+    auto itemOf = [](int i) {
+        Value item{{"fld", formbench::field(i, kTypes[i % 8])}};
         if (kTypes[i % 8][0] == '3') {
             item["fld"]["robj"] = "Customer";
             item["lpst"] = "3";
             item["lpbf"] = Value::array({Value{{"bf", "city"}, {"fld", "f1"}}});
         }
-        items.push_back(std::move(item));
-    }
-    return Value{{"lbl", "订单"}, {"stn", Value::array({Value{{"lbl", "基本"}, {"item", std::move(items)}}})}};
+        return item;
+    };
+    return Value{{"lbl", "订单"}, {"stn", formbench::sections(1, [](int) { return "基本"; }, itemOf)}};
 }
 
 Value reply() {
-    Value data = Value::object();
-    for (int i = 0; i < kFields; ++i) data["f" + std::to_string(i)] = Value{{"value", "值" + std::to_string(i)}, {"lbl", "客户"}};
+    Value data = formbench::data([](int i) { return Value{{"value", "值" + std::to_string(i)}, {"lbl", "客户"}}; });
     data["f6"]["value"] = "第一行说明\n第二行说明";
     return Value{{"data", std::move(data)}, {"btn", Value::array()}};
 }
@@ -66,13 +64,7 @@ struct ShownForm {
 
     ShownForm() {
         base::setLogQuiet(true);
-        form = EditFormController::initWithStyle(0);
-        form->setDataObjectName("Order");
-        form->setLayoutName("F1");
-        form->setKeyValue("K1");
-        form->setInitialValues(Value::array());
-        form->setFormLayout(layout());
-        form->record().setLookupFetch([](const std::string&, const std::string&) { return Value(); });
+        form = formbench::makeEditForm(layout());
         nav->view()->setFrame(app.window().bounds());
         app.window().addSubview(nav->view());
         nav->pushViewController(form, false);

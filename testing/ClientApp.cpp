@@ -24,6 +24,21 @@
 
 namespace testing {
 
+ClientApp::Options repositoryLookOptions(const base::Value& changes) {
+    const std::filesystem::path resources = std::filesystem::path(sourceDir()) / "Resources";
+    ClientApp::Options options;
+    options.constants =
+        base::PropertyList::readFile((resources / "DravikConstant.plist").string()).value_or(base::Value::object());
+    for (auto it = changes.begin(); it != changes.end(); ++it) options.constants[it.key()] = it.value();
+    options.fillBundle = [resources](const std::filesystem::path& bundle) {
+        for (const auto& entry : std::filesystem::directory_iterator(resources))
+            if (entry.path().extension() == ".png" || entry.path().filename() == "skins.plist")
+                std::filesystem::copy_file(entry.path(), bundle / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+    };
+    return options;
+}
+
 base::Value defaultBundleInfo() { return base::Value{{"CFBundleDisplayName", "松溪工坊"}}; }
 
 std::filesystem::path writeBundle(const std::filesystem::path& dir, const base::Value& constants,

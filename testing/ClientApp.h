@@ -92,4 +92,8 @@ private:
     std::unique_ptr<TestApp> app_;
 };
 
+// A bundle of the test's own with the repository's constants (`changes` set over them), its
+// pictures and its skins: the shipped look, with constants a test may change.
+ClientApp::Options repositoryLookOptions(const base::Value& changes = base::Value::object());
+
 }  // namespace testing

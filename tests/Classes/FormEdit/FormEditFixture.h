@@ -154,7 +154,6 @@ protected:
         ASSERT_TRUE(cell);
         auto control = std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag));
         ASSERT_TRUE(control && control->textField());
-        const ui::IndexPath path = pathOf(form, fieldName);
         robot().tap(std::static_pointer_cast<ui::View>(control->textField()));
         robot().type(text);
     }

@@ -100,8 +100,9 @@ TEST_F(FormEditTest, RepliesOfTheWrongShapeAreSkippedOrRefused) {
                 form->tableView_heightForRowAtIndexPath(table, ui::IndexPath{s, r});
                 form->tableView_cellForRowAtIndexPath(table, ui::IndexPath{s, r});
             }
-        if (c.reply.body.find("\"99\"") != std::string::npos) EXPECT_EQ(form->rightBarButtonItemTitle(), "")
-            << "no buttons without a record";
+        if (c.reply.body.find("\"99\"") != std::string::npos) {
+            EXPECT_EQ(form->rightBarButtonItemTitle(), "") << "no buttons without a record";
+        }
         ui::AlertView::removeAll();
         ui::ActionSheet::removeAll();
         while (nav_->viewControllers().size() > 1) nav_->popViewController(false);

@@ -41,7 +41,9 @@ TEST(OptionPopupPlacement, ShortListsSitCentredAndLongOnesScrollWithTheHint) {
         EXPECT_EQ(p.table, c.table);
         EXPECT_EQ(p.scrolls, c.scrolls);
         EXPECT_EQ(p.foot, c.foot);
-        if (c.foot != Foot::None) EXPECT_EQ(p.footFrame, c.footFrame);
+        if (c.foot != Foot::None) {
+            EXPECT_EQ(p.footFrame, c.footFrame);
+        }
     }
 }
 

@@ -84,19 +84,7 @@ inline std::string pngOf(int w, int h) {
 
 class FormViewTest : public testing::ClientScreenTest {
 protected:
-    void SetUp() override {
-        const std::filesystem::path resources = std::filesystem::path(testing::sourceDir()) / "Resources";
-        testing::ClientApp::Options options;
-        options.constants =
-            base::PropertyList::readFile((resources / "DravikConstant.plist").string()).value_or(Value::object());
-        options.fillBundle = [resources](const std::filesystem::path& bundle) {
-            for (const auto& entry : std::filesystem::directory_iterator(resources))
-                if (entry.path().extension() == ".png" || entry.path().filename() == "skins.plist")
-                    std::filesystem::copy_file(entry.path(), bundle / entry.path().filename(),
-                                               std::filesystem::copy_options::overwrite_existing);
-        };
-        startClient(options);
-    }
+    void SetUp() override { startClient(testing::repositoryLookOptions()); }
 
     void TearDown() override {
         // Requests still on their way (a refresh after a service) end here, not in the next test.

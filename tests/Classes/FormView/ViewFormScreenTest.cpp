@@ -8,6 +8,7 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKWebView.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "FormViewFixture.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/SegmentedControl.h"
 
 using namespace formview_test;
@@ -316,4 +317,41 @@ TEST_F(FormViewTest, SectionTabsShowOneSectionAtATime) {
     ASSERT_TRUE(single);
     EXPECT_FALSE(single->sectionBar());
     EXPECT_FALSE(single->isSectionTab());
+}
+
+// An option row draws the pictures its options name, or, when none of them loads, shows the
+// option's label (not an empty row); on both view forms.
+TEST_F(FormViewTest, OptionRowsShowTheirIconsOrTheirLabelsWhenNoIconLoads) {
+    const Value options = base::parseJson(R"({"so": {"list": [{"v": "1", "t": "待发货", "icon": "7.png"},
+                                                   {"v": "3", "t": "已取消", "icon": "no-such-icon.png"}]}})");
+    const Value layout{{"lbl", "订单"},
+                       {"stn", {section("基本", {item("shipped", "发货", "K", Value::object(), options),
+                                                 item("cancelled", "取消", "K", Value::object(), options)})}}};
+    const Value reply = dataReply({{"shipped", text("1")}, {"cancelled", text("3")}});
+    // The icons the row draws, or the text it shows when it draws none.
+    auto shown = [](ui::TableView& table, int row) -> std::string {
+        auto cell = table.cellForRowAtIndexPath({0, row});
+        auto control = cell ? cell->contentView()->viewWithTag(DKFormCells::kValueTag) : nullptr;
+        if (!control) return "<no value>";
+        int icons = 0;
+        for (const auto& sub : control->subviews())
+            if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(sub); icon && !icon->isHidden() && icon->image())
+                ++icons;
+        return icons ? "<" + std::to_string(icons) + " icon>" : control->text();
+    };
+
+    serveForm(layout, reply);
+    auto form = openView();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(shown(*form->tableview(), 0), "<1 icon>");
+    EXPECT_EQ(shown(*form->tableview(), 1), "已取消");
+    form->tableview()->reloadData();
+    EXPECT_EQ(shown(*form->tableview(), 0), "<1 icon>") << "a redrawn row draws its icons once";
+    nav_->popViewController(false);
+    robot().advance(1);
+
+    auto tabbed = openTabbed(layout, reply);
+    ASSERT_TRUE(tabbed);
+    EXPECT_EQ(shown(*tabbed->tableview(), 0), "<1 icon>");
+    EXPECT_EQ(shown(*tabbed->tableview(), 1), "已取消");
 }

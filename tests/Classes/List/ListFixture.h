@@ -69,21 +69,7 @@ protected:
     }
 
     // Starts the client again over the repository's bundle, its constants changed by `changes`.
-    void useConstants(const Value& changes) {
-        const std::filesystem::path resources = std::filesystem::path(testing::sourceDir()) / "Resources";
-        Value constants =
-            base::PropertyList::readFile((resources / "DravikConstant.plist").string()).value_or(Value::object());
-        for (auto it = changes.begin(); it != changes.end(); ++it) constants[it.key()] = it.value();
-        testing::ClientApp::Options options;
-        options.constants = constants;
-        options.fillBundle = [resources](const std::filesystem::path& bundle) {
-            for (const auto& entry : std::filesystem::directory_iterator(resources))
-                if (entry.path().extension() == ".png" || entry.path().filename() == "skins.plist")
-                    std::filesystem::copy_file(entry.path(), bundle / entry.path().filename(),
-                                               std::filesystem::copy_options::overwrite_existing);
-        };
-        startClient(options);
-    }
+    void useConstants(const Value& changes) { startClient(testing::repositoryLookOptions(changes)); }
 
     // Serves `layout` for "getListConfig" and `pages` pages of `rowsPerPage` records for
     // "getListData": record i of page p has the key "p<p>-<i>" and shows "名<p>-<i>" and the

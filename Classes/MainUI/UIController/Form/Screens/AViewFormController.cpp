@@ -8,6 +8,7 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
+#include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
 #include "Classes/MainUI/UIController/Form/Screens/ViewFormViews.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/MainUI/UIController/List/ListScreenViews.h"
@@ -97,7 +98,7 @@ void AViewFormController::layoutViews() {
         tabBar_->setFrame(ui::Rect{0, bottom, W, ui::TabBar::kHeight});
     }
     tableview()->setFrame(ui::Rect{0, top, W, std::max(0.0, bottom - top)});
-    keepOverContent(*this, {tabBar_});
+    viewforms::keepOverContent(*this, {tabBar_});
 }
 
 // ======================================================================== requests and replies
@@ -158,11 +159,11 @@ void AViewFormController::didSelectItem(ui::TabBar&, ui::TabBarItem& item) {
 void AViewFormController::createRightBarButton() {
     if (!onSubListTab()) {
         viewButtons_ = record_.buttons();
-        showRightButton(*this, viewButtons_, kFormActionTitle, &AViewFormController::selectAction);
+        viewforms::showRightButton(*this, viewButtons_, kFormActionTitle, &AViewFormController::selectAction);
         return;
     }
     subButtons_ = record_.subListButtons(subListIndex());
-    showRightButton(*this, subButtons_, kSubListActionTitle, &AViewFormController::selectAction);
+    viewforms::showRightButton(*this, subButtons_, kSubListActionTitle, &AViewFormController::selectAction);
     // The cards of this sub-list: their picture size from its first record, the width left.
     resetCards();
     measureImages();
@@ -184,7 +185,8 @@ void AViewFormController::selectAction() {
     auto nav = navigationController();
     if (buttons.size() == 1) {
         const Value button = buttons[0];
-        subList ? runSubListButton(record_, subListIndex(), button, nav) : runViewFormButton(record_, button, nav);
+        subList ? viewforms::runSubListButton(record_, subListIndex(), button, nav)
+                : viewforms::runViewFormButton(record_, button, nav);
         return;
     }
     showSheet(buttons, kSheetTitle, -1, nav ? nav->view() : nullptr);
@@ -198,7 +200,8 @@ void AViewFormController::clickedButtonAtIndex(ui::ActionSheet&, int index) {
         return;
     }
     auto nav = navigationController();
-    onSubListTab() ? runSubListButton(record_, subListIndex(), button, nav) : runViewFormButton(record_, button, nav);
+    onSubListTab() ? viewforms::runSubListButton(record_, subListIndex(), button, nav)
+                   : viewforms::runViewFormButton(record_, button, nav);
 }
 
 void AViewFormController::runRowButton(const Value& button, int row, bool fromSheet) {
@@ -264,7 +267,7 @@ std::optional<double> AViewFormController::tableView_heightForHeaderInSection(ui
 std::shared_ptr<ui::View> AViewFormController::tableView_viewForHeaderInSection(ui::TableView&, int section) {
     const std::string title = onSubListTab() ? base::textAt(cardLayout(), "lbl")
                                              : record_.sectionTitle(static_cast<std::size_t>(std::max(section, 0)));
-    return makeSectionHeader(title, width());
+    return formrows::makeSectionHeader(title, width());
 }
 
 std::optional<double> AViewFormController::tableView_heightForRowAtIndexPath(ui::TableView&,
@@ -289,7 +292,7 @@ std::shared_ptr<ui::TableViewCell> AViewFormController::tableView_cellForRowAtIn
         const std::string type = DKUIToolkit::getFieldType(*item);
         const std::string text = record_.displayText(*item);
         const bool options = type == "H" || type == "I" || type == "K" || type == "L";
-        if (!(options && showOptionIcons(*control, text))) control->setText(text);
+        if (auto shown = options ? formrows::showOptionIcons(*control, text) : text) control->setText(*shown);
     }
     return cell;
 }

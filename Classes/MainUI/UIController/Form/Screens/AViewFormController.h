@@ -12,6 +12,7 @@
 #include "Classes/MainUI/DKFormScreen.h"
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
+#include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
 #include "Classes/MainUI/UIController/List/Card/DKCardTable.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/TabBarController.h"
@@ -30,7 +31,7 @@ public:
     static constexpr const char* kRowSheetTitle = "请选择明细操作";
     static constexpr const char* kBackTitle = "返回";
     static constexpr double kRowHeight = 44;
-    static constexpr double kSectionHeaderHeight = 30;
+    static constexpr double kSectionHeaderHeight = formrows::kSectionHeaderHeight;
 
     explicit AViewFormController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
     static std::shared_ptr<AViewFormController> initWithStyle(int style);

@@ -1,6 +1,5 @@
 #include "Classes/MainUI/UIController/Form/Screens/EditableFormController.h"
 
-#include <algorithm>
 
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
@@ -10,11 +9,9 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
-#include "Classes/MainUI/UIController/Form/Screens/ViewFormViews.h"
-#include "Classes/Server/DravikServerDAO.h"
+#include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
 #include "Platform/Base/Url.h"
 #include "Platform/Services/WebView.h"
-#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableViewCell.h"
@@ -27,33 +24,11 @@ bool isTrue(const Value& item, const char* key) { return base::boolAt(item, key)
 
 char letterOf(const Value& item) { return DKFormCells::typeLetter(item); }
 
-// The option icons an option row draws in its value control.
-constexpr int kOptionIconTag = -2401;
-
-std::vector<std::string> splitAtComma(const std::string& text) {
-    std::vector<std::string> parts;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find(',', start), text.size());
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-ui::TextAlignment alignmentOf(const std::string& align, ui::TextAlignment fallback) {
-    if (align == "L") return ui::TextAlignment::Left;
-    if (align == "R") return ui::TextAlignment::Right;
-    if (align == "M") return ui::TextAlignment::Center;
-    return fallback;
-}
-
 }  // namespace
 
 EditableFormController::EditableFormController(FormRecord::Kind kind, ui::TableViewStyle style)
     : DKEditTableViewController(style), record_(kind) {
-    record_.setLookupFetch([](const std::string& relationObject, const std::string& key) {
-        return DravikServerDAO::sharedInstance().getFormData_layoutName_key_isEditable(relationObject, "", key, "1");
-    });
+    record_.setLookupFetch(formrows::syncFormLookup());
 }
 
 EditableFormController::~EditableFormController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -198,17 +173,11 @@ std::optional<double> EditableFormController::tableView_heightForHeaderInSection
 
 std::shared_ptr<ui::View> EditableFormController::tableView_viewForHeaderInSection(ui::TableView&, int section) {
     if (record_.sectionCount() < 2) return nullptr;
-    auto label = ui::Label::create(ui::Rect{0, 0, width(), kSectionHeaderHeight});
-    label->setText(record_.sectionTitle(layoutSection(section)));
-    label->setTextAlignment(ui::TextAlignment::Center);
-    label->setFont(ui::Font::boldSystem(20));
-    label->setTextColor(ui::Color::whiteColor());
-    if (auto image = userDefaults().skin_bgSectionImg()) label->setBackgroundColor(ui::Color::patternImage(image));
-    return label;
+    return formrows::makeSectionHeader(record_.sectionTitle(layoutSection(section)), width());
 }
 
 std::string EditableFormController::imageSizeKey(const Value& item, const ui::IndexPath& indexPath) const {
-    const Value* file = firstFile(record_.entry(DKUIToolkit::getFieldName(item)));
+    const Value* file = formrows::firstFile(record_.entry(DKUIToolkit::getFieldName(item)));
     return DKImageView::sizeKey(std::to_string(indexPath.section), std::to_string(indexPath.row),
                                 file ? base::textAt(*file, "fname") : std::string());
 }
@@ -220,7 +189,7 @@ std::optional<double> EditableFormController::tableView_heightForRowAtIndexPath(
     const Value item = *found;
     const int lbls = DKFormCells::lblsOf(item);
     const char letter = letterOf(item);
-    if (letter == 'S' && isTrue(item, "rdy") && firstFile(record_.entry(DKUIToolkit::getFieldName(item)))) {
+    if (letter == 'S' && isTrue(item, "rdy") && formrows::firstFile(record_.entry(DKUIToolkit::getFieldName(item)))) {
         auto it = imageSizeMap_.find(imageSizeKey(item, indexPath));
         if (it != imageSizeMap_.end() && it->second.height() > 0) {
             const double w = it->second.width(), h = it->second.height();
@@ -283,78 +252,25 @@ void EditableFormController::fillCell(ui::TableViewCell& cell, const Value& item
 
 void EditableFormController::fillImageCell(ui::View& view, const Value& item, const ui::IndexPath& indexPath) {
     auto* image = dynamic_cast<DKImageView*>(&view);
-    const Value* file = firstFile(record_.entry(DKUIToolkit::getFieldName(item)));
-    if (!image || !file || base::textAt(*file, "fname").empty()) return;
-    const Value field = DKUIToolkit::getField(item);
-    if (base::member(field, "imgw") && base::member(field, "imgh")) {
-        image->setImgw(base::intAt(field, "imgw"));
-        image->setImgh(base::intAt(field, "imgh"));
-    }
-    const int lbls = DKFormCells::lblsOf(item);
-    if (auto shown = image->image()) {
-        const double w = shown->size().width;
-        const bool custom = formKind() == DKFormKind::Custom;
-        if (lbls < 1 && w < (custom ? 230 : 200))
-            image->setFrame(ui::Rect{custom ? 80.0 : 110.0, 10, w, 35});
-        else if (lbls >= 1 && w < 300)
-            image->setFrame(ui::Rect{10, lbls == 1 ? 40.0 : 10.0, w, 35});
-        return;
-    }
-    const Value* entry = record_.entry(DKUIToolkit::getFieldName(item));
-    image->setFileAttribute(Value{{"fileName", base::textAt(*file, "fname")},
-                                  {"fileLocation", base::textAt(*file, "lcn")},
-                                  {"actionType", "download"},
-                                  {"dataFrom", entry ? base::textAt(*entry, "df") : std::string()},
-                                  {"indexPath_section", std::to_string(indexPath.section)},
-                                  {"indexPath_row", std::to_string(indexPath.row)}});
+    if (!image) return;
+    const bool custom = formKind() == DKFormKind::Custom;
+    formrows::fillImageRow(*image, item, record_.entry(DKUIToolkit::getFieldName(item)), indexPath,
+                           custom ? formrows::ShownImagePlace{230, 80} : formrows::ShownImagePlace{});
 }
 
 void EditableFormController::fillControl(DKControl& control, const Value& item, const std::string& text) {
     const bool edit = formKind() == DKFormKind::Edit;
     const Value* style = base::dictAt(item, "style");
-    if (style) {
-        if (edit && control.style() == DKControl::kEditable && base::member(*style, "tipholder"))
-            control.setPlaceholder(base::textAt(*style, "tipholder"));
-        if (auto color = DKFunction::hexColor(base::textAt(*style, "font_color") + "64")) control.setTextColor(*color);
-        const bool hasSize = base::member(*style, "font_size") != nullptr;
-        const double size = hasSize ? base::doubleValue(*base::member(*style, "font_size")) / 0.75 : 16;
-        if (hasSize) control.setFont(ui::Font::boldSystem(size));
-        if (base::member(*style, "font_style"))
-            control.setFont(base::textAt(*style, "font_style") == "I" ? ui::Font::italicSystem(size)
-                                                                       : ui::Font::boldSystem(size));
-        if (edit && base::member(*style, "font_align"))
-            control.setTextAlignment(alignmentOf(base::textAt(*style, "font_align"), control.textAlignment()));
-    }
+    if (style && edit && control.style() == DKControl::kEditable && base::member(*style, "tipholder"))
+        control.setPlaceholder(base::textAt(*style, "tipholder"));
+    // The custom form keeps its cells' alignment.
+    formrows::applyValueStyle(control, style, edit);
     const char letter = letterOf(item);
     std::string shown = text;
     if (letter == 'H' || letter == 'I' || letter == 'K' || letter == 'L') {
-        // Option icons: the names after "::" are bundle pictures, shown 24 points square in a row
-        // over the hidden text. A row reused for labels, or whose pictures all fail to load, shows
-        // the labels again.
-        for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(control.subviews()))
-            if (sub->tag() == kOptionIconTag) sub->removeFromSuperview();
-        if (auto inner = control.control()) inner->setHidden(false);
-        if (const std::size_t mark = text.find("::"); mark != std::string::npos) {
-            std::vector<ui::Image::Ptr> pictures;
-            bool anyLoads = false;
-            for (const std::string& name : splitAtComma(text.substr(mark + 2))) {
-                pictures.push_back(ui::Image::named(name));
-                anyLoads = anyLoads || pictures.back();
-            }
-            if (anyLoads) {
-                if (auto inner = control.control()) inner->setHidden(true);
-                for (std::size_t index = 0; index < pictures.size(); ++index) {
-                    auto icon = ui::ImageView::create(ui::Rect{32.0 * static_cast<double>(index), 0, 24, 24});
-                    if (pictures[index])
-                        icon->setImage(DKFunction::scaleAndRotateImage_width_height(*pictures[index], 24, 24));
-                    icon->setBackgroundColor(ui::Color::clear());
-                    icon->setTag(kOptionIconTag);
-                    control.addSubview(icon);
-                }
-                return;
-            }
-            shown = text.substr(0, mark);
-        }
+        auto labels = formrows::showOptionIcons(control, text);
+        if (!labels) return;
+        shown = *labels;
     }
     // A field filled by an editor or lookup is a disabled text field: a tap on it goes to its row,
     // which opens the editor (a disabled control here would swallow the touch).

@@ -20,6 +20,7 @@
 #include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
 #include "Classes/MainUI/UIController/Form/Screens/DKEditTableViewController.h"
+#include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
 #include "Classes/MainUI/WithFormButtonsBar.h"
 #include "Platform/UI/ActionSheet.h"
 
@@ -42,7 +43,7 @@ public:
     static constexpr const char* kConfirmTitle = "确定";
     static constexpr const char* kHelpPage = "/iphone/help/chapter05-01.html";
     static constexpr const char* kCheckCodePath = "/tolva/checkcode?d=";
-    static constexpr double kSectionHeaderHeight = 30;
+    static constexpr double kSectionHeaderHeight = formrows::kSectionHeaderHeight;
 
     EditableFormController(FormRecord::Kind kind, ui::TableViewStyle style);
     ~EditableFormController() override;

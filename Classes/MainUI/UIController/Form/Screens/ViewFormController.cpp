@@ -13,12 +13,12 @@
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKWebView.h"
+#include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
 #include "Classes/MainUI/UIController/Form/Screens/ViewFormViews.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/Image.h"
-#include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/SegmentedControl.h"
@@ -53,7 +53,7 @@ void ViewFormController::viewDidLoad() {
     DKTableViewController::viewDidLoad();
     // The table is laid out below the title bar (and the section bar) by layoutViews.
     setAdjustsTableInsetBelowTitleBar(false);
-    record_.setLookupFetch(syncFormLookup());
+    record_.setLookupFetch(formrows::syncFormLookup());
     tabIndex_ = 0;
     setTitle(record_.title());
     // The back image lies over the title bar's left button, which does the same and shows no
@@ -66,7 +66,7 @@ void ViewFormController::viewDidLoad() {
     isSectionTab_ = record_.subListCount() == 0 && record_.isTabStyle();
     addSectionBar();
     if (base::dictAt(record_.formLayout(), "csty")) setSeparator(!record_.noSeparatorLine());
-    backImageButton_ = addBackImageButton(*this, kBackImage, &ViewFormController::selectCancelAction);
+    backImageButton_ = viewforms::addBackImageButton(*this, kBackImage, &ViewFormController::selectCancelAction);
     layoutViews();
 }
 
@@ -75,11 +75,11 @@ void ViewFormController::addSectionBar() {
     sectionBar_.reset();
     std::weak_ptr<DKSectionBarDelegate> delegate = std::static_pointer_cast<DKSectionBarDelegate>(self());
     if (record_.subListCount() > 0) {
-        sectionBar_ = makeSectionBar(width());
+        sectionBar_ = viewforms::makeSectionBar(width());
         sectionBar_->addSectionBar_withItems_delegate(record_.title(), *base::arrayAt(record_.layout(), "slc"),
                                                       delegate);
     } else if (isSectionTab_) {
-        sectionBar_ = makeSectionBar(width());
+        sectionBar_ = viewforms::makeSectionBar(width());
         sectionBar_->addSectionBarItems_delegate(record_.sections(), delegate);
     }
     if (sectionBar_) clientView()->addSubview(sectionBar_);
@@ -97,7 +97,7 @@ void ViewFormController::layoutViews() {
     const ui::Rect tableFrame{0, top, W, std::max(0.0, H - top)};
     tableview()->setFrame(tableFrame);
     if (listCell_) listCell_->setFrame(tableFrame);
-    keepOverContent(*this, {sectionBar_, backImageButton_});
+    viewforms::keepOverContent(*this, {sectionBar_, backImageButton_});
 }
 
 void ViewFormController::viewWillAppear(bool animated) {
@@ -175,7 +175,7 @@ void ViewFormController::removeSubList() {
 void ViewFormController::showSubList(int index) {
     const std::size_t s = static_cast<std::size_t>(index - 1);
     const Value& rows = record_.subListRows(s);
-    auto model = buildSubListGridModel(record_.subListColumns(s), rows);
+    auto model = viewforms::buildSubListGridModel(record_.subListColumns(s), rows);
     removeSubList();
     const ui::Rect frame = tableview()->frame();
     std::shared_ptr<ListCell> grid;
@@ -194,17 +194,17 @@ void ViewFormController::showSubList(int index) {
     grid->setViewController(weak_from_this());
     listCell_ = grid;
     clientView()->addSubview(grid);
-    keepOverContent(*this, {sectionBar_, backImageButton_});
+    viewforms::keepOverContent(*this, {sectionBar_, backImageButton_});
 }
 
 void ViewFormController::createRightBarButton() {
     if (onSubListTab()) {
         subButtons_ = record_.subListButtons(subListIndex());
-        showRightButton(*this, subButtons_, kSubListActionTitle, &ViewFormController::selectAction);
+        viewforms::showRightButton(*this, subButtons_, kSubListActionTitle, &ViewFormController::selectAction);
         return;
     }
     viewButtons_ = record_.buttons();
-    showRightButton(*this, viewButtons_, kFormActionTitle, &ViewFormController::selectAction);
+    viewforms::showRightButton(*this, viewButtons_, kFormActionTitle, &ViewFormController::selectAction);
 }
 
 void ViewFormController::buildWithFormBar() {
@@ -223,8 +223,8 @@ void ViewFormController::selectAction() {
     const Value& buttons = subList ? subButtons_ : viewButtons_;
     if (buttons.size() == 1) {
         const Value button = buttons[0];
-        subList ? runSubListButton(record_, subListIndex(), button, navigationController())
-                : runViewFormButton(record_, button, navigationController());
+        subList ? viewforms::runSubListButton(record_, subListIndex(), button, navigationController())
+                : viewforms::runViewFormButton(record_, button, navigationController());
         return;
     }
     sheetButtons_ = buttons;
@@ -239,8 +239,8 @@ void ViewFormController::selectAction() {
 void ViewFormController::clickedButtonAtIndex(ui::ActionSheet&, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= sheetButtons_.size()) return;  // "取消"
     const Value button = sheetButtons_[static_cast<std::size_t>(index)];
-    sheetOfSubList_ ? runSubListButton(record_, subListIndex(), button, navigationController())
-                    : runViewFormButton(record_, button, navigationController());
+    sheetOfSubList_ ? viewforms::runSubListButton(record_, subListIndex(), button, navigationController())
+                    : viewforms::runViewFormButton(record_, button, navigationController());
 }
 
 void ViewFormController::withFormButtonsAction(ui::Button& sender) {
@@ -248,7 +248,7 @@ void ViewFormController::withFormButtonsAction(ui::Button& sender) {
     const int index = sender.tag();
     if (index < 0 || static_cast<std::size_t>(index) >= buttons.size()) return;
     const Value button = buttons[static_cast<std::size_t>(index)];
-    runViewFormButton(record_, button, navigationController());
+    viewforms::runViewFormButton(record_, button, navigationController());
 }
 
 void ViewFormController::selectCancelAction() {
@@ -291,7 +291,7 @@ std::optional<double> ViewFormController::tableView_heightForHeaderInSection(ui:
 
 std::shared_ptr<ui::View> ViewFormController::tableView_viewForHeaderInSection(ui::TableView&, int section) {
     if (isSectionTab_ || record_.sectionCount() <= 1) return nullptr;
-    return makeSectionHeader(record_.sectionTitle(layoutSection(section)), width());
+    return formrows::makeSectionHeader(record_.sectionTitle(layoutSection(section)), width());
 }
 
 std::optional<double> ViewFormController::tableView_heightForRowAtIndexPath(ui::TableView&,
@@ -306,11 +306,11 @@ std::optional<double> ViewFormController::tableView_heightForRowAtIndexPath(ui::
             if (colon != std::string::npos) return std::floor(base::doubleValue(std::string_view(it->second).substr(colon + 1))) + 20;
         }
     } else if (type == "S") {
-        if (auto fileName = firstFileName(shownEntry(DKUIToolkit::getFieldName(*item)))) {
+        if (auto fileName = formrows::firstFileName(shownEntry(DKUIToolkit::getFieldName(*item)))) {
             const std::string key = DKImageView::sizeKey(std::to_string(indexPath.section),
                                                          std::to_string(indexPath.row), *fileName);
             if (auto it = imageSizes_.find(key); it != imageSizes_.end() && it->second.height > 0)
-                return imageRowHeight(lbls, it->second);
+                return viewforms::imageRowHeight(lbls, it->second);
         }
     }
     std::string text = record_.displayText(*item);
@@ -339,7 +339,7 @@ void ViewFormController::fillCell(ui::TableViewCell& cell, const Value& item, co
         fillImage(*value, item, indexPath);
         return;
     }
-    const std::string text = trimmed(record_.displayText(item));
+    const std::string text = viewforms::trimmed(record_.displayText(item));
     if (type == "0") {
         if (auto web = std::dynamic_pointer_cast<svc::WebView>(value); web && !text.empty()) {
             web->setDelegate(std::static_pointer_cast<svc::WebViewDelegate>(self()));
@@ -349,36 +349,18 @@ void ViewFormController::fillCell(ui::TableViewCell& cell, const Value& item, co
     }
     auto control = std::dynamic_pointer_cast<DKControl>(value);
     if (!control) return;
-    applyValueStyle(*control, base::member(item, "style"));
+    formrows::applyValueStyle(*control, base::member(item, "style"));
     if (type == "5")
         cell.setAccessoryType(text.empty() ? ui::TableViewCellAccessoryType::None
                                            : ui::TableViewCellAccessoryType::DetailDisclosureButton);
-    if ((type == "H" || type == "I" || type == "K" || type == "L") && showOptionIcons(*control, text)) return;
-    control->setText(withoutNbsp(text));
+    std::optional<std::string> shown = text;
+    if (type == "H" || type == "I" || type == "K" || type == "L") shown = formrows::showOptionIcons(*control, text);
+    if (shown) control->setText(viewforms::withoutNbsp(*shown));
 }
 
 void ViewFormController::fillImage(ui::View& value, const Value& item, const ui::IndexPath& indexPath) {
-    auto* image = dynamic_cast<DKImageView*>(&value);
-    if (!image) return;
-    const std::string name = DKUIToolkit::getFieldName(item);
-    const Value* entry = shownEntry(name);
-    const Value* file = firstFile(entry);
-    if (!file || base::textAt(*file, "fname").empty()) return;
-    const Value field = DKUIToolkit::getField(item);
-    if (base::member(field, "imgw") && base::member(field, "imgh")) {
-        image->setImgw(clampedSize(base::intAt(field, "imgw")));
-        image->setImgh(clampedSize(base::intAt(field, "imgh")));
-    }
-    if (image->hasImage()) {
-        placeShownImage(*image, DKFormCells::lblsOf(item));
-        return;
-    }
-    image->setFileAttribute(Value{{"fileName", base::textAt(*file, "fname")},
-                                  {"fileLocation", base::textAt(*file, "lcn")},
-                                  {"actionType", "download"},
-                                  {"dataFrom", entry ? base::textAt(*entry, "df") : std::string()},
-                                  {"indexPath_section", std::to_string(indexPath.section)},
-                                  {"indexPath_row", std::to_string(indexPath.row)}});
+    if (auto* image = dynamic_cast<DKImageView*>(&value))
+        formrows::fillImageRow(*image, item, shownEntry(DKUIToolkit::getFieldName(item)), indexPath);
 }
 
 void ViewFormController::tableView_didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -413,7 +395,7 @@ std::string ViewFormController::webViewSizeKey(int section, int row) {
 }
 
 void ViewFormController::getImageSize(const base::Notification& notification) {
-    auto size = imageSizeOf(notification);
+    auto size = viewforms::imageSizeOf(notification);
     if (!size) return;
     imageSizes_[size->first] = size->second;
     reloadData();

@@ -21,6 +21,7 @@
 #include "Classes/MainUI/DKSectionBar.h"
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
+#include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
 #include "Classes/MainUI/UIController/List/Grid/ListCell.h"
 #include "Classes/MainUI/WithFormButtonsBar.h"
 #include "Platform/Services/WebView.h"
@@ -39,7 +40,7 @@ public:
     static constexpr const char* kSheetTitle = "选择操作";
     static constexpr const char* kBackImage = "返回键.png";
     static constexpr const char* kPageHeightScript = "document.documentElement.clientHeight;";
-    static constexpr double kSectionHeaderHeight = 30;
+    static constexpr double kSectionHeaderHeight = formrows::kSectionHeaderHeight;
 
     explicit ViewFormController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
     static std::shared_ptr<ViewFormController> initWithStyle(int style);

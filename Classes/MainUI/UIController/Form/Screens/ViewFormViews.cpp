@@ -7,31 +7,14 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUIToolkit.h"
-#include "Classes/Core/DKUserDefaults.h"
-#include "Classes/MainUI/DKImageView.h"
-#include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
-#include "Classes/Server/DravikServerDAO.h"
+#include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Image.h"
-#include "Platform/UI/ImageView.h"
-#include "Platform/UI/Label.h"
+
+namespace viewforms {
 
 using base::Value;
-
-namespace {
-
-constexpr double kIconSize = 24;
-// Pictures and their rows stay within this many points whatever the server says.
-constexpr int kMaxPictureSize = 4096;
-
-}  // namespace
-
-FormLookupFetch syncFormLookup() {
-    return [](const std::string& relationObject, const std::string& key) -> Value {
-        Value reply = DravikServerDAO::sharedInstance().getFormData_layoutName_key_isEditable(relationObject, "", key, "1");
-        return reply.is_object() ? reply : Value();
-    };
-}
+using formrows::clampedSize;
 
 std::shared_ptr<ui::Button> makeBackImageButton(DKViewController& screen, const std::string& imageName) {
     const bool modern = ui::Device::current().systemVersionNumber() >= 7;
@@ -60,17 +43,6 @@ std::shared_ptr<DKSectionBar> makeSectionBar(double width) {
     return bar;
 }
 
-std::shared_ptr<ui::View> makeSectionHeader(const std::string& title, double width) {
-    auto label = ui::Label::create(ui::Rect{0, 0, width, 30});
-    label->setText(title);
-    label->setTextAlignment(ui::TextAlignment::Center);
-    label->setFont(ui::Font::boldSystem(20));
-    label->setTextColor(ui::Color::whiteColor());
-    if (auto img = DKUserDefaults::instance().skin_bgSectionImg())
-        label->setBackgroundColor(ui::Color::patternImage(img));
-    return label;
-}
-
 // ---- values ----
 
 std::string trimmed(const std::string& text) {
@@ -86,64 +58,7 @@ std::string withoutNbsp(std::string text) {
     return text;
 }
 
-void applyValueStyle(DKControl& control, const Value* style) {
-    if (!style || !style->is_object()) return;
-    if (auto colour = base::stringAt(*style, "font_color"))
-        if (auto c = DKFunction::hexColor(*colour + "64")) control.setTextColor(*c);
-    double size = 16;
-    if (const Value* fontSize = base::member(*style, "font_size"); fontSize && !fontSize->is_null()) {
-        size = std::clamp(base::doubleValue(*fontSize) / 0.75, 1.0, 200.0);
-        control.setFont(ui::Font::boldSystem(size));
-    }
-    if (auto fontStyle = base::stringAt(*style, "font_style"))
-        control.setFont(*fontStyle == "I" ? ui::Font::italicSystem(size) : ui::Font::boldSystem(size));
-    if (auto align = base::stringAt(*style, "font_align")) {
-        if (*align == "L") control.setTextAlignment(ui::TextAlignment::Left);
-        else if (*align == "R") control.setTextAlignment(ui::TextAlignment::Right);
-        else if (*align == "M") control.setTextAlignment(ui::TextAlignment::Center);
-    }
-}
-
-bool showOptionIcons(DKControl& control, const std::string& text) {
-    const auto mark = text.find("::");
-    if (mark == std::string::npos) return false;
-    for (auto& old : std::vector<std::shared_ptr<ui::View>>(control.subviews()))
-        if (dynamic_cast<ui::ImageView*>(old.get())) old->removeFromSuperview();
-    const std::string names = text.substr(mark + 2);
-    double x = 0;
-    for (std::size_t start = 0; start <= names.size();) {
-        auto comma = names.find(',', start);
-        if (comma == std::string::npos) comma = names.size();
-        const std::string name = names.substr(start, comma - start);
-        start = comma + 1;
-        auto icon = ui::ImageView::create(ui::Rect{x, 0, kIconSize, kIconSize});
-        x += 32;
-        icon->setBackgroundColor(ui::Color::clear());
-        if (auto picture = ui::Image::named(name))
-            icon->setImage(DKFunction::scaleAndRotateImage_width_height(*picture, kIconSize, kIconSize));
-        control.addSubview(icon);
-    }
-    return true;
-}
-
-// ---- attachments ----
-
-const Value* firstFile(const Value* entry) {
-    if (!entry) return nullptr;
-    const Value* files = base::arrayAt(*entry, "fi");
-    const Value* file = files ? base::element(*files, 0) : nullptr;
-    return file && file->is_object() ? file : nullptr;
-}
-
-std::optional<std::string> firstFileName(const Value* entry) {
-    const Value* file = firstFile(entry);
-    if (!file) return std::nullopt;
-    std::string name = base::textAt(*file, "fname");
-    if (name.empty()) return std::nullopt;
-    return name;
-}
-
-int clampedSize(int size) { return std::clamp(size, 0, kMaxPictureSize); }
+// ---- image rows ----
 
 std::optional<std::pair<std::string, ui::Size>> imageSizeOf(const base::Notification& notification) {
     const Value& info = notification.userInfo;
@@ -159,14 +74,6 @@ double imageRowHeight(int lbls, const ui::Size& size) {
     if (lbls >= 2) return h + 20;
     if (w < 200) return h + 20;
     return h * 200 / w + 20;
-}
-
-void placeShownImage(DKImageView& image, int lbls) {
-    const auto picture = image.image();
-    if (!picture) return;
-    const double w = picture->size().width;
-    if (lbls < 1 && w < 200) image.setFrame(ui::Rect{110, 10, w, 35});
-    else if (lbls >= 1 && w < 300) image.setFrame(ui::Rect{10, lbls == 1 ? 40.0 : 10.0, w, 35});
 }
 
 // ---- buttons ----
@@ -215,3 +122,5 @@ std::shared_ptr<DataGridComponentDataSource> buildSubListGridModel(const Value& 
     }
     return model;
 }
+
+}  // namespace viewforms

@@ -1,8 +1,8 @@
 #pragma once
 // What the two read-only record screens (ViewFormController, AViewFormController) share: their
-// back image over the title bar, the right title-bar button of a set of buttons, the section
-// header, the value control's text, style and option icons, and the data grid model of a
-// sub-list.
+// back image over the title bar, the right title-bar button of a set of buttons, the section bar,
+// the value text, image rows' heights, their buttons and the data grid model of a sub-list. What
+// they share with the edit forms is in FormRowViews.h.
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -18,15 +18,11 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Geometry.h"
 
-class DKControl;
-class DKImageView;
 namespace ui {
 class NavigationController;
 }
 
-// The related record a view form completes a lookup label from: the server's synchronous
-// "getFormData" (robj, "", key, "1").
-FormLookupFetch syncFormLookup();
+namespace viewforms {
 
 // The back image (`imageName`) over the left corner of the screen's title bar.
 std::shared_ptr<ui::Button> makeBackImageButton(DKViewController& screen, const std::string& imageName);
@@ -55,31 +51,17 @@ void keepOverContent(const DKViewController& screen, std::initializer_list<std::
 // A section bar across a screen `width` wide, tagged and sized as the forms place it.
 std::shared_ptr<DKSectionBar> makeSectionBar(double width);
 
-// A section's header: its title centred in bold 20-point white on the skin's section image.
-std::shared_ptr<ui::View> makeSectionHeader(const std::string& title, double width);
-
 // ---- values ----
+// The text without blanks (ASCII) at either end.
 std::string trimmed(const std::string& text);
 // The text without its "&nbsp;".
 std::string withoutNbsp(std::string text);
-// The value style of a layout item ("font_color", "font_size", "font_style", "font_align").
-void applyValueStyle(DKControl& control, const base::Value* style);
-// An option field's "labels::a.png,b.png": its icons, 24 points each, in the control; false (and
-// nothing shown) when the text names none.
-bool showOptionIcons(DKControl& control, const std::string& text);
 
-// ---- attachments ----
-// The entry's first file ("fi"[0]) when it is a dictionary, and its "fname".
-const base::Value* firstFile(const base::Value* entry);
-std::optional<std::string> firstFileName(const base::Value* entry);
-// A picture size from the server, clamped to what a screen can show.
-int clampedSize(int size);
+// ---- image rows ----
 // The size an "ImageSize" notification carries, with its row key.
 std::optional<std::pair<std::string, ui::Size>> imageSizeOf(const base::Notification& notification);
 // The height of an image row showing a picture of `size` with caption placement `lbls`.
 double imageRowHeight(int lbls, const ui::Size& size);
-// A picture already shown is placed by its width beside or below the caption.
-void placeShownImage(DKImageView& image, int lbls);
 
 // ---- buttons (each after the authority check; a refused one runs nothing) ----
 // A form button: "view_form" with the record as it is.
@@ -94,3 +76,5 @@ void runSubListButton(const FormRecord& record, std::size_t index, const base::V
 // whichever is more), one row of display texts per record.
 std::shared_ptr<DataGridComponentDataSource> buildSubListGridModel(const base::Value& columns,
                                                                    const base::Value& rows);
+
+}  // namespace viewforms
