@@ -13,7 +13,7 @@ namespace form_edit_test {
 namespace {
 
 std::string dumpPath(const std::string& name) {
-    return std::string(testing::sourceDir()) + "/tests/Classes/FormEdit/dumps/" + name;
+    return std::string(testing::sourceDir()) + "/tests/Classes/Form/Edit/dumps/" + name;
 }
 
 TEST_F(FormEditTest, TheOrderFormAsItShows) {

@@ -230,7 +230,7 @@ TEST_F(FormViewTest, ViewDumpOfAFormWithItsSubList) {
     ASSERT_TRUE(form);
     robot().tap("发货");
     robot().advance(1);
-    const std::string path = std::string(testing::sourceDir()) + "/tests/Classes/FormView/dumps/sublist.dump";
+    const std::string path = std::string(testing::sourceDir()) + "/tests/Classes/Form/View/dumps/sublist.dump";
     auto comparison = automation::compareDump(automation::dumpView(*form->clientView(), {true, 6}), path);
     EXPECT_TRUE(comparison) << comparison.message;
 }

@@ -388,7 +388,7 @@ TEST_F(FormCellsTest, EditRowsAsTheyShow) {
     table_->reloadData();
     app_->robot().advance(0.1);
     auto dump = automation::compareDump(automation::dumpView(*table_, {true, 5}),
-                                        std::string(testing::sourceDir()) + "/tests/Classes/FormFields/dumps/edit-rows.dump");
+                                        std::string(testing::sourceDir()) + "/tests/Classes/Form/Fields/dumps/edit-rows.dump");
     EXPECT_TRUE(dump) << dump.message;
 }
 

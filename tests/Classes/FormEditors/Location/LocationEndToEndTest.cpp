@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/MainUI/UIController/Form/Editors/LocationView.h"
-#include "tests/Classes/FormEdit/FormEditFixture.h"
+#include "tests/Classes/Form/Edit/FormEditFixture.h"
 
 namespace form_edit_test {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../FormEdit/FormEditFixture.h"
+#include "tests/Classes/Form/Edit/FormEditFixture.h"
 #include "Classes/MainUI/UIController/Form/Editors/PopUpSelectFieldViewController.h"
 #include "Platform/UI/ImageView.h"
 

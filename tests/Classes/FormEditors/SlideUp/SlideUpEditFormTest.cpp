@@ -5,7 +5,7 @@
 // buttons close the panel first.
 #include <gtest/gtest.h>
 
-#include "../FormEdit/FormEditFixture.h"
+#include "tests/Classes/Form/Edit/FormEditFixture.h"
 #include "Classes/MainUI/UIController/Form/Editors/LookupSelectView.h"
 
 namespace form_edit_test {

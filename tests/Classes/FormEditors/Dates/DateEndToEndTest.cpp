@@ -4,7 +4,7 @@
 // what the rows show, and no formula runs for a date.
 #include <gtest/gtest.h>
 
-#include "../FormEdit/FormEditFixture.h"
+#include "tests/Classes/Form/Edit/FormEditFixture.h"
 #include "Classes/MainUI/UIController/Form/Editors/DKDatePicker.h"
 #include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
 #include "DateFormFixture.h"

@@ -3,7 +3,7 @@
 // untouched rich text keeps its markup, and the save sends the values.
 #include <gtest/gtest.h>
 
-#include "../FormEdit/FormEditFixture.h"
+#include "tests/Classes/Form/Edit/FormEditFixture.h"
 #include "Classes/MainUI/UIController/Form/Editors/TextFieldViewController.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/TextView.h"
