@@ -236,7 +236,8 @@ TEST_F(DemoStoreTest, UploadedFilesDownloadAndStayWithTheRecord) {
     ASSERT_FALSE(location.empty());
     EXPECT_NE(base::description(ask("getUploadFileName", Value::object()).res()), location);
 
-    const std::string bytes("\xff\xd8\xff\xe0 photo\0bytes", 19);
+    const char raw[] = "\xff\xd8\xff\xe0 photo\0bytes";
+    const std::string bytes(raw, sizeof raw - 1);
     auto uploaded = transfer("action=upload;location=" + location, bytes, cookie_);
     ASSERT_TRUE(uploaded.ok());
     EXPECT_EQ(base::textAt(base::parseJson(uploaded.body), "code"), "0");

@@ -43,7 +43,11 @@ inline Value item(const std::string& name, const std::string& label, const std::
     return result;
 }
 
-inline Value section(const std::string& label, Value items) { return Value{{"lbl", label}, {"item", std::move(items)}}; }
+// The items as a list of values: a braced list of one item stays a list of one (a `Value` parameter
+// would make `{item}` a copy of the item under one compiler and an array under another).
+inline Value section(const std::string& label, std::vector<Value> items) {
+    return Value{{"lbl", label}, {"item", Value(std::move(items))}};
+}
 
 // A button as a layout configures it {"id", "lbl"}, with its "style" when given.
 inline Value button(const std::string& id, const std::string& label, Value style = nullptr) {

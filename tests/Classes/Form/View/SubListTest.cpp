@@ -10,8 +10,11 @@ using namespace formview_test;
 
 namespace {
 
-Value delivery(const std::string& key, const std::string& goods, const std::string& qty, Value buttons = Value::array()) {
-    return subRecord(key, {{"goods", goods}, {"qty", qty}, {"memo", "备"}}, std::move(buttons));
+// Lists are taken as vectors: a braced list of one value passed as a `Value` would be that value
+// under one compiler and a list of it under another.
+Value delivery(const std::string& key, const std::string& goods, const std::string& qty,
+               std::vector<Value> buttons = {}) {
+    return subRecord(key, {{"goods", goods}, {"qty", qty}, {"memo", "备"}}, Value(std::move(buttons)));
 }
 
 Value deleteAction() { return Value{{"actionType", "delete"}}; }
@@ -32,11 +35,15 @@ Value subListLayout() {
                    Value{{"lbl", "付款"}, {"dto", "Payment"}, {"item", {item("amount", "金额", "E")}}}}}};
 }
 
-Value subListReply(Value deliveryRows, Value deliveryButtons) {
+Value subListReplyWithButtons(std::vector<Value> deliveryRows, Value deliveryButtons) {
     Value reply = dataReply({{"name", text("华东")}});
-    reply["sdata"] = Value{{"Delivery", {{"rl", std::move(deliveryRows)}, {"btn", std::move(deliveryButtons)}}},
+    reply["sdata"] = Value{{"Delivery", {{"rl", Value(std::move(deliveryRows))}, {"btn", std::move(deliveryButtons)}}},
                            {"Payment", {{"rl", {subRecord("p1", {{"amount", "5"}})}}}}};
     return reply;
+}
+
+Value subListReply(std::vector<Value> deliveryRows, std::vector<Value> deliveryButtons) {
+    return subListReplyWithButtons(std::move(deliveryRows), Value(std::move(deliveryButtons)));
 }
 
 }  // namespace
@@ -84,7 +91,7 @@ TEST_F(FormViewTest, SubListTabsShowTheirRecordsInTheDataGrid) {
 TEST_F(FormViewTest, RowButtonsOfASubListRecord) {
     Value one = delivery("d1", "螺丝", "10", {enabled("undo", deleteAction())});
     Value two = delivery("d2", "螺母", "20", {enabled("undo", deleteAction()), enabled("print", service("SPRINT"))});
-    serveForm(subListLayout(), subListReply({one, two}, Value::array()));
+    serveForm(subListLayout(), subListReply({one, two}, {}));
     server_.reply("deleteData", FakeServer::Reply::success(Value{{"msg", "已撤销"}}));
     auto form = openView();
     ASSERT_TRUE(form);
@@ -162,7 +169,7 @@ TEST_F(FormViewTest, ARefreshKeepsTheTabOnScreenWithItsButtons) {
 }
 
 TEST_F(FormViewTest, AfterATurnTheSectionBarIsPlacedForItsSegments) {
-    serveForm(subListLayout(), subListReply({delivery("d1", "螺丝", "10")}, Value::array()));
+    serveForm(subListLayout(), subListReply({delivery("d1", "螺丝", "10")}, {}));
     auto form = openView();
     ASSERT_TRUE(form);
     robot().tap("发货");
@@ -194,7 +201,7 @@ TEST_F(FormViewTest, RepliesOfTheWrongShapeSkipWhatTheyCannotGive) {
          Value{{"data", {{"name", "华东"}}}, {"btn", "x"}, {"csty", 3}, {"sdata", {{"Delivery", {{"rl", {1, "r"}}, {"btn", 4}}}}}}},
         {"no sdata", layout, dataReply({{"name", text("华东")}})},
         {"rows not a list", layout, Value{{"data", Value::object()}, {"sdata", {{"Delivery", {{"rl", "r"}}}}}}},
-        {"sub-lists and sections of the wrong shape", oddLayout, subListReply({delivery("d1", "螺丝", "1")}, "b")},
+        {"sub-lists and sections of the wrong shape", oddLayout, subListReplyWithButtons({delivery("d1", "螺丝", "1")}, "b")},
         {"files of the wrong shape", Value{{"lbl", "x"}, {"stn", {section("", {item("f", "附件", "Y"), item("p", "图", "S")})}}},
          dataReply({{"f", Value{{"fi", "a"}}}, {"p", Value{{"fi", {1, Value{{"fname", 2}}}}}}})},
     };
