@@ -305,7 +305,10 @@ def bundle_icons(folder):
     # the check column of the data grid
     write(os.path.join(folder, "unselected.png"), checkbox(False).png())
     write(os.path.join(folder, "selected.png"), checkbox(True).png())
-    for name, glyph in (("Home.png", "首"), ("TabMoreProducts.png", "…")):
+    # tab bar icons: the home and more tabs, the tabbed view form's record and sub-list tabs, the
+    # location picker's tabs
+    for name, glyph in (("Home.png", "首"), ("TabMoreProducts.png", "…"), ("master.png", "主"), ("detail.png", "细"),
+                        ("location.png", "位"), ("pin.png", "钉"), ("getlocation.png", "定")):
         c = Canvas(30, 30)
         c.paste_centred(text(glyph, 20, (255, 255, 255), bold=True))
         write(os.path.join(folder, name), c.png())
