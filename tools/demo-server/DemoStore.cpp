@@ -15,6 +15,7 @@ using base::Value;
 
 constexpr const char* kKeyPlaceholder = "{key}";
 constexpr int kMaxPageSize = 100;
+constexpr int kEveryRowPage = -1;
 
 StoreReply failure(const std::string& msg) { return StoreReply{"1", msg, nullptr}; }
 
@@ -221,16 +222,20 @@ StoreReply RecordStore::listData(const Value& req) const {
     const int size = std::clamp(base::intAt(list, "pageSize", 10), 1, kMaxPageSize);
     const int total = std::max(1, static_cast<int>((t.records.size() + size - 1) / size));
     const Value* asked = base::member(req, "p");
-    const int page = std::clamp(asked ? base::intValue(*asked) : 1, 1, total);
+    const int askedPage = asked ? base::intValue(*asked) : 1;
+    // Page -1 asks for every row at once (the slide-up lookup's wheel).
+    const bool everyRow = askedPage == kEveryRowPage;
+    const int page = everyRow ? 1 : std::clamp(askedPage, 1, total);
 
     Value rows = Value::array();
     const std::size_t first = static_cast<std::size_t>((page - 1) * size);
-    for (std::size_t i = first; i < t.records.size() && i < first + static_cast<std::size_t>(size); ++i) {
+    const std::size_t end = everyRow ? t.records.size() : first + static_cast<std::size_t>(size);
+    for (std::size_t i = first; i < t.records.size() && i < end; ++i) {
         Value row = shown(t.records[i]);
         row["btn"] = buttonsFor(arrayOr(list, "rowBtn"), t.records[i]);
         rows.push_back(std::move(row));
     }
-    return success("", Value{{"rl", std::move(rows)}, {"tp", total}, {"btn", buttonsFor(arrayOr(list, "btn"), {})}});
+    return success("", Value{{"rl", std::move(rows)}, {"tp", everyRow ? 1 : total}, {"btn", buttonsFor(arrayOr(list, "btn"), {})}});
 }
 
 StoreReply RecordStore::formData(const Value& req) const {
@@ -302,7 +307,7 @@ StoreReply RecordStore::save(const Value& req) {
             Value entry = next.value(field, Value::object());
             if (!entry.is_object()) entry = Value::object();
             entry["value"] = *value;
-            if (base::boolAt(rules, "lookup")) {
+            if (base::boolAt(rules, "lookup") || base::boolAt(rules, "label")) {
                 if (text->empty()) entry.erase("lbl");
                 else entry["lbl"] = *text;
             }
