@@ -304,7 +304,8 @@ void DKWebViewController::handleIntercepted(const std::shared_ptr<svc::Intercept
 
     const std::uint64_t id = ++nextFetch_;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto handle = DKProxyHttpClient::send(
+    const auto send = fetchesDirectly(request.url) ? &DKProxyHttpClient::sendWithoutProxy : &DKProxyHttpClient::send;
+    auto handle = send(
         std::move(request),
         [weakSelf, task, id, videoCookies](const net::Response& response, const std::string& body) {
             auto self = std::static_pointer_cast<DKWebViewController>(weakSelf.lock());

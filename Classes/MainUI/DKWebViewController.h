@@ -168,6 +168,14 @@ public:
     // The page address as the video-address service wants it ("tss=no", "ostype=iphone").
     static std::string videoParseAddress(const std::string& pageUrl);
 
+protected:
+    // Whether a page request to `url` goes straight to its server instead of through the
+    // operator's proxy (the report screen's pages on the client's own server do).
+    virtual bool fetchesDirectly(const std::string& url) const {
+        (void)url;
+        return false;
+    }
+
 private:
     void handleIntercepted(const std::shared_ptr<svc::InterceptedRequest>& task);
     void answer(const std::shared_ptr<svc::InterceptedRequest>& task, const net::Response& response,

@@ -90,6 +90,10 @@ std::shared_ptr<void> DKProxyHttpClient::get(const std::string& url, double time
 
 std::shared_ptr<void> DKProxyHttpClient::send(net::Request request, Success success, Failure failure) {
     request.proxy = proxyAddress();
+    return sendWithoutProxy(std::move(request), std::move(success), std::move(failure));
+}
+
+std::shared_ptr<void> DKProxyHttpClient::sendWithoutProxy(net::Request request, Success success, Failure failure) {
     auto exchange = std::make_shared<Exchange>();
     std::weak_ptr<Exchange> weak = exchange;
     net::ConnectionHandlers handlers;

@@ -42,6 +42,9 @@ public:
     // Sends `request` as given (method, header fields and body kept) through the proxy,
     // asynchronously; same delivery rules as get().
     static std::shared_ptr<void> send(net::Request request, Success success, Failure failure);
+    // The same exchange straight to the request's own server, for a web screen's pages on the
+    // client's server (which, like the servlet, never go through the operator).
+    static std::shared_ptr<void> sendWithoutProxy(net::Request request, Success success, Failure failure);
 
     // Asynchronous URL-encoded UTF-8 form POST through the proxy; same delivery rules as get().
     static std::shared_ptr<void> postForm(const std::string& url,

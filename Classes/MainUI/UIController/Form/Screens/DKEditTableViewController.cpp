@@ -499,6 +499,13 @@ void DKEditTableViewController::cancelSlideUpPanels() {
     LookupSelectView::cancelShown();
 }
 
+void DKEditTableViewController::cancelSlideUpPanelsForRow(char typeLetter, const base::Value* item) {
+    const bool slideUpLookup =
+        (typeLetter == '3' || typeLetter == '4') && item && base::textAt(*item, "lpst") == "3";
+    if (!slideUpLookup) LookupSelectView::cancelShown();
+    if (typeLetter != 'C' && typeLetter != 'D') DateTimeSelectView::cancelIfShown();
+}
+
 void DKEditTableViewController::keyboardDidShown(const base::Notification& notification) {
     // The keyboard and the slide-up panels do not share the foot of the screen.
     cancelSlideUpPanels();

@@ -150,6 +150,9 @@ public:
     // Closes the slide-up date panel and lookup picker when one shows: the keyboard, a button or
     // a tap elsewhere comes first.
     static void cancelSlideUpPanels();
+    // Before a row tap: closes them too, but a panel for the tapped row's own kind (a date row, a
+    // slide-up lookup row) stays, since the tap fills it in place.
+    static void cancelSlideUpPanelsForRow(char typeLetter, const base::Value* item);
     // The decimal filter, for fields of field type "E"; every other field takes any text.
     bool shouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
                                        const std::string& replacement) override;

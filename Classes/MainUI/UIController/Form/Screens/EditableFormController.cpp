@@ -6,8 +6,6 @@
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
-#include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
-#include "Classes/MainUI/UIController/Form/Editors/LookupSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
@@ -398,14 +396,10 @@ void EditableFormController::tableView_didSelectRowAtIndexPath(ui::TableView& ta
     auto cell = tableView.cellForRowAtIndexPath(indexPath);
     if (auto responder = findFirstResponder()) responder->resignFirstResponder();
     tableView.deselectRowAtIndexPath(indexPath, true);
-    // A shown slide-up lookup closes, unless the row tapped is one: that refills it in place.
-    const char tapped = found ? letterOf(*found) : 0;
-    if (!((tapped == '3' || tapped == '4') && base::textAt(*found, "lpst") == "3")) LookupSelectView::cancelShown();
+    cancelSlideUpPanelsForRow(found ? letterOf(*found) : 0, found);
     if (!found || !cell) return;
     const Value item = *found;
     const char letter = letterOf(item);
-    // A date row keeps the date panel up for its own value.
-    if (letter != 'C' && letter != 'D') DateTimeSelectView::cancelIfShown();
     if (letter == 'J' || letter == 'S') {
         tapFileField(*cell, item);
         return;
