@@ -219,6 +219,36 @@ TEST_F(DemoStoreTest, TheWarehousePickerGetsEveryRowAtOnce) {
     EXPECT_EQ(base::textAt(form("Warehouse", "", "W02", "1"), "desc"), "武夷山仓");
 }
 
+// A query on the customers or orders list chooses the records it shows and pages them; the
+// lookup over the same customers takes no conditions.
+TEST_F(DemoStoreTest, AQueryChoosesTheListedRecords) {
+    const struct {
+        const char* dto;
+        const char* layout;
+        const char* conditions;
+        std::size_t rows;
+        int pages;
+    } cases[] = {
+        {"Customer", "list", R"([{"fld": "city", "type": "1", "value": "南平"}])", 2u, 1},
+        {"Customer", "list", R"([{"fld": "name", "type": "2", "value": "茶"}])", 4u, 1},
+        {"Customer", "list", R"([{"fld": "name", "type": "2", "value": "茶"}, {"fld": "level", "type": "1", "value": "A"}])", 2u, 1},
+        {"Customer", "list", R"([{"fld": "name", "type": "2", "value": ""}])", 5u, 3},
+        {"Customer", "list", R"([{"fld": "city", "type": "1", "value": "上海"}])", 0u, 1},
+        {"Customer", "lookup", R"([{"fld": "city", "type": "1", "value": "南平"}])", 5u, 3},
+        {"SalesOrder", "list", R"([{"fld": "amount_min", "type": "3", "value": "1000"},
+                                   {"fld": "amount_max", "type": "4", "value": "2000"}])", 5u, 1},
+        {"SalesOrder", "list", R"([{"fld": "amount_min", "type": "3", "value": "5000"}])", 15u, 2},
+        {"SalesOrder", "list", R"([{"fld": "date_min", "type": "3", "value": "2026-12-10"}])", 15u, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dto) + " " + c.conditions);
+        Answer a = ask("getListData", Value{{"dto", c.dto}, {"layout", c.layout}, {"ft", Value::parse(c.conditions)}, {"p", "1"}});
+        ASSERT_EQ(a.code(), "0");
+        EXPECT_EQ(a.res()["rl"].size(), c.rows);
+        EXPECT_EQ(base::intAt(a.res(), "tp"), c.pages);
+    }
+}
+
 // The editors' fields of an order (dates, options, the slide-up lookup, texts, the location) are
 // kept by a save as the form sends them: the lookup and the location with their labels, the rich
 // text with its markup.
