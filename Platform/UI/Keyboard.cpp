@@ -219,7 +219,11 @@ Keyboard::Handover::~Handover() {
 
 void Keyboard::inputDidBecomeFirstResponder(View& view) {
     view_ = view.weak_from_this();
+    // Each input starts on its type's first page, as the phone's keyboard does: a field for
+    // numbers and punctuation on the digits and signs, any other on the letters.
     show(visible_);
+    shifted_ = false;
+    numbersPage_ = keyboardType() == KeyboardType::NumbersAndPunctuation;
 }
 
 void Keyboard::inputDidResignFirstResponder(View& view) {

@@ -15,6 +15,7 @@ using base::Value;
 
 constexpr const char* kKeyPlaceholder = "{key}";
 constexpr int kMaxPageSize = 100;
+constexpr int kEveryRowPage = -1;
 
 StoreReply failure(const std::string& msg) { return StoreReply{"1", msg, nullptr}; }
 
@@ -68,6 +69,32 @@ std::string valueOf(const Value& record, const std::string& field) {
     const Value* data = base::dictAt(record, "data");
     const Value* entry = data ? base::dictAt(*data, field) : nullptr;
     return entry ? base::textAt(*entry, "value") : std::string();
+}
+
+// Whether `record` meets every condition of a list query ({"fld", "type", "value"}): "1" equal,
+// "2" contains, "3" from and "4" to (the field named with "_min" / "_max"; numbers compared as
+// numbers, other texts as texts, which orders ISO dates). Conditions of other modes, or without a
+// field or value, pass every record.
+bool meets(const Value& record, const Value& conditions) {
+    if (!conditions.is_array()) return true;
+    for (const Value& condition : conditions) {
+        std::string field = base::textAt(condition, "fld");
+        const std::string wanted = base::textAt(condition, "value");
+        const std::string mode = base::textAt(condition, "type");
+        if (field.empty() || wanted.empty()) continue;
+        if (mode == "1" && valueOf(record, field) != wanted) return false;
+        if (mode == "2" && valueOf(record, field).find(wanted) == std::string::npos) return false;
+        if (mode == "3" || mode == "4") {
+            for (const char* suffix : {"_min", "_max"})
+                if (field.size() > 4 && field.compare(field.size() - 4, 4, suffix) == 0) field.resize(field.size() - 4);
+            const std::string have = valueOf(record, field);
+            const auto a = decimal(have);
+            const auto b = decimal(wanted);
+            const int order = a && b ? (*a < *b ? -1 : *a > *b ? 1 : 0) : have.compare(wanted);
+            if ((mode == "3" && order < 0) || (mode == "4" && order > 0)) return false;
+        }
+    }
+    return true;
 }
 
 // The enabled buttons of `record` from their templates: a url's "pkey" "{key}" becomes the
@@ -218,19 +245,28 @@ std::optional<Value> RecordStore::record(const std::string& dataObject, const st
 StoreReply RecordStore::listData(const Value& req) const {
     const Table& t = *table(base::textAt(req, "dto"));
     const Value& list = dictOr(dictOr(t.config, "lists"), base::textAt(req, "layout").c_str());
+    // Only lists marked "query" apply the conditions; the lookups show every record.
+    std::vector<const Value*> records;
+    const Value* conditions = base::boolAt(list, "query") ? base::arrayAt(req, "ft") : nullptr;
+    for (const Value& record : t.records)
+        if (!conditions || meets(record, *conditions)) records.push_back(&record);
     const int size = std::clamp(base::intAt(list, "pageSize", 10), 1, kMaxPageSize);
-    const int total = std::max(1, static_cast<int>((t.records.size() + size - 1) / size));
+    const int total = std::max(1, static_cast<int>((records.size() + size - 1) / size));
     const Value* asked = base::member(req, "p");
-    const int page = std::clamp(asked ? base::intValue(*asked) : 1, 1, total);
+    const int askedPage = asked ? base::intValue(*asked) : 1;
+    // Page -1 asks for every row at once (the slide-up lookup's wheel).
+    const bool everyRow = askedPage == kEveryRowPage;
+    const int page = everyRow ? 1 : std::clamp(askedPage, 1, total);
 
     Value rows = Value::array();
     const std::size_t first = static_cast<std::size_t>((page - 1) * size);
-    for (std::size_t i = first; i < t.records.size() && i < first + static_cast<std::size_t>(size); ++i) {
-        Value row = shown(t.records[i]);
-        row["btn"] = buttonsFor(arrayOr(list, "rowBtn"), t.records[i]);
+    const std::size_t end = everyRow ? records.size() : first + static_cast<std::size_t>(size);
+    for (std::size_t i = first; i < records.size() && i < end; ++i) {
+        Value row = shown(*records[i]);
+        row["btn"] = buttonsFor(arrayOr(list, "rowBtn"), *records[i]);
         rows.push_back(std::move(row));
     }
-    return success("", Value{{"rl", std::move(rows)}, {"tp", total}, {"btn", buttonsFor(arrayOr(list, "btn"), {})}});
+    return success("", Value{{"rl", std::move(rows)}, {"tp", everyRow ? 1 : total}, {"btn", buttonsFor(arrayOr(list, "btn"), {})}});
 }
 
 StoreReply RecordStore::formData(const Value& req) const {
@@ -302,7 +338,7 @@ StoreReply RecordStore::save(const Value& req) {
             Value entry = next.value(field, Value::object());
             if (!entry.is_object()) entry = Value::object();
             entry["value"] = *value;
-            if (base::boolAt(rules, "lookup")) {
+            if (base::boolAt(rules, "lookup") || base::boolAt(rules, "label")) {
                 if (text->empty()) entry.erase("lbl");
                 else entry["lbl"] = *text;
             }

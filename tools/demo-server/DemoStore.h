@@ -8,9 +8,12 @@
 //   "key"       {"prefix", "width"}: new keys are the prefix and the next number (C013, ...);
 //   "desc"      the field whose value is the record's description;
 //   "number"    {"field", "prefix", "width"}: a field the server numbers on create (optional);
-//   "fields"    {name: {"lbl", "required", "number", "lookup", "files"}}: what a save keeps and
-//               checks; other members of the saved data are not stored;
-//   "lists"     {layout: {"pageSize", "btn", "rowBtn"}}: the list pages served, their enabled
+//   "fields"    {name: {"lbl", "required", "number", "lookup", "label", "files"}}: what a save
+//               keeps and checks ("value"; "lbl" too for a lookup or "label" field, such as a
+//               location's address); other members of the saved data are not stored;
+//   "lists"     {layout: {"pageSize", "query", "btn", "rowBtn"}}: the list pages served (page
+//               -1: every row at once; "query": the request's conditions "ft" choose the
+//               records), their enabled
 //               list buttons and row buttons ("unless": {field: value} leaves a row button off
 //               for records with that value);
 //   "forms"     {layout: {"btn", "flags", "subLists"}}: the enabled form buttons, the per-field

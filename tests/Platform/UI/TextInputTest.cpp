@@ -163,6 +163,33 @@ TEST_F(TextInputTest, SecureEntryShowsDotsAndADisabledFieldDoesNotEdit) {
     EXPECT_FALSE(Keyboard::shared().isVisible());
 }
 
+// Each input opens the drawn keyboard on its type's first page: a field for numbers and
+// punctuation (the forms' number fields) on the digits and signs, any other on the letters, also
+// when the focus moves from one field to the next with the keyboard up.
+TEST_F(TextInputTest, KeyboardOpensOnThePageOfTheFocusedInputsType) {
+    const struct {
+        KeyboardType first;
+        KeyboardType second;
+        bool firstShowsNumbers;
+        bool secondShowsNumbers;
+    } cases[] = {
+        {KeyboardType::NumbersAndPunctuation, KeyboardType::Default, true, false},
+        {KeyboardType::Default, KeyboardType::NumbersAndPunctuation, false, true},
+        {KeyboardType::EmailAddress, KeyboardType::Default, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.first));
+        field->setKeyboardType(c.first);
+        other->setKeyboardType(c.second);
+        field->tap();
+        EXPECT_EQ(Keyboard::shared().showsNumbers(), c.firstShowsNumbers);
+        other->tap();
+        EXPECT_EQ(Keyboard::shared().showsNumbers(), c.secondShowsNumbers);
+        other->resignFirstResponder();
+        EXPECT_FALSE(Keyboard::shared().isVisible());
+    }
+}
+
 TEST_F(TextInputTest, KeyboardPostsShowAndHideWithItsBoundsAndStaysUpBetweenFields) {
     std::vector<std::string> names;
     base::Value lastInfo;

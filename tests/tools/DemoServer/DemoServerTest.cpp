@@ -79,7 +79,7 @@ TEST_F(DemoServerTest, RepliesAreChosenByRequestMembers) {
     EXPECT_EQ(labels(send("getMenuOfApp", Value{{"id", "office"}}, cookie).res()),
               (Labels{"待办事项", "公告", "工作日志", "---", "部门通讯录"}));
     EXPECT_EQ(labels(send("getSubMenu", Value{{"id", "reports"}}, cookie).res()),
-              (Labels{"月度销售", "---", "城市分布", "历史报表", "组织机构"}));
+              (Labels{"月度销售", "---", "城市分布", "销售报表", "历史报表", "组织机构"}));
     EXPECT_EQ(labels(send("getApps", Value::object(), cookie).res()),
               (Labels{"客户管理", "移动办公", "---", "使用帮助"}));
 

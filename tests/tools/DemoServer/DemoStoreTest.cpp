@@ -196,6 +196,98 @@ TEST_F(DemoStoreTest, TheCustomerLookupHasThreePages) {
     EXPECT_EQ(listPage("SalesOrder", "list", "3")["rl"].size(), 15u);
 }
 
+// The slide-up lookup of the order's 发货仓库 asks for page -1: every warehouse in one reply, with
+// the phone its choice back-fills; the label fetch of the field reads the warehouse alone.
+TEST_F(DemoStoreTest, TheWarehousePickerGetsEveryRowAtOnce) {
+    const struct {
+        Value page;
+        std::size_t rows;
+        int pages;
+    } cases[] = {{"-1", 5u, 1}, {-1, 5u, 1}, {"1", 5u, 1}, {"0", 5u, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(base::description(c.page));
+        Value reply = listPage("Warehouse", "picker", c.page);
+        EXPECT_EQ(reply["rl"].size(), c.rows);
+        EXPECT_EQ(base::intAt(reply, "tp"), c.pages);
+    }
+    const Value every = listPage("Customer", "lookup", "-1");
+    EXPECT_EQ(every["rl"].size(), 12u) << "every customer, not the five of a page";
+    EXPECT_EQ(base::intAt(every, "tp"), 1);
+    const Value first = listPage("Warehouse", "picker", "-1")["rl"][0];
+    EXPECT_EQ(base::textAt(first, "desc"), "松溪总仓");
+    EXPECT_EQ(valueOf(first, "phone"), "0599-2301001");
+    EXPECT_EQ(base::textAt(form("Warehouse", "", "W02", "1"), "desc"), "武夷山仓");
+}
+
+// A query on the customers or orders list chooses the records it shows and pages them; the
+// lookup over the same customers takes no conditions.
+TEST_F(DemoStoreTest, AQueryChoosesTheListedRecords) {
+    const struct {
+        const char* dto;
+        const char* layout;
+        const char* conditions;
+        std::size_t rows;
+        int pages;
+    } cases[] = {
+        {"Customer", "list", R"([{"fld": "city", "type": "1", "value": "南平"}])", 2u, 1},
+        {"Customer", "list", R"([{"fld": "name", "type": "2", "value": "茶"}])", 4u, 1},
+        {"Customer", "list", R"([{"fld": "name", "type": "2", "value": "茶"}, {"fld": "level", "type": "1", "value": "A"}])", 2u, 1},
+        {"Customer", "list", R"([{"fld": "name", "type": "2", "value": ""}])", 5u, 3},
+        {"Customer", "list", R"([{"fld": "city", "type": "1", "value": "上海"}])", 0u, 1},
+        {"Customer", "lookup", R"([{"fld": "city", "type": "1", "value": "南平"}])", 5u, 3},
+        {"SalesOrder", "list", R"([{"fld": "amount_min", "type": "3", "value": "1000"},
+                                   {"fld": "amount_max", "type": "4", "value": "2000"}])", 5u, 1},
+        {"SalesOrder", "list", R"([{"fld": "amount_min", "type": "3", "value": "5000"}])", 15u, 2},
+        {"SalesOrder", "list", R"([{"fld": "date_min", "type": "3", "value": "2026-12-10"}])", 15u, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dto) + " " + c.conditions);
+        Answer a = ask("getListData", Value{{"dto", c.dto}, {"layout", c.layout}, {"ft", Value::parse(c.conditions)}, {"p", "1"}});
+        ASSERT_EQ(a.code(), "0");
+        EXPECT_EQ(a.res()["rl"].size(), c.rows);
+        EXPECT_EQ(base::intAt(a.res(), "tp"), c.pages);
+    }
+}
+
+// The editors' fields of an order (dates, options, the slide-up lookup, texts, the location) are
+// kept by a save as the form sends them: the lookup and the location with their labels, the rich
+// text with its markup.
+TEST_F(DemoStoreTest, AnOrderKeepsWhatItsEditorsWrote) {
+    Value fresh = form("SalesOrder", "edit", "", "1");
+    EXPECT_EQ(valueOf(fresh, "payment"), "2") << "a new order's default";
+    EXPECT_EQ(valueOf(fresh, "remark"), "付款后三日内发货<br>节假日顺延");
+    const Value edits = Value::parse(R"({
+        "customer": {"value": "C001", "lbl": "松溪茶业有限公司"},
+        "date": {"value": "2026-12-24"},
+        "deliverAt": {"value": "2026-12-26 9:05:00"},
+        "payment": {"value": "3", "lbl": "月结"},
+        "notify": {"value": "1,3", "lbl": "客户,办公室"},
+        "warehouse": {"value": "W02", "lbl": "武夷山仓"},
+        "whPhone": {"value": "0599-5301002"},
+        "note": {"value": "木箱包装"},
+        "remark": {"value": "先付定金&lt;50%&gt;<br>余款月结"},
+        "loc": {"value": "118.0355000E,27.7564000N", "lbl": "福建省南平市武夷山市"},
+        "unknown": {"value": "not kept"}
+    })");
+    for (const auto& [field, entry] : edits.items()) fresh["data"][field] = entry;
+    ASSERT_EQ(save("SalesOrder", fresh).code(), "0");
+
+    const auto stored = data_.store().record("SalesOrder", "SO0046");
+    ASSERT_TRUE(stored);
+    const Value& data = (*stored)["data"];
+    EXPECT_EQ(data["warehouse"], (Value{{"value", "W02"}, {"lbl", "武夷山仓"}}));
+    EXPECT_EQ(data["loc"], (Value{{"value", "118.0355000E,27.7564000N"}, {"lbl", "福建省南平市武夷山市"}}));
+    EXPECT_EQ(data["payment"], (Value{{"value", "3"}})) << "an option keeps its key; the form labels it";
+    EXPECT_EQ(data["notify"], (Value{{"value", "1,3"}}));
+    EXPECT_EQ(data["deliverAt"], (Value{{"value", "2026-12-26 9:05:00"}}));
+    EXPECT_EQ(data["date"], (Value{{"value", "2026-12-24"}}));
+    EXPECT_EQ(data["note"], (Value{{"value", "木箱包装"}}));
+    EXPECT_EQ(data["remark"], (Value{{"value", "先付定金&lt;50%&gt;<br>余款月结"}}));
+    EXPECT_EQ(data["whPhone"], (Value{{"value", "0599-5301002"}}));
+    EXPECT_FALSE(data.contains("unknown"));
+    EXPECT_EQ(valueOf(form("SalesOrder", "view", "SO0046", "0"), "notify"), "1,3") << "the view form reads it back";
+}
+
 // quantity × price gives the amount and its tax, both fields in one reply.
 TEST_F(DemoStoreTest, TheOrderFormulaMultipliesQuantityAndPrice) {
     struct Row {
