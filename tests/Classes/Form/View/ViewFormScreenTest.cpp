@@ -168,7 +168,8 @@ TEST_F(FormViewTest, RichTextRowTakesTheHeightOfItsPageOnce) {
     web->setScriptResult(ViewFormController::kPageHeightScript, "300");
     robot().waitFor([&] { return form->webViewSizeMap().count(ViewFormController::webViewSizeKey(0, 0)) == 1; },
                     "the page fitted");
-    EXPECT_EQ(rowHeight(table, {0, 0}), 280) << "the page's height less 20";
+    EXPECT_EQ(rowHeight(table, {0, 0}), 320) << "the page's whole height and the view's margins";
+    EXPECT_EQ(web->frame().height(), 300) << "the whole page shows";
     for (const std::string& script : web->evaluatedScripts())
         EXPECT_EQ(script, ViewFormController::kPageHeightScript) << "only the height is asked of the page";
     EXPECT_EQ(web->text().find('x'), std::string::npos) << "the page's script did not run";
@@ -176,7 +177,7 @@ TEST_F(FormViewTest, RichTextRowTakesTheHeightOfItsPageOnce) {
     // A second load of the same row leaves its height.
     web->setScriptResult(ViewFormController::kPageHeightScript, "900");
     form->didFinishLoad(*web);
-    EXPECT_EQ(rowHeight(table, {0, 0}), 280);
+    EXPECT_EQ(rowHeight(table, {0, 0}), 320);
 }
 
 TEST_F(FormViewTest, ImageRowsTakeTheHeightOfTheirPicture) {

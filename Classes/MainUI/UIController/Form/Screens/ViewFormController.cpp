@@ -408,7 +408,9 @@ void ViewFormController::didFinishLoad(svc::WebView& view) {
     if (webViewSizes_.count(key)) return;  // each row is fitted once
     const double pageHeight = base::doubleValue(std::string_view(web->stringByEvaluatingJavaScriptFromString(kPageHeightScript)));
     ui::Rect frame = web->frame();
-    frame.size.height = std::max(0.0, pageHeight - 40);
+    // The view keeps the page's whole height and the row adds the view's margins (10 above, 10
+    // below): taking 40 points off the page, as the view once did, cut off its last lines.
+    frame.size.height = std::max(0.0, pageHeight);
     web->setFrame(frame);
     char text[64];
     std::snprintf(text, sizeof text, "%f:%f", frame.width(), frame.height());
