@@ -97,6 +97,21 @@ TEST_F(FormOptionsTest, CancelLeavesTheValueAndEveryOtherField) {
     EXPECT_EQ(save()["tags"], (Value{{"value", "y"}}));
 }
 
+// A single-select list has no buttons: a tap on the veil beside it leaves it, writing nothing.
+TEST_F(FormOptionsTest, ATapOnTheVeilLeavesTheListUnchanged) {
+    auto form = openOrder();
+    ASSERT_TRUE(form);
+    const Value before = form->record().formData()["data"];
+    for (const char* field : {"kind", "tags"}) {
+        SCOPED_TRACE(field);
+        ASSERT_TRUE(openPopup(*form, field));
+        robot().tapAt(ui::Point{160, 8});
+        letClose();
+        ASSERT_EQ(nav_->topViewController(), form);
+    }
+    EXPECT_EQ(form->record().formData()["data"], before);
+}
+
 TEST_F(FormOptionsTest, ValuesNotInTheListTickNothingAndAnEmptyListClosesOnItsRow) {
     server_.reply("getFormData", FakeServer::Reply::success(
                                      optionsReply(json(R"({"kind": {"value": "9"}, "tags": {"value": "q,w"}})"))));

@@ -7,6 +7,7 @@
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Color.h"
+#include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableViewCell.h"
 
@@ -56,10 +57,15 @@ void DKPopupViewController::viewDidLoad() {
     foreView_ = ui::View::create(ui::Rect{0, 0, w, h + 20});
     foreView_->setBackgroundColor(ui::Color::black());
     foreView_->setAlpha(kVeilAlpha);
-    if (backView_)
+    if (backView_) {
         backView_->addSubview(foreView_);
-    else
+        backView_->setUserInteractionEnabled(true);
+    } else {
         view->addSubview(foreView_);
+    }
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addTarget(this, &DKPopupViewController::veilTapped);
+    foreView_->addGestureRecognizer(tap);
 
     tableView_ = ui::TableView::create(ui::Rect{0, h, w, kInitialTableHeight}, ui::TableViewStyle::Grouped);
     tableView_->setBackgroundColor(ui::Color::clear());
@@ -100,6 +106,8 @@ void DKPopupViewController::show(const std::shared_ptr<ui::NavigationController>
         }
     });
 }
+
+void DKPopupViewController::veilTapped() { close(); }
 
 void DKPopupViewController::close() {
     if (closing_ || !isViewLoaded()) return;

@@ -46,6 +46,9 @@ public:
     virtual void show(const std::shared_ptr<ui::NavigationController>& nav);
     // Slides the list out; then popoutView.
     virtual void close();
+    // A tap on the veil, off the list: the pop-up closes as "取消" does, so that a list without
+    // buttons (single select) can be left without choosing.
+    void veilTapped();
     // Gives the navigation bar back its visibility and takes the pop-up off the stack.
     void popoutView();
     bool isClosing() const { return closing_; }
