@@ -31,7 +31,7 @@ TEST(ReportUrl, EachParameterIsEncodedOnItsOwn) {
     const std::vector<Case> cases{
         {"no conditions", "R1", "", json("[]"), head + "R1"},
         {"none at all", "R1", "", nullptr, head + "R1"},
-        {"the spec's example", "R1", "",
+        {"a plain report", "R1", "",
          json(R"([{"fld": "name", "type": "2", "value": "abc"}, {"fld": "amount", "type": "3", "value": "100"}])"),
          head + "R1&name_like=abc&amount_min=100"},
         {"equal adds the name alone, belongs to adds _in, to adds _max", "R1", "",

@@ -6,6 +6,7 @@
 
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
+#include "Platform/Base/Text.h"
 
 using base::Value;
 
@@ -39,19 +40,6 @@ std::optional<bool> flagOf(const Value& entry, std::string_view key) {
 
 bool hasLabel(const Value& entry) { return present(entry, "lbl") != nullptr; }
 bool hasEmptyLabel(const Value& entry) { return base::textAt(entry, "lbl").empty(); }
-
-std::vector<std::string> splitAt(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return parts;
-        start = at + 1;
-    }
-}
-
-std::vector<std::string> splitAtSemicolon(const std::string& text) { return splitAt(text, ';'); }
 
 // A file of an attachment field that is there: named and not marked deleted.
 bool isLiveFile(const Value& file) {
@@ -464,7 +452,7 @@ void FormRecord::markRecordOptions(const std::string& fieldName) {
     Value* list = fieldOptions && fieldOptions->is_object() ? base::member(*fieldOptions, "list") : nullptr;
     if (!list || !list->is_array()) return;
     const Value* written = entry(fieldName);
-    const std::vector<std::string> keys = formrec::splitAt(written ? base::textAt(*written, "value") : "", ',');
+    const std::vector<std::string> keys = base::split(written ? base::textAt(*written, "value") : "", ",");
     for (Value& option : *list) {
         if (!option.is_object()) continue;
         const std::string key = base::textAt(option, "v");
@@ -493,8 +481,8 @@ bool FormRecord::setFormulaData(const Value& reply) {
     const auto names = base::stringAt(reply, "name");
     const auto values = base::stringAt(reply, "value");
     if (!names || !values) return false;
-    const std::vector<std::string> nameList = formrec::splitAtSemicolon(*names);
-    const std::vector<std::string> valueList = formrec::splitAtSemicolon(*values);
+    const std::vector<std::string> nameList = base::split(*names, ";");
+    const std::vector<std::string> valueList = base::split(*values, ";");
     bool replaced = false;
     for (std::size_t i = 0; i < nameList.size() && i < valueList.size(); ++i) {
         if (nameList[i].empty()) continue;

@@ -11,11 +11,13 @@
 #include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
 #include "Classes/MainUI/UIController/Form/Editors/LookupSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
+#include "Platform/Base/Text.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/NavigationController.h"
@@ -30,16 +32,6 @@ const char* const kNoticeTitle = "提示";
 const char* const kDoneTitle = "操作成功";
 // Said instead of opening the camera or the library while a file is still on its way up.
 const char* const kUploadRunningMessage = "文件正在上传，请稍候!";
-
-bool endsWith(const std::string& text, std::string_view tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // `slot` as a container of the wanted kind: made when missing (null); null when it holds another
 // kind, which is left as it is.
@@ -386,7 +378,7 @@ void DKEditTableViewController::viewFileContent() {
     if (!entry) return;
     const std::string name = base::textAt(*entry, "fname");
     if (base::textAt(*entry, "opt") == "A") {
-        if (endsWith(name, "mov")) {
+        if (name.ends_with("mov")) {
             // The movie player of later work plays the file; until then the box says it is missing.
             if (auto player = laterScreen("CustomMoviePlayerViewController")) presentViewController(player, true);
             return;
@@ -395,13 +387,14 @@ void DKEditTableViewController::viewFileContent() {
         return;
     }
     if (name.empty()) return;
-    if (endsWith(name, "mov")) {
+    if (name.ends_with("mov")) {
         messageBox_message_delegate_cancelButtonTitle_otherButtonTitles(kNoticeTitle, "视频文件暂不支持播放功能!", {},
                                                                        std::nullopt, kConfirmTitle);
         return;
     }
-    // A server file is downloaded and shown by the file viewer, which this build does not carry.
-    DKUrlProcess::showMissingScreen("FileViewController");
+    // A server file is downloaded and shown by the file viewer, opened as the field taps open it.
+    DKFieldTap::viewServerFile(shared_from_this(), name,
+                               base::textAt(*entry, "lcn"), dataFrom_);
 }
 
 void DKEditTableViewController::showLocalFile(const std::string& name) {
@@ -425,7 +418,7 @@ void DKEditTableViewController::showLocalFile(const std::string& name) {
     auto web = viewer->webViewCtrl();
     if (path.empty() || !web) return;
     web->setScalesPageToFit(true);
-    const std::string ext = lowerAscii(base::Files::pathExtension(path));
+    const std::string ext = base::toLowerAscii(base::Files::pathExtension(path));
     static const char* const kImageExtensions[] = {"png", "bmp", "jpg", "jpeg", "gif", "psd", "swf"};
     if (std::find(std::begin(kImageExtensions), std::end(kImageExtensions), ext) != std::end(kImageExtensions)) {
         web->loadHTMLString(imagePage(path, width(), height()));

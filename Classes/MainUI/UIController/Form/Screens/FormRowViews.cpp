@@ -10,6 +10,7 @@
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/Server/DravikServerDAO.h"
+#include "Platform/Base/Text.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
@@ -24,16 +25,6 @@ constexpr double kIconSize = 24;
 constexpr double kIconStep = 32;
 // Pictures and their rows stay within this many points whatever the server says.
 constexpr int kMaxPictureSize = 4096;
-
-std::vector<std::string> splitAtComma(const std::string& text) {
-    std::vector<std::string> parts;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find(',', start), text.size());
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
 
 }  // namespace
 
@@ -83,7 +74,7 @@ std::optional<std::string> showOptionIcons(DKControl& control, const std::string
     if (mark == std::string::npos) return text;
     std::vector<ui::Image::Ptr> pictures;
     bool anyLoads = false;
-    for (const std::string& name : splitAtComma(text.substr(mark + 2))) {
+    for (const std::string& name : base::split(std::string_view(text).substr(mark + 2), ",")) {
         pictures.push_back(ui::Image::named(name));
         anyLoads = anyLoads || pictures.back();
     }

@@ -18,6 +18,7 @@
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/MainUI/UIController/List/ListScreenViews.h"
 #include "Classes/Server/DravikServerDAO.h"
+#include "Platform/Base/Text.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
@@ -339,7 +340,7 @@ void ViewFormController::fillCell(ui::TableViewCell& cell, const Value& item, co
         fillImage(*value, item, indexPath);
         return;
     }
-    const std::string text = viewforms::trimmed(record_.displayText(item));
+    const std::string text = base::trim(record_.displayText(item));
     if (type == "0") {
         if (auto web = std::dynamic_pointer_cast<svc::WebView>(value); web && !text.empty()) {
             web->setDelegate(std::static_pointer_cast<svc::WebViewDelegate>(self()));

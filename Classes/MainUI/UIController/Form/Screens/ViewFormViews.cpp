@@ -45,13 +45,6 @@ std::shared_ptr<DKSectionBar> makeSectionBar(double width) {
 
 // ---- values ----
 
-std::string trimmed(const std::string& text) {
-    const char* blanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 std::string withoutNbsp(std::string text) {
     static const std::string nbsp = "&nbsp;";
     for (auto at = text.find(nbsp); at != std::string::npos; at = text.find(nbsp, at)) text.erase(at, nbsp.size());

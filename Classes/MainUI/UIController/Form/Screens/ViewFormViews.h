@@ -52,8 +52,6 @@ void keepOverContent(const DKViewController& screen, std::initializer_list<std::
 std::shared_ptr<DKSectionBar> makeSectionBar(double width);
 
 // ---- values ----
-// The text without blanks (ASCII) at either end.
-std::string trimmed(const std::string& text);
 // The text without its "&nbsp;".
 std::string withoutNbsp(std::string text);
 

@@ -1,7 +1,6 @@
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
@@ -13,6 +12,7 @@
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Classes/MainUI/UIController/Form/Taps/FieldAction.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupOpener.h"
+#include "Platform/Base/Text.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableViewCell.h"
@@ -41,15 +41,10 @@ std::shared_ptr<ui::View> valueWidgetOf(const std::shared_ptr<ui::TableViewCell>
     return content ? content->viewWithTag(kValueWidgetTag) : nullptr;
 }
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 // The lower-cased letters after the last "." of a file name; empty without one.
 std::string extensionOf(const std::string& fileName) {
     const auto dot = fileName.rfind('.');
-    return dot == std::string::npos ? std::string() : lowerCase(fileName.substr(dot + 1));
+    return dot == std::string::npos ? std::string() : base::toLowerAscii(std::string_view(fileName).substr(dot + 1));
 }
 
 // Pushes the in-app web screen showing `html` as a page. The platform's web view runs no page
@@ -213,13 +208,17 @@ void DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(
             DKErrorManagement::instance().doError_returnMessage("99", kVideoMessage);
             return;
         }
-        openFileViewer(DKFieldEditorKind::FileViewer, form, fileName, base::textAt(file, "lcn"), "download",
-                       base::textAt(data, "df"));
+        viewServerFile(form, fileName, base::textAt(file, "lcn"), base::textAt(data, "df"));
     } else if (type == "T") {
         DKFieldEditors::open(context(DKFieldEditorKind::Location));
     } else if (type == "Y") {
         if (files && !files->empty()) DKFieldEditors::open(context(DKFieldEditorKind::FileList));
     }
+}
+
+void DKFieldTap::viewServerFile(const std::shared_ptr<ui::ViewController>& screen, const std::string& fileName,
+                                const std::string& location, const std::string& dataFrom) {
+    openFileViewer(DKFieldEditorKind::FileViewer, screen, fileName, location, "download", dataFrom);
 }
 
 void DKFieldTap::filePreview_dataFrom_fileInfo(const std::shared_ptr<ui::ViewController>& screen,
@@ -229,7 +228,7 @@ void DKFieldTap::filePreview_dataFrom_fileInfo(const std::shared_ptr<ui::ViewCon
     const std::string location = base::textAt(fileInfo, "lcn");
     const std::string extension = extensionOf(fileName);
     if (!DKUserDefaults::instance().isShowOpenOffice()) {
-        openFileViewer(DKFieldEditorKind::FileViewer, screen, fileName, location, "download", dataFrom);
+        viewServerFile(screen, fileName, location, dataFrom);
     } else if (extension == "rar" || extension == "zip") {
         DKFieldEditorContext context = contextFor(DKFieldEditorKind::ArchiveViewer, screen, nullptr, Value::object());
         context.title = fileName;

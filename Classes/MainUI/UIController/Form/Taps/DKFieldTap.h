@@ -54,6 +54,11 @@ public:
     static void filePreview_dataFrom_fileInfo(const std::shared_ptr<ui::ViewController>& screen,
                                               const std::string& dataFrom, const base::Value& fileInfo);
 
+    // Opens the file viewer over the server file `fileName` at `location` of data source `dataFrom`
+    // ("download"), titled as downloading, on `screen`'s navigation stack.
+    static void viewServerFile(const std::shared_ptr<ui::ViewController>& screen, const std::string& fileName,
+                               const std::string& location, const std::string& dataFrom);
+
     // True on a phone (the device model begins "iPhone"): only a phone dials and sends texts.
     static bool isPhone();
 };
