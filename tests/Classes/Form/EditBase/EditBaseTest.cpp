@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <future>
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKUrlProcess.h"
@@ -180,6 +181,11 @@ TEST_F(EditBaseTest, TheFileSheetOffersWhatTheFieldAllows) {
 // upload started for.
 TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) {
     server_.reply("getUploadFileName", FakeServer::Reply::success("up/20240101/7"));
+    // The upload is held on the server until the checks made while it runs are done. (Leaving
+    // the test drops the promise, which lets a held reply go.)
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    server_.injectFault("upload", [held](FakeServer::Reply&) { held.wait(); });
     form_->formData["data"]["photo"] = {{"value", ""}, {"fi", {{{"fname", "old.jpg"}, {"lcn", "srv/old"}, {"id", 9}}}}};
     const Value* record = &form_->formData["data"]["photo"];
 
@@ -211,6 +217,7 @@ TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) 
     EXPECT_EQ(form_->cacheFile(), name);
     EXPECT_EQ(form_->fileData(), path);
 
+    release.set_value();
     robot().waitFor([&] { return !form_->isUploadRunning(); }, "the upload");
     base::RunLoop::main().drain();
     EXPECT_EQ(server_.requestsFor("getUploadFileName").size(), 1u);
