@@ -254,8 +254,8 @@ int DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(const Value& buttons, int
         long long span = 1;
         const Value* style = base::dictAt(button, "style");
         if (const Value* colspan = style ? base::member(*style, "colspan") : nullptr; colspan && !colspan->is_null()) {
-            const long long m = std::min<long long>(base::intValue(*colspan), buttonCol);
-            if (m != 0) span = m;
+            // At most the bar's columns; a span of 0 or less counts as one column.
+            span = std::max<long long>(1, std::min<long long>(base::intValue(*colspan), buttonCol));
         }
         sum += span;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKServerNumbers.h"
 #include "Classes/Core/DKUIToolkitDetail.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/ImageView.h"
@@ -111,7 +112,7 @@ double layoutCard(const std::vector<CardItem>& items, const Value& row, double c
             e.key = rowKey;
             e.fieldType = c.type;
         }
-        e.row = rowStyle ? base::intValue(*rowStyle) : 1;
+        e.row = dknum::countWithin(rowStyle, 1, dknum::kMaxLines, 1);
         if (c.letter == "S") {
             e.isPicture = true;
             if (full) e.pictureData = fieldData ? *fieldData : Value();
@@ -127,8 +128,8 @@ double layoutCard(const std::vector<CardItem>& items, const Value& row, double c
         } else {
             e.value = base::textAt(*fieldData, "value");
         }
-        const double widthPercent = widthStyle ? base::doubleValue(*widthStyle) : 100.0;
-        e.fontSize = fontSizeStyle ? base::doubleValue(*fontSizeStyle) / 0.75 : 16.0;
+        const double widthPercent = dknum::within(widthStyle, 0, 100, 100);
+        e.fontSize = dknum::fontPoints(fontSizeStyle, 16);
         if (full) {
             const Value& st = style ? *style : kEmptyObject;
             e.fontColor = base::textAt(st, "font_color", "000000");

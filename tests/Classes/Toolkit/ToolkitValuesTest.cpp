@@ -182,7 +182,7 @@ TEST(ToolkitButtons, BottomBarButtonsAreMovedOutAndCounted) {
         {R"([{"style":{"colspan":"2"}},{"style":{"colspan":1}}])", 3, 44},
         {R"([{"style":{"colspan":2}},{"style":{"colspan":2}}])", 3, 88},
         {R"([{"style":{"colspan":0}},{"style":{"colspan":"x"}}])", 1, 88},  // 0 spans count as 1
-        {R"([{"style":{"colspan":-3}}])", 2, 0},                         // nothing to show
+        {R"([{"style":{"colspan":-3}}])", 2, 44},  // as the bar lays it out: one column
         {R"("not a list")", 2, 0},
     };
     for (const Case& c : cases)

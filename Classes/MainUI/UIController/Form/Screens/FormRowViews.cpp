@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKServerNumbers.h"
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKImageView.h"
@@ -52,7 +53,7 @@ void applyValueStyle(DKControl& control, const Value* style, bool alignment) {
         if (auto c = DKFunction::hexColor(*colour + "64")) control.setTextColor(*c);
     double size = 16;
     if (const Value* fontSize = base::member(*style, "font_size"); fontSize && !fontSize->is_null()) {
-        size = std::clamp(base::doubleValue(*fontSize) / 0.75, 1.0, 200.0);
+        size = dknum::fontPoints(fontSize, size);
         control.setFont(ui::Font::boldSystem(size));
     }
     if (auto fontStyle = base::stringAt(*style, "font_style"))

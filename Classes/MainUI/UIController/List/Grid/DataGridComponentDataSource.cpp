@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Classes/Core/DKServerNumbers.h"
 #include "Classes/Core/DKUIToolkit.h"
 #include "Platform/UI/Font.h"
 
@@ -97,7 +98,8 @@ std::shared_ptr<DataGridComponentDataSource> buildListGridModel(const base::Valu
             base::Value style = DKUIToolkit::getFieldTextStyle_appItem(*first, *item);
             if (auto colour = base::stringAt(style, "label_color")) title += ":-:" + *colour;
             if (const base::Value* w = base::member(style, "width"); w && !w->is_null())
-                width = whole(std::trunc(static_cast<double>(base::intValue(*w)) * screenWidth / 100));
+                width = whole(std::trunc(
+                    static_cast<double>(dknum::countWithin(w, 0, dknum::kMaxColumnPercent, 0)) * screenWidth / 100));
         }
         if (width.empty()) {
             double byLength = DKUIToolkit::getFieldLength(*item) * 8.0;
