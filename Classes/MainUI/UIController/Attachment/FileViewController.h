@@ -73,6 +73,8 @@ public:
     const std::map<int, std::string>& pageTexts() const { return pageTexts_; }
     // The files of this screen still in the temporary folder.
     const std::set<std::string>& temporaryFiles() const { return temporaryFiles_; }
+    // True while a page is on its way.
+    bool isDownloading() const { return !requests_.empty(); }
     static std::string getCharEncoding() { return kCharEncoding; }
 
     // ---- life cycle and actions ----
@@ -87,6 +89,8 @@ public:
 
     // ---- files on the device ----
     static FileKind kindOfExtension(const std::string& extension);
+    // "file://" and the path, every part of it percent-encoded.
+    static std::string fileURLForPath(const std::string& path);
     // The image page of the picture at `path` for a screen of W x H points: an XHTML page with the
     // picture at its own size when it fits, else scaled by a style rule; with a title element when
     // `title` is given. Texts and addresses are escaped.
@@ -94,8 +98,8 @@ public:
                                  const std::optional<std::string>& title = std::nullopt);
     // Shows the file at `path` as its kind asks: a picture in the image page for this screen's
     // size, HTML read in `htmlEncoding` without any site's origin, text as text, anything else by
-    // its address. The title becomes the file's name.
-    void showLocalFile(const std::string& path, const std::string& htmlEncoding);
+    // its address. The title bar shows `title`, or the file's name when it is empty.
+    void showLocalFile(const std::string& path, const std::string& htmlEncoding, const std::string& title = {});
 
 private:
     class PageRequest;
@@ -121,6 +125,8 @@ private:
     std::string shownTitle_;
     std::shared_ptr<ui::PageControl> pageControl_;
     std::map<int, std::string> pageTexts_;
+    // The first page's text until the page count is known.
+    std::string firstPageText_;
     std::map<int, std::shared_ptr<PageRequest>> requests_;
     std::set<std::string> temporaryFiles_;
     bool observingPlayer_ = false;
