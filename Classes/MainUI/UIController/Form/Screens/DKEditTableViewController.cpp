@@ -8,6 +8,8 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKWebViewController.h"
+#include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
+#include "Classes/MainUI/UIController/Attachment/FileViewController.h"
 #include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
 #include "Classes/MainUI/UIController/Form/Editors/LookupSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
@@ -39,40 +41,6 @@ base::Value* containerIn(base::Value& slot, bool array) {
     if (slot.is_null()) slot = array ? base::Value::array() : base::Value::object();
     if (array ? !slot.is_array() : !slot.is_object()) return nullptr;
     return &slot;
-}
-
-// The image page of a picture file for a screen of W x H points, without a title element.
-std::string imagePage(const std::string& path, double W, double H) {
-    double w = 0, h = 0;
-    if (auto image = ui::Image::fromFile(path)) {
-        w = image->size().width;
-        h = image->size().height;
-    }
-    auto f = [](double v) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%f", v);
-        return std::string(buf);
-    };
-    const std::string src = "file://" + path;
-    std::string style, img;
-    if (w <= W && h <= H) {
-        img = "<img src='" + src + "' width='" + f(w) + "' height='" + f(h) + "'>";
-    } else {
-        std::string rule;
-        if (w <= W)
-            rule = "width:" + f(w) + "px";
-        else if (h <= H)
-            rule = "height:" + f(h) + "px";
-        else
-            rule = w <= h ? "width:" + f(W) + "px" : "height:" + f(H) + "px";
-        style = "<style type=\"text/css\">.customImg{" + rule + ";}</style>";
-        img = "<img class=\"customImg\" src='" + src + "'>";
-    }
-    return "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-           "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"
-           "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
-           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />" +
-           style + "</head><body>" + img + "</body></html>";
 }
 
 // A screen of later work, by its registered name; null (after the missing-screen box) when this
@@ -379,8 +347,12 @@ void DKEditTableViewController::viewFileContent() {
     const std::string name = base::textAt(*entry, "fname");
     if (base::textAt(*entry, "opt") == "A") {
         if (name.ends_with("mov")) {
-            // The movie player of later work plays the file; until then the box says it is missing.
-            if (auto player = laterScreen("CustomMoviePlayerViewController")) presentViewController(player, true);
+            // Taken from the private folder; a name that is not a plain file name is no file of ours
+            // (the player then finds nothing and closes at once).
+            const std::string path = base::Files::isPlainFileName(name) ? DKFunction::tempFilePath(name) : std::string();
+            auto player = CustomMoviePlayerViewController::initWithPath(path);
+            presentViewController(player, true);
+            player->readyPlayer();
             return;
         }
         showLocalFile(name);
@@ -398,35 +370,19 @@ void DKEditTableViewController::viewFileContent() {
 }
 
 void DKEditTableViewController::showLocalFile(const std::string& name) {
-    auto viewer = std::dynamic_pointer_cast<DKWebViewController>(laterScreen("FileViewController"));
+    auto viewer = std::dynamic_pointer_cast<FileViewController>(laterScreen("FileViewController"));
     auto nav = navigationController();
     if (!viewer || !nav) return;
     nav->pushViewController(viewer, true);
     // Looked for in Documents, then in the temporary folder; a name that is not a plain file name
     // is no file of ours. Not found: the viewer stays empty.
-    std::string path;
-    if (base::Files::isPlainFileName(name)) {
-        for (const auto& dir : {base::Paths::documentsDir(), base::Paths::tmpDir()}) {
-            std::string candidate = base::Files::appendPathComponent(dir, name);
-            if (base::Files::exists(candidate) && !base::Files::isDirectory(candidate)) {
-                path = candidate;
-                break;
-            }
+    if (!base::Files::isPlainFileName(name)) return;
+    for (const auto& dir : {base::Paths::documentsDir(), base::Paths::tmpDir()}) {
+        std::string candidate = base::Files::appendPathComponent(dir, name);
+        if (base::Files::exists(candidate) && !base::Files::isDirectory(candidate)) {
+            viewer->showLocalFile(candidate, "UTF-8");
+            return;
         }
-    }
-    viewer->view();
-    auto web = viewer->webViewCtrl();
-    if (path.empty() || !web) return;
-    web->setScalesPageToFit(true);
-    const std::string ext = base::toLowerAscii(base::Files::pathExtension(path));
-    static const char* const kImageExtensions[] = {"png", "bmp", "jpg", "jpeg", "gif", "psd", "swf"};
-    if (std::find(std::begin(kImageExtensions), std::end(kImageExtensions), ext) != std::end(kImageExtensions)) {
-        web->loadHTMLString(imagePage(path, width(), height()));
-    } else if (ext == "html" || ext == "htm") {
-        // The page gets an origin no site has, so it can act as none.
-        web->loadData(base::Files::readFile(path).value_or(""), "text/html", "UTF-8", kLocalPageBaseUrl);
-    } else {
-        web->loadRequest("file://" + path);
     }
 }
 
