@@ -172,15 +172,21 @@ void WebPageView::drawPdf(cairo_t* cr, const ui::Rect& visible) const {
     double dx = 1, dy = 0;
     cairo_user_to_device_distance(cr, &dx, &dy);
     double pixelScale = std::max(0.05, std::hypot(dx, dy));
-    std::map<int, Rendered> keep;
-    for (int i = pdfPageAt(visible.y()); i < pdf_->pageCount(); ++i) {
+    int first = pdfPageAt(visible.y()), last = first - 1;
+    while (last + 1 < pdf_->pageCount() && pdfPageFrame(last + 1).y() < visible.maxY()) ++last;
+    // Pages that left the screen (or were rendered for another scale) give their pixels back.
+    for (auto it = rendered_.begin(); it != rendered_.end();) {
+        if (it->first >= first && it->first <= last && it->second.pixelScale == pixelScale) {
+            ++it;
+            continue;
+        }
+        cairo_surface_destroy(it->second.surface);
+        it = rendered_.erase(it);
+    }
+    for (int i = first; i <= last; ++i) {
         ui::Rect frame = pdfPageFrame(i);
-        if (frame.y() >= visible.maxY()) break;
-        Rendered r;
-        if (auto it = rendered_.find(i); it != rendered_.end() && it->second.pixelScale == pixelScale) {
-            r = it->second;
-            rendered_.erase(it);
-        } else {
+        Rendered& r = rendered_[i];
+        if (!r.surface) {
             int pw = std::max(1, static_cast<int>(std::ceil(frame.width() * pixelScale)));
             int ph = std::max(1, static_cast<int>(std::ceil(frame.height() * pixelScale)));
             r.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
@@ -191,7 +197,6 @@ void WebPageView::drawPdf(cairo_t* cr, const ui::Rect& visible) const {
             cairo_destroy(pc);
             ++pageRenders_;
         }
-        keep[i] = r;
         cairo_save(cr);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
         if (aligned) {
@@ -220,9 +225,6 @@ void WebPageView::drawPdf(cairo_t* cr, const ui::Rect& visible) const {
         }
         cairo_restore(cr);
     }
-    // Pages that left the screen give their pixels back.
-    dropRendered();
-    rendered_ = std::move(keep);
 }
 
 void WebPageView::touchesBegan(const std::vector<ui::Touch>& touches) {
