@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/MainUI/ZrProgressHUD.h"
 #include "Platform/Base/Log.h"
@@ -93,6 +94,7 @@ svc::Error webErrorFor(const net::Error& error) {
         case net::Error::Kind::HeaderTooLarge: code = svc::WebErrorBadServerResponse; break;
         case net::Error::Kind::Tls: code = svc::WebErrorSecureConnectionFailed; break;
         case net::Error::Kind::BadUrl: code = svc::WebErrorBadURL; break;
+        case net::Error::Kind::BodyTooLarge: code = svc::WebErrorDataLengthExceedsMaximum; break;
         default: break;
     }
     return svc::Error{svc::kWebErrorDomain, code, error.description};
@@ -245,6 +247,7 @@ void DKWebViewController::startPreload(const std::string& url) {
     net::Request request;
     request.url = url;
     request.timeout = kFetchTimeout;
+    request.maxBodyBytes = svc::WebView::kMaxDocumentBytes;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     net::ConnectionHandlers handlers;
     handlers.didFinishLoading = [weakSelf] {
@@ -261,6 +264,7 @@ void DKWebViewController::startPreload(const std::string& url) {
         if (!self) return;
         self->urlRequest_.reset();
         self->preload_.reset();
+        if (error.kind == net::Error::Kind::BodyTooLarge) self->showTooLarge(error.description);
     };
     preload_ = net::Connection::start(std::move(request), std::move(handlers));
 }
@@ -296,6 +300,18 @@ void DKWebViewController::handleIntercepted(const std::shared_ptr<svc::Intercept
     request.body = original.body;
     request.timeout = kFetchTimeout;
     request.followRedirects = true;
+    // Capped while it arrives, as the web view caps what it fetches itself; of a page only the
+    // part the view shows is kept.
+    DKProxyHttpClient::BodyKept kept;
+    if (original.mainDocument) {
+        request.maxBodyBytes = svc::WebView::kMaxDocumentBytes;
+        kept = [](const net::Response& response) {
+            auto [mime, charset] = splitContentType(response.header("Content-Type").value_or(""));
+            return svc::WebView::bytesKept(mime.empty() ? svc::mimeTypeForPath(response.url) : mime, charset);
+        };
+    } else {
+        request.maxBodyBytes = svc::WebView::kMaxResourceBytes;
+    }
 
     // A video address takes the cookies this fetch sends along to the video-address service.
     std::optional<std::string> videoCookies;
@@ -336,7 +352,8 @@ void DKWebViewController::handleIntercepted(const std::shared_ptr<svc::Intercept
                 auto keep = std::move(self->fetches_[id]);
                 self->fetches_.erase(id);
             }
-        });
+        },
+        std::move(kept));
     fetches_[id] = std::move(handle);
 }
 
@@ -479,7 +496,15 @@ void DKWebViewController::didFinishLoad(svc::WebView& view) {
     if (isLeTV_) removeSurplus(view);
 }
 
-void DKWebViewController::didFailLoadWithError(svc::WebView&, const svc::Error&) { ZrProgressHUD::dismissShared(); }
+void DKWebViewController::didFailLoadWithError(svc::WebView&, const svc::Error& error) {
+    ZrProgressHUD::dismissShared();
+    // Other failures leave the page as it was, silently; one that is too large to show is said.
+    if (error.code == svc::WebErrorDataLengthExceedsMaximum) showTooLarge(error.description);
+}
+
+void DKWebViewController::showTooLarge(const std::string& text) {
+    DKErrorManagement::instance().doError_returnMessage("99", text);
+}
 
 // ---- toolbar ----
 

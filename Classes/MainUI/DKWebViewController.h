@@ -11,6 +11,9 @@
 //   the movie address (with the page's cookies) and plays it in a full-screen movie player.
 // - With a partner flag set, navigations are kept inside the partner's own pages; a refused
 //   navigation of the video partner is reported in an alert.
+// - A page or document over the web view's size cap is stopped while it arrives, on the proxy
+//   road as on the web view's own, and the box "资源超过了最大大小。" says why nothing is shown;
+//   other failed loads only dismiss the progress overlay.
 // - An https address given to loadHTMLfromURL is pre-loaded once (with the certificate checked)
 //   before the web view loads it; a failed pre-load leaves the page as it was.
 // - The back image button closes the screen: a movie still shown is stopped and dismissed at
@@ -181,6 +184,8 @@ private:
     void answer(const std::shared_ptr<svc::InterceptedRequest>& task, const net::Response& response,
                 const std::string& body);
     void startPreload(const std::string& url);
+    // The box for a page or document over the size cap.
+    void showTooLarge(const std::string& text);
     void presentMovie(const std::string& movieUrl);
     std::shared_ptr<svc::WebViewDelegate> delegateSelf();
 

@@ -35,6 +35,7 @@ struct Exchange {
     std::unique_ptr<net::Connection> connection;
     net::Response response;
     std::string body;
+    std::size_t kept = std::string::npos;  // bytes of the body to keep
     bool done = false;
 };
 
@@ -88,23 +89,26 @@ std::shared_ptr<void> DKProxyHttpClient::get(const std::string& url, double time
     return send(std::move(request), std::move(success), std::move(failure));
 }
 
-std::shared_ptr<void> DKProxyHttpClient::send(net::Request request, Success success, Failure failure) {
+std::shared_ptr<void> DKProxyHttpClient::send(net::Request request, Success success, Failure failure, BodyKept kept) {
     request.proxy = proxyAddress();
-    return sendWithoutProxy(std::move(request), std::move(success), std::move(failure));
+    return sendWithoutProxy(std::move(request), std::move(success), std::move(failure), std::move(kept));
 }
 
-std::shared_ptr<void> DKProxyHttpClient::sendWithoutProxy(net::Request request, Success success, Failure failure) {
+std::shared_ptr<void> DKProxyHttpClient::sendWithoutProxy(net::Request request, Success success, Failure failure,
+                                                          BodyKept kept) {
     auto exchange = std::make_shared<Exchange>();
     std::weak_ptr<Exchange> weak = exchange;
     net::ConnectionHandlers handlers;
-    handlers.didReceiveResponse = [weak](const net::Response& response) {
+    handlers.didReceiveResponse = [weak, kept = std::move(kept)](const net::Response& response) {
         if (auto e = weak.lock()) {
             e->response = response;
             e->body.clear();  // a new reply (after an interim one) starts its body afresh
+            e->kept = kept ? kept(response) : std::string::npos;
         }
     };
     handlers.didReceiveData = [weak](std::string_view chunk) {
-        if (auto e = weak.lock()) e->body.append(chunk);
+        auto e = weak.lock();
+        if (e && e->body.size() < e->kept) e->body.append(chunk.substr(0, e->kept - e->body.size()));
     };
     handlers.didFinishLoading = [weak, success = std::move(success)]() {
         auto e = weak.lock();

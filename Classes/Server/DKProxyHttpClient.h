@@ -39,12 +39,17 @@ public:
     static std::shared_ptr<void> get(const std::string& url, double timeout, Success success, Failure failure,
                                      std::size_t maxBodyBytes = 0);
 
+    // How many leading bytes of a reply's body to keep, asked once its head is in: the rest is
+    // still received (and counted against the request's maxBodyBytes) but not kept.
+    using BodyKept = std::function<std::size_t(const net::Response& response)>;
+
     // Sends `request` as given (method, header fields and body kept) through the proxy,
-    // asynchronously; same delivery rules as get().
-    static std::shared_ptr<void> send(net::Request request, Success success, Failure failure);
+    // asynchronously; same delivery rules as get(). Without `kept` the whole body is kept.
+    static std::shared_ptr<void> send(net::Request request, Success success, Failure failure, BodyKept kept = {});
     // The same exchange straight to the request's own server, for a web screen's pages on the
     // client's server (which, like the servlet, never go through the operator).
-    static std::shared_ptr<void> sendWithoutProxy(net::Request request, Success success, Failure failure);
+    static std::shared_ptr<void> sendWithoutProxy(net::Request request, Success success, Failure failure,
+                                                  BodyKept kept = {});
 
     // Asynchronous URL-encoded UTF-8 form POST through the proxy; same delivery rules as get().
     static std::shared_ptr<void> postForm(const std::string& url,

@@ -33,6 +33,8 @@ void WebPageView::showNothing() {
     }
     html_.reset();
     pdf_.reset();
+    pdfWidest_ = 0;
+    pdfTops_.clear();
     dropRendered();
     if (picture_) cairo_surface_destroy(picture_);
     picture_ = nullptr;
@@ -53,6 +55,20 @@ void WebPageView::showHtml(std::unique_ptr<gfx::HtmlDocument> page, double laidW
 void WebPageView::showPdf(gfx::PdfDocument pdf) {
     showNothing();
     pdf_.emplace(std::move(pdf));
+    for (int i = 0; i < pdf_->pageCount(); ++i) pdfWidest_ = std::max(pdfWidest_, pdf_->pageSize(i).width);
+    placePdfPages();
+}
+
+void WebPageView::placePdfPages() {
+    // Tops as running sums, added in page order: the same figures a walk from the first page gives.
+    int count = pdf_ ? pdf_->pageCount() : 0;
+    pdfTops_.assign(static_cast<std::size_t>(count) + 1, 0);
+    double y = kPageGap;
+    for (int i = 0; i < count; ++i) {
+        pdfTops_[static_cast<std::size_t>(i)] = y;
+        y += pdf_->pageSize(i).height * scale_ + kPageGap;
+    }
+    pdfTops_[static_cast<std::size_t>(count)] = y;
 }
 
 void WebPageView::showPicture(const gfx::Bitmap& picture) {
@@ -81,14 +97,14 @@ ui::Size WebPageView::layoutContent(ui::Size viewport, bool fit) {
     }
     if (pdf_) {
         // Pages are shown at the viewport's width (the widest page fits).
-        double widest = 0, total = kPageGap;
-        for (int i = 0; i < pdf_->pageCount(); ++i) widest = std::max(widest, pdf_->pageSize(i).width);
         double usable = std::max(1.0, w - 2 * kPageGap);
-        double s = widest > 0 ? usable / widest : 1;
-        if (s != scale_) dropRendered();
-        scale_ = s;
-        for (int i = 0; i < pdf_->pageCount(); ++i) total += pdf_->pageSize(i).height * scale_ + kPageGap;
-        return ui::Size{w, pdf_->pageCount() > 0 ? total : 0};
+        double s = pdfWidest_ > 0 ? usable / pdfWidest_ : 1;
+        if (s != scale_) {
+            dropRendered();
+            scale_ = s;
+            placePdfPages();
+        }
+        return ui::Size{w, pdf_->pageCount() > 0 ? pdfTops_.back() : 0};
     }
     if (picture_) {
         // A picture is shown at its own size, shrunk to the viewport's width when wider.
@@ -101,11 +117,19 @@ ui::Size WebPageView::layoutContent(ui::Size viewport, bool fit) {
 
 ui::Rect WebPageView::pdfPageFrame(int index) const {
     if (!pdf_ || index < 0 || index >= pdf_->pageCount()) return {};
-    double y = kPageGap;
-    for (int i = 0; i < index; ++i) y += pdf_->pageSize(i).height * scale_ + kPageGap;
     ui::Size s = pdf_->pageSize(index);
     double x = std::max(kPageGap, (bounds().size.width - s.width * scale_) / 2);
-    return ui::Rect{x, y, s.width * scale_, s.height * scale_};
+    return ui::Rect{x, pdfTops_[static_cast<std::size_t>(index)], s.width * scale_, s.height * scale_};
+}
+
+int WebPageView::pdfPageAt(double y) const {
+    int count = pdf_ ? pdf_->pageCount() : 0;
+    if (count == 0) return 0;
+    // The last page starting at or above y, unless it ends above y (in the gap after it).
+    auto after = std::upper_bound(pdfTops_.begin(), pdfTops_.begin() + count, y);
+    int i = std::max(0, static_cast<int>(after - pdfTops_.begin()) - 1);
+    while (i < count && pdfPageFrame(i).maxY() <= y) ++i;
+    return i;
 }
 
 void WebPageView::draw(cairo_t* cr, const ui::Rect& bounds) const {
@@ -121,43 +145,7 @@ void WebPageView::draw(cairo_t* cr, const ui::Rect& bounds) const {
         return;
     }
     if (pdf_) {
-        double dx = 1, dy = 0;
-        cairo_user_to_device_distance(cr, &dx, &dy);
-        double pixelScale = std::max(0.05, std::hypot(dx, dy));
-        std::map<int, Rendered> keep;
-        for (int i = 0; i < pdf_->pageCount(); ++i) {
-            ui::Rect frame = pdfPageFrame(i);
-            if (frame.maxY() <= visible.y() || frame.y() >= visible.maxY()) continue;
-            Rendered r;
-            if (auto it = rendered_.find(i); it != rendered_.end() && it->second.pixelScale == pixelScale) {
-                r = it->second;
-                rendered_.erase(it);
-            } else {
-                int pw = std::max(1, static_cast<int>(std::ceil(frame.width() * pixelScale)));
-                int ph = std::max(1, static_cast<int>(std::ceil(frame.height() * pixelScale)));
-                r.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
-                r.pixelScale = pixelScale;
-                cairo_t* pc = cairo_create(r.surface);
-                cairo_scale(pc, pixelScale * scale_, pixelScale * scale_);
-                pdf_->drawPage(pc, i);
-                cairo_destroy(pc);
-                ++pageRenders_;
-            }
-            cairo_save(cr);
-            cairo_translate(cr, frame.x(), frame.y());
-            cairo_scale(cr, 1 / pixelScale, 1 / pixelScale);
-            cairo_set_source_surface(cr, r.surface, 0, 0);
-            cairo_paint(cr);
-            cairo_restore(cr);
-            cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
-            cairo_set_line_width(cr, 1);
-            cairo_rectangle(cr, frame.x() - 0.5, frame.y() - 0.5, frame.width() + 1, frame.height() + 1);
-            cairo_stroke(cr);
-            keep[i] = r;
-        }
-        // Pages that left the screen give their pixels back.
-        dropRendered();
-        rendered_ = std::move(keep);
+        drawPdf(cr, visible);
         return;
     }
     if (picture_) {
@@ -172,6 +160,70 @@ void WebPageView::draw(cairo_t* cr, const ui::Rect& bounds) const {
     if (!line_.empty()) {
         gfx::Renderer::drawText(cr, line_, gfx::FontSpec{15, false, false}, ui::Color::white(0.33),
                                 ui::Rect{8, 16, std::max(0.0, bounds.width() - 16), 60}, ui::TextAlignment::Center, 3);
+    }
+}
+
+void WebPageView::drawPdf(cairo_t* cr, const ui::Rect& visible) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    // Drawn without rotation or skew (always, on screen), a page's pixels are copied to whole
+    // device pixels one to one: no resampling however the pages scroll.
+    bool aligned = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.xx == m.yy;
+    double dx = 1, dy = 0;
+    cairo_user_to_device_distance(cr, &dx, &dy);
+    double pixelScale = std::max(0.05, std::hypot(dx, dy));
+    int first = pdfPageAt(visible.y()), last = first - 1;
+    while (last + 1 < pdf_->pageCount() && pdfPageFrame(last + 1).y() < visible.maxY()) ++last;
+    // Pages that left the screen (or were rendered for another scale) give their pixels back.
+    for (auto it = rendered_.begin(); it != rendered_.end();) {
+        if (it->first >= first && it->first <= last && it->second.pixelScale == pixelScale) {
+            ++it;
+            continue;
+        }
+        cairo_surface_destroy(it->second.surface);
+        it = rendered_.erase(it);
+    }
+    for (int i = first; i <= last; ++i) {
+        ui::Rect frame = pdfPageFrame(i);
+        Rendered& r = rendered_[i];
+        if (!r.surface) {
+            int pw = std::max(1, static_cast<int>(std::ceil(frame.width() * pixelScale)));
+            int ph = std::max(1, static_cast<int>(std::ceil(frame.height() * pixelScale)));
+            r.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+            r.pixelScale = pixelScale;
+            cairo_t* pc = cairo_create(r.surface);
+            cairo_scale(pc, pixelScale * scale_, pixelScale * scale_);
+            pdf_->drawPage(pc, i);
+            cairo_destroy(pc);
+            ++pageRenders_;
+        }
+        cairo_save(cr);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
+        if (aligned) {
+            double x = frame.x(), y = frame.y();
+            cairo_user_to_device(cr, &x, &y);
+            x = std::round(x);
+            y = std::round(y);
+            double w = cairo_image_surface_get_width(r.surface), h = cairo_image_surface_get_height(r.surface);
+            double line = std::max(1.0, std::round(pixelScale));
+            cairo_identity_matrix(cr);
+            cairo_set_line_width(cr, line);
+            cairo_rectangle(cr, x - line / 2, y - line / 2, w + line, h + line);
+            cairo_stroke(cr);
+            cairo_set_source_surface(cr, r.surface, x, y);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_rectangle(cr, x, y, w, h);
+            cairo_fill(cr);
+        } else {
+            cairo_set_line_width(cr, 1);
+            cairo_rectangle(cr, frame.x() - 0.5, frame.y() - 0.5, frame.width() + 1, frame.height() + 1);
+            cairo_stroke(cr);
+            cairo_translate(cr, frame.x(), frame.y());
+            cairo_scale(cr, 1 / pixelScale, 1 / pixelScale);
+            cairo_set_source_surface(cr, r.surface, 0, 0);
+            cairo_paint(cr);
+        }
+        cairo_restore(cr);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Gfx/Bitmap.h"
 #include "Platform/Gfx/HtmlDocument.h"
@@ -47,6 +48,8 @@ public:
     double scale() const { return scale_; }
     // The PDF page at `index`: its frame in this view's coordinates.
     ui::Rect pdfPageFrame(int index) const;
+    // The first PDF page whose frame reaches below `y` (the page count when none does).
+    int pdfPageAt(double y) const;
     // Pages whose pixels are kept at the moment, and pages rendered since the document came.
     std::size_t renderedPageCount() const { return rendered_.size(); }
     std::size_t pageRenders() const { return pageRenders_; }
@@ -65,6 +68,8 @@ private:
         double pixelScale = 0;
     };
     void dropRendered() const;
+    void drawPdf(cairo_t* cr, const ui::Rect& visible) const;
+    void placePdfPages();
 
     std::unique_ptr<gfx::HtmlDocument> html_;
     std::optional<gfx::PdfDocument> pdf_;
@@ -74,6 +79,10 @@ private:
     double scale_ = 1;
     double laidWidth_ = -1;
     ui::Size viewport_;
+    // The widest page, and the top of each page at scale_ (the page's height follows from the
+    // next top), so that finding and placing a page does not depend on how many there are.
+    double pdfWidest_ = 0;
+    std::vector<double> pdfTops_;
     mutable std::map<int, Rendered> rendered_;
     mutable std::size_t pageRenders_ = 0;
     std::optional<ui::Point> touchStart_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/Files.h"
@@ -131,6 +132,27 @@ std::optional<std::string> dataUrlBytes(const std::string& url) {
 
 Error webError(int code, std::string text) { return Error{kWebErrorDomain, code, std::move(text)}; }
 
+// The platform's text for a document over the cap, as the HTTP layer gives it.
+constexpr const char* kTooLargeText = "资源超过了最大大小。";
+
+// The leading `n` bytes of `bytes` (all of them when shorter).
+std::string leading(const std::string& bytes, std::size_t n) { return bytes.size() > n ? bytes.substr(0, n) : bytes; }
+
+// The leading `limit` bytes of the file at `path` and its whole size, or nothing when it cannot
+// be read.
+std::optional<std::pair<std::string, std::uintmax_t>> readLeading(const std::string& path, std::size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(0, std::ios::end);
+    auto end = in.tellg();
+    if (end < 0) return std::nullopt;
+    auto size = static_cast<std::uintmax_t>(end);
+    in.seekg(0);
+    std::string bytes(static_cast<std::size_t>(std::min<std::uintmax_t>(size, limit)), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    return std::make_pair(std::move(bytes), size);
+}
+
 Error fromNetError(const net::Error& e) {
     using K = net::Error::Kind;
     int code = WebErrorUnknown;
@@ -142,6 +164,7 @@ Error fromNetError(const net::Error& e) {
         case K::HeaderTooLarge: code = WebErrorBadServerResponse; break;
         case K::Tls: code = WebErrorSecureConnectionFailed; break;
         case K::BadUrl: code = WebErrorBadURL; break;
+        case K::BodyTooLarge: code = WebErrorDataLengthExceedsMaximum; break;
         default: break;
     }
     return webError(code, e.description);
@@ -198,6 +221,16 @@ std::string removeDotSegments(const std::string& path) {
 
 }  // namespace
 
+std::size_t WebView::bytesKept(const std::string& mimeType, const std::string& charset) {
+    if (!isTextual(internal::lower(mimeType))) return kMaxDocumentBytes;
+    // Each byte of an ASCII-compatible encoding becomes at least one byte of UTF-8, and every four
+    // of UTF-16 or UTF-32 at least one; a few more for a character cut at the end.
+    std::string cs = internal::lower(charset);
+    bool wide = cs.find("16") != std::string::npos || cs.find("32") != std::string::npos ||
+                cs.find("ucs") != std::string::npos;
+    return (wide ? 4 : 1) * kMaxLayoutBytes + 16;
+}
+
 std::string mimeTypeForPath(const std::string& urlOrPath) {
     std::string path = urlOrPath;
     path = path.substr(0, path.find_first_of("?#"));
@@ -246,7 +279,8 @@ void InterceptedRequest::respond(std::string data, std::string mimeType, int sta
             page.mimeType = mimeType;
             page.headers = std::move(headers);
             auto charset = splitContentType(net::headerValue(page.headers, "Content-Type").value_or("")).second;
-            page.data = isTextual(mimeType) ? toUtf8(data, charset, mimeType) : std::move(data);
+            page.data = isTextual(mimeType) ? toUtf8(leading(data, WebView::bytesKept(mimeType, charset)), charset, mimeType)
+                                            : std::move(data);
             v->documentArrived(loadId, std::move(page));
         } else {
             v->subresourceAnswered(loadId, index, status, std::move(mimeType), std::move(headers), std::move(data),
@@ -412,7 +446,7 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
     HistoryEntry e;
     e.kind = EntryKind::HTML;
     e.request.url = baseURL.empty() ? "about:blank" : baseURL;
-    e.content = html;
+    e.content = leading(html, bytesKept("text/html", {}));  // what lies past it is not shown
     e.mimeType = "text/html";
     e.baseURL = baseURL;
     startNavigation(e, NavigationType::Other, true, -1);
@@ -423,8 +457,8 @@ void WebView::loadData(const std::string& bytes, const std::string& mimeType, co
     HistoryEntry e;
     e.kind = EntryKind::Data;
     e.request.url = baseURL.empty() ? "about:blank" : baseURL;
-    e.content = bytes;
     e.mimeType = internal::lower(mimeType);
+    e.content = leading(bytes, isTextual(e.mimeType) ? bytesKept(e.mimeType, textEncoding) : bytes.size());
     e.encoding = textEncoding;
     e.baseURL = baseURL;
     startNavigation(e, NavigationType::Other, true, -1);
@@ -554,17 +588,22 @@ void WebView::fetchDocument(std::uint64_t loadId) {
     } else if (scheme == "file") {
         auto url = base::parseUrl(req.url);
         std::string path = url ? base::percentDecode(url->path).value_or(url->path) : std::string();
-        auto bytes = path.empty() || base::Files::isDirectory(path) ? std::nullopt : base::Files::readFile(path);
+        std::string mime = mimeTypeForPath(path);
+        auto bytes = path.empty() || base::Files::isDirectory(path) ? std::nullopt : readLeading(path, bytesKept(mime, {}));
         if (!bytes) {
             post([loadId, url = req.url](WebView& v) {
                 v.documentFailed(loadId, webError(WebErrorFileDoesNotExist, "The file does not exist: " + url));
             });
             return;
         }
+        if (bytes->second > kMaxDocumentBytes) {
+            post([loadId](WebView& v) { v.documentFailed(loadId, webError(WebErrorDataLengthExceedsMaximum, kTooLargeText)); });
+            return;
+        }
         Page page;
         page.url = req.url;
-        page.mimeType = mimeTypeForPath(path);
-        page.data = isTextual(page.mimeType) ? toUtf8(*bytes, {}, page.mimeType) : std::move(*bytes);
+        page.mimeType = mime;
+        page.data = isTextual(mime) ? toUtf8(bytes->first, {}, mime) : std::move(bytes->first);
         post([loadId, page = std::move(page)](WebView& v) mutable { v.documentArrived(loadId, std::move(page)); });
     } else if (scheme == "http" || scheme == "https") {
         net::Request nr;
@@ -573,19 +612,25 @@ void WebView::fetchDocument(std::uint64_t loadId) {
         nr.headers = req.headers;
         nr.body = req.body;
         nr.followRedirects = true;
+        nr.maxBodyBytes = kMaxDocumentBytes;
         auto page = std::make_shared<Page>();
         auto charset = std::make_shared<std::string>();
+        auto keep = std::make_shared<std::size_t>(kMaxDocumentBytes);
         std::weak_ptr<View> weak = weak_from_this();
         net::ConnectionHandlers handlers;
-        handlers.didReceiveResponse = [page, charset](const net::Response& r) {
+        handlers.didReceiveResponse = [page, charset, keep](const net::Response& r) {
             page->status = r.status;
             page->url = r.url;
             page->headers = r.headers;
             auto [type, cs] = splitContentType(r.header("Content-Type").value_or(""));
             page->mimeType = type.empty() ? mimeTypeForPath(r.url) : type;
             *charset = cs;
+            *keep = bytesKept(page->mimeType, cs);
         };
-        handlers.didReceiveData = [page](std::string_view chunk) { page->data.append(chunk); };
+        handlers.didReceiveData = [page, keep](std::string_view chunk) {
+            // What lies past the part that is shown is only counted (by the cap), not kept.
+            if (page->data.size() < *keep) page->data.append(chunk.substr(0, *keep - page->data.size()));
+        };
         handlers.didFinishLoading = [weak, loadId, page, charset, url = req.url] {
             auto v = std::static_pointer_cast<WebView>(weak.lock());
             if (!v) return;
@@ -609,6 +654,7 @@ void WebView::documentArrived(std::uint64_t loadId, Page page) {
     if (loadId != loadId_ || !loading_ || documentDone_) return;
     if (page.baseURL.empty() && pendingEntry_.kind != EntryKind::Request) page.baseURL = pendingEntry_.baseURL;
     page_ = std::move(page);
+    if (isTextual(page_.mimeType)) page_.data = shownPart();
     titleCache_.reset();
     textCache_.reset();
     documentDone_ = true;
@@ -703,6 +749,7 @@ void WebView::issueSubresource(std::uint64_t loadId, int index) {
         nr.headers = req.headers;
         nr.body = req.body;
         nr.followRedirects = true;
+        nr.maxBodyBytes = kMaxResourceBytes;
         auto status = std::make_shared<int>(0);
         auto mime = std::make_shared<std::string>();
         auto headers = std::make_shared<net::Headers>();
@@ -1070,16 +1117,13 @@ std::string WebView::startFetch(const std::string& url, bool styleSheet) {
     net::Request nr;
     nr.url = url;
     nr.followRedirects = true;
+    nr.maxBodyBytes = kMaxResourceBytes;  // nothing larger is a picture or a style sheet worth keeping
     auto status = std::make_shared<int>(0);
     auto data = std::make_shared<std::string>();
     std::weak_ptr<View> weak = weak_from_this();
     net::ConnectionHandlers handlers;
     handlers.didReceiveResponse = [status](const net::Response& resp) { *status = resp.status; };
-    handlers.didReceiveData = [data, status](std::string_view chunk) {
-        // Nothing larger than this is a picture or a style sheet worth keeping.
-        if (data->size() + chunk.size() <= 64u * 1024 * 1024) data->append(chunk);
-        else *status = -1;
-    };
+    handlers.didReceiveData = [data](std::string_view chunk) { data->append(chunk); };
     handlers.didFinishLoading = [weak, generation, url, status, data] {
         if (auto v = std::static_pointer_cast<WebView>(weak.lock()))
             v->fetchArrived(generation, url, *status >= 200 && *status < 300 ? std::move(*data) : std::string());

@@ -84,6 +84,7 @@ enum WebErrorCode {
     WebErrorNetworkConnectionLost = -1005,
     WebErrorBadServerResponse = -1011,
     WebErrorFileDoesNotExist = -1100,
+    WebErrorDataLengthExceedsMaximum = -1103,
     WebErrorSecureConnectionFailed = -1200,
     WebErrorUnknown = -1,
 };
@@ -161,6 +162,15 @@ public:
     // first frame after the bytes arrive does not wait for the whole page.
     static constexpr std::size_t kParseAwayBytes = 12 * 1024;
     static constexpr std::size_t kPreviewBytes = 6 * 1024;
+    // A page or document larger than this, from the network or a file, fails to load as soon as
+    // that is known (WebErrorDataLengthExceedsMaximum); a picture or style sheet larger than
+    // kMaxResourceBytes stays empty. Handlers that fetch for the view cap theirs alike.
+    static constexpr std::size_t kMaxDocumentBytes = 32u * 1024 * 1024;
+    static constexpr std::size_t kMaxResourceBytes = 64u * 1024 * 1024;
+    // How many leading bytes of a document of this type, in this charset, are kept: of HTML and
+    // other text what the layout reads (the rest is counted against the cap as it arrives, and
+    // dropped), of other data all of it.
+    static std::size_t bytesKept(const std::string& mimeType, const std::string& charset);
     // Pictures of more pixels than this are not decoded (they keep their box and stay empty).
     static constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
     // The pictures of one page together; those beyond it stay empty.
@@ -211,7 +221,8 @@ public:
     // The header fields the page's document was answered with.
     const net::Headers& responseHeaders() const { return page_.headers; }
     const std::string& mimeType() const { return page_.mimeType; }
-    // The page's document: HTML (or other text) in UTF-8, or the bytes of other data.
+    // The page's document: of HTML (or other text) the part that is shown, in UTF-8; the bytes
+    // of other data.
     const std::string& pageData() const { return page_.data; }
     std::string title() const;
     // Absolute addresses of the page's <img src>, <script src> and <link href>, in page order.

@@ -5,13 +5,18 @@
 #include "Platform/UI/TabBarController.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/MainUI/DKFileWebViewController.h"
 #include "Classes/MainUI/ZrProgressHUD.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/NotificationCenter.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/Services/WebPageView.h"
 #include "Platform/UI/AlertView.h"
+#include "Platform/UI/ScrollView.h"
 #include "WebFixture.h"
 
 namespace web_test {
@@ -22,6 +27,36 @@ using testing::FakeServer;
 FakeServer::Reply html(const std::string& body) { return FakeServer::Reply::text(body, "text/html;charset=UTF-8"); }
 
 class WebScreenTest : public WebTest {};
+
+// A valid PDF of `pages` blank pages of 200 x 300 points (the size inherited from the page tree).
+std::string pdfOfBlankPages(int pages) {
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < pages; ++i) kids += std::to_string(i + 3) + " 0 R ";
+    object("<< /Type /Pages /MediaBox [0 0 200 300] /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>");
+    for (int i = 0; i < pages; ++i) object("<< /Type /Page /Parent 2 0 R >>");
+    std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    char entry[24];
+    for (std::size_t at : offsets) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+        pdf += entry;
+    }
+    return pdf + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
 
 // ---- the proxy road ----
 
@@ -53,6 +88,75 @@ TEST_F(WebScreenTest, PageAndSubresourcesComeThroughTheProxyOnceEach) {
     // The text-size script runs on every finished page.
     const auto& scripts = view.evaluatedScripts();
     EXPECT_NE(std::find(scripts.begin(), scripts.end(), DKWebViewController::kTextSizeScript), scripts.end());
+}
+
+// Pages and documents on the proxy road that are endless, too large or very long: each ends
+// soon in what it shows or in the one box, and none costs more than what is shown.
+TEST_F(WebScreenTest, OversizedRepliesEndInThePageOrTheTooLargeBox) {
+    const std::string tooLarge = "资源超过了最大大小。";
+    std::string bigPage = "<html><head><title>大页</title></head><body>";
+    while (bigPage.size() < 10 * 1024 * 1024) bigPage += "<p>一行文字 <b>bold</b> text</p>\n";
+    FakeServer::Reply endlessPage = html("<html><head><title>无尽</title></head><body>");
+    endlessPage.endless = "<p>又一行</p>\n";
+    FakeServer::Reply endlessPdf = FakeServer::Reply::text("%PDF-1.4\n", "application/pdf");
+    endlessPdf.endless = "% padding\n";
+    // Its length alone says it is too large: nothing past the head needs to come.
+    FakeServer::Reply announcedPdf =
+        FakeServer::Reply::text(std::string(svc::WebView::kMaxDocumentBytes + 1, ' '), "application/pdf");
+    announcedPdf.truncateAt = 1024;
+    struct Case {
+        const char* name;
+        FakeServer::Reply reply;
+        std::string box;    // the box's message; empty: the page is shown
+        std::string title;  // of the page shown
+        int pdfPages;       // of the document shown
+    };
+    const std::vector<Case> cases = {
+        {"an endless page", endlessPage, tooLarge, "", 0},
+        {"an endless PDF", endlessPdf, tooLarge, "", 0},
+        {"a PDF that announces more than the cap", announcedPdf, tooLarge, "", 0},
+        {"a page past the layout limit", html(bigPage), "", "大页", 0},
+        {"a PDF of 100,000 pages", FakeServer::Reply::text(pdfOfBlankPages(100000), "application/pdf"), "", "", 100000},
+    };
+    auto web = push(DKWebViewController::create());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::AlertView::removeAll();
+        const std::string url = "http://site.test/" + std::to_string(++n);
+        server_.addProxyRoute(url, c.reply);
+        web->loadHTMLfromURL(url);
+        waitForPage(*web);
+        auto& view = *web->webViewCtrl();
+        EXPECT_FALSE(ZrProgressHUD::shared()->isShowing());
+        auto alerts = ui::AlertView::visibleAlerts();
+        if (!c.box.empty()) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0]->title(), "系统提示");
+            EXPECT_EQ(alerts[0]->message(), c.box);
+            EXPECT_NE(view.currentURL(), url) << "nothing of it is shown";
+            continue;
+        }
+        EXPECT_TRUE(alerts.empty());
+        EXPECT_EQ(view.currentURL(), url);
+        EXPECT_EQ(web->navigationBar()->tilteLabel()->text(), c.title);
+        EXPECT_LE(view.pageData().size(), c.pdfPages ? svc::WebView::kMaxDocumentBytes : svc::WebView::kMaxLayoutBytes);
+        if (!c.pdfPages) continue;
+        ASSERT_NE(view.pageView()->pdf(), nullptr);
+        EXPECT_EQ(view.pageView()->pdf()->pageCount(), c.pdfPages);
+        // A frame at the top and one in the middle cost what they show, not what the document
+        // holds (it took 40 s of processor time when each page was placed from the first on).
+        view.layoutIfNeeded();
+        double start = threadCpuSeconds();
+        gfx::Renderer::render(view, 1);
+        view.scrollView()->setContentOffset(ui::Point{0, view.scrollView()->contentSize().height / 2});
+        gfx::Renderer::render(view, 1);
+        EXPECT_LT(threadCpuSeconds() - start, 2.0);
+        int middle = c.pdfPages / 2;
+        EXPECT_NEAR(view.pageView()->pdfPageFrame(middle).y(), view.scrollView()->contentSize().height / 2,
+                    view.pageView()->pdfPageFrame(middle).height() + svc::WebPageView::kPageGap);
+        EXPECT_LE(view.pageView()->renderedPageCount(), 2u);
+    }
 }
 
 TEST_F(WebScreenTest, APostKeepsMethodHeadersAndBody) {

@@ -5,6 +5,8 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Gfx/HtmlDocument.h"
+#include "Platform/Gfx/PdfDocument.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/Services/WebPageView.h"
 #include "Platform/Services/WebView.h"
@@ -294,6 +297,43 @@ TEST_F(WebPageRender, PdfPagesAreDrawnAsTheyScrollIntoView) {
     // Pages are shown across the view's width.
     EXPECT_NEAR(page->pdfPageFrame(0).width(), 320 - 2 * svc::WebPageView::kPageGap, 0.5);
     EXPECT_GT(web->scrollView()->contentSize().height, 3 * second.height());
+}
+
+TEST_F(WebPageRender, PdfPagesLieOnWholeDevicePixels) {
+    // The second page starts between pixels, and the view is scrolled by a fraction of one: the
+    // page's pixels are still copied one to one, never resampled.
+    const std::string bytes = makePdf({kRed, kBlue}, 297, 401.7);
+    web->loadData(bytes, "application/pdf");
+    settle();
+    web->layoutIfNeeded();
+    const ui::Rect second = web->pageView()->pdfPageFrame(1);
+    ASSERT_NE(second.y(), std::floor(second.y()));
+    web->scrollView()->setContentOffset(ui::Point{0, second.y() - 100.3});
+    const double top = second.y() - web->scrollView()->contentOffset().y;  // the page's top in the view
+    auto pdf = gfx::PdfDocument::fromBytes(bytes);
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        gfx::Bitmap b = gfx::Renderer::render(*web, scale);
+        // The page alone, rendered at the size it is shown at.
+        int pw = static_cast<int>(std::ceil(second.width() * scale)), ph = static_cast<int>(std::ceil(second.height() * scale));
+        cairo_surface_t* alone = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+        cairo_t* cr = cairo_create(alone);
+        cairo_scale(cr, scale * second.width() / 297, scale * second.width() / 297);
+        pdf.drawPage(cr, 1);
+        cairo_destroy(cr);
+        cairo_surface_flush(alone);
+        const unsigned char* data = cairo_image_surface_get_data(alone);
+        int stride = cairo_image_surface_get_stride(alone);
+        int x0 = static_cast<int>(std::lround(second.x() * scale)), y0 = static_cast<int>(std::lround(top * scale));
+        int differing = 0;
+        for (int y = 0; y < ph && y0 + y < b.height(); ++y) {
+            auto p = reinterpret_cast<const std::uint32_t*>(data + y * stride)[pw / 2];
+            Rgba want{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p), 255};
+            if (!sameColour(b.pixel(x0 + pw / 2, y0 + y), want, 0)) ++differing;
+        }
+        cairo_surface_destroy(alone);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(WebPageRender, DocumentsThatCannotBeDrawnShowOneLine) {

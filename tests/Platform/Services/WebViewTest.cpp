@@ -238,7 +238,7 @@ TEST_F(WebViewTest, AHugePageIsReadOnlyAsFarAsItIsShown) {
     for (const std::string* page : {&paragraphs, &oneTextNode, &nested}) {
         view->loadHTMLString(*page + tail, "http://h/");
         ASSERT_TRUE(waitForEnd());
-        EXPECT_EQ(view->pageData().size(), page->size() + tail.size()) << "the document itself is kept whole";
+        EXPECT_LE(view->pageData().size(), WebView::kMaxLayoutBytes) << "only the part that is shown is kept";
         EXPECT_EQ(view->subresourceURLs(), (std::vector<std::string>{"http://h/early.png"}));
         EXPECT_EQ(view->title(), "T");
         EXPECT_EQ(view->text().find("LATE"), std::string::npos);
