@@ -24,7 +24,10 @@ double widthOfRow(int row) { return (row + 1) * 0.5; }
 
 }  // namespace
 
-SignedSettingController::SignedSettingController() { setHidesBottomBarWhenPushed(true); }
+// A plain table: its rows span the screen's width, which the accessories' places are measured from.
+SignedSettingController::SignedSettingController() : DKTableViewController(ui::TableViewStyle::Plain) {
+    setHidesBottomBarWhenPushed(true);
+}
 
 bool SignedSettingController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation) const { return false; }
 
