@@ -315,11 +315,12 @@ TEST_F(EditBaseTest, CaptureChoicesFollowTheCamera) {
     picker()->cancel();
     base::RunLoop::main().drain();
 
-    // The signature pad of later work: the one box for a missing screen.
+    // The signature pad is pushed over the form.
     form_->tapFileField("f", "", {{"type", "S"}});
     choose("手写签名");
-    EXPECT_EQ(alertTexts(), std::vector<std::string>{kMissing});
-    EXPECT_EQ(nav_->topViewController(), form_);
+    EXPECT_TRUE(alertTexts().empty());
+    ASSERT_TRUE(nav_->topViewController());
+    EXPECT_EQ(nav_->topViewController()->className(), "CASignUntitledViewController");
 }
 
 // "确定" deletes: the name goes, the location stays, the state becomes "D"; "取消" keeps it.
