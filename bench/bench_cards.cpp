@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
+#include "bench/grid_baseline.h"
 
 namespace {
 
@@ -94,6 +96,49 @@ void BM_CardListPageToFirstFrame(benchmark::State& state) {
     state.counters["cellsRealised"] = static_cast<double>(realised);
 }
 BENCHMARK(BM_CardListPageToFirstFrame)->Unit(benchmark::kMillisecond);
+
+Value pageOf(int records) {
+    Value rows = Value::array();
+    for (int i = 0; i < records; ++i) {
+        Value data = Value::object();
+        for (const Field& f : kFields)
+            data[f.name] = Value{{"value", std::string(f.name) + " 第" + std::to_string(i) + "条"},
+                                 {"style", {{"width", f.width}, {"font_size", f.fontSize}}}};
+        rows.push_back(Value{{"key", "V" + std::to_string(i)}, {"data", data}});
+    }
+    return Value{{"rl", rows}, {"tp", 1}};
+}
+
+const std::string& replyTextOfRows(int rows) {
+    static std::map<int, std::string> texts;
+    auto it = texts.find(rows);
+    if (it == texts.end()) it = texts.emplace(rows, bench::replyTextOf(pageOf(rows))).first;
+    return it->second;
+}
+
+// From the reply's text: a page of 1,000, 10,000 or 100,000 cards decoded, handed to the card list
+// and drawn once, against decoding the same text alone (with the heap each holds).
+void BM_CardListReplyToFirstFrame(benchmark::State& state) {
+    setUpOnce();
+    const Value layout = listLayout();
+    bench::replyToFirstFrame(
+        state, replyTextOfRows(static_cast<int>(state.range(0))),
+        [&layout](Value&& res) {
+            auto screen = AListController::initWithStyle(0);
+            screen->setListLayout(layout);
+            screen->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
+            screen->takeDataFromServer(std::move(res));
+            return screen;
+        },
+        [](AListController& screen) { return gfx::Renderer::render(*screen.view(), kScale); });
+}
+BENCHMARK(BM_CardListReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_CardListDecodeReplyAlone(benchmark::State& state) {
+    setUpOnce();
+    bench::decodeReplyAlone(state, replyTextOfRows(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_CardListDecodeReplyAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Baseline: the same page without the client's layers.
 void BM_BaselineCardPageToFirstFrame(benchmark::State& state) {

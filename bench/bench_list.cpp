@@ -1,6 +1,10 @@
 // The grid list: a 1,000-row page built into the grid screen up to its first drawn frame, and a
 // 10,000-row scroll-mode list scrolled end to end, one pane height per step.
 //
+// From the reply's text: pages of 1,000, 10,000 and 100,000 rows (the argument) decoded, handed to
+// the grid screen and drawn once, against decoding the same text alone; the counters compare the
+// heap the open list holds with the heap of the decoded reply.
+//
 // Baselines in the same run: for the page, a plain view tree holding labels for the rows that
 // show on screen (texts read straight from the records), drawn at the same size; for the
 // scrolling, a loop that works out the visible rows of each step and their cell rectangles,
@@ -10,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -100,6 +105,33 @@ void BM_ListBaselinePage1000ToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListBaselinePage1000ToFirstFrame)->Unit(benchmark::kMillisecond);
+
+const std::string& replyTextOfRows(int rows) {
+    static std::map<int, std::string> texts;
+    auto it = texts.find(rows);
+    if (it == texts.end()) it = texts.emplace(rows, bench::replyTextOf(reply(rows))).first;
+    return it->second;
+}
+
+void BM_ListReplyToFirstFrame(benchmark::State& state) {
+    base::setLogQuiet(true);
+    testing::TestApp app;
+    const std::string& text = replyTextOfRows(static_cast<int>(state.range(0)));
+    bench::replyToFirstFrame(
+        state, text,
+        [](Value&& res) {
+            auto list = gridScreen(false);
+            list->takeDataFromServer(std::move(res));
+            return list;
+        },
+        [](ListController& list) { return gfx::Renderer::render(*list.view(), 1); });
+}
+BENCHMARK(BM_ListReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ListDecodeReplyAlone(benchmark::State& state) {
+    bench::decodeReplyAlone(state, replyTextOfRows(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ListDecodeReplyAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A 10,000-row scroll-mode list scrolled one pane height per step; at the end it jumps back to
 // the top and goes on.

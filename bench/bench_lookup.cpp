@@ -6,6 +6,8 @@
 // size. The counter shows that the grid realises only the rows near the visible part.
 #include <benchmark/benchmark.h>
 
+#include <map>
+
 #include <memory>
 #include <string>
 
@@ -72,6 +74,47 @@ void BM_LookupGridPage1000ToFirstFrame(benchmark::State& state) {
     state.counters["realisedRows"] = static_cast<double>(realised);
 }
 BENCHMARK(BM_LookupGridPage1000ToFirstFrame)->Unit(benchmark::kMillisecond);
+
+std::shared_ptr<LookupController> customerLookup() {
+    auto lookup = LookupController::create();
+    lookup->setFieldData(Value{{"value", "C1,C3,C998"}, {"lbl", "客户1,客户3,客户998"}});
+    lookup->setField(Value{{"name", "customer"}, {"type", "U"}});
+    lookup->setFieldName("customer");
+    lookup->setDataObjectName("Customer");
+    lookup->setListLayout(layout());
+    lookup->setQueryFilter(Value::array());
+    lookup->setPage(1);
+    lookup->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
+    return lookup;
+}
+
+const std::string& replyTextOfRows(int rows) {
+    static std::map<int, std::string> texts;
+    auto it = texts.find(rows);
+    if (it == texts.end()) it = texts.emplace(rows, bench::replyTextOf(reply(rows))).first;
+    return it->second;
+}
+
+// From the reply's text: a page of 1,000, 10,000 or 100,000 rows decoded, handed to the lookup and
+// drawn once, against decoding the same text alone (with the heap each holds).
+void BM_LookupReplyToFirstFrame(benchmark::State& state) {
+    base::setLogQuiet(true);
+    testing::TestApp app;
+    bench::replyToFirstFrame(
+        state, replyTextOfRows(static_cast<int>(state.range(0))),
+        [](Value&& res) {
+            auto lookup = customerLookup();
+            lookup->takeDataFromServer(std::move(res));
+            return lookup;
+        },
+        [](LookupController& lookup) { return gfx::Renderer::render(*lookup.view(), 1); });
+}
+BENCHMARK(BM_LookupReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_LookupDecodeReplyAlone(benchmark::State& state) {
+    bench::decodeReplyAlone(state, replyTextOfRows(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_LookupDecodeReplyAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The bare baseline of the grid list's benchmark: labels for the rows on screen, their texts read
 // from the same records, in a plain view of the screen's size, drawn once.

@@ -2,7 +2,13 @@
 // The bare baseline the grid benchmarks (list and lookup) measure their first frame against:
 // labels for the rows that show on screen, five columns of the widths below, their texts read
 // straight from the records' fields, in a plain view of the screen's size, drawn once.
+#include <malloc.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "Platform/Base/Value.h"
 #include "Platform/Gfx/Renderer.h"
@@ -11,6 +17,63 @@
 #include "Platform/UI/View.h"
 
 namespace bench {
+
+// Bytes the allocator has handed out and not had back (the heap in use, mapped blocks included).
+inline double heapInUse() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// The bare baseline of a screen's first frame: the servlet's reply text decoded by the JSON library
+// alone. Its counter "parseMB" is the heap the decoded tree takes.
+inline void decodeReplyAlone(benchmark::State& state, const std::string& text) {
+    double parsed = 0;
+    {
+        const double before = heapInUse();
+        base::Value tree = base::parseJson(text);
+        parsed = heapInUse() - before;
+        benchmark::DoNotOptimize(tree);
+    }
+    for (auto _ : state) {
+        base::Value tree = base::parseJson(text);
+        benchmark::DoNotOptimize(tree);
+    }
+    state.counters["parseMB"] = parsed / 1e6;
+}
+
+// A screen's first frame from the reply text: `open(reply)` makes the screen, hands it the decoded
+// reply's "res" and answers it; `draw(screen)` draws its first frame. The counters give the heap
+// the open screen holds against the heap of the decoded reply alone ("memoryRatio").
+template <class Open, class Draw>
+void replyToFirstFrame(benchmark::State& state, const std::string& text, Open open, Draw draw) {
+    double parsed = 0, held = 0;
+    {
+        const double before = heapInUse();
+        base::Value tree = base::parseJson(text);
+        parsed = heapInUse() - before;
+    }
+    {
+        const double before = heapInUse();
+        base::Value tree = base::parseJson(text);
+        auto screen = open(std::move(tree["res"]));
+        tree = base::Value();
+        { auto frame = draw(*screen); benchmark::DoNotOptimize(frame); }
+        held = heapInUse() - before;
+    }
+    for (auto _ : state) {
+        base::Value tree = base::parseJson(text);
+        auto screen = open(std::move(tree["res"]));
+        auto frame = draw(*screen);
+        benchmark::DoNotOptimize(frame);
+    }
+    state.counters["heldMB"] = held / 1e6;
+    state.counters["memoryRatio"] = parsed > 0 ? held / parsed : 0;
+}
+
+// The servlet's whole reply around a page: {"code": "0", "msg": "", "res": page}.
+inline std::string replyTextOf(const base::Value& page) {
+    return base::toJson(base::Value{{"code", "0"}, {"msg", ""}, {"res", page}});
+}
 
 inline gfx::Bitmap drawLabelRows(const base::Value& page, const char* const (&fields)[5], double width, double height) {
     static constexpr double kColumnWidth[] = {110, 120, 80, 90, 100};

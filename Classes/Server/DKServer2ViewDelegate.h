@@ -20,6 +20,9 @@ public:
         (void)result;
         return false;
     }
+    // The same reply handed over for the delegate to keep (a list moves its rows out of it
+    // instead of copying them); by default it is read as above.
+    virtual bool takeDataFromServer(base::Value&& result) { return getDataFromServerSuccess(result); }
     // Declared for callers that implement it; no request sends it.
     virtual bool getServerSuccess_returnMessage(const std::string& code, const std::string& message) {
         (void)code, (void)message;

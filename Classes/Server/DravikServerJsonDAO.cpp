@@ -259,7 +259,7 @@ void DravikServerJsonDAO::handleReply() {
     if (isSuccessCode(returnCode_)) {
         if (auto d = delegate_.lock()) {
             saveToConfigCache(returnValue_);
-            d->getDataFromServerSuccess(returnValue_);
+            d->takeDataFromServer(std::move(returnValue_));
         }
         return;
     }

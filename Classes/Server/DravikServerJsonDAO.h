@@ -85,6 +85,7 @@ public:
     void setDelegate(DKServer2ViewDelegateRef delegate);
     const base::Value& returnCode() const { return returnCode_; }
     const base::Value& returnMessage() const { return returnMessage_; }
+    // The last reply's "res"; empty once a success was handed to the delegate.
     const base::Value& returnValue() const { return returnValue_; }
     const base::Value& otherParameters() const { return otherParameters_; }
     const std::optional<std::string>& cacheType() const { return cacheType_; }

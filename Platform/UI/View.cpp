@@ -141,15 +141,14 @@ void View::attach(const std::shared_ptr<View>& view, std::size_t index) {
         auto keep = view;  // keep alive while moving
         oldSuper->willRemoveSubview(view.get());
         auto& v = oldSuper->subviews_;
-        auto it = std::find(v.begin(), v.end(), view);
-        if (it != v.end()) {
-            std::size_t oldIndex = static_cast<std::size_t>(it - v.begin());
-            v.erase(it);
+        if (const std::size_t oldIndex = oldSuper->indexOfSubview(view.get()); oldIndex < v.size()) {
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(oldIndex));
             if (oldSuper == this && oldIndex < index) --index;
         }
     }
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
+    view->indexHint_ = index;
     view->superview_ = weak_from_this();
     touch();
     view->didMoveToSuperview();
@@ -188,11 +187,27 @@ void View::removeFromSuperview() {
     willMoveToSuperview(nullptr);
     sup->willRemoveSubview(this);
     auto& v = sup->subviews_;
-    v.erase(std::remove(v.begin(), v.end(), self), v.end());
+    if (const std::size_t index = sup->indexOfSubview(this); index < v.size())
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(index));
     superview_.reset();
     touch();
     didMoveToSuperview();
     if (oldWindow) notifyWindowChange();
+}
+
+std::size_t View::indexOfSubview(const View* view) const {
+    const std::size_t n = subviews_.size();
+    if (n == 0) return n;
+    // Siblings removed before it move it down, siblings inserted before it move it up: look at
+    // the hint, then on both sides of it, nearest first.
+    const std::size_t hint = std::min(view->indexHint_, n - 1);
+    for (std::size_t d = 0; d < n; ++d) {
+        const bool below = d <= hint, above = hint + d < n;
+        if (!below && !above) break;
+        if (below && subviews_[hint - d].get() == view) return hint - d;
+        if (above && d != 0 && subviews_[hint + d].get() == view) return hint + d;
+    }
+    return n;
 }
 
 void View::bringSubviewToFront(const View* view) {
@@ -201,6 +216,7 @@ void View::bringSubviewToFront(const View* view) {
     auto keep = *it;
     subviews_.erase(it);
     subviews_.push_back(keep);
+    keep->indexHint_ = subviews_.size() - 1;
     touch();
     didChangeSubviewOrder();
 }
@@ -211,6 +227,7 @@ void View::sendSubviewToBack(const View* view) {
     auto keep = *it;
     subviews_.erase(it);
     subviews_.insert(subviews_.begin(), keep);
+    keep->indexHint_ = 0;
     touch();
     didChangeSubviewOrder();
 }
@@ -218,6 +235,8 @@ void View::sendSubviewToBack(const View* view) {
 void View::exchangeSubviews(std::size_t i, std::size_t j) {
     if (i >= subviews_.size() || j >= subviews_.size()) return;
     std::swap(subviews_[i], subviews_[j]);
+    subviews_[i]->indexHint_ = i;
+    subviews_[j]->indexHint_ = j;
     touch();
     didChangeSubviewOrder();
 }

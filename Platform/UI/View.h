@@ -222,6 +222,9 @@ protected:
 
 private:
     void attach(const std::shared_ptr<View>& view, std::size_t index);
+    // The position of `view` among the subviews (subviews_.size() when absent), looked for from
+    // its hint outwards.
+    std::size_t indexOfSubview(const View* view) const;
 
     Rect bounds_;
     Point center_;
@@ -231,6 +234,9 @@ private:
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     std::weak_ptr<View> superview_;
     std::vector<std::shared_ptr<View>> subviews_;
+    // Where this view was put among its superview's subviews: removal looks there first, so
+    // taking one of many subviews away does not scan them all.
+    std::size_t indexHint_ = 0;
     int tag_ = 0;
     bool hidden_ = false;
     double alpha_ = 1;

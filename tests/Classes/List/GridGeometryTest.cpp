@@ -152,7 +152,7 @@ TEST(GridModel, ColumnsTitlesWidthsAndCellsFromTheLayout) {
            {{"name", {{"value", "甲"}, {"lbl", "甲"}, {"style", {{"label_color", "FF0000"}, {"width", 25}}}}},
             {"amount", {{"value", "12.5"}, {"lbl", "12.5"}, {"style", {{"font_color", "0000FF"}}}}}}}},
          {{"key", "2"}, {"data", {{"name", {{"value", "乙"}, {"lbl", "乙"}}}}}}});
-    auto model = buildListGridModel(layout, rows, true, 320);
+    auto model = buildListGridModel(layout, std::make_shared<const Value>(rows), true, 320);
     EXPECT_EQ(model->titles(), (std::vector<std::string>{"", "名称:-:FF0000", "金额"}));
     EXPECT_EQ(model->fieldTypes(), (std::vector<std::string>{"", "A", "E"}));
     ASSERT_EQ(model->columnWidth().size(), 3u);
@@ -160,10 +160,14 @@ TEST(GridModel, ColumnsTitlesWidthsAndCellsFromTheLayout) {
     EXPECT_EQ(model->columnWidth()[1], "80") << "25 percent of 320";
     EXPECT_EQ(model->columnWidth()[2], "80") << "10 characters of 8 points";
     ASSERT_EQ(model->rowCount(), 2u);
-    EXPECT_EQ(model->data()[0], (std::vector<std::string>{"", "甲", "12.5:-:0000FF"}));
-    EXPECT_EQ(model->data()[1], (std::vector<std::string>{"", "乙", ""}));
+    auto cells = [&](std::size_t row) {
+        return std::vector<std::string>{model->cell(row, 0), model->cell(row, 1), model->cell(row, 2)};
+    };
+    EXPECT_EQ(cells(0), (std::vector<std::string>{"", "甲", "12.5:-:0000FF"}));
+    EXPECT_EQ(cells(1), (std::vector<std::string>{"", "乙", ""}));
+    EXPECT_EQ(model->cell(2, 1), "") << "past the last row";
 
-    auto empty = buildListGridModel(Value{{"item", "x"}}, Value("rows"), false, 320);
+    auto empty = buildListGridModel(Value{{"item", "x"}}, std::make_shared<const Value>("rows"), false, 320);
     EXPECT_TRUE(empty->titles().empty());
     EXPECT_EQ(empty->rowCount(), 0u);
 }
@@ -182,7 +186,7 @@ TEST(GridModel, WidestTextMatchesLayingOutEveryRow) {
         Value rows = Value::array();
         for (int copy = 0; copy < 30; ++copy)  // more rows than are laid out exactly
             for (const auto& t : texts) rows.push_back({{"data", {{"f", {{"value", t}, {"lbl", t}}}}}});
-        auto model = buildListGridModel(layout, rows, false, 320);
+        auto model = buildListGridModel(layout, std::make_shared<const Value>(rows), false, 320);
         const double exact = DKUIToolkit::getMaxWidth_withAppItems(rows, layout["item"][0]);
         EXPECT_EQ(model->columnWidth()[0], std::to_string(static_cast<long long>(std::max(8.0, exact)))) << texts[1];
     }

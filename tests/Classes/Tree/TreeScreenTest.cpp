@@ -205,5 +205,30 @@ TEST_F(TreeScreenTest, ANodeWithAThousandChildrenOpensAndAHundredThousandRowsLoa
     EXPECT_EQ(tree_->treeNodes().size(), 100001u);
 }
 
+// A reply of more nodes than anyone can browse keeps the first DKTreeNodeList::kMaxNodes and says
+// so, whether it is the tree or a node's children.
+TEST_F(TreeScreenTest, TooManyNodesAreCutWithABox) {
+    const std::size_t over = DKTreeNodeList::kMaxNodes + 5;
+    std::string many = "[";
+    for (std::size_t i = 0; i < over; ++i) many += i ? ",{}" : "{}";
+    many += "]";
+
+    openTree((R"({"lbl":"T","ns":)" + many + "}").c_str());
+    EXPECT_EQ(tree_->treeNodes().size(), DKTreeNodeList::kMaxNodes);
+    EXPECT_EQ(alertMessage(), DKTreeNodeList::kTooManyNodesMessage);
+    ui::AlertView::removeAll();
+    nav_->popViewController(false);
+    robot().advance(1);
+
+    server_.reply("getNode", testing::FakeServer::Reply::text(R"({"code":"0","msg":"","res":{"ns":)" + many + "}}",
+                                                               "application/json;charset=UTF-8"));
+    openTree(R"({"lbl":"T","ns":[{"id":"a","lbl":"甲","hc":true}]})");
+    EXPECT_EQ(alertMessage(), "");
+    tapRow(0);
+    waitForReplies("getNode");
+    EXPECT_EQ(tree_->treeNodes().size(), 1 + DKTreeNodeList::kMaxNodes);
+    EXPECT_EQ(alertMessage(), DKTreeNodeList::kTooManyNodesMessage);
+}
+
 }  // namespace
 }  // namespace tree_test

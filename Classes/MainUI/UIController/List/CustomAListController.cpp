@@ -56,6 +56,15 @@ void CustomAListController::requestPage(const ListRequest& request) {
 bool CustomAListController::getDataFromServerSuccess(const Value& result) {
     // The whole reply is the layout, its buttons taken as they come (the list state's custom kind).
     state_.applyReply(result);
+    return showCustomReply();
+}
+
+bool CustomAListController::takeDataFromServer(Value&& result) {
+    state_.applyReply(std::move(result));
+    return showCustomReply();
+}
+
+bool CustomAListController::showCustomReply() {
     showPageBarTexts();
     setTitle(base::textAt(state_.listLayout(), "lbl"));
 

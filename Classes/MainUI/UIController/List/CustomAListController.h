@@ -19,6 +19,7 @@ public:
     const base::Value& otherParams() const { return otherParams_; }
 
     bool getDataFromServerSuccess(const base::Value& result) override;
+    bool takeDataFromServer(base::Value&& result) override;
     void selectCancelAction() override;
 
     void viewDidLoad() override;
@@ -35,5 +36,6 @@ protected:
     void styleCell(ui::TableViewCell&, int) override {}
 
 private:
+    bool showCustomReply();
     base::Value otherParams_ = base::Value::object();
 };

@@ -30,8 +30,8 @@ std::shared_ptr<CustomListController> CustomListController::self() {
 }
 
 Value CustomListController::listData() const {
-    const Value* buttons = base::arrayAt(state_.listLayout(), "btn");
-    return Value{{"rl", state_.rows()}, {"btn", buttons ? *buttons : Value::array()}};
+    const Value* buttons = base::arrayAt(state_->listLayout(), "btn");
+    return Value{{"rl", state_->rows()}, {"btn", buttons ? *buttons : Value::array()}};
 }
 
 // ======================================================================== life cycle
@@ -39,7 +39,7 @@ Value CustomListController::listData() const {
 void CustomListController::viewDidLoad() {
     DKViewController::viewDidLoad();
     leftBarButton_withStyle_selector("返回", 0, &CustomListController::selectCancelAction);
-    pageBar_ = addPageBar(DKUIToolkit::hasQueryField(state_.listLayout()), std::shared_ptr<DKPageBarDelegate>(self(), this));
+    pageBar_ = addPageBar(DKUIToolkit::hasQueryField(state_->listLayout()), std::shared_ptr<DKPageBarDelegate>(self(), this));
     pageBar_->setHidden(true);
     setAddHelpButton(true);
     setHelpUrl(std::string(kHelpPath));
@@ -47,19 +47,19 @@ void CustomListController::viewDidLoad() {
 
 void CustomListController::viewWillAppear(bool animated) {
     DKViewController::viewWillAppear(animated);
-    if (state_.loadedPage() > 0) loadData();
+    if (state_->loadedPage() > 0) loadData();
 }
 
 void CustomListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
     DKViewController::didRotateFromInterfaceOrientation(from);
-    if (state_.loadedPage() > 0) loadData();
+    if (state_->loadedPage() > 0) loadData();
 }
 
 // ======================================================================== requests and replies
 
 void CustomListController::getDataFromServer() {
     if (auto field = pageField()) field->resignFirstResponder();
-    const ListRequest request = state_.beginRequest();
+    const ListRequest request = state_->beginRequest();
     DravikServerDAO::sharedInstance().getCustomListAsync_queryFilter_page_otherParams_delegate(
         Value(request.layoutName), request.queryFilter, Value(std::to_string(request.page)), otherParams_,
         std::weak_ptr<DKServer2ViewDelegate>(self()));
@@ -67,19 +67,28 @@ void CustomListController::getDataFromServer() {
 
 bool CustomListController::getDataFromServerSuccess(const Value& result) {
     // The whole reply is the layout, its buttons taken as they come (the list state's custom kind).
-    state_.applyReply(result);
-    if (state_.totalPage() < 2) {
+    state_->applyReply(result);
+    return showReply();
+}
+
+bool CustomListController::takeDataFromServer(Value&& result) {
+    state_->applyReply(std::move(result));
+    return showReply();
+}
+
+bool CustomListController::showReply() {
+    if (state_->totalPage() < 2) {
         if (pageBar_) pageBar_->removeFromSuperview();
         pageBar_.reset();  // for good
     } else if (pageBar_) {
         pageBar_->setHidden(false);
     }
-    if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, state_.page(), state_.totalPage());
-    setTitle(base::textAt(state_.listLayout(), "lbl"));
+    if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, state_->page(), state_->totalPage());
+    setTitle(base::textAt(state_->listLayout(), "lbl"));
 
     rightBarButton_withStyle_selector(AListController::kActionTitle, 2, &CustomListController::selectAction);
-    if (state_.listButtons().size() == 1) setRightBarButtonItemTitle(base::textAt(state_.listButtons()[0], "lbl"));
-    else if (state_.listButtons().size() >= 2) setRightBarButtonItemTitle(AListController::kActionTitle);
+    if (state_->listButtons().size() == 1) setRightBarButtonItemTitle(base::textAt(state_->listButtons()[0], "lbl"));
+    else if (state_->listButtons().size() >= 2) setRightBarButtonItemTitle(AListController::kActionTitle);
     else setRightBarButtonItem(nullptr);
 
     loadData();
@@ -87,19 +96,20 @@ bool CustomListController::getDataFromServerSuccess(const Value& result) {
 }
 
 bool CustomListController::getServerError_returnMessage(const std::string& code, const std::string& message) {
-    state_.failRequest();
+    state_->failRequest();
     return DKViewController::getServerError_returnMessage(code, message);
 }
 
 void CustomListController::loadData() {
     if (!isViewLoaded() || !clientView()) return;
-    auto model = buildListGridModel(state_.listLayout(), state_.rows(), false, width());
+    std::shared_ptr<const Value> rows(state_, &state_->rows());
+    auto model = buildListGridModel(state_->listLayout(), rows, false, width());
     if (customListCell_) {
         customListCell_->removeFromSuperview();
         customListCell_.reset();
     }
     const double W = width(), H = height();
-    const double footer = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(state_.withFormButtons(), state_.buttonCol());
+    const double footer = DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(state_->withFormButtons(), state_->buttonCol());
     const double pageBarHeight = pageBar_ ? pageBar_->frame().height() : 0;
     if (pageBar_) pageBar_->setFrame(ui::Rect{0, H - pageBarHeight, W, pageBarHeight});
     // The grid starts below the title bar, which stays in front of the client view.
@@ -115,13 +125,13 @@ void CustomListController::loadData() {
     if (footer != 0) {
         if (auto old = clientView()->viewWithTag(kFooterBarTag); old && old != clientView()) old->removeFromSuperview();
         clientView()->addSubview(WithFormButtonsBar::makeFilled(ui::Rect{0, H - pageBarHeight - footer, W, footer},
-                                                                state_.withFormButtons(), state_.buttonCol(),
+                                                                state_->withFormButtons(), state_->buttonCol(),
                                                                 std::static_pointer_cast<DKWithFormButtonsDelegate>(self())));
     }
-    grid->setDataObjectName(state_.dataObjectName());
-    grid->setLayoutName(state_.layoutName());
-    grid->setListLayout(state_.listLayout());
-    grid->setListData(listData());
+    grid->setDataObjectName(state_->dataObjectName());
+    grid->setLayoutName(state_->layoutName());
+    grid->setListLayout(state_->listLayout());
+    grid->setRecords(rows);
     grid->setViewController(weak_from_this());
     customListCell_ = grid;
     addUnderTitleBar(*this, grid);
@@ -130,7 +140,7 @@ void CustomListController::loadData() {
 // ======================================================================== paging
 
 void CustomListController::search(ui::BarButtonItem&) {
-    pushListQueryScreen(*this, state_.listLayout(), state_.queryFilter());
+    pushListQueryScreen(*this, state_->listLayout(), state_->queryFilter());
 }
 
 // ======================================================================== buttons
@@ -140,12 +150,12 @@ void CustomListController::runButton(const Value& button) {
     const Value* url = base::member(button, "url");
     DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
         url ? *url : Value(),
-        Value{{"buttonId", base::textAt(button, "id")}, {"buttonType", "list_form"}, {"dataObjectName", state_.dataObjectName()}},
+        Value{{"buttonId", base::textAt(button, "id")}, {"buttonType", "list_form"}, {"dataObjectName", state_->dataObjectName()}},
         ListState::confirmText(button), navigationController());
 }
 
 void CustomListController::selectAction() {
-    const Value& listButtons = state_.listButtons();
+    const Value& listButtons = state_->listButtons();
     if (listButtons.size() == 1) {
         runButton(listButtons[0]);
         return;
@@ -159,12 +169,12 @@ void CustomListController::selectAction() {
 
 void CustomListController::withFormButtonsAction(ui::Button& sender) {
     const int index = sender.tag();
-    if (index < 0 || static_cast<std::size_t>(index) >= state_.withFormButtons().size()) return;
-    runButton(state_.withFormButtons()[static_cast<std::size_t>(index)]);
+    if (index < 0 || static_cast<std::size_t>(index) >= state_->withFormButtons().size()) return;
+    runButton(state_->withFormButtons()[static_cast<std::size_t>(index)]);
 }
 
 void CustomListController::clickedButtonAtIndex(ui::ActionSheet&, int index) {
-    const Value& buttons = state_.listButtons();
+    const Value& buttons = state_->listButtons();
     if (index >= 0 && static_cast<std::size_t>(index) < buttons.size()) runButton(buttons[static_cast<std::size_t>(index)]);
 }
 

@@ -27,34 +27,36 @@ public:
     static constexpr int kFooterBarTag = WithFormButtonsBar::kTag;
     static constexpr const char* kHelpPath = "/iphone/help/chapter04.html";
 
-    CustomListController() { state_.setCustomList(true); }
+    CustomListController() : state_(std::make_shared<ListState>()) { state_->setCustomList(true); }
     static std::shared_ptr<CustomListController> create() { return std::make_shared<CustomListController>(); }
     std::string className() const override { return "CustomListController"; }
 
     // ---- set-up ----
-    void setDataObjectName(const std::string& name) override { state_.setDataObjectName(name); }
-    void setLayoutName(const std::string& name) override { state_.setLayoutName(name); }
+    void setDataObjectName(const std::string& name) override { state_->setDataObjectName(name); }
+    void setLayoutName(const std::string& name) override { state_->setLayoutName(name); }
     // What the opener knows of the layout (it decides the search item and the footer's columns);
     // the replies bring the rest.
-    void setListLayout(const base::Value& layout) override { state_.setListLayout(layout); }
-    void setQueryFilter(const base::Value& filter) override { state_.setQueryFilter(filter); }
-    void setPage(int page) override { state_.setPage(page); }
+    void setListLayout(const base::Value& layout) override { state_->setListLayout(layout); }
+    void setQueryFilter(const base::Value& filter) override { state_->setQueryFilter(filter); }
+    void setPage(int page) override { state_->setPage(page); }
     // Custom lists have no refresh after a save.
     void setDataRefresh(bool) override {}
     void setOtherParams(const base::Value& otherParams) override { otherParams_ = otherParams; }
     void getDataFromServer() override;
 
-    const ListState& state() const { return state_; }
-    const base::Value& listLayout() const { return state_.listLayout(); }
+    const ListState& state() const { return *state_; }
+    const base::Value& listLayout() const { return state_->listLayout(); }
     // What the grid is given: {"rl": the records, "btn": the reply's buttons}.
     base::Value listData() const;
-    const base::Value& listButtons() const { return state_.listButtons(); }
-    const base::Value& withFormButtons() const { return state_.withFormButtons(); }
+    const base::Value& listButtons() const { return state_->listButtons(); }
+    const base::Value& withFormButtons() const { return state_->withFormButtons(); }
     const std::shared_ptr<CustomListCell>& customListCell() const { return customListCell_; }
     const std::shared_ptr<ui::Toolbar>& pageBarView() const { return pageBar_; }
 
     // ---- server answers ----
     bool getDataFromServerSuccess(const base::Value& result) override;
+    // The reply's rows are moved into the list state.
+    bool takeDataFromServer(base::Value&& result) override;
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
 
     // ---- the grid ----
@@ -76,7 +78,7 @@ public:
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
 protected:
-    ListState& pagedState() override { return state_; }
+    ListState& pagedState() override { return *state_; }
     void fetchCurrentPage() override { getDataFromServer(); }
     std::shared_ptr<ui::Toolbar> pageBar() const override { return pageBar_; }
     bool isListScreen() const override { return true; }
@@ -84,9 +86,10 @@ protected:
 private:
     std::shared_ptr<CustomListController> self();
     void runButton(const base::Value& button);
+    bool showReply();
 
     // The layout (the last reply), records, pages, filter and buttons.
-    ListState state_;
+    std::shared_ptr<ListState> state_;
     std::shared_ptr<ui::Toolbar> pageBar_;
     std::shared_ptr<CustomListCell> customListCell_;
     base::Value otherParams_ = base::Value::object();

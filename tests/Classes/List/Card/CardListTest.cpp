@@ -195,7 +195,7 @@ TEST_F(CardListTest, AReplyHandedOverShowsAsOneKept) {
 
     auto kept = open(AListController::initWithStyle(0), listLayout);
     auto handedOver = open(AListController::initWithStyle(0), listLayout);
-    ASSERT_TRUE(handedOver->getDataFromServerSuccess(Value(reply)));
+    ASSERT_TRUE(handedOver->takeDataFromServer(Value(reply)));
     ASSERT_TRUE(kept->getDataFromServerSuccess(reply));
 
     EXPECT_EQ(handedOver->listData(), kept->listData());

@@ -141,7 +141,7 @@ bool AListController::getDataFromServerSuccess(const Value& result) {
     return showReply();
 }
 
-bool AListController::getDataFromServerSuccess(Value&& result) {
+bool AListController::takeDataFromServer(Value&& result) {
     if (!result.is_object()) return getDataFromServerSuccess(static_cast<const Value&>(result));
     state_.applyReply(std::move(result));
     return showReply();

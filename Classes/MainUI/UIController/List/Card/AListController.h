@@ -82,7 +82,7 @@ public:
     // ---- server answers ----
     bool getDataFromServerSuccess(const base::Value& result) override;
     // The same for a reply the caller hands over: its rows move into the list instead of being copied.
-    bool getDataFromServerSuccess(base::Value&& result);
+    bool takeDataFromServer(base::Value&& result) override;
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
 
     // ---- paging ----

@@ -24,6 +24,7 @@ std::shared_ptr<CustomListCell> CustomListCell::initWithFrame_data_gridType(
 }
 
 const base::Value* CustomListCell::recordAt(std::size_t row) const {
+    if (records_) return base::element(*records_, row);
     const base::Value* rl = base::arrayAt(listData_, "rl");
     return rl ? base::element(*rl, row) : nullptr;
 }

@@ -23,6 +23,8 @@ public:
     // The whole list reply: its "rl" are the rows.
     const base::Value& listData() const { return listData_; }
     void setListData(const base::Value& reply) { listData_ = reply; }
+    // The rows the grid shows, shared with the list that holds them (instead of "rl" above).
+    void setRecords(std::shared_ptr<const base::Value> rows) { records_ = std::move(rows); }
 
 protected:
     const base::Value* recordAt(std::size_t row) const override;
@@ -30,4 +32,5 @@ protected:
 
 private:
     base::Value listData_ = base::Value::object();
+    std::shared_ptr<const base::Value> records_;
 };

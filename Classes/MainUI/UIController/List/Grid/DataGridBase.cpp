@@ -112,9 +112,13 @@ void DataGridBase::build(const std::shared_ptr<DataGridBase>& self, std::shared_
     addSubview(vTopRight_);
     if (vTopLeft_) addSubview(vTopLeft_);
 
+    columns_ = wantedColumns();
     if (!dataSource_->titles().empty())
-        for (std::size_t c = 0; c < g.columnCount(); ++c) makeTitle(c);
-    rowViews_.assign(rowCount(), {});
+        for (std::size_t c = 0; c < g.columnCount(); ++c)
+            if (c < g.startIndex || columns_.contains(c)) makeTitle(c);
+    rowViews_.clear();
+    columnCells_.clear();
+    realised_ = {};
     realiseRows();
 }
 
@@ -195,62 +199,114 @@ void DataGridBase::makeTitle(std::size_t column) {
     label->setText(split.text);
     label->setTextColor(colourOf(split.colour).value_or(ui::Color::whiteColor()));
     if (auto pattern = headerPattern()) label->setBackgroundColor(*pattern);
-    if (column == 0 && g.startIndex == 1 && vTopLeft_)
+    if (column == 0 && g.startIndex == 1 && vTopLeft_) {
         vTopLeft_->addSubview(label);
-    else
+    } else {
         vTopRight_->addSubview(label);
+        columnTitles_[column] = label;
+    }
+}
+
+std::vector<std::shared_ptr<ui::View>> DataGridBase::makeCell(std::size_t row, std::size_t c) {
+    std::vector<std::shared_ptr<ui::View>> views;
+    const grid::GridGeometry& g = geometry_;
+    const ui::Color colour = rowColour(row);
+    const std::string cell = dataSource_->cell(row, c);
+    const std::string& type = dataSource_->fieldType(c);
+    const bool fixed = g.isFixedColumn(c);
+    const auto& pane = fixed && vLeftContent_ ? vLeftContent_ : vRightContent_;
+    std::vector<std::string> icons = grid::iconNames(type, cell);
+    if (!icons.empty()) {
+        views.push_back(makeIconCell(grid::iconCellRect(g, row, c), icons, colour, grid::textTag(row, c)));
+    } else {
+        grid::TextCellRects r = custom_ ? grid::customTextCellRects(g, row, c, type) : grid::textCellRects(g, row, c);
+        const bool right = grid::isNumericType(type);
+        if (!r.leftPad.isEmpty()) views.push_back(makePad(r.leftPad, colour, grid::leftPadTag(row, c)));
+        views.push_back(makeTextLabel(r.text, cell, type, colour, grid::textTag(row, c), right));
+        if (!r.rightPad.isEmpty())
+            views.push_back(makePad(r.rightPad, colour, custom_ ? grid::leftPadTag(row, c) : grid::rightPadTag(row, c)));
+    }
+    for (auto& v : views) pane->addSubview(v);
+    return views;
 }
 
 std::vector<std::shared_ptr<ui::View>> DataGridBase::makeRow(std::size_t row) {
     std::vector<std::shared_ptr<ui::View>> views;
     const grid::GridGeometry& g = geometry_;
-    const ui::Color colour = rowColour(row);
     for (std::size_t c = g.checkColumn ? 1 : 0; c < g.columnCount(); ++c) {
-        const std::string& cell = dataSource_->cell(row, c);
-        const std::string& type = dataSource_->fieldType(c);
-        const bool fixed = g.isFixedColumn(c);
-        const auto& pane = fixed && vLeftContent_ ? vLeftContent_ : vRightContent_;
-        std::vector<std::string> icons = grid::iconNames(type, cell);
-        if (!icons.empty()) {
-            auto holder = makeIconCell(grid::iconCellRect(g, row, c), icons, colour, grid::textTag(row, c));
-            pane->addSubview(holder);
-            views.push_back(holder);
-            continue;
-        }
-        grid::TextCellRects r = custom_ ? grid::customTextCellRects(g, row, c, type) : grid::textCellRects(g, row, c);
-        const bool right = grid::isNumericType(type);
-        std::vector<std::shared_ptr<ui::View>> cellViews;
-        if (!r.leftPad.isEmpty()) cellViews.push_back(makePad(r.leftPad, colour, grid::leftPadTag(row, c)));
-        cellViews.push_back(makeTextLabel(r.text, cell, type, colour, grid::textTag(row, c), right));
-        if (!r.rightPad.isEmpty())
-            cellViews.push_back(
-                makePad(r.rightPad, colour, custom_ ? grid::leftPadTag(row, c) : grid::rightPadTag(row, c)));
-        for (auto& v : cellViews) {
-            pane->addSubview(v);
-            views.push_back(v);
-        }
+        const bool scrolling = c >= g.startIndex;
+        if (scrolling && !columns_.contains(c)) continue;
+        auto cell = makeCell(row, c);
+        if (scrolling) columnCells_[row][c] = cell;
+        views.insert(views.end(), cell.begin(), cell.end());
     }
     return views;
 }
 
+grid::RowRange DataGridBase::wantedColumns() const {
+    if (!vRight_) return {};
+    return grid::visibleColumns(geometry_, vRight_->contentOffset().x, vRight_->bounds().width());
+}
+
 void DataGridBase::realiseRows() {
     if (!vLeft_) return;
-    grid::RowRange want =
-        grid::visibleRows(vLeft_->contentOffset().y, vLeft_->bounds().height(), rowViews_.size());
+    grid::RowRange want = grid::visibleRows(vLeft_->contentOffset().y, vLeft_->bounds().height(), rowCount());
     if (want == realised_ && !(realised_.first == 0 && realised_.end == 0 && want.end > 0)) return;
-    for (std::size_t r = realised_.first; r < realised_.end; ++r) {
-        if (want.contains(r)) continue;
-        for (auto& v : rowViews_[r]) v->removeFromSuperview();
-        rowViews_[r].clear();
+    for (auto it = rowViews_.begin(); it != rowViews_.end();) {
+        if (want.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        for (auto& v : it->second) v->removeFromSuperview();
+        columnCells_.erase(it->first);
+        it = rowViews_.erase(it);
     }
     for (std::size_t r = want.first; r < want.end; ++r)
-        if (rowViews_[r].empty()) rowViews_[r] = makeRow(r);
+        if (!rowViews_.contains(r)) rowViews_[r] = makeRow(r);
     realised_ = want;
 }
 
+void DataGridBase::realiseColumns() {
+    const grid::RowRange want = wantedColumns();
+    if (want == columns_) return;
+    const grid::RowRange had = columns_;
+    columns_ = want;
+    for (auto& [row, views] : rowViews_) {
+        auto& cells = columnCells_[row];
+        for (auto it = cells.begin(); it != cells.end();) {
+            if (want.contains(it->first)) {
+                ++it;
+                continue;
+            }
+            for (auto& v : it->second) {
+                v->removeFromSuperview();
+                std::erase(views, v);
+            }
+            it = cells.erase(it);
+        }
+        for (std::size_t c = want.first; c < want.end; ++c) {
+            if (had.contains(c)) continue;
+            auto cell = makeCell(row, c);
+            views.insert(views.end(), cell.begin(), cell.end());
+            cells[c] = std::move(cell);
+        }
+    }
+    if (dataSource_->titles().empty()) return;
+    for (auto it = columnTitles_.begin(); it != columnTitles_.end();) {
+        if (want.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->removeFromSuperview();
+        it = columnTitles_.erase(it);
+    }
+    for (std::size_t c = want.first; c < want.end; ++c)
+        if (!had.contains(c)) makeTitle(c);
+}
+
 std::vector<std::shared_ptr<ui::View>> DataGridBase::viewsOfRow(std::size_t row) const {
-    if (row >= rowViews_.size()) return {};
-    return rowViews_[row];
+    auto it = rowViews_.find(row);
+    return it == rowViews_.end() ? std::vector<std::shared_ptr<ui::View>>{} : it->second;
 }
 
 // ---- actions ----
@@ -435,6 +491,7 @@ void DataGridBase::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrol
 
 void DataGridBase::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (&scrollView == vLeft_.get()) realiseRows();
+    if (&scrollView == vRight_.get()) realiseColumns();
     if (&scrollView != vLeft_.get() || !scrollView.isDragging()) return;
     const double h = std::trunc(scrollView.bounds().height());
     const double y = scrollView.contentOffset().y;

@@ -9,9 +9,14 @@
 // the previous page (also of an owner that pages with its page bar, which gives the grid no page
 // count), with a band above the rows when the grid has a page count.
 //
+// Cells and titles exist only for the rows near the visible part of the vertical pane and the
+// columns near the visible part of the sideways pane, so a page of 100,000 rows or 10,000 columns
+// costs the views of one screenful.
+//
 // The panes: vTopLeft and vTopRight hold the header; vLeft scrolls vertically and holds the fixed
 // column's cells (vLeftContent) and vRight, which scrolls sideways over the other cells
 // (vRightContent). A grid lives for one page: its owner throws it away and builds a new one.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,8 +110,9 @@ public:
     const base::Value& buttons() const { return buttons_; }
     int actionSheetFlag() const { return actionSheetFlag_; }
 
-    // The rows whose views exist now.
+    // The rows whose views exist now, and the scrolling columns whose cells and titles exist.
     grid::RowRange realisedRows() const { return realised_; }
+    grid::RowRange realisedColumns() const { return columns_; }
     // The views of a realised row (empty otherwise), check box included.
     std::vector<std::shared_ptr<ui::View>> viewsOfRow(std::size_t row) const;
 
@@ -141,7 +147,8 @@ protected:
                std::string gridType, grid::GridGeometry geometry, bool custom);
     // A new, empty pane of this grid's kind.
     virtual std::shared_ptr<DataGridScrollView> newPane(const ui::Rect& frame);
-    // The views of row `row`, made and added to the panes.
+    // The views of row `row`, made and added to the panes (of the scrolling columns, those
+    // realised).
     virtual std::vector<std::shared_ptr<ui::View>> makeRow(std::size_t row);
     // The header of column `column` (added to its pane).
     virtual void makeTitle(std::size_t column);
@@ -168,6 +175,8 @@ protected:
     static std::shared_ptr<ui::Image> checkImage(bool ticked);
     // Creates or drops row views so the rows near the visible part exist, and only those.
     void realiseRows();
+    // The same for the scrolling columns' cells and titles, after a sideways move.
+    void realiseColumns();
     void runButton(const base::Value& button, const base::Value& record);
 
     std::shared_ptr<DataGridComponentDataSource> dataSource_;
@@ -184,7 +193,11 @@ protected:
     int actionSheetFlag_ = 0;
     std::shared_ptr<ui::ActionSheet> sheet_;
     grid::RowRange realised_;
-    std::vector<std::vector<std::shared_ptr<ui::View>>> rowViews_;
+    grid::RowRange columns_;
+    // Every view of a realised row; of those, the cells of each realised scrolling column.
+    std::map<std::size_t, std::vector<std::shared_ptr<ui::View>>> rowViews_;
+    std::map<std::size_t, std::map<std::size_t, std::vector<std::shared_ptr<ui::View>>>> columnCells_;
+    std::map<std::size_t, std::shared_ptr<ui::View>> columnTitles_;
     std::optional<ui::Color> oddColour_, evenColour_, headerPattern_;
     bool headerInPane_ = false;
     int page_ = 0;
@@ -195,4 +208,8 @@ protected:
 
 private:
     DKGridPagingDelegate* pagingOwner() const;
+    // The views of one cell, added to its pane.
+    std::vector<std::shared_ptr<ui::View>> makeCell(std::size_t row, std::size_t column);
+    // The columns to realise for the sideways pane's offset now.
+    grid::RowRange wantedColumns() const;
 };

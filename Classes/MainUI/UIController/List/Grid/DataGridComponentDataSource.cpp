@@ -17,18 +17,18 @@ std::string whole(double v) {
     if (!std::isfinite(v)) return "0";
     return std::to_string(static_cast<long long>(std::clamp(v, -1e9, 1e9)));
 }
-// The widest display text of the item over `rows` in the 18-point system font, plus 10, as the
-// toolkit measures it (DKUIToolkit::getMaxWidth_withAppItems), without laying out every row: each
-// text is first estimated from the advances of its characters (each character measured once), and
-// only the widest few by that estimate are laid out exactly. The estimate differs from the laid-out
-// width by kerning only, so the widest text is always among those measured.
+// The widest display text of the item over the sampled rows in the 18-point system font, plus 10,
+// as the toolkit measures it (DKUIToolkit::getMaxWidth_withAppItems), without laying out every
+// text: each is first estimated from the advances of its characters (each character measured
+// once), and only the widest few by that estimate are laid out exactly. The estimate differs from
+// the laid-out width by kerning only, so the widest text is always among those measured.
 class WidestText {
 public:
-    double of(const base::Value& rows, const base::Value& item) {
+    double of(const base::Value& rows, const std::vector<std::size_t>& sample, const base::Value& item) {
         std::vector<std::pair<double, std::string>> texts;
-        texts.reserve(rows.size());
-        for (const base::Value& row : rows) {
-            std::string text = DKUIToolkit::getFieldTextValue_appItem(row, item);
+        texts.reserve(sample.size());
+        for (std::size_t r : sample) {
+            std::string text = DKUIToolkit::getFieldTextValue_appItem(rows[r], item);
             const double estimate = estimateOf(text);
             texts.emplace_back(estimate, std::move(text));
         }
@@ -61,28 +61,78 @@ private:
     std::unordered_map<std::string, double> advances_;
 };
 
+
+// A record's display text of an item, ":-:" and its "font_color" when it has one.
+std::string cellText(const base::Value& record, const base::Value& item) {
+    std::string text = DKUIToolkit::getFieldTextValue_appItem(record, item);
+    base::Value style = DKUIToolkit::getFieldTextStyle_appItem(record, item);
+    if (auto colour = base::stringAt(style, "font_color")) text += ":-:" + *colour;
+    return text;
+}
+
 }  // namespace
 
-const std::string& DataGridComponentDataSource::cell(std::size_t row, std::size_t column) const {
-    if (row >= data_.size() || column >= data_[row].size()) return kEmpty;
-    return data_[row][column];
+void DataGridComponentDataSource::setRecords(std::shared_ptr<const base::Value> records, std::vector<base::Value> items,
+                                             bool checkColumn) {
+    records_ = records && records->is_array() ? std::move(records) : std::make_shared<const base::Value>(base::Value::array());
+    recordCount_ = records_->size();
+    items_ = std::move(items);
+    checkColumn_ = checkColumn;
+}
+
+std::string DataGridComponentDataSource::cell(std::size_t row, std::size_t column) const {
+    if (!records_) {
+        if (row >= data_.size() || column >= data_[row].size()) return kEmpty;
+        return data_[row][column];
+    }
+    if (row >= recordCount_) return kEmpty;
+    const base::Value* record = base::element(*records_, row);
+    if (!record) return kEmpty;
+    if (checkColumn_) {
+        if (column == 0) return kEmpty;
+        --column;
+    }
+    if (column >= items_.size()) return kEmpty;
+    return cellText(*record, items_[column]);
 }
 
 const std::string& DataGridComponentDataSource::fieldType(std::size_t column) const {
     return column < fieldTypes_.size() ? fieldTypes_[column] : kEmpty;
 }
 
+std::vector<std::size_t> widthSampleRows(std::size_t rowCount) {
+    std::vector<std::size_t> rows;
+    if (rowCount <= kWidthSampleRows + kWidthVisibleRows) {
+        rows.resize(rowCount);
+        for (std::size_t r = 0; r < rowCount; ++r) rows[r] = r;
+        return rows;
+    }
+    // The first rows (those the grid opens on), then an even spread over the rest.
+    rows.reserve(kWidthVisibleRows + kWidthSampleRows);
+    for (std::size_t r = 0; r < kWidthVisibleRows; ++r) rows.push_back(r);
+    const std::size_t rest = rowCount - kWidthVisibleRows;
+    for (std::size_t i = 0; i < kWidthSampleRows; ++i) rows.push_back(kWidthVisibleRows + i * rest / kWidthSampleRows);
+    return rows;
+}
+
 std::shared_ptr<DataGridComponentDataSource> buildListGridModel(const base::Value& listLayout,
-                                                                const base::Value& records, bool withCheckColumn,
-                                                                double screenWidth) {
+                                                                std::shared_ptr<const base::Value> records,
+                                                                bool withCheckColumn, double screenWidth) {
     auto model = DataGridComponentDataSource::create();
-    std::vector<const base::Value*> items;
+    fillListGridModel(*model, listLayout, std::move(records), withCheckColumn, screenWidth);
+    return model;
+}
+
+void fillListGridModel(DataGridComponentDataSource& page, const base::Value& listLayout,
+                       std::shared_ptr<const base::Value> records, bool withCheckColumn, double screenWidth) {
+    DataGridComponentDataSource* model = &page;
+    std::vector<base::Value> items;
     if (const base::Value* all = base::arrayAt(listLayout, "item"))
         for (const base::Value& item : *all)
-            if (item.is_object() && base::boolAt(item, "v")) items.push_back(&item);
+            if (item.is_object() && base::boolAt(item, "v")) items.push_back(item);
 
-    const base::Value emptyRows = base::Value::array();
-    const base::Value& rows = records.is_array() ? records : emptyRows;
+    if (!records || !records->is_array()) records = std::make_shared<const base::Value>(base::Value::array());
+    const base::Value& rows = *records;
     const base::Value* first = rows.empty() ? nullptr : &rows[0];
 
     if (withCheckColumn) {
@@ -91,37 +141,25 @@ std::shared_ptr<DataGridComponentDataSource> buildListGridModel(const base::Valu
         model->fieldTypes().push_back("");
     }
     WidestText widest;
-    for (const base::Value* item : items) {
-        std::string title = DKUIToolkit::getFieldLabel(*item);
+    std::vector<std::size_t> sample;
+    for (const base::Value& item : items) {
+        std::string title = DKUIToolkit::getFieldLabel(item);
         std::string width;
         if (first) {
-            base::Value style = DKUIToolkit::getFieldTextStyle_appItem(*first, *item);
+            base::Value style = DKUIToolkit::getFieldTextStyle_appItem(*first, item);
             if (auto colour = base::stringAt(style, "label_color")) title += ":-:" + *colour;
             if (const base::Value* w = base::member(style, "width"); w && !w->is_null())
                 width = whole(std::trunc(
                     static_cast<double>(dknum::countWithin(w, 0, dknum::kMaxColumnPercent, 0)) * screenWidth / 100));
         }
         if (width.empty()) {
-            double byLength = DKUIToolkit::getFieldLength(*item) * 8.0;
-            width = whole(std::max(byLength, widest.of(rows, *item)));
+            if (sample.empty()) sample = widthSampleRows(rows.size());
+            double byLength = DKUIToolkit::getFieldLength(item) * 8.0;
+            width = whole(std::max(byLength, widest.of(rows, sample, item)));
         }
         model->titles().push_back(std::move(title));
         model->columnWidth().push_back(std::move(width));
-        model->fieldTypes().push_back(DKUIToolkit::getFieldType(*item));
+        model->fieldTypes().push_back(DKUIToolkit::getFieldType(item));
     }
-
-    model->data().reserve(rows.size());
-    for (const base::Value& record : rows) {
-        std::vector<std::string> cells;
-        cells.reserve(items.size() + 1);
-        if (withCheckColumn) cells.emplace_back();
-        for (const base::Value* item : items) {
-            std::string text = DKUIToolkit::getFieldTextValue_appItem(record, *item);
-            base::Value style = DKUIToolkit::getFieldTextStyle_appItem(record, *item);
-            if (auto colour = base::stringAt(style, "font_color")) text += ":-:" + *colour;
-            cells.push_back(std::move(text));
-        }
-        model->data().push_back(std::move(cells));
-    }
-    return model;
+    model->setRecords(std::move(records), std::move(items), withCheckColumn);
 }

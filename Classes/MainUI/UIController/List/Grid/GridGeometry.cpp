@@ -165,6 +165,27 @@ RowRange visibleRows(double offsetY, double paneHeight, std::size_t rowCount, st
     return {first, end};
 }
 
+RowRange visibleColumns(const GridGeometry& g, double offsetX, double paneWidth) {
+    const std::size_t first = std::min(g.startIndex, g.columnCount()), end = g.columnCount();
+    if (first == end) return {first, end};
+    if (!std::isfinite(offsetX) || !std::isfinite(paneWidth)) return {first, std::min(end, first + 1)};
+    const double w = std::max(0.0, paneWidth);
+    const double left = offsetX - w, right = offsetX + 2 * w;
+    // Columns lie left to right from startIndex: the first whose right edge passes `left`, up to
+    // the first that starts at or after `right`.
+    auto begin = g.columnX.begin() + static_cast<std::ptrdiff_t>(first);
+    auto stop = g.columnX.begin() + static_cast<std::ptrdiff_t>(end);
+    std::size_t a = first;
+    {
+        auto it = std::upper_bound(begin, stop, left);
+        a = it == begin ? first : static_cast<std::size_t>(it - g.columnX.begin()) - 1;
+    }
+    auto it = std::lower_bound(begin, stop, right);
+    std::size_t b = static_cast<std::size_t>(it - g.columnX.begin());
+    b = std::max(b, std::min(end, a + 1));
+    return {a, b};
+}
+
 ColouredText splitColour(const std::string& cell) {
     static const std::string sep = ":-:";
     auto at = cell.find(sep);

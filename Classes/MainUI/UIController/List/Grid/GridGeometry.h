@@ -78,6 +78,10 @@ struct RowRange {
     bool operator==(const RowRange&) const = default;
 };
 RowRange visibleRows(double offsetY, double paneHeight, std::size_t rowCount, std::size_t margin = 2);
+// The scrolling columns (from startIndex on) that must exist to fill the sideways pane showing
+// [offsetX, offsetX + paneWidth), with a pane width more on each side; a grid of a few columns
+// keeps them all.
+RowRange visibleColumns(const GridGeometry& g, double offsetX, double paneWidth);
 
 // Tags of the cell views of row j, column c; of a row's check box; of the header's check box.
 constexpr int textTag(std::size_t row, std::size_t column) { return static_cast<int>(row * 40 + column + 1000); }

@@ -62,7 +62,8 @@ void ListController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation 
 
 void ListController::loadData() {
     if (!isViewLoaded() || !clientView()) return;
-    auto model = buildListGridModel(state_->listLayout(), state_->rows(), state_->isMsel(), width());
+    auto model = buildListGridModel(state_->listLayout(), std::shared_ptr<const Value>(state_, &state_->rows()),
+                                    state_->isMsel(), width());
     if (listCell_) {
         listCell_->removeFromSuperview();
         listCell_.reset();
@@ -119,6 +120,15 @@ void ListController::getDataFromServer() {
 
 bool ListController::getDataFromServerSuccess(const Value& result) {
     state_->applyReply(result);
+    return showReply();
+}
+
+bool ListController::takeDataFromServer(Value&& result) {
+    state_->applyReply(std::move(result));
+    return showReply();
+}
+
+bool ListController::showReply() {
     if (pageBar_) {
         if (state_->totalPage() < 2) {
             pageBar_->removeFromSuperview();

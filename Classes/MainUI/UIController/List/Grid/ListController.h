@@ -65,6 +65,8 @@ public:
 
     // ---- server answers ----
     bool getDataFromServerSuccess(const base::Value& result) override;
+    // The reply's rows are moved into the list state.
+    bool takeDataFromServer(base::Value&& result) override;
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
 
     // ---- page bar ----
@@ -95,6 +97,8 @@ private:
     std::shared_ptr<ListController> self();
     void runListButton(const base::Value& button);
     void askForTitleBarButtons();
+    // What follows a reply once the state holds it.
+    bool showReply();
 
     std::shared_ptr<ListState> state_;
     std::shared_ptr<ui::Toolbar> pageBar_;

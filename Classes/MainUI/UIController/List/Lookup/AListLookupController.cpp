@@ -105,15 +105,18 @@ void AListLookupController::requestPage(const ListRequest& request) {
 }
 
 bool AListLookupController::getDataFromServerSuccess(const Value& result) {
-    static const Value kNoReply = Value::object();
+    return takeDataFromServer(Value(result));
+}
+
+bool AListLookupController::takeDataFromServer(Value&& result) {
     view();  // a reply is shown on the loaded screen
-    DKErrorManagement::runGuarded([&] { showReply(result.is_object() ? result : kNoReply); });
+    DKErrorManagement::runGuarded([&] { showReply(result.is_object() ? std::move(result) : Value::object()); });
     return true;
 }
 
-void AListLookupController::showReply(const Value& reply) {
+void AListLookupController::showReply(Value&& reply) {
     tableview()->setBackgroundColor(DKUserDefaults::instance().listViewCellRectColor_Even());
-    state_.applyReply(reply);
+    state_.applyReply(std::move(reply));
     refreshFinished();
 
     if (pageBar_ && state_.totalPage() < 2) {

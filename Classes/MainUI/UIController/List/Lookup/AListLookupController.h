@@ -64,6 +64,7 @@ public:
 
     // ---- server answers ----
     bool getDataFromServerSuccess(const base::Value& result) override;
+    bool takeDataFromServer(base::Value&& result) override;
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
 
     // ---- choice ----
@@ -103,8 +104,9 @@ protected:
     virtual void setUpPageBar();
     // Sends the request of `request`.
     virtual void requestPage(const ListRequest& request);
-    // Shows a reply: rows, page count, page bar, card sizes, empty state, switcher.
-    virtual void showReply(const base::Value& reply);
+    // Shows a reply (a dictionary, handed over: its rows move into the list state): rows, page
+    // count, page bar, card sizes, empty state, switcher.
+    virtual void showReply(base::Value&& reply);
     // Multi select: whether ticks gather back-fill values and the commit writes them.
     virtual bool gathersBackFills() const { return true; }
 

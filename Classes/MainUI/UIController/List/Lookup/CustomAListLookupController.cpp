@@ -41,10 +41,11 @@ void CustomAListLookupController::requestPage(const ListRequest& request) {
         std::weak_ptr<DKServer2ViewDelegate>(self()));
 }
 
-void CustomAListLookupController::showReply(const Value& reply) {
-    // The reply is the layout now; the title stays the one the screen opened with.
-    listLayout_ = reply;
-    state_.applyReply(reply);
+void CustomAListLookupController::showReply(Value&& reply) {
+    // The reply is the layout now (its rows moved into the list state); the title stays the one
+    // the screen opened with.
+    state_.applyReply(std::move(reply));
+    listLayout_ = std::move(reply);
     refreshFinished();
     showPageBarTexts();
     measureImages();

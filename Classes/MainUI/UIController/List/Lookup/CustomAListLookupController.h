@@ -27,7 +27,7 @@ public:
 protected:
     void setUpPageBar() override;
     void requestPage(const ListRequest& request) override;
-    void showReply(const base::Value& reply) override;
+    void showReply(base::Value&& reply) override;
     double rowHeightFor(double h) const override;
     bool gathersBackFills() const override { return false; }
 };

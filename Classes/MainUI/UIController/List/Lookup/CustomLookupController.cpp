@@ -44,12 +44,12 @@ void CustomLookupController::viewDidLoad() {
 
 void CustomLookupController::viewWillAppear(bool animated) {
     DKViewController::viewWillAppear(animated);
-    if (!listData_.is_null()) loadData();
+    if (answered_) loadData();
 }
 
 void CustomLookupController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
     DKViewController::didRotateFromInterfaceOrientation(from);
-    if (!listData_.is_null()) loadData();
+    if (answered_) loadData();
 }
 
 void CustomLookupController::getDataFromServer() {
@@ -60,13 +60,21 @@ void CustomLookupController::getDataFromServer() {
         std::weak_ptr<DKServer2ViewDelegate>(self()));
 }
 
-bool CustomLookupController::getDataFromServerSuccess(const Value& result) {
-    // The reply is the layout; its rows and page count go to the list state, whose own layout
-    // stays empty, so every page replaces the rows.
-    listLayout_ = result.is_object() ? result : Value::object();
-    state_->applyReply(listLayout_);
+Value CustomLookupController::listData() const {
+    if (!answered_) return Value();
     const Value* btn = base::arrayAt(listLayout_, "btn");
-    listData_ = Value{{"rl", state_->rows()}, {"btn", btn ? *btn : Value::array()}};
+    return Value{{"rl", state_->rows()}, {"btn", btn ? *btn : Value::array()}};
+}
+
+bool CustomLookupController::getDataFromServerSuccess(const Value& result) { return takeDataFromServer(Value(result)); }
+
+bool CustomLookupController::takeDataFromServer(Value&& result) {
+    // The reply is the layout; its rows (moved out) and page count go to the list state, whose
+    // own layout stays empty, so every page replaces the rows.
+    Value reply = result.is_object() ? std::move(result) : Value::object();
+    state_->applyReply(std::move(reply));
+    listLayout_ = std::move(reply);
+    answered_ = true;
     setTitle(base::textAt(listLayout_, "lbl"));
     if (pageBar_) DKPageBarDelegate::showPage(*pageBar_, state_->page(), state_->totalPage());
     loadData();
@@ -75,7 +83,7 @@ bool CustomLookupController::getDataFromServerSuccess(const Value& result) {
 
 bool CustomLookupController::getServerError_returnMessage(const std::string& code, const std::string& message) {
     state_->failRequest();
-    if (pageBar_ && !listData_.is_null()) DKPageBarDelegate::showPage(*pageBar_, state_->page(), state_->totalPage());
+    if (pageBar_ && answered_) DKPageBarDelegate::showPage(*pageBar_, state_->page(), state_->totalPage());
     return DKViewController::getServerError_returnMessage(code, message);
 }
 
@@ -98,5 +106,5 @@ void CustomLookupController::search(ui::BarButtonItem&) {
 
 void CustomLookupController::keyboardDidHidden(const base::Notification& notification) {
     DKViewController::keyboardDidHidden(notification);
-    if (!listData_.is_null()) loadData();
+    if (answered_) loadData();
 }

@@ -20,8 +20,8 @@ public:
     void getDataFromServer() override;
 
     // ---- what the screen shows ----
-    // {"rl": the rows, "btn": the reply's buttons}; null before the first reply.
-    const base::Value& listData() const { return listData_; }
+    // {"rl": the rows, "btn": the reply's buttons} (made when asked); null before the first reply.
+    base::Value listData() const;
 
     // ---- life cycle ----
     void viewDidLoad() override;
@@ -31,6 +31,8 @@ public:
 
     // ---- server answers ----
     bool getDataFromServerSuccess(const base::Value& result) override;
+    // The reply's rows are moved into the list state.
+    bool takeDataFromServer(base::Value&& result) override;
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
 
     // No bar item searches (the layout arrives with the first reply); search() opens the query
@@ -43,5 +45,5 @@ public:
 private:
     std::shared_ptr<CustomLookupController> self();
 
-    base::Value listData_;
+    bool answered_ = false;
 };

@@ -33,7 +33,8 @@ std::shared_ptr<LookupCell> DKGridLookupScreen::makeGrid(const ui::Rect& frame,
 }
 
 void DKGridLookupScreen::replaceGrid(const ui::Rect& frame, int totalPage, int page, bool asksScreen) {
-    auto model = LookupDataGridComponentDataSource::build(listLayout_, state_->rows(), width());
+    std::shared_ptr<const Value> rows(state_, &state_->rows());
+    auto model = LookupDataGridComponentDataSource::build(listLayout_, rows, width());
     if (lookupCell_) {
         rememberedRecord_ = lookupCell_->aRecord();
         lookupCell_->removeFromSuperview();
@@ -41,7 +42,6 @@ void DKGridLookupScreen::replaceGrid(const ui::Rect& frame, int totalPage, int p
     }
     auto me = shared_from_this();
     std::weak_ptr<DKLookupChoice> choice = std::shared_ptr<DKLookupChoice>(me, &choice_);
-    std::shared_ptr<const Value> rows(state_, &state_->rows());
     auto grid = makeGrid(frame, model, choice, rows, isMultiSelect(), rememberedRecord_, totalPage, page);
     if (asksScreen) grid->setViewController(weak_from_this());
     lookupCell_ = grid;

@@ -97,6 +97,15 @@ void LookupController::getDataFromServer() {
 
 bool LookupController::getDataFromServerSuccess(const Value& result) {
     state_->applyReply(result);
+    return showReply();
+}
+
+bool LookupController::takeDataFromServer(Value&& result) {
+    state_->applyReply(std::move(result));
+    return showReply();
+}
+
+bool LookupController::showReply() {
     if (pageBar_) {
         if (state_->totalPage() < 2) {
             pageBar_->removeFromSuperview();

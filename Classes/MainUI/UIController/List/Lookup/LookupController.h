@@ -44,6 +44,8 @@ public:
 
     // ---- server answers ----
     bool getDataFromServerSuccess(const base::Value& result) override;
+    // The reply's rows are moved into the list state.
+    bool takeDataFromServer(base::Value&& result) override;
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
 
     // ---- page bar and dragging ----
@@ -55,5 +57,6 @@ public:
     void keyboardDidHidden(const base::Notification& notification) override;
 
 private:
+    bool showReply();
     std::shared_ptr<LookupController> self();
 };

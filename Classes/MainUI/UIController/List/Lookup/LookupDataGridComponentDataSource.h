@@ -21,8 +21,10 @@ public:
         return std::make_shared<LookupDataGridComponentDataSource>();
     }
 
-    // The page of `records` (a "rl" array; entries that are not dictionaries show empty cells)
-    // under the visible items of `listLayout`'s "item", for a grid `width` points wide.
+    // The page of `records` (a "rl" array, shared, not copied; entries that are not dictionaries
+    // show empty cells) under the visible items of `listLayout`'s "item", for a grid `width`
+    // points wide.
     static std::shared_ptr<LookupDataGridComponentDataSource> build(const base::Value& listLayout,
-                                                                    const base::Value& records, double width);
+                                                                    std::shared_ptr<const base::Value> records,
+                                                                    double width);
 };

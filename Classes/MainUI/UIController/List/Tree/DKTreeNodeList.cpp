@@ -1,23 +1,41 @@
 #include "Classes/MainUI/UIController/List/Tree/DKTreeNodeList.h"
 
-std::vector<DKTreeNodePtr> DKTreeNode::listFrom(const base::Value& nodes, int depth) {
+#include <algorithm>
+
+#include "Classes/Core/DKErrorManagement.h"
+
+void DKTreeNodeList::showTooManyNodes() { DKErrorManagement::instance().doError_returnMessage("99", kTooManyNodesMessage); }
+
+std::vector<DKTreeNodePtr> DKTreeNode::listFrom(const base::Value& nodes) {
+    Budget budget{DKTreeNodeList::kMaxNodes};
+    return listFrom(nodes, budget);
+}
+
+std::vector<DKTreeNodePtr> DKTreeNode::listFrom(const base::Value& nodes, Budget& budget, int depth) {
     std::vector<DKTreeNodePtr> out;
     if (!nodes.is_array()) return out;
-    out.reserve(nodes.size());
+    out.reserve(std::min(nodes.size(), budget.left));
     for (const base::Value& entry : nodes) {
         if (!entry.is_object()) continue;
+        if (budget.left == 0) {
+            budget.leftOut = true;
+            break;
+        }
+        --budget.left;
         auto node = std::make_shared<DKTreeNode>();
         for (auto it = entry.begin(); it != entry.end(); ++it)
             if (it.key() != "ns") node->data[it.key()] = it.value();
         if (const base::Value* ns = base::arrayAt(entry, "ns"); ns && depth + 1 < DKTreeNodeList::kMaxDepth)
-            node->children = listFrom(*ns, depth + 1);
+            node->children = listFrom(*ns, budget, depth + 1);
         out.push_back(std::move(node));
     }
     return out;
 }
 
 void DKTreeNodeList::setRoots(const base::Value& nodes) {
-    rows_ = DKTreeNode::listFrom(nodes);
+    DKTreeNode::Budget budget{kMaxNodes};
+    rows_ = DKTreeNode::listFrom(nodes, budget);
+    leftOut_ = budget.leftOut;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         base::Value& d = rows_[i]->data;
         d["expanded"] = "0";
@@ -79,7 +97,9 @@ void DKTreeNodeList::close(std::size_t row) {
 
 bool DKTreeNodeList::setChildren(const DKTreeNodePtr& node, const base::Value& nodes) {
     if (!node) return false;
-    node->children = DKTreeNode::listFrom(nodes);
+    DKTreeNode::Budget budget{kMaxNodes};
+    node->children = DKTreeNode::listFrom(nodes, budget);
+    leftOut_ = budget.leftOut;
     if (node->expanded() != "0") return false;
     const auto row = rowOf(node.get());
     if (!row) return false;  // an ancestor was closed meanwhile: the children wait for the next opening

@@ -24,8 +24,15 @@ struct DKTreeNode {
     // "ns": absent until the server sent children (with the node or in a node reply).
     std::optional<std::vector<std::shared_ptr<DKTreeNode>>> children;
 
+    // How many more nodes a reply may give, and whether some were left out for want of it.
+    struct Budget {
+        std::size_t left;
+        bool leftOut = false;
+    };
     // Entries of `nodes` that are dictionaries, as nodes (nested "ns" included); others skipped.
-    static std::vector<std::shared_ptr<DKTreeNode>> listFrom(const base::Value& nodes, int depth = 0);
+    // At most the budget's nodes are taken, nested ones counted.
+    static std::vector<std::shared_ptr<DKTreeNode>> listFrom(const base::Value& nodes, Budget& budget, int depth = 0);
+    static std::vector<std::shared_ptr<DKTreeNode>> listFrom(const base::Value& nodes);
 
     bool hasChildrenKey() const { return children.has_value(); }
     bool hasHcKey() const { return base::member(data, "hc") != nullptr; }
@@ -40,6 +47,12 @@ class DKTreeNodeList {
 public:
     // Deeper nesting of "ns" in one reply is cut off (the deeper nodes are left out).
     static constexpr int kMaxDepth = 256;
+    // The nodes one reply gives a tree screen (nested ones counted): those past it are left out
+    // and the screen says so, instead of keeping millions of nodes nobody can browse.
+    static constexpr std::size_t kMaxNodes = 200000;
+    static constexpr const char* kTooManyNodesMessage = "节点过多，只显示前200000个。";
+    // The box that says nodes were left out.
+    static void showTooManyNodes();
 
     enum class Action { Close, Open, Fetch, Nothing };
 
@@ -63,8 +76,11 @@ public:
     // Gives `node` the children of a reply and shows them when the node is on the list and closed.
     // True when rows were inserted.
     bool setChildren(const DKTreeNodePtr& node, const base::Value& nodes);
+    // The last setRoots or setChildren left nodes out (more than kMaxNodes).
+    bool leftNodesOut() const { return leftOut_; }
 
 private:
     void renumber(std::size_t from);
     std::vector<DKTreeNodePtr> rows_;
+    bool leftOut_ = false;
 };

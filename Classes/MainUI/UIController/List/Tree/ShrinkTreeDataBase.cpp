@@ -183,15 +183,19 @@ bool ShrinkTreeDataBase::insertTreeNode_withFatherId(const base::Value& node, co
     return insertOne(insert.stmt, node, fatherId);
 }
 
-std::size_t ShrinkTreeDataBase::insertTreeNodes_withFatherId(const base::Value& nodes, const std::string& fatherId) {
+std::size_t ShrinkTreeDataBase::insertTreeNodes_withFatherId(const base::Value& nodes, const std::string& fatherId,
+                                                             std::size_t limit) {
     if (!nodes.is_array()) return 0;
     if (!db_) return nodes.size();
     const bool transaction = exec("BEGIN");
     std::size_t skipped = 0;
     {
         Statement insert(prepareInsert());
-        for (const base::Value& node : nodes)
+        std::size_t taken = 0;
+        for (const base::Value& node : nodes) {
+            if (taken++ == limit) break;
             if (!insertOne(insert.stmt, node, fatherId)) ++skipped;
+        }
     }
     if (transaction) exec("COMMIT");
     return skipped;

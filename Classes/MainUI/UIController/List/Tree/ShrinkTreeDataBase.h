@@ -49,8 +49,10 @@ public:
     // parent; false when the statement cannot run (or `node` is not a dictionary).
     bool insertTreeNode_withFatherId(const base::Value& node, const std::string& fatherId);
     // Adds the dictionaries of `nodes` (an array) under `fatherId` in one transaction, in order;
-    // other entries are skipped. The number of entries skipped or refused by an error.
-    std::size_t insertTreeNodes_withFatherId(const base::Value& nodes, const std::string& fatherId);
+    // other entries are skipped; entries past the first `limit` are left out. The number of
+    // entries skipped or refused by an error.
+    std::size_t insertTreeNodes_withFatherId(const base::Value& nodes, const std::string& fatherId,
+                                             std::size_t limit = SIZE_MAX);
 
     // The first node stored under `nodeId`: full (tag true; null when none) or its summary
     // {"id", "fatherId", "lbl", "hc"}, all texts (tag false; {} when none).

@@ -86,8 +86,8 @@ void ShrinkTreeViewController::viewDidLoad() {
     clientView()->setBackgroundColor(ui::Color::white(1, 0.5));
 
     store_ = std::make_unique<ShrinkTreeDataBase>(ShrinkTreeDataBase::kDatabaseName, ShrinkTreeDataBase::kTableName);
-    if (const base::Value* ns = base::arrayAt(treeData_, "ns"))
-        store_->insertTreeNodes_withFatherId(*ns, ShrinkTreeDataBase::kTopFatherId);
+    if (const base::Value* ns = base::arrayAt(treeData_, "ns")) storeLevel(*ns, ShrinkTreeDataBase::kTopFatherId);
+    treeData_.erase("ns");  // the store holds the nodes now
 
     auto self = std::static_pointer_cast<ShrinkTreeViewController>(shared_from_this());
     const double w = width();
@@ -100,6 +100,11 @@ void ShrinkTreeViewController::viewDidLoad() {
     scrollView_->addSubview(grid_);
     clientView()->addSubview(scrollView_);
     showTop();
+}
+
+void ShrinkTreeViewController::storeLevel(const base::Value& nodes, const std::string& fatherId) {
+    store_->insertTreeNodes_withFatherId(nodes, fatherId, DKTreeNodeList::kMaxNodes);
+    if (nodes.size() > DKTreeNodeList::kMaxNodes) DKTreeNodeList::showTooManyNodes();
 }
 
 void ShrinkTreeViewController::showTop() {
@@ -216,7 +221,7 @@ void ShrinkTreeViewController::nodeReply(const Record& node, const base::Value& 
             }
             // The user moved on meanwhile: keep the level for when the node is chosen again.
             const std::string sid = base::textAt(*node, "id");
-            store_->insertTreeNodes_withFatherId(*ns, sid);
+            storeLevel(*ns, sid);
             if (const base::Value* prop = base::member(reply, "prop")) {
                 base::Value full = store_->getTreeNodeData_withTag(sid, true);
                 if (full.is_object()) {
@@ -246,7 +251,7 @@ void ShrinkTreeViewController::treeDataSet_insertFlag(const base::Value& reply, 
     const std::string sid = base::textAt(*current, "id");
     const bool isTop = base::textAt(*current, "fatherId") == ShrinkTreeDataBase::kTopFatherId;
     if (insertFlag) {
-        if (const base::Value* ns = base::arrayAt(reply, "ns")) store_->insertTreeNodes_withFatherId(*ns, sid);
+        if (const base::Value* ns = base::arrayAt(reply, "ns")) storeLevel(*ns, sid);
         if (const base::Value* prop = base::member(reply, "prop")) {
             base::Value full = store_->getTreeNodeData_withTag(sid, true);
             if (full.is_object()) {
@@ -271,10 +276,11 @@ void ShrinkTreeViewController::treeDataSet_insertFlag(const base::Value& reply, 
 void ShrinkTreeViewController::checkAndAddControl() {
     auto client = clientView();
     if (!client) return;
-    base::Value source = treeNodePosition_ && store_
-                             ? store_->getTreeNodeData_withTag(base::textAt(*treeNodePosition_, "id"), true)
-                             : treeData_;
-    const base::Value* prop = base::dictAt(source, "prop");
+    const base::Value source = treeNodePosition_ && store_
+                                   ? store_->getTreeNodeData_withTag(base::textAt(*treeNodePosition_, "id"), true)
+                                   : base::Value();
+    const base::Value& shown = treeNodePosition_ && store_ ? source : treeData_;
+    const base::Value* prop = base::dictAt(shown, "prop");
     const bool search = prop && base::member(*prop, "search");
     const base::Value* labelValue = prop ? base::member(*prop, "label") : nullptr;
     const std::string label = labelValue && labelValue->is_string() ? labelValue->get<std::string>() : std::string();

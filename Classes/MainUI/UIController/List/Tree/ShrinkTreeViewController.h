@@ -16,6 +16,7 @@
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/UIController/List/Tree/DKTabViews.h"
+#include "Classes/MainUI/UIController/List/Tree/DKTreeNodeList.h"
 #include "Classes/MainUI/UIController/List/Tree/ShrinkTreeDataBase.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TextField.h"
@@ -77,6 +78,8 @@ private:
     void addTabBarHeader();
     void runLink(const base::Value& link);
     std::vector<Record> recordsUnder(const std::string& fatherId);
+    // Stores a level's nodes under `fatherId`, at most DKTreeNodeList::kMaxNodes of them.
+    void storeLevel(const base::Value& nodes, const std::string& fatherId);
     double top() const;
 
     base::Value treeData_ = base::Value::object();

@@ -49,7 +49,9 @@ bool TreeLookupController::getDataFromServerSuccess(const base::Value& result) {
         setTitle(base::textAt(treeData_, "lbl"));
         const base::Value* ns = base::arrayAt(treeData_, "ns");
         treeNodes_.setRoots(ns ? *ns : base::Value::array());
+        treeData_.erase("ns");  // the nodes live on as the list's
         reloadData();
+        if (treeNodes_.leftNodesOut()) DKTreeNodeList::showTooManyNodes();
     });
     return true;
 }
@@ -57,6 +59,7 @@ bool TreeLookupController::getDataFromServerSuccess(const base::Value& result) {
 void TreeLookupController::nodeReply(const DKTreeNodePtr& node, const base::Value& reply) {
     const base::Value* ns = base::arrayAt(reply, "ns");
     if (treeNodes_.setChildren(node, ns ? *ns : base::Value::array())) reloadData();
+    if (treeNodes_.leftNodesOut()) DKTreeNodeList::showTooManyNodes();
 }
 
 void TreeLookupController::decorateCell(ui::TableViewCell& cell, const DKTreeNode& node) {

@@ -24,18 +24,22 @@ std::shared_ptr<TreeViewController> TreeViewController::initWithStyle(int style)
 
 void TreeViewController::setTreeData(const base::Value& treeData) {
     treeData_ = treeData;
-    if (isViewLoaded()) {
-        treeNodes_.setRoots(base::arrayAt(treeData_, "ns") ? treeData_["ns"] : base::Value::array());
-        reloadData();
-    }
+    if (isViewLoaded()) takeRoots();
 }
 
 void TreeViewController::viewDidLoad() {
     DKTreeTableController::viewDidLoad();
     setTitle(base::textAt(treeData_, "lbl"));
+    takeRoots();
+}
+
+void TreeViewController::takeRoots() {
     const base::Value* ns = base::arrayAt(treeData_, "ns");
     treeNodes_.setRoots(ns ? *ns : base::Value::array());
+    // The nodes live on as the list's; the reply's copy of them goes.
+    if (treeData_.is_object()) treeData_.erase("ns");
     reloadData();
+    if (treeNodes_.leftNodesOut()) DKTreeNodeList::showTooManyNodes();
 }
 
 const base::Value* TreeViewController::runnableLink(const DKTreeNode& node) {
@@ -70,6 +74,7 @@ void TreeViewController::tableView_didSelectRowAtIndexPath(ui::TableView& tableV
 void TreeViewController::nodeReply(const DKTreeNodePtr& node, const base::Value& reply) {
     if (const base::Value* ns = base::arrayAt(reply, "ns")) {
         if (treeNodes_.setChildren(node, *ns)) reloadData();
+        if (treeNodes_.leftNodesOut()) DKTreeNodeList::showTooManyNodes();
         return;
     }
     if (const base::Value* link = base::dictAt(reply, "link")) runLink(*link);

@@ -32,5 +32,7 @@ protected:
     void nodeReply(const DKTreeNodePtr& node, const base::Value& reply) override;
 
 private:
+    // The reply's top level becomes the rows (a bounded number of them).
+    void takeRoots();
     void runLink(const base::Value& link);
 };
