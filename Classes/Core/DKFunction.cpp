@@ -9,6 +9,7 @@
 
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/Tools/DKImageCategory.h"
 #include "Classes/Tools/DKZipArchive.h"
 #include "Platform/Base/Files.h"
@@ -266,4 +267,12 @@ void DKFunction::saveScreen(const ui::View& view) {
     base::Files::createDirectory(base::Files::deletingLastPathComponent(path), true);
     auto png = gfx::encodePng(shot);
     base::Files::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+}
+
+// ---- attachments ----
+
+void DKFunction::filePreview_dataFrom_fileInfo(const std::shared_ptr<ui::ViewController>& screen,
+                                               const std::string& dataFrom, const base::Value& fileInfo) {
+    // The field taps open server files the same way; one rule for both.
+    DKFieldTap::filePreview_dataFrom_fileInfo(screen, dataFrom, fileInfo);
 }

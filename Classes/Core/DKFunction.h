@@ -119,6 +119,14 @@ public:
     // Refreshes `screen` when it is exactly a read-only form or a grid or card list.
     static void refreshCurrentView(const std::shared_ptr<ui::ViewController>& screen);
 
+    // ---- attachments ----
+    // Opens the server file `fileInfo` {"fname", "lcn"} of data source `dataFrom` ("" when none) on
+    // `screen`'s navigation stack, in the viewer the setting "isShowOpenOffice" ("附件调用平台")
+    // chooses: on, the archive entry list for "rar" and "zip" and the page-image viewer
+    // ("preview") for any other; off, the file viewer ("download"). Nothing without a file name.
+    static void filePreview_dataFrom_fileInfo(const std::shared_ptr<ui::ViewController>& screen,
+                                              const std::string& dataFrom, const base::Value& fileInfo);
+
     // ---- images ----
     // The raw pixels scaled to width x height and turned upright by the image's orientation
     // (height x width for the left and right orientations).

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Classes/MainUI/UIController/Attachment/DKAttachmentEntry.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
+#include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Platform/Base/Text.h"
@@ -297,15 +297,14 @@ void FileListViewController::showRow(std::size_t row) {
     const Value entry = fileArrayTemp_[row];
     const std::string name = base::textAt(entry, "fname");
     if (DKAttachmentEntry::isAdded(entry)) {
+        // Played from the temporary folder, where it was captured.
         if (name.ends_with("mov")) {
-            // The movie player of later work plays the file; until then the box says it is missing.
-            if (auto player = DKAttachmentUpload::laterScreen("CustomMoviePlayerViewController"))
-                presentViewController(player, true);
+            DKAttachmentUpload::playLocalMovie(*this, name);
             return;
         }
-        DKAttachmentUpload::showLocalFile(*this, name, "GBK", true);
+        DKAttachmentUpload::showLocalFile(*this, name, "GBK");
         return;
     }
-    DKFieldTap::filePreview_dataFrom_fileInfo(shared_from_this(), base::textAt(fieldData_, "df"),
+    DKFunction::filePreview_dataFrom_fileInfo(shared_from_this(), base::textAt(fieldData_, "df"),
                                               Value{{"fname", name}, {"lcn", base::textAt(entry, "lcn")}});
 }

@@ -12,15 +12,12 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKViewController.h"
-#include "Classes/MainUI/DKWebViewController.h"
+#include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
+#include "Classes/MainUI/UIController/Attachment/FileViewController.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
-#include "Platform/Base/Text.h"
-#include "Platform/Base/Url.h"
-#include "Platform/Services/WebView.h"
-#include "Platform/UI/Image.h"
 #include "Platform/UI/NavigationController.h"
 
 namespace {
@@ -68,26 +65,6 @@ void copyFileAtomically(const std::string& from, const std::string& to) {
         base::Files::removeItem(part);
         throw base::Exception("NSFileHandleOperationException", error);
     }
-}
-
-// The file URL of a local path, each segment percent-encoded: it goes into a page's attribute as
-// it is.
-std::string fileUrl(const std::string& path) {
-    std::string url = "file://";
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        if (start > 0) url += '/';
-        url += base::percentEncode(std::string_view(path).substr(start, end - start));
-        start = end + 1;
-    }
-    return url;
-}
-
-std::string decimal(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%f", v);
-    return buf;
 }
 
 }  // namespace
@@ -269,64 +246,26 @@ std::shared_ptr<ui::ViewController> DKAttachmentUpload::laterScreen(const std::s
     return screen;
 }
 
-std::string DKAttachmentUpload::imagePage(const std::string& path, double W, double H) {
-    double w = 0, h = 0;
-    if (auto image = ui::Image::fromFile(path)) {
-        w = image->size().width;
-        h = image->size().height;
-    }
-    const std::string src = fileUrl(path);
-    std::string style, img;
-    if (w <= W && h <= H) {
-        img = "<img src='" + src + "' width='" + decimal(w) + "' height='" + decimal(h) + "'>";
-    } else {
-        std::string rule;
-        if (w <= W)
-            rule = "width:" + decimal(w) + "px";
-        else if (h <= H)
-            rule = "height:" + decimal(h) + "px";
-        else
-            rule = w <= h ? "width:" + decimal(W) + "px" : "height:" + decimal(H) + "px";
-        style = "<style type=\"text/css\">.customImg{" + rule + ";}</style>";
-        img = "<img class=\"customImg\" src='" + src + "'>";
-    }
-    return "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-           "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"
-           "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
-           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />" +
-           style + "</head><body>" + img + "</body></html>";
-}
-
 void DKAttachmentUpload::showLocalFile(DKViewController& screen, const std::string& name,
-                                       const std::string& htmlEncoding, bool titled) {
-    auto viewer = std::dynamic_pointer_cast<DKWebViewController>(laterScreen("FileViewController"));
+                                       const std::string& htmlEncoding) {
+    auto viewer = std::dynamic_pointer_cast<FileViewController>(laterScreen("FileViewController"));
     auto nav = screen.navigationController();
     if (!viewer || !nav) return;
     nav->pushViewController(viewer, true);
     // A name that is not a plain file name is no file of ours.
-    std::string path;
-    if (base::Files::isPlainFileName(name)) {
-        for (const auto& dir : {base::Paths::documentsDir(), base::Paths::tmpDir()}) {
-            std::string candidate = base::Files::appendPathComponent(dir, name);
-            if (base::Files::exists(candidate) && !base::Files::isDirectory(candidate)) {
-                path = candidate;
-                break;
-            }
+    if (!base::Files::isPlainFileName(name)) return;
+    for (const auto& dir : {base::Paths::documentsDir(), base::Paths::tmpDir()}) {
+        std::string candidate = base::Files::appendPathComponent(dir, name);
+        if (base::Files::exists(candidate) && !base::Files::isDirectory(candidate)) {
+            viewer->showLocalFile(candidate, htmlEncoding);
+            return;
         }
     }
-    viewer->view();
-    auto web = viewer->webViewCtrl();
-    if (path.empty() || !web) return;
-    web->setScalesPageToFit(true);
-    const std::string ext = base::toLowerAscii(base::Files::pathExtension(path));
-    static const char* const kImageExtensions[] = {"png", "bmp", "jpg", "jpeg", "gif", "psd", "swf"};
-    if (std::find(std::begin(kImageExtensions), std::end(kImageExtensions), ext) != std::end(kImageExtensions)) {
-        web->loadHTMLString(imagePage(path, screen.width(), screen.height()));
-        return;
-    }
-    if (titled) viewer->setTitle(name);
-    if (ext == "html" || ext == "htm")
-        web->loadData(base::Files::readFile(path).value_or(""), "text/html", htmlEncoding, kLocalPageBaseUrl);
-    else
-        web->loadRequest(fileUrl(path));
+}
+
+void DKAttachmentUpload::playLocalMovie(DKViewController& screen, const std::string& name) {
+    const std::string path = base::Files::isPlainFileName(name) ? DKFunction::tempFilePath(name) : std::string();
+    auto player = CustomMoviePlayerViewController::initWithPath(path);
+    screen.presentViewController(player, true);
+    player->readyPlayer();
 }

@@ -13,7 +13,7 @@
 //   refused while one runs, and the file handed in after a refusal is not taken, so a running
 //   upload keeps its file and its location. Each request reports to a handler of its own, so a
 //   late reply always reaches the step it belongs to.
-// - A file on the device shown in a pushed file viewer.
+// - A file on the device shown in a pushed file viewer, a movie in the movie player.
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,8 +37,6 @@ public:
     // Said instead of opening the camera or the library while a file is still on its way up.
     static constexpr const char* kUploadRunningMessage = "文件正在上传，请稍候!";
     static constexpr const char* kNoMovieMessage = "您的手机硬件不支持视频录制功能!";
-    // The origin given to a local page: none a page could act as.
-    static constexpr const char* kLocalPageBaseUrl = "http://attachment.invalid/";
 
     // Who hears how the chain ended.
     class Host {
@@ -88,15 +86,13 @@ public:
     // ---- showing a file of the device ----
     // The screen registered as `name`, or null after the missing-screen box.
     static std::shared_ptr<ui::ViewController> laterScreen(const std::string& name);
-    // Pushes the file viewer over `screen` and loads the file `name`, looked for in Documents and
-    // then in the temporary folder (not found, or not a plain file name: the viewer stays empty).
-    // Pictures as the image page sized to `screen`; HTML in `htmlEncoding` with no outside
-    // origin; anything else by its URL. With `titled` the viewer is titled with the name
-    // (HTML and anything else).
-    static void showLocalFile(DKViewController& screen, const std::string& name, const std::string& htmlEncoding,
-                              bool titled);
-    // The image page of a picture file for a screen of W x H points (without a title element).
-    static std::string imagePage(const std::string& path, double W, double H);
+    // Pushes the file viewer over `screen` and shows the file `name` in it (FileViewController::
+    // showLocalFile, HTML read in `htmlEncoding`), looked for in Documents and then in the
+    // temporary folder; not found, or not a plain file name: the viewer stays empty.
+    static void showLocalFile(DKViewController& screen, const std::string& name, const std::string& htmlEncoding);
+    // Plays the movie `name` of the temporary folder in the movie player, presented over `screen`
+    // (a name that is not a plain file name finds nothing, and the player closes at once).
+    static void playLocalMovie(DKViewController& screen, const std::string& name);
 
 private:
     class Request;

@@ -11,6 +11,8 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/MainUI/DKWebViewController.h"
+#include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
+#include "Classes/MainUI/UIController/Attachment/FileViewController.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Screens/DKEditTableViewController.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
@@ -367,44 +369,61 @@ TEST_F(EditBaseTest, TheEntryIsMadeWhereMissingAndNeverOverwritten) {
 }
 
 // Viewing: a file added here is shown from the private folder by the file viewer, an HTML page
-// with no origin of a real site; a server file needs the file viewer of later work, which this
-// build does not carry: the one box for a missing screen.
+// with no origin of a real site, and a movie added here plays in the movie player; a server file
+// is downloaded by the file viewer; a server movie is not played.
 TEST_F(EditBaseTest, ViewingShowsLocalFilesSafelyAndServerFilesThroughTheViewer) {
     const std::string page = DKFunction::getTempFileName("html");
     ASSERT_TRUE(base::Files::writeFileAtomically(DKFunction::tempFilePath(page), "<p>hi<script>x()</script></p>"));
+    const std::string movie = DKFunction::getTempFileName("mov");
+    enum class Opens { Nothing, Viewer, Player };
     struct Row {
         const char* name;
         Value entry;
+        Opens opens;
         std::vector<std::string> alerts;
     };
     const std::vector<Row> rows = {
-        {"local page, no viewer", {{"fname", page}, {"opt", "A"}}, {kMissing}},
-        {"local movie, no player", {{"fname", "2.mov"}, {"opt", "A"}}, {kMissing}},
-        {"server file", {{"fname", "r.pdf"}, {"lcn", "srv/r"}}, {kMissing}},
-        {"server movie", {{"fname", "c.mov"}, {"lcn", "srv/c"}}, {"提示/视频文件暂不支持播放功能!"}},
-        {"no file", {{"fname", ""}, {"lcn", "srv/c"}}, {}},
+        {"local page", {{"fname", page}, {"opt", "A"}}, Opens::Viewer, {}},
+        {"local movie", {{"fname", movie}, {"opt", "A"}}, Opens::Player, {}},
+        {"server file", {{"fname", "r.pdf"}, {"lcn", "srv/r"}}, Opens::Viewer, {}},
+        {"server movie", {{"fname", "c.mov"}, {"lcn", "srv/c"}}, Opens::Nothing, {"提示/视频文件暂不支持播放功能!"}},
+        {"no file", {{"fname", ""}, {"lcn", "srv/c"}}, Opens::Nothing, {}},
     };
+    server_.addFile("srv/r", "%PDF-1.4");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         form_->formData["data"]["f"] = {{"fi", {row.entry}}};
         form_->tapFileField("f", "x", {{"type", "J"}});
         choose("查阅文件");
         EXPECT_EQ(alertTexts(), row.alerts);
-        EXPECT_EQ(nav_->topViewController(), form_);
         closeAlerts();
+        auto viewer = std::dynamic_pointer_cast<FileViewController>(nav_->topViewController());
+        EXPECT_EQ(static_cast<bool>(viewer), row.opens == Opens::Viewer);
+        auto player = std::dynamic_pointer_cast<CustomMoviePlayerViewController>(nav_->presentedViewController());
+        EXPECT_EQ(static_cast<bool>(player), row.opens == Opens::Player);
+        if (player) {
+            EXPECT_EQ(player->movieURL(), "file://" + DKFunction::tempFilePath(movie));
+            player->doneButtonClick();
+            robot().advance(1);
+            EXPECT_FALSE(nav_->presentedViewController());
+        }
+        if (viewer && row.entry.contains("lcn")) {
+            robot().waitFor([&] { return !viewer->isDownloading(); }, "the download");
+            EXPECT_EQ(transfers("download").back().fileAction["fileName"], "r.pdf");
+        }
+        if (viewer) {
+            nav_->popViewController(false);
+            robot().advance(1);
+        }
+        EXPECT_EQ(nav_->topViewController(), form_);
+        EXPECT_TRUE(alertTexts().empty());
     }
 
-    // With a file viewer present.
-    struct Viewer : DKWebViewController {
-        std::string className() const override { return "FileViewController"; }
-    };
-    const DKClassRegistrar<Viewer> registered("FileViewController",
-                                              []() -> std::shared_ptr<ui::ViewController> { return std::make_shared<Viewer>(); });
+    // The local page is shown as HTML with no site's origin.
     form_->formData["data"]["f"] = {{"fi", {{{"fname", page}, {"opt", "A"}}}}};
     form_->viewFileContent();
     robot().advance(1);
-    DKClassRegistry::shared().unregisterClass("FileViewController");
-    auto viewer = std::dynamic_pointer_cast<Viewer>(nav_->topViewController());
+    auto viewer = std::dynamic_pointer_cast<FileViewController>(nav_->topViewController());
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(viewer->webViewCtrl());
     EXPECT_EQ(viewer->webViewCtrl()->currentURL(), Base::kLocalPageBaseUrl);

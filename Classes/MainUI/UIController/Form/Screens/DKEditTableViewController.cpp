@@ -8,6 +8,8 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKWebViewController.h"
+#include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
+#include "Classes/MainUI/UIController/Attachment/FileViewController.h"
 #include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
 #include "Classes/MainUI/UIController/Form/Editors/LookupSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
@@ -223,11 +225,10 @@ void DKEditTableViewController::viewFileContent() {
     const std::string name = base::textAt(*entry, "fname");
     if (base::textAt(*entry, "opt") == "A") {
         if (name.ends_with("mov")) {
-            // The movie player of later work plays the file; until then the box says it is missing.
-            if (auto player = laterScreen("CustomMoviePlayerViewController")) presentViewController(player, true);
+            DKAttachmentUpload::playLocalMovie(*this, name);
             return;
         }
-        DKAttachmentUpload::showLocalFile(*this, name, "UTF-8", false);
+        DKAttachmentUpload::showLocalFile(*this, name, "UTF-8");
         return;
     }
     if (name.empty()) return;

@@ -63,7 +63,7 @@ public:
     static constexpr const char* kDownloadFileFlag = "downloadFile";
 
     // The origin given to a local HTML attachment: none a page could act as.
-    static constexpr const char* kLocalPageBaseUrl = DKAttachmentUpload::kLocalPageBaseUrl;
+    static constexpr const char* kLocalPageBaseUrl = "http://attachment.invalid/";
 
     DKEditTableViewController();
     explicit DKEditTableViewController(ui::TableViewStyle style);

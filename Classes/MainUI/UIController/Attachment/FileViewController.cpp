@@ -1,0 +1,423 @@
+#include "Classes/MainUI/UIController/Attachment/FileViewController.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "Classes/Core/DKClassRegistry.h"
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/Server/DravikServerDAO.h"
+#include "Classes/Server/DravikServerStreamDAO.h"
+#include "Platform/Base/Files.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Base/NotificationCenter.h"
+#include "Platform/Base/Text.h"
+#include "Platform/Base/Url.h"
+#include "Platform/Gfx/Codecs.h"
+#include "Platform/UI/Animation.h"
+#include "Platform/UI/NavigationController.h"
+
+namespace {
+
+const DKClassRegistrar<FileViewController> registeredFileViewController(
+    "FileViewController", []() -> std::shared_ptr<ui::ViewController> { return FileViewController::create(); });
+
+const DKFieldEditorRegistrar registeredFileViewer(DKFieldEditorKind::FileViewer, &FileViewController::open);
+
+std::string escapeHtml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string decimal(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%f", v);
+    return buf;
+}
+
+// The extension a downloaded file is saved under: the name's own in small letters when it is
+// letters and digits only (at most ten), else "bin".
+std::string savedExtension(const std::string& fileName) {
+    std::string ext = base::toLowerAscii(base::Files::pathExtension(fileName));
+    const bool plain = !ext.empty() && ext.size() <= 10 &&
+                       std::all_of(ext.begin(), ext.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    return plain ? ext : "bin";
+}
+
+// The page count of a "Content-Page" value's second part: its leading digits (0 without any),
+// at most INT_MAX.
+int pageCountOf(std::string_view text) {
+    std::string t = base::trim(text);
+    long long n = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') break;
+        n = std::min<long long>(n * 10 + (c - '0'), INT_MAX);
+    }
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+// One page on its way: the transfer holds it weakly and the viewer owns it, so a viewer that
+// closes drops it; it then tells the transfer to go on quietly.
+class FileViewController::PageRequest : public DKServer2ViewDelegate {
+public:
+    PageRequest(std::weak_ptr<FileViewController> viewer, int page, std::string path)
+        : viewer_(std::move(viewer)), page_(page), path_(std::move(path)) {}
+    ~PageRequest() override {
+        if (!done_)
+            base::NotificationCenter::defaultCenter().post(DKViewController::kViewControllerDeallocNotification,
+                                                           static_cast<const void*>(this));
+    }
+
+    bool getDataFromServerSuccess(const base::Value& result) override {
+        done_ = true;
+        auto viewer = viewer_.lock();
+        if (viewer) viewer->pageArrived(page_, path_, result);
+        return static_cast<bool>(viewer);
+    }
+    bool getServerError_returnMessage(const std::string& code, const std::string& message) override {
+        done_ = true;
+        auto viewer = viewer_.lock();
+        if (!viewer) return false;
+        viewer->pageFailed(page_, path_);
+        // A file that could not be written (most often a full disk) says so in the user's words;
+        // the transfer's own messages are already theirs.
+        const bool local = code == "100" && message != DravikServerStreamDAO::kTimeoutMessage;
+        return viewer->getServerError_returnMessage(code, local ? std::string(kCannotSaveMessage) : message);
+    }
+
+private:
+    std::weak_ptr<FileViewController> viewer_;
+    int page_;
+    std::string path_;
+    bool done_ = false;
+};
+
+FileViewController::FileViewController() { setHidesBottomBarWhenPushed(true); }
+
+FileViewController::~FileViewController() {
+    if (observingPlayer_) base::NotificationCenter::defaultCenter().removeObserver(this);
+    requests_.clear();
+    for (const auto& path : temporaryFiles_) base::Files::removeItem(path);
+}
+
+bool FileViewController::open(const DKFieldEditorContext& context) {
+    auto nav = context.nav.lock();
+    if (!nav) return false;
+    auto viewer = create();
+    nav->pushViewController(viewer, true);
+    viewer->showTitle(context.title.empty() ? std::string(kDownloadingTitle) : context.title);
+    viewer->setFileAttribute(context.fileAttribute);
+    viewer->getDataFromServer();
+    return true;
+}
+
+// ---- the view ----
+
+void FileViewController::viewDidLoad() {
+    DKWebViewController::viewDidLoad();
+    leftBarButton_withStyle_selector(kBackTitle, static_cast<int>(ui::BarButtonItemStyle::Plain),
+                                     &FileViewController::selectCancelAction);
+    // "返回" stands where the web screen's back image would; both leave the same way.
+    if (backImageButton()) backImageButton()->setHidden(true);
+    if (!shownTitle_.empty()) showTitle(shownTitle_);
+}
+
+void FileViewController::showTitle(const std::string& title) {
+    shownTitle_ = title;
+    setTitle(title);
+    if (navigationBar() && navigationBar()->tilteLabel()) navigationBar()->tilteLabel()->setText(title);
+}
+
+std::string FileViewController::titleText() const {
+    const std::string name = base::textAt(fileAttribute_, "fileName");
+    return name.find('/') == std::string::npos ? name : base::Files::lastPathComponent(name);
+}
+
+void FileViewController::didFinishLoad(svc::WebView& view) {
+    DKWebViewController::didFinishLoad(view);
+    // A document without a title of its own keeps the file's name.
+    if (view.title().empty() && !shownTitle_.empty()) showTitle(shownTitle_);
+}
+
+// ---- leaving ----
+
+void FileViewController::selectCancelAction() {
+    auto self = shared_from_this();  // the pop may release the last other holder
+    if (auto nav = navigationController()) nav->popViewController(true);
+    base::NotificationCenter::defaultCenter().post(kDidFinishNotification);
+}
+
+void FileViewController::moviePlayDidFinish(const base::Notification&) {
+    base::NotificationCenter::defaultCenter().removeObserver(this, CustomMoviePlayerViewController::kDidFinishNotification);
+    observingPlayer_ = false;
+    auto self = shared_from_this();
+    if (auto nav = navigationController()) nav->popViewController(true);
+}
+
+// ---- downloading ----
+
+int FileViewController::selectedPage() const {
+    return hasPages_ && pageControl_ ? pageControl_->currentPage() + 1 : currentPage_;
+}
+
+void FileViewController::getDataFromServer(int page) {
+    page = std::max(page, 1);
+    if (hasPages_ && page > totalPage_) return;
+    currentPage_ = page;
+    if (requests_.count(page)) return;  // already on its way
+    const std::string actionType = base::textAt(fileAttribute_, "actionType");
+    const std::string fileName = base::textAt(fileAttribute_, "fileName");
+    // A page image is a JPEG picture whatever the document is.
+    const std::string name = DKFunction::getTempFileName(actionType == "preview" ? "jpg" : savedExtension(fileName));
+    if (name.empty()) {
+        DKErrorManagement::instance().doError_returnMessage("100", kCannotSaveMessage);
+        return;
+    }
+    const std::string path = DKFunction::tempFilePath(name);
+    temporaryFiles_.insert(path);
+    cacheFileName_ = path;
+    auto self = std::static_pointer_cast<FileViewController>(shared_from_this());
+    auto request = std::make_shared<PageRequest>(self, page, path);
+    requests_[page] = request;
+    DravikServerDAO::sharedInstance().downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+        actionType, base::textAt(fileAttribute_, "dataFrom"), base::textAt(fileAttribute_, "fileLocation"), fileName,
+        page, base::textAt(fileAttribute_, "type"), path, request);
+}
+
+void FileViewController::removeTemporaryFile(const std::string& path) {
+    base::Files::removeItem(path);
+    temporaryFiles_.erase(path);
+    if (cacheFileName_ == path) cacheFileName_.clear();
+}
+
+void FileViewController::pageFailed(int page, const std::string& path) {
+    auto keep = std::move(requests_[page]);
+    requests_.erase(page);
+    // Nothing of a failed page stays: the next turn to it asks again.
+    removeTemporaryFile(path);
+}
+
+void FileViewController::pageArrived(int page, const std::string& path, const base::Value& reply) {
+    auto keep = std::move(requests_[page]);
+    requests_.erase(page);
+    const std::string title = titleText();
+    switch (kindOfExtension(base::Files::pathExtension(path))) {
+        case FileKind::Movie:
+            cacheFileName_ = path;
+            playMovie(path);
+            return;
+        case FileKind::Image: {
+            const bool shown = showImage(page, path, title);
+            if (!hasPages_) {
+                if (const base::Value* v = base::member(reply, "Content-Page"); v && v->is_string())
+                    readPageCount(v->get<std::string>());
+            }
+            if (!shown) removeTemporaryFile(path);
+            return;
+        }
+        case FileKind::Html:
+        case FileKind::Text:
+        case FileKind::Other:
+            cacheFileName_ = path;
+            showLocalFile(path, kCharEncoding, title);
+            return;
+    }
+}
+
+// ---- pictures and pages ----
+
+FileViewController::FileKind FileViewController::kindOfExtension(const std::string& extension) {
+    const std::string ext = base::toLowerAscii(extension);
+    if (ext == "mov" || ext == "avi") return FileKind::Movie;
+    for (const char* e : {"png", "bmp", "jpg", "jpeg", "gif", "psd", "swf"})
+        if (ext == e) return FileKind::Image;
+    if (ext == "html" || ext == "htm") return FileKind::Html;
+    if (ext == "txt") return FileKind::Text;
+    return FileKind::Other;
+}
+
+std::string FileViewController::imagePage(const std::string& path, double W, double H,
+                                          const std::optional<std::string>& title) {
+    double w = 0, h = 0;
+    if (auto bytes = gfx::readFile(path)) {
+        if (auto size = gfx::readPixelSize(bytes->data(), bytes->size())) {
+            w = size->width;
+            h = size->height;
+        }
+    }
+    const std::string src = escapeHtml(fileURLForPath(path));
+    std::string style, img;
+    if (w <= W && h <= H) {
+        img = "<img src=\"" + src + "\" width=\"" + decimal(w) + "\" height=\"" + decimal(h) + "\" />";
+    } else {
+        std::string rule;
+        if (w <= W)
+            rule = "width: " + decimal(w) + "px;";
+        else if (h <= H)
+            rule = "height: " + decimal(h) + "px;";
+        else
+            rule = w <= h ? "width: " + decimal(W) + "px;" : "height: " + decimal(H) + "px;";
+        style = "<style type=\"text/css\">.customImg { " + rule + " }</style>";
+        img = "<img class=\"customImg\" src=\"" + src + "\" />";
+    }
+    std::string head = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />";
+    if (title) head += "<title>" + escapeHtml(*title) + "</title>";
+    return "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+           "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"
+           "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>" +
+           head + style + "</head><body>" + img + "</body></html>";
+}
+
+bool FileViewController::showImage(int page, const std::string& path, const std::string& title) {
+    // The picture must be one the web view can draw, and not too large to decode.
+    const char* problem = kBadImageMessage;
+    if (auto bytes = gfx::readFile(path)) {
+        auto size = gfx::readPixelSize(bytes->data(), bytes->size());
+        if (size && static_cast<long long>(size->width) * size->height > svc::WebView::kMaxPicturePixels)
+            problem = kImageTooLargeMessage;
+        else if (size && size->width > 0 && size->height > 0 && gfx::decodeImage(bytes->data(), bytes->size()))
+            problem = nullptr;
+    }
+    const bool selected = page == selectedPage();
+    if (problem) {
+        if (selected) {
+            showTitle(title);
+            showMessage(problem);
+        }
+        return false;
+    }
+    cacheFileName_ = path;
+    std::string text = imagePage(path, width(), height(), title);
+    if (hasPages_) pageTexts_[page] = text;
+    if (selected) showPageText(text);
+    if (!hasPages_) firstPageText_ = std::move(text);
+    return true;
+}
+
+void FileViewController::showPageText(const std::string& text) {
+    if (!webViewCtrl()) view();
+    if (!webViewCtrl()) return;
+    webViewCtrl()->setScalesPageToFit(true);
+    webViewCtrl()->loadHTMLString(text);
+}
+
+void FileViewController::showMessage(const std::string& message) {
+    showPageText("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" /></head>"
+                 "<body><p style=\"text-align: center; margin-top: 40px\">" +
+                 escapeHtml(message) + "</p></body></html>");
+}
+
+void FileViewController::readPageCount(const std::string& contentPage) {
+    const auto slash = contentPage.find('/');
+    if (slash == std::string::npos) return;
+    int count = pageCountOf(std::string_view(contentPage).substr(slash + 1));
+    if (count < 2) {
+        totalPage_ = 0;
+        return;
+    }
+    if (count > kMaxPages) {
+        count = kMaxPages;
+        messageBox_message_delegate_cancelButtonTitle_otherButtonTitles("提示", kTooManyPagesMessage, {}, std::nullopt,
+                                                                       std::string("确定"));
+    }
+    hasPages_ = true;
+    totalPage_ = count;
+    if (!webViewCtrl()) view();
+    auto web = webViewCtrl();
+    if (!web) return;
+    // The control sits under the page, which gives up its height.
+    ui::Rect frame = web->frame();
+    frame.size.height = std::max(0.0, frame.height() - kPageControlHeight);
+    web->setFrame(frame);
+    pageControl_ = ui::PageControl::create(ui::Rect{0, frame.maxY(), width(), kPageControlHeight});
+    pageControl_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
+    pageControl_->setBackgroundColor(DKUserDefaults::instance().skin_navigationBarColor());
+    pageControl_->setNumberOfPages(count);
+    pageControl_->setCurrentPage(0);
+    pageControl_->setHidesForSinglePage(true);
+    pageControl_->setUserInteractionEnabled(true);
+    pageControl_->addTarget(this, ui::ControlEvent::ValueChanged, &FileViewController::pageTurn);
+    clientView()->addSubview(pageControl_);
+    shownIndex_ = 0;
+    // The page that brought the count is the first one kept.
+    if (!firstPageText_.empty()) pageTexts_[1] = std::move(firstPageText_);
+    firstPageText_.clear();
+}
+
+void FileViewController::pageTurn() {
+    if (!pageControl_) return;
+    const int index = pageControl_->currentPage();
+    if (auto web = webViewCtrl()) ui::transition(*web, 1.0, ui::TransitionKind::Reveal);
+    const int page = index + 1;
+    if (auto it = pageTexts_.find(page); it != pageTexts_.end())
+        showPageText(it->second);
+    else
+        getDataFromServer(page);
+    shownIndex_ = index;
+}
+
+// ---- movies ----
+
+void FileViewController::playMovie(const std::string& path) {
+    if (!observingPlayer_) {
+        std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
+        base::NotificationCenter::defaultCenter().addObserver(
+            this, CustomMoviePlayerViewController::kDidFinishNotification, nullptr, [weakSelf](const base::Notification& n) {
+                if (auto self = std::static_pointer_cast<FileViewController>(weakSelf.lock())) self->moviePlayDidFinish(n);
+            });
+        observingPlayer_ = true;
+    }
+    auto player = CustomMoviePlayerViewController::initWithURL(fileURLForPath(path));
+    presentViewController(player, true);
+    player->readyPlayer();
+}
+
+// ---- files on the device ----
+
+std::string FileViewController::fileURLForPath(const std::string& path) {
+    std::vector<std::string> parts;
+    for (const auto& part : base::split(path, "/")) parts.push_back(base::percentEncode(part));
+    return "file://" + base::join(parts, "/");
+}
+
+void FileViewController::showLocalFile(const std::string& path, const std::string& htmlEncoding,
+                                       const std::string& title) {
+    if (!webViewCtrl()) view();
+    auto web = webViewCtrl();
+    if (!web) return;
+    showTitle(title.empty() ? base::Files::lastPathComponent(path) : title);
+    web->setScalesPageToFit(true);
+    switch (kindOfExtension(base::Files::pathExtension(path))) {
+        case FileKind::Image:
+            web->loadHTMLString(imagePage(path, width(), height()));
+            return;
+        case FileKind::Html:
+            web->loadData(base::Files::readFile(path).value_or(""), "text/html", htmlEncoding, kAttachmentBaseUrl);
+            return;
+        case FileKind::Text:
+            // Shown as the text it is, line breaks kept.
+            web->loadData(base::Files::readFile(path).value_or(""), "text/plain", htmlEncoding, kAttachmentBaseUrl);
+            return;
+        case FileKind::Movie:
+        case FileKind::Other:
+            web->loadRequest(fileURLForPath(path));
+            return;
+    }
+}
