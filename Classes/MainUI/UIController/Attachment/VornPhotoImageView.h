@@ -8,6 +8,7 @@
 //
 // Until its first image the page shows the placeholder picture and takes no touches.
 #include <memory>
+#include <optional>
 
 #include "Platform/Base/RunLoop.h"
 #include "Platform/UI/ActivityIndicator.h"
@@ -16,6 +17,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/View.h"
+#include "Platform/UI/ViewController.h"
 
 class VornPhotoImageView;
 

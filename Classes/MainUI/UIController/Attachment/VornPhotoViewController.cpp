@@ -157,8 +157,8 @@ bool VornPhotoViewController::getDataFromServerSuccess(const base::Value& result
         setupToolbar();
         setupScrollViewContentSize();
     }
-    pageFiles_[slot] = cacheFileName_;
     auto view = viewForSlot(slot);
+    pageFiles_[slot] = cacheFileName_;
     view->setPhoto(decodePage(cacheFileName_));
     loadScrollViewWithPage(slot);
     setViewState();
@@ -212,7 +212,11 @@ void VornPhotoViewController::placeInSlot(int slot, const std::shared_ptr<VornPh
 }
 
 std::shared_ptr<VornPhotoImageView> VornPhotoViewController::viewForSlot(int slot) {
-    if (auto view = photoViewAtSlot(slot)) return view;
+    if (auto view = photoViewAtSlot(slot)) {
+        // A view that left the screen let go of its page: show it again from its file.
+        if (!view->superview()) placeInSlot(slot, view);
+        return view;
+    }
     auto view = dequeuePhotoView();
     if (!view) {
         const ui::Size s = scrollView_ ? scrollView_->bounds().size : ui::Size{};

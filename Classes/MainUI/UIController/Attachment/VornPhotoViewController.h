@@ -141,6 +141,8 @@ public:
     int currentPage() const { return currentPage_; }
     bool hasPages() const { return hasPages_; }
     bool isLoading() const { return loading_; }
+    // The number of the page whose transfer runs; 0 when none does.
+    int pageOnItsWay() const { return requestedPage_; }
     bool barsHidden() const { return barsHidden_; }
     const std::string& lbl() const { return lbl_; }
     const std::string& cacheFileName() const { return cacheFileName_; }
