@@ -8,10 +8,14 @@
 // - perPageMs / worstPageMs: from the moment a page's bytes are in its file to the drawn frame
 //   showing it (the viewer's arrival handling: decode, placement, layout; then the frame), mean
 //   and worst over the 49 forward pages;
-// - rssGrowthKB: resident memory after page 50 less after page 10 (pages out of view let go of
-//   their pixels, so it stays flat);
+// - arrivalMs: the viewer's own part of perPageMs (the rest is layout and drawing);
+// - rssGrowthKB: resident memory after page 50 less after page 10 (the viewer lets go of the
+//   pixels of pages out of view);
 // - pageViews: the page views the viewer holds at the end.
-// The time column is the whole run, network included.
+// The time column is the whole run, network included. With the argument 1 the renderer's cache of
+// drawn pictures is emptied after every frame, which shows the viewer's own figures apart from
+// that cache (it keeps the surfaces of up to 128 pictures after the pictures are gone, and each
+// new surface then costs fresh memory).
 //
 // Baseline in the same run: the same 50 page files decoded alone (ui::Image from the bytes), and
 // each drawn into a bitmap of the window's size, with perPageMs the mean per page.
@@ -105,6 +109,7 @@ public:
 };
 
 void BM_PageViewer50PagesEndToEnd(benchmark::State& state) {
+    const bool emptyRendererCache = state.range(0) != 0;
     base::setLogQuiet(true);
     testing::FakeServer server;
     server.addPagedFile("/bench/plan", pages());
@@ -114,7 +119,7 @@ void BM_PageViewer50PagesEndToEnd(benchmark::State& state) {
     auto& window = client->window();
     auto& loop = base::RunLoop::main();
 
-    double sumMs = 0, worstMs = 0, growthKB = 0, views = 0;
+    double sumMs = 0, worstMs = 0, arrivalSumMs = 0, growthKB = 0, views = 0;
     int measured = 0;
     for (auto _ : state) {
         auto viewer = std::make_shared<TimedViewer>();
@@ -131,8 +136,10 @@ void BM_PageViewer50PagesEndToEnd(benchmark::State& state) {
             gfx::Bitmap frame = gfx::Renderer::render(window, 1);
             benchmark::DoNotOptimize(frame);
             const double pageMs = viewer->arrivalMs + msSince(start);
+            if (emptyRendererCache) gfx::Renderer::clearCaches();
             if (page > 1) {
                 sumMs += pageMs;
+                arrivalSumMs += viewer->arrivalMs;
                 worstMs = std::max(worstMs, pageMs);
                 ++measured;
             }
@@ -146,10 +153,16 @@ void BM_PageViewer50PagesEndToEnd(benchmark::State& state) {
     }
     state.counters["perPageMs"] = measured ? sumMs / measured : 0;
     state.counters["worstPageMs"] = worstMs;
+    state.counters["arrivalMs"] = measured ? arrivalSumMs / measured : 0;
     state.counters["rssGrowthKB"] = growthKB;
     state.counters["pageViews"] = views;
 }
-BENCHMARK(BM_PageViewer50PagesEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageViewer50PagesEndToEnd)
+    ->ArgName("emptyRendererCache")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_PageImagesDecodedAndDrawnAlone(benchmark::State& state) {
     const ui::Size window{320, 568};

@@ -2,6 +2,7 @@
 // turn, acted out by the Robot on a page that came from the fake server.
 #include <cmath>
 
+#include "Classes/MainUI/UIController/Attachment/VornPhotoCaptionView.h"
 #include "PageViewerFixture.h"
 #include "Platform/UI/Window.h"
 
@@ -153,6 +154,38 @@ TEST_F(PageImageViewTest, APageWithoutItsImageTakesNoTouches) {
     waitForPages(*viewer, 1);
     robot().pinch(page->scrollView(), 2);
     EXPECT_DOUBLE_EQ(page->scrollView()->zoomScale(), 2.0);
+}
+
+}  // namespace
+}  // namespace page_viewer_test
+
+namespace page_viewer_test {
+namespace {
+
+TEST(PageCaption, ABlankCaptionHidesTheStripAndItSlidesAboveTheToolbar) {
+    auto parent = ui::View::create(ui::Rect{0, 0, 320, 568});
+    auto caption = VornPhotoCaptionView::create(ui::Rect{0, 568, 320, 40});
+    parent->addSubview(caption);
+    struct Case {
+        const char* text;
+        bool hidden;
+        bool shownAfter;
+        const char* label;
+    } cases[] = {
+        {"第 2 页", false, true, "第 2 页"},
+        {"第 3 页", true, false, "第 3 页"},
+        {" \t\n ", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        caption->setCaptionText_hidden(c.text, c.hidden);
+        EXPECT_EQ(!caption->isHidden(), c.shownAfter);
+        EXPECT_EQ(caption->textLabel()->text(), c.label);
+    }
+    caption->setCaptionHidden(true);
+    EXPECT_EQ(caption->frame().y(), 568);
+    caption->setCaptionHidden(false);
+    EXPECT_EQ(caption->frame().y(), 568 - 44 - 40);
 }
 
 }  // namespace
