@@ -51,8 +51,7 @@ TEST_F(PageViewerTest, PagesAreFetchedInOrderOnceEachAndShownUnderTheirNumbers) 
     forward(*viewer);
     EXPECT_EQ(pagesRequested(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(viewer->title(), "3 of 5 plan.doc");
-    for (int slot = 0; slot < 3; ++slot)
-        if (auto colour = colourShown(*viewer, slot)) EXPECT_EQ(*colour, pageColour(slot + 1)) << "slot " << slot;
+    for (int slot : {1, 2}) EXPECT_EQ(colourShown(*viewer, slot), pageColour(slot + 1)) << "slot " << slot;
 
     forward(*viewer);
     forward(*viewer);
