@@ -265,6 +265,7 @@ struct FakeServer::Impl {
     std::map<std::string, std::string> uploads;
     std::map<std::string, std::pair<std::string, std::string>> pages;  // path -> body, type
     std::map<std::string, PathHandler> routes;
+    std::map<std::string, PathHandler> fileActions;
     std::string captcha{reinterpret_cast<const char*>(tinyPng), sizeof tinyPng};
     std::string captchaType = "image/png";
     std::string versionReply;
@@ -387,6 +388,12 @@ FakeServer::Reply FakeServer::Impl::servlet(const RecordedRequest& rq, std::stri
         std::string action = field("action");
         faultKey = action;
         std::string location = field("location");
+        PathHandler handler;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (auto it = fileActions.find(action); it != fileActions.end()) handler = it->second;
+        }
+        if (handler) return handler(rq);
         if (action == "upload") {
             std::lock_guard<std::mutex> lock(mutex);
             uploads[location] = rq.body;
@@ -631,6 +638,11 @@ std::optional<std::string> FakeServer::uploaded(const std::string& location) con
 void FakeServer::addPage(const std::string& path, std::string body, std::string contentType) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->pages[path] = {std::move(body), std::move(contentType)};
+}
+
+void FakeServer::onFileAction(const std::string& action, PathHandler handler) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->fileActions[action] = std::move(handler);
 }
 
 void FakeServer::route(const std::string& path, PathHandler handler) {

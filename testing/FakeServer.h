@@ -140,6 +140,8 @@ public:
     void addFile(const std::string& location, std::string bytes);
     void addPagedFile(const std::string& location, std::vector<std::string> pages);
     std::optional<std::string> uploaded(const std::string& location) const;
+    // Answers every transfer of `action` ("download", "preview", ...) instead of the files above.
+    void onFileAction(const std::string& action, PathHandler handler);
 
     // ---- other endpoints ----
     void addPage(const std::string& path, std::string body, std::string contentType = "text/html;charset=UTF-8");

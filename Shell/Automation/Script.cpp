@@ -7,9 +7,13 @@
 #include <map>
 #include <ostream>
 
+#include "Platform/Base/Files.h"
+#include "Platform/Base/Text.h"
 #include "Platform/Services/Geocoder.h"
+#include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/Location.h"
 #include "Platform/UI/GestureRecognizer.h"
+#include "Platform/UI/Window.h"
 #include "Shell/Automation/Robot.h"
 
 namespace automation {
@@ -41,6 +45,7 @@ const std::map<std::string, Signature>& signatures() {
         {"twist", {2, {K::Text, K::Number}}},
         {"row", {2, {K::Count, K::Count, K::Text}}},
         {"pick", {2, {K::Count, K::Count, K::Text}}},
+        {"pick-file", {1, {K::Text}}},
         {"alert", {1, {K::Text}}},
         {"bar", {1, {K::Text}}},
         {"rotate", {1, {K::Orientation}}},
@@ -259,6 +264,18 @@ ScriptResult runScript(Robot& robot, const std::vector<ScriptCommand>& commands,
             } else if (n == "pick") {
                 robot.pickRow(static_cast<std::size_t>(integer(a[0])), static_cast<std::size_t>(integer(a[1])),
                               a.size() > 2 ? robot.findTarget(a[2]) : nullptr);
+            } else if (n == "pick-file") {
+                // The picker shown is the front-most presented screen.
+                std::shared_ptr<svc::ImagePicker> picker;
+                for (auto vc = robot.window().rootViewController(); vc; vc = vc->presentedViewController())
+                    if (auto p = std::dynamic_pointer_cast<svc::ImagePicker>(vc)) picker = p;
+                if (!picker) throw Stop("pick-file: no image picker is shown");
+                const std::string file = path(a[0]).string();
+                const std::string ext = base::toLowerAscii(base::Files::pathExtension(file));
+                const bool movie = ext == "mov" || ext == "avi" || ext == "mp4" || ext == "m4v";
+                if (!(movie ? picker->pickMovie(file) : picker->pick(file)))
+                    throw Stop("pick-file: the picker does not take " + quoteText(a[0]));
+                robot.advance(0);
             } else if (n == "alert") {
                 robot.answerAlert(a[0]);
             } else if (n == "bar") {

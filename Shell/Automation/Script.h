@@ -25,6 +25,9 @@
 //     twist TARGET RADIANS         turn two fingers on TARGET by RADIANS and lift them
 //     row SECTION ROW [TARGET]     tap a table row (in the front-most table, or TARGET's)
 //     pick COMPONENT ROW [TARGET]  turn a picker wheel to ROW
+//     pick-file FILE               choose FILE in the image picker shown (the camera's or the
+//                                  library's): .mov, .avi, .mp4 and .m4v as a movie, any other
+//                                  file as a picture
 //     alert TITLE                  answer the newest alert or action sheet by button title
 //     bar TITLE                    press a bar button or toolbar item
 //     rotate portrait|upside-down|landscape-left|landscape-right

@@ -282,6 +282,31 @@ void DemoData::install(testing::FakeServer& server) {
         if (!entry.is_regular_file() || !base::Files::isPlainFileName(name)) continue;
         if (auto bytes = readData("files/" + name)) server.addFile(name, std::move(*bytes));
     }
+    // A preview is a page the server renders of a file: previews/<name>/<page>.png, by the last
+    // component of the file's name (an archive's entries have folders), with "Content-Page".
+    server.onFileAction("preview", [dir = dir_](const RecordedRequest& request) {
+        auto field = [&](const char* key) {
+            auto it = request.fileAction.find(key);
+            return it == request.fileAction.end() ? std::string() : it->second;
+        };
+        const std::string fileName = field("fileName");
+        const auto slash = fileName.find_last_of("/\\");
+        const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+        if (!base::Files::isPlainFileName(name)) return testing::FakeServer::Reply::withStatus(404, "no such file");
+        const std::string folder = dir + "/previews/" + name;
+        int count = 0;
+        while (base::Files::exists(folder + "/" + std::to_string(count + 1) + ".png")) ++count;
+        const std::string pageText = field("page");
+        const int page = pageText.empty() ? 1 : std::atoi(pageText.c_str());
+        if (count == 0 || page < 1 || page > count) return testing::FakeServer::Reply::withStatus(404, "no such page");
+        auto bytes = base::Files::readFile(folder + "/" + std::to_string(page) + ".png");
+        if (!bytes) return testing::FakeServer::Reply::withStatus(404, "no such page");
+        testing::FakeServer::Reply reply;
+        reply.body = std::move(*bytes);
+        reply.contentType = "image/png";
+        reply.header("Content-Page", std::to_string(page) + "/" + std::to_string(count));
+        return reply;
+    });
 }
 
 std::map<std::string, testing::FakeServer::PathHandler> DemoData::pathHandlers() const {

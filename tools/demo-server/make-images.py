@@ -9,6 +9,14 @@ Writes, under DATA_DIR (default: the data folder beside this file):
   captcha/<member>.png       the picture code of each member that asks for one (60 x 20)
   skins/skins.zip            the skin package: app_<image>_no<N>.png for the skins N = 1..3
   files/visit-<n>.png        the photos of the visit plan's cards (57 x 57), served as downloads
+  files/<attachment>         the files of the demo orders' attachments: a photo, a text in GBK,
+                             a PDF, a document and a zip archive
+  previews/<name>/<n>.png    the pages the server "renders" of them for a preview (the document
+                             has four; the archive's entries have theirs under their own names)
+
+With --attachments DATA_DIR BUNDLE_DIR it writes only the attachment files above and the
+attachment list's icons of the bundle (file-<type>.png, folder.png, folder--plus.png,
+camera.png, photos.png).
 
 With --bundle it writes the same artwork under the names the client looks up in its own bundle
 when no package was unpacked: <image>_no<I>.png and app_btn_<button>_no<I>.png for the skin
@@ -413,8 +421,121 @@ def visit_photos(data):
         write(os.path.join(data, "files", "visit-%d.png" % n), c.png())
 
 
+# ---- attachments of the demo orders ----
+
+ATTACHMENT_ICONS = [("doc", "文", (0x2B, 0x6C, 0xC4)), ("docx", "文", (0x2B, 0x6C, 0xC4)),
+                    ("xls", "表", (0x1F, 0x8A, 0x4C)), ("xlsx", "表", (0x1F, 0x8A, 0x4C)),
+                    ("ppt", "演", (0xD2, 0x5A, 0x2C)), ("pptx", "演", (0xD2, 0x5A, 0x2C)),
+                    ("pdf", "P", (0xC8, 0x2B, 0x2B)), ("txt", "T", (0x6B, 0x75, 0x80)),
+                    ("rtf", "R", (0x6B, 0x75, 0x80)), ("jpg", "图", (0x8E, 0x5B, 0xD6)),
+                    ("jpeg", "图", (0x8E, 0x5B, 0xD6)), ("png", "图", (0x8E, 0x5B, 0xD6)),
+                    ("tiff", "图", (0x8E, 0x5B, 0xD6)), ("zip", "Z", (0xC9, 0x9A, 0x1E)),
+                    ("unknow", "?", (0x9A, 0xA3, 0xAD))]
+
+
+def attachment_icons(folder):
+    """The attachment list's row icons (24 x 24, clear of the name at x 40), state marks
+    (16 x 16) and capture bar images."""
+    for ext, glyph, colour in ATTACHMENT_ICONS:
+        c = Canvas(24, 24)
+        c.rounded(2, 0, 22, 24, 4, lighter(colour, 0.15), darker(colour, 0.9))
+        c.paste_centred(text(glyph, 11, (255, 255, 255), bold=True), dy=1)
+        write(os.path.join(folder, "file-%s.png" % ext), c.png())
+    for name, colour, glyph in [("folder", (0x9A, 0xA3, 0xAD), ""), ("folder--plus", (0x2F, 0x9E, 0x5E), "+")]:
+        c = Canvas(16, 16)
+        c.rounded(0, 2, 16, 15, 3, lighter(colour, 0.2), darker(colour, 0.9))
+        c.rounded(0, 0, 7, 5, 2, colour, colour)
+        if glyph:
+            c.paste_centred(text(glyph, 11, (255, 255, 255), bold=True), dy=1)
+        write(os.path.join(folder, name + ".png"), c.png())
+    write(os.path.join(folder, "camera.png"), icon("拍", (0x5B, 0x8D, 0xEF), 30).png())
+    write(os.path.join(folder, "photos.png"), icon("图", (0x2F, 0x9E, 0x5E), 30).png())
+
+
+def text_page(title, lines, page, pages, width=300, height=424):
+    """One page of a document as the server renders it: white, a title, the lines, a page foot."""
+    c = Canvas(width, height)
+    c.rect(0, 0, width, height, (255, 255, 255, 255))
+    c.rect(0, 0, width, 1, (0xCC, 0xCC, 0xCC, 255))
+    c.rect(0, height - 1, width, height, (0xCC, 0xCC, 0xCC, 255))
+    c.paste(text(title, 16, (0x1B, 0x3A, 0x5C), bold=True), 20, 20)
+    y = 56
+    for line in lines:
+        c.paste(text(line, 11, (0x33, 0x33, 0x33)), 20, y)
+        y += 22
+    foot = text("第 %d 页 / 共 %d 页" % (page, pages), 9, (0x88, 0x88, 0x88))
+    c.paste(foot, (width - foot.w) // 2, height - 24)
+    return c
+
+
+def tea_photo():
+    c = Canvas(240, 160)
+    c.vgradient((0x9C, 0xD3, 0xF2), (0xE6, 0xF4, 0xFB), 0, 70)
+    c.vgradient((0x4F, 0xA8, 0x5A), (0x1F, 0x6B, 0x35), 70, 160)
+    for row in range(5):
+        y = 78 + row * 17
+        c.rounded(10 + (row % 2) * 12, y, 230, y + 10, 5, (0x6C, 0xC0, 0x6E), (0x2F, 0x8A, 0x45))
+    c.paste(text("松溪茶园", 16, (255, 255, 255), bold=True), 14, 12)
+    return c
+
+
+DELIVERY_NOTE = ["发货说明", "", "1. 收到货款后三日内发货。", "2. 木箱包装，轻拿轻放。",
+                 "3. 签收时请当面核对数量与品质。", "4. 如有破损请拍照并在两日内联系我们。"]
+QUALITY_REPORT = ["质检报告", "", "样品：白毫银针（2026 春茶）", "水分：5.8%（标准 ≤ 7%）",
+                  "灰分：5.1%（标准 ≤ 6.5%）", "感官：芽头肥壮，毫香鲜爽", "结论：合格"]
+CATALOGUE = [("产品手册 · 目录", ["一、白毫银针", "二、武夷岩茶", "三、正山小种", "四、订货须知"]),
+             ("一、白毫银针", ["产地：福建松溪", "等级：特级 / 一级", "规格：250 克 / 罐", "价格：980 元 / 斤"]),
+             ("二、武夷岩茶", ["品种：大红袍、肉桂、水仙", "焙火：中足火", "规格：8 克 × 20 泡", "价格：680 元 / 盒"]),
+             ("三、订货须知", ["起订：一箱起订", "付款：预付或月结", "发货：三日内", "电话：0599-5300002"])]
+PRICE_LIST = ["价目表", "", "白毫银针  980 元/斤", "武夷岩茶  680 元/盒", "正山小种  420 元/盒"]
+PACKING = ["包装要求", "", "外箱：五层瓦楞纸箱", "内衬：防潮铝箔袋", "标识：易碎、防潮"]
+
+
+def attachment_files(data):
+    """files/: what the demo orders' attachment list holds; previews/: their rendered pages."""
+    files = os.path.join(data, "files")
+    previews = os.path.join(data, "previews")
+    photo = tea_photo().png()
+    write(os.path.join(files, "tea-garden.png"), photo)
+    write(os.path.join(files, "delivery-note.txt"), "\r\n".join(DELIVERY_NOTE).encode("gbk"))
+    with tempfile.TemporaryDirectory() as tmp:
+        pdf = os.path.join(tmp, "report.pdf")
+        subprocess.run(["pango-view", "-q", "--font=%s 14" % FONT, "--margin=40",
+                        "--text=" + "\n".join(QUALITY_REPORT), "-o", pdf], check=True)
+        with open(pdf, "rb") as f:
+            write(os.path.join(files, "quality-report.pdf"), f.read())
+    # The document's bytes are only downloaded; its pages are what the server renders.
+    write(os.path.join(files, "catalogue.doc"), "\r\n".join(t for t, _ in CATALOGUE).encode("gbk"))
+    package = io.BytesIO()
+    with zipfile.ZipFile(package, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, body in [("价目表.txt", "\r\n".join(PRICE_LIST).encode("gbk")), ("茶园.png", photo),
+                           ("说明/包装要求.txt", "\r\n".join(PACKING).encode("gbk"))]:
+            info = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o644 << 16
+            info.flag_bits |= 0x800  # UTF-8 names
+            z.writestr(info, body)
+    write(os.path.join(files, "samples.zip"), package.getvalue())
+
+    def pages(name, sheets):
+        for n, (title, lines) in enumerate(sheets, start=1):
+            write(os.path.join(previews, name, "%d.png" % n), text_page(title, lines, n, len(sheets)).png())
+
+    pages("产品手册.doc", CATALOGUE)
+    pages("质检报告.pdf", [(QUALITY_REPORT[0], QUALITY_REPORT[2:])])
+    pages("发货说明.txt", [(DELIVERY_NOTE[0], DELIVERY_NOTE[2:])])
+    pages("价目表.txt", [(PRICE_LIST[0], PRICE_LIST[2:])])
+    pages("包装要求.txt", [(PACKING[0], PACKING[2:])])
+    photo_page = Canvas(300, 424)
+    photo_page.rect(0, 0, 300, 424, (255, 255, 255, 255))
+    photo_page.paste_centred(tea_photo())
+    for name in ["茶园照片.png", "茶园.png"]:
+        write(os.path.join(previews, name, "1.png"), photo_page.png())
+
+
 def bundle(folder):
     bundle_icons(folder)
+    attachment_icons(folder)
     tree_icons(folder)
     page_arrows(folder)
     for n, (main_colour, tint) in enumerate(SKINS, start=1):
@@ -430,6 +551,10 @@ def bundle(folder):
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--bundle":
         bundle(sys.argv[2])
+        return
+    if len(sys.argv) == 4 and sys.argv[1] == "--attachments":
+        attachment_files(sys.argv[2])
+        attachment_icons(sys.argv[3])
         return
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
 
@@ -448,6 +573,7 @@ def main():
             write(os.path.join(data, "captcha", member + ".png"), captcha(entry["acode"]))
 
     visit_photos(data)
+    attachment_files(data)
 
     package = io.BytesIO()
     with zipfile.ZipFile(package, "w", zipfile.ZIP_DEFLATED) as z:

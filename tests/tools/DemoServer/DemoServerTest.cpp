@@ -196,4 +196,56 @@ TEST_F(DemoServerTest, OperatorProxyServesTheAdvertisements) {
     EXPECT_NE(page.body.find("<title>"), std::string::npos);
 }
 
+// The first order's attachment list: its files download as they are, the text in GBK; a preview
+// is a rendered page with "Content-Page", the paged document's pages one by one; names that are
+// no plain file name and pages beyond the count find nothing.
+TEST_F(DemoServerTest, OrderAttachmentsDownloadAndPreviewPageByPage) {
+    const std::string cookie = loginAs("demo", "demo", "demo123");
+    Answer order = send("getFormData", Value{{"dto", "SalesOrder"}, {"key", "SO0001"}, {"layout", "edit"}, {"e", "1"}}, cookie);
+    const Value* files = base::arrayAt(order.res()["data"]["files"], "fi");
+    ASSERT_TRUE(files);
+    ASSERT_EQ(files->size(), 5u);
+    for (const Value& file : *files) {
+        SCOPED_TRACE(base::textAt(file, "fname"));
+        auto download = transfer("action=download;location=" + base::textAt(file, "lcn") + ";fileName=" +
+                                     base::textAt(file, "fname") + ";dataFrom=order-files;page=1",
+                                 "", cookie);
+        EXPECT_EQ(download.response.status, 200);
+        EXPECT_FALSE(download.body.empty());
+    }
+    auto text = transfer("action=download;location=delivery-note.txt;fileName=发货说明.txt;dataFrom=order-files", "", cookie);
+    EXPECT_NE(text.body.find("\xB7\xA2\xBB\xF5"), std::string::npos) << "发货 in GBK";
+
+    struct Case {
+        const char* fileName;
+        const char* page;
+        int status;
+        const char* contentPage;
+    };
+    const Case cases[] = {
+        {"产品手册.doc", "1", 200, "1/4"},
+        {"产品手册.doc", "4", 200, "4/4"},
+        {"产品手册.doc", "5", 404, nullptr},
+        {"产品手册.doc", "0", 404, nullptr},
+        {"说明/包装要求.txt", "1", 200, "1/1"},
+        {"..", "1", 404, nullptr},
+        {"无此文件.doc", "1", 404, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fileName) + " page " + c.page);
+        auto page = transfer(std::string("action=preview;location=catalogue.doc;fileName=") + c.fileName +
+                                 ";dataFrom=order-files;page=" + c.page,
+                             "", cookie);
+        EXPECT_EQ(page.response.status, c.status);
+        if (c.contentPage) {
+            EXPECT_EQ(page.response.header("Content-Page"), std::optional<std::string>(c.contentPage));
+            EXPECT_TRUE(isPng(page.body));
+        }
+    }
+    Answer entries = send("getFileList", Value{{"at", "download"}, {"df", "order-files"},
+                                               {"fp", {{"fname", "样品资料.zip"}, {"lcn", "samples.zip"}}}}, cookie);
+    ASSERT_EQ(entries.code(), "0");
+    EXPECT_EQ(entries.res().size(), 3u);
+}
+
 }  // namespace demo_test

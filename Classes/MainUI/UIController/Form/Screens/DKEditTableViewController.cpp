@@ -25,13 +25,10 @@
 
 namespace {
 
-const char* const kUploadAction = "upload";
 const char* const kDownloadAction = "download";
 const char* const kConfirmTitle = "确定";
 const char* const kNoticeTitle = "提示";
 const char* const kDoneTitle = "操作成功";
-// Said instead of opening the camera or the library while a file is still on its way up.
-const char* const kUploadRunningMessage = "文件正在上传，请稍候!";
 
 // `slot` as a container of the wanted kind: made when missing (null); null when it holds another
 // kind, which is left as it is.
@@ -41,79 +38,33 @@ base::Value* containerIn(base::Value& slot, bool array) {
     return &slot;
 }
 
-// The image page of a picture file for a screen of W x H points, without a title element.
-std::string imagePage(const std::string& path, double W, double H) {
-    double w = 0, h = 0;
-    if (auto image = ui::Image::fromFile(path)) {
-        w = image->size().width;
-        h = image->size().height;
-    }
-    auto f = [](double v) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%f", v);
-        return std::string(buf);
-    };
-    const std::string src = "file://" + path;
-    std::string style, img;
-    if (w <= W && h <= H) {
-        img = "<img src='" + src + "' width='" + f(w) + "' height='" + f(h) + "'>";
-    } else {
-        std::string rule;
-        if (w <= W)
-            rule = "width:" + f(w) + "px";
-        else if (h <= H)
-            rule = "height:" + f(h) + "px";
-        else
-            rule = w <= h ? "width:" + f(W) + "px" : "height:" + f(H) + "px";
-        style = "<style type=\"text/css\">.customImg{" + rule + ";}</style>";
-        img = "<img class=\"customImg\" src='" + src + "'>";
-    }
-    return "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-           "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"
-           "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
-           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />" +
-           style + "</head><body>" + img + "</body></html>";
-}
-
 // A screen of later work, by its registered name; null (after the missing-screen box) when this
 // build does not carry it.
-std::shared_ptr<ui::ViewController> laterScreen(const std::string& name) {
-    std::shared_ptr<ui::ViewController> screen;
-    if (const DKClass* cls = DKUserDefaults::instance().class_(name)) {
-        screen = cls->create<DKViewController>(0);
-        if (!screen) screen = cls->create<ui::ViewController>();
-    }
-    if (!screen) DKUrlProcess::showMissingScreen(name);
-    return screen;
-}
+std::shared_ptr<ui::ViewController> laterScreen(const std::string& name) { return DKAttachmentUpload::laterScreen(name); }
 
 }  // namespace
 
-// The handler of one file request: the request holds it weakly, the form owns it, and it routes
-// the outcome to the step it belongs to, whatever request the form started since.
-class DKEditTableViewController::FileRequest : public DKServer2ViewDelegate {
+// The handler of one download: the request holds it weakly, the form owns it.
+class DKEditTableViewController::DownloadRequest : public DKServer2ViewDelegate {
 public:
-    FileRequest(std::weak_ptr<DKEditTableViewController> form, FileStep step) : form_(std::move(form)), step_(step) {}
+    explicit DownloadRequest(std::weak_ptr<DKEditTableViewController> form) : form_(std::move(form)) {}
 
-    bool getDataFromServerSuccess(const base::Value& result) override {
+    bool getDataFromServerSuccess(const base::Value&) override {
         done = true;
         auto form = form_.lock();
-        if (form) form->fileRequestSucceeded(step_, result);
+        if (form) form->downloadFileSuccess();
         return static_cast<bool>(form);
     }
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override {
         done = true;
         auto form = form_.lock();
-        if (!form) return false;
-        form->fileRequestFailed(step_);
-        return form->getServerError_returnMessage(code, message);
+        return form && form->getServerError_returnMessage(code, message);
     }
 
     bool done = false;
 
 private:
     std::weak_ptr<DKEditTableViewController> form_;
-    FileStep step_;
 };
 
 DKEditTableViewController::DKEditTableViewController() = default;
@@ -185,33 +136,21 @@ void DKEditTableViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, int
     if (sheet.tag() == kFileSheetTag) selectFilePathActionSheetEvent(index, sheet);
 }
 
-bool DKEditTableViewController::mayCapture() {
-    if (!uploadRunning_) return true;
-    messageBox_message_delegate_cancelButtonTitle_otherButtonTitles(kNoticeTitle, kUploadRunningMessage, {},
-                                                                   std::nullopt, kConfirmTitle);
-    return false;
+void DKEditTableViewController::capture(DKAttachmentUpload::Capture what) {
+    auto self = std::dynamic_pointer_cast<DKEditTableViewController>(shared_from_this());
+    upload_->capture(*this, what, std::weak_ptr<svc::ImagePickerDelegate>(self));
 }
 
 void DKEditTableViewController::selectFilePathActionSheetEvent(int index, ui::ActionSheet& sheet) {
-    using svc::ImagePicker;
-    using Source = svc::ImagePickerSourceType;
     const std::string title = sheet.buttonTitleAtIndex(index);
     if (title == kTakePhotoTitle) {
-        if (ImagePicker::isSourceTypeAvailable(Source::Camera) && mayCapture())
-            presentPicker(Source::Camera, svc::kMediaTypeImage);
+        capture(DKAttachmentUpload::Capture::Photo);
     } else if (title == kRecordMovieTitle) {
-        if (!ImagePicker::isSourceTypeAvailable(Source::Camera) || !mayCapture()) return;
-        auto types = ImagePicker::availableMediaTypesForSourceType(Source::Camera);
-        if (std::find(types.begin(), types.end(), svc::kMediaTypeMovie) == types.end()) {
-            messageBox_message_delegate_cancelButtonTitle_otherButtonTitles(
-                kNoticeTitle, "您的手机硬件不支持视频录制功能!", {}, std::nullopt, kConfirmTitle);
-            return;
-        }
-        presentPicker(Source::Camera, svc::kMediaTypeMovie);
+        capture(DKAttachmentUpload::Capture::Movie);
     } else if (title == kPhotoLibraryTitle) {
-        if (mayCapture()) presentPicker(Source::PhotoLibrary, nullptr);
+        capture(DKAttachmentUpload::Capture::Library);
     } else if (title == kSignatureTitle || title == kFileLibraryTitle) {
-        if (!mayCapture()) return;
+        if (!upload_->mayCapture(*this)) return;
         auto screen = laterScreen(title == kSignatureTitle ? "CASignUntitledViewController" : "DocFileListDisplayController");
         if (auto nav = navigationController(); screen && nav) nav->pushViewController(screen, true);
     } else if (title == kViewFileTitle) {
@@ -225,138 +164,43 @@ void DKEditTableViewController::selectFilePathActionSheetEvent(int index, ui::Ac
     }
 }
 
-void DKEditTableViewController::presentPicker(svc::ImagePickerSourceType source, const char* mediaType) {
-    auto picker = svc::ImagePicker::create();
-    auto self = std::dynamic_pointer_cast<DKEditTableViewController>(shared_from_this());
-    picker->setDelegate(std::weak_ptr<svc::ImagePickerDelegate>(self));
-    picker->setSourceType(source);
-    if (mediaType) picker->setMediaTypes({mediaType});
-    presentViewController(picker, true);
-}
-
 // ---- the picker ----
 
 void DKEditTableViewController::didFinishPickingMediaWithInfo(svc::ImagePicker& picker, const base::Value& info) {
-    // Goes in every case, a failure included.
-    picker.dismissViewController(true);
-    try {
-        const std::string type = base::textAt(info, svc::kImagePickerMediaType);
-        std::string name, bytes;
-        if (type == svc::kMediaTypeImage) {
-            auto image = svc::ImagePicker::image(info);
-            if (!image) throw base::Exception("NSInvalidArgumentException", "no picture picked");
-            auto jpeg = image->jpegData(1.0);
-            bytes.assign(jpeg.begin(), jpeg.end());
-            name = DKFunction::getTempFileName("jpeg");
-        } else if (type == svc::kMediaTypeMovie) {
-            auto movie = base::Files::readFile(base::textAt(info, svc::kImagePickerMediaURL));
-            if (!movie) throw base::Exception("NSInvalidArgumentException", "the movie cannot be read");
-            bytes = std::move(*movie);
-            name = DKFunction::getTempFileName("mov");
-        }
-        // Anything else than a picture or a movie is not taken.
-        if (type != svc::kMediaTypeImage && type != svc::kMediaTypeMovie) return;
-        if (name.empty()) throw base::Exception("NSFileHandleOperationException", "no temporary file");
-        // The name was taken exclusively and privately by getTempFileName; the bytes replace its
-        // empty file.
-        const std::string path = DKFunction::tempFilePath(name);
-        std::string error;
-        if (!base::Files::writeFileAtomically(path, bytes, &error)) {
-            base::Files::removeItem(path);
-            throw base::Exception("NSFileHandleOperationException", error);
-        }
-        if (!getUploadFileName()) {
-            base::Files::removeItem(path);
-            return;
-        }
-        setCacheFile(name);
-        setFileData(path);
-    } catch (const base::Exception& e) {
-        DKErrorManagement::instance().doError_returnMessage("99", "main: Caught " + e.name() + ": " + e.reason());
-    } catch (const std::exception& e) {
-        DKErrorManagement::instance().doError_returnMessage("99", std::string("main: Caught exception: ") + e.what());
-    }
+    DKAttachmentUpload::takePickedMedia(picker, info, 1.0, *this);
 }
 
 void DKEditTableViewController::didCancel(svc::ImagePicker& picker) { picker.dismissViewController(true); }
 
 // ---- the upload chain ----
 
-std::shared_ptr<DKEditTableViewController::FileRequest> DKEditTableViewController::startFileRequest(FileStep step) {
-    std::erase_if(requests_, [](const auto& r) { return r->done; });
-    auto self = std::dynamic_pointer_cast<DKEditTableViewController>(shared_from_this());
-    auto request = std::make_shared<FileRequest>(self, step);
-    requests_.push_back(request);
-    return request;
-}
-
 bool DKEditTableViewController::getUploadFileName() {
-    if (uploadRunning_) {
-        takesHandIn_ = false;
-        return false;
-    }
-    uploadRunning_ = true;
-    takesHandIn_ = true;
+    auto self = std::dynamic_pointer_cast<DKEditTableViewController>(shared_from_this());
+    upload_->setHost(std::weak_ptr<DKAttachmentUpload::Host>(self));
+    if (!upload_->getUploadFileName()) return false;
     uploadField_ = fileAttachField_;
-    cacheFile_.clear();
-    fileData_.clear();
-    tempLocation_.clear();
-    operateFlag_ = kGetUploadFileNameFlag;
-    DravikServerDAO::sharedInstance().getUploadFileNameAsync(startFileRequest(FileStep::Location));
     return true;
 }
 
-void DKEditTableViewController::setCacheFile(const std::string& name) {
-    if (takesHandIn_) cacheFile_ = name;
-}
+void DKEditTableViewController::setCacheFile(const std::string& name) { upload_->setCacheFile(name); }
 
-void DKEditTableViewController::setFileData(const std::string& path) {
-    if (takesHandIn_) fileData_ = path;
-}
+void DKEditTableViewController::setFileData(const std::string& path) { upload_->setFileData(path); }
 
-void DKEditTableViewController::getUploadFileNameSuccess(const base::Value& reply) {
-    takesHandIn_ = false;
-    // Nothing was handed in (a sender that gave up): there is nothing to send.
-    if (fileData_.empty() || cacheFile_.empty()) {
-        uploadRunning_ = false;
-        return;
-    }
-    tempLocation_ = reply.is_null() ? std::string() : base::description(reply);
-    operateFlag_ = kUploadFileFlag;
-    DravikServerDAO::sharedInstance().uploadFileAsync_location_data_delegate(kUploadAction, tempLocation_, fileData_,
-                                                                            startFileRequest(FileStep::Upload));
-}
-
-void DKEditTableViewController::uploadFileSuccess() {
-    uploadRunning_ = false;
+void DKEditTableViewController::attachmentUploaded(DKAttachmentUpload& upload) {
     const std::string& field = uploadField_.empty() ? fileAttachField_ : uploadField_;
     if (base::Value* entry = attachEntryOf(field)) {
-        (*entry)["fname"] = cacheFile_;
-        (*entry)["lcn"] = tempLocation_;
+        (*entry)["fname"] = upload.cacheFile();
+        (*entry)["lcn"] = upload.tempLocation();
         (*entry)["opt"] = "A";
     }
-    if (field == fileAttachField_) fileField_ = cacheFile_;
+    if (field == fileAttachField_) fileField_ = upload.cacheFile();
     messageBox_message_delegate_cancelButtonTitle_otherButtonTitles(kDoneTitle, "上传成功!", {}, std::nullopt,
                                                                    kConfirmTitle);
     reloadData();
 }
 
-void DKEditTableViewController::fileRequestSucceeded(FileStep step, const base::Value& result) {
-    switch (step) {
-        case FileStep::Location: getUploadFileNameSuccess(result); break;
-        case FileStep::Upload: uploadFileSuccess(); break;
-        case FileStep::Download: downloadFileSuccess(); break;
-    }
-}
-
-void DKEditTableViewController::fileRequestFailed(FileStep step) {
-    if (step == FileStep::Download) return;
-    uploadRunning_ = false;
-    takesHandIn_ = false;
-}
-
-bool DKEditTableViewController::getServerError_returnMessage(const std::string& code, const std::string& message) {
-    return DKTableViewController::getServerError_returnMessage(code, message);
+bool DKEditTableViewController::attachmentUploadFailed(const std::string& code, const std::string& message) {
+    return getServerError_returnMessage(code, message);
 }
 
 // ---- delete ----
@@ -383,7 +227,7 @@ void DKEditTableViewController::viewFileContent() {
             if (auto player = laterScreen("CustomMoviePlayerViewController")) presentViewController(player, true);
             return;
         }
-        showLocalFile(name);
+        DKAttachmentUpload::showLocalFile(*this, name, "UTF-8", false);
         return;
     }
     if (name.empty()) return;
@@ -395,39 +239,6 @@ void DKEditTableViewController::viewFileContent() {
     // A server file is downloaded and shown by the file viewer, opened as the field taps open it.
     DKFieldTap::viewServerFile(shared_from_this(), name,
                                base::textAt(*entry, "lcn"), dataFrom_);
-}
-
-void DKEditTableViewController::showLocalFile(const std::string& name) {
-    auto viewer = std::dynamic_pointer_cast<DKWebViewController>(laterScreen("FileViewController"));
-    auto nav = navigationController();
-    if (!viewer || !nav) return;
-    nav->pushViewController(viewer, true);
-    // Looked for in Documents, then in the temporary folder; a name that is not a plain file name
-    // is no file of ours. Not found: the viewer stays empty.
-    std::string path;
-    if (base::Files::isPlainFileName(name)) {
-        for (const auto& dir : {base::Paths::documentsDir(), base::Paths::tmpDir()}) {
-            std::string candidate = base::Files::appendPathComponent(dir, name);
-            if (base::Files::exists(candidate) && !base::Files::isDirectory(candidate)) {
-                path = candidate;
-                break;
-            }
-        }
-    }
-    viewer->view();
-    auto web = viewer->webViewCtrl();
-    if (path.empty() || !web) return;
-    web->setScalesPageToFit(true);
-    const std::string ext = base::toLowerAscii(base::Files::pathExtension(path));
-    static const char* const kImageExtensions[] = {"png", "bmp", "jpg", "jpeg", "gif", "psd", "swf"};
-    if (std::find(std::begin(kImageExtensions), std::end(kImageExtensions), ext) != std::end(kImageExtensions)) {
-        web->loadHTMLString(imagePage(path, width(), height()));
-    } else if (ext == "html" || ext == "htm") {
-        // The page gets an origin no site has, so it can act as none.
-        web->loadData(base::Files::readFile(path).value_or(""), "text/html", "UTF-8", kLocalPageBaseUrl);
-    } else {
-        web->loadRequest("file://" + path);
-    }
 }
 
 // ---- download ----
@@ -453,10 +264,14 @@ void DKEditTableViewController::downloadFile() {
         DKErrorManagement::instance().doError_returnMessage("99", DravikServerStreamDAO::kDownloadFailedMessage);
         return;
     }
-    operateFlag_ = kDownloadFileFlag;
+    setOperateFlag(kDownloadFileFlag);
+    std::erase_if(downloads_, [](const auto& r) { return r->done; });
+    auto self = std::dynamic_pointer_cast<DKEditTableViewController>(shared_from_this());
+    auto request = std::make_shared<DownloadRequest>(self);
+    downloads_.push_back(request);
     DravikServerDAO::sharedInstance().downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
         kDownloadAction, dataFrom_, base::textAt(*entry, "lcn"), name, 0, "",
-        base::Files::appendPathComponent(base::Paths::documentsDir(), *local), startFileRequest(FileStep::Download));
+        base::Files::appendPathComponent(base::Paths::documentsDir(), *local), request);
 }
 
 void DKEditTableViewController::downloadFileSuccess() {

@@ -15,8 +15,9 @@
 // (attachmentFormData) and the tapped field's name (setFileAttachField); every change made here is
 // made in that record, in data[field]["fi"][0].
 //
-// One upload runs at a time: while it runs, the capture choices of the sheet only say so, and a
-// file handed in through DKAttachmentReceiver is not taken. Each file request (upload location,
+// Capture and the upload chain are DKAttachmentUpload's, shared with the attachment list: one
+// upload runs at a time; while it runs, the capture choices of the sheet only say so, and a file
+// handed in through DKAttachmentReceiver is not taken. Each file request (upload location,
 // upload, download) reports to its own handler, which routes the reply to the step it belongs to,
 // so a subclass need not route file replies by operateFlag; operateFlag still names the file
 // request started last, as subclasses and their tests read it.
@@ -27,6 +28,7 @@
 
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/UIController/Form/DKAttachmentReceiver.h"
+#include "Classes/MainUI/UIController/Form/DKAttachmentUpload.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/UI/ActionSheet.h"
@@ -35,6 +37,7 @@
 
 class DKEditTableViewController : public DKTableViewController,
                                   public DKAttachmentReceiver,
+                                  public DKAttachmentUpload::Host,
                                   public ui::ActionSheetDelegate,
                                   public ui::AlertViewDelegate,
                                   public ui::TextFieldDelegate,
@@ -55,12 +58,12 @@ public:
     static constexpr const char* kDeleteConfirmTitle = "确定删除?";
 
     // ---- operateFlag values of the file requests ----
-    static constexpr const char* kGetUploadFileNameFlag = "getUploadFileName";
-    static constexpr const char* kUploadFileFlag = "uploadFile";
+    static constexpr const char* kGetUploadFileNameFlag = DKAttachmentUpload::kGetUploadFileNameFlag;
+    static constexpr const char* kUploadFileFlag = DKAttachmentUpload::kUploadFileFlag;
     static constexpr const char* kDownloadFileFlag = "downloadFile";
 
     // The origin given to a local HTML attachment: none a page could act as.
-    static constexpr const char* kLocalPageBaseUrl = "http://attachment.invalid/";
+    static constexpr const char* kLocalPageBaseUrl = DKAttachmentUpload::kLocalPageBaseUrl;
 
     DKEditTableViewController();
     explicit DKEditTableViewController(ui::TableViewStyle style);
@@ -86,14 +89,14 @@ public:
     void setFileField(const std::string& value) { fileField_ = value; }
 
     // ---- the file request ----
-    const std::string& operateFlag() const { return operateFlag_; }
-    void setOperateFlag(const std::string& flag) { operateFlag_ = flag; }
+    const std::string& operateFlag() const { return upload_->operateFlag(); }
+    void setOperateFlag(const std::string& flag) { upload_->setOperateFlag(flag); }
     // The path of the file to upload.
-    const std::string& fileData() const { return fileData_; }
-    const std::string& tempLocation() const { return tempLocation_; }
-    const std::string& cacheFile() const { return cacheFile_; }
+    const std::string& fileData() const { return upload_->fileData(); }
+    const std::string& tempLocation() const { return upload_->tempLocation(); }
+    const std::string& cacheFile() const { return upload_->cacheFile(); }
     // True from the upload location request until the upload has succeeded or failed.
-    bool isUploadRunning() const { return uploadRunning_; }
+    bool isUploadRunning() const { return upload_->isRunning(); }
 
     // ---- set and read by the edit form only ----
     bool isTabStyle() const { return isTabStyle_; }
@@ -125,10 +128,10 @@ public:
     bool getUploadFileName() override;
     void setCacheFile(const std::string& name) override;
     void setFileData(const std::string& path) override;
-    // The location issued: the upload starts.
-    virtual void getUploadFileNameSuccess(const base::Value& reply);
     // The upload is in: the entry gets "fname", "lcn" and "opt" "A"; "上传成功!".
-    virtual void uploadFileSuccess();
+    void attachmentUploaded(DKAttachmentUpload& upload) override;
+    // Shown by the error presenter; the entry unchanged.
+    bool attachmentUploadFailed(const std::string& code, const std::string& message) override;
 
     // ---- view, download, delete ----
     virtual void viewFileContent();
@@ -140,9 +143,6 @@ public:
     // The delete confirmation: index 1 ("确定") deletes. Every alert this form shows with itself as
     // delegate has its only or cancel button at index 0.
     void clickedButtonAtIndex(ui::AlertView& alert, int index) override;
-
-    // Shown by the error presenter; a failed upload ends the running upload, the entry unchanged.
-    bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
 
     // ---- text fields ----
     // The return key of a form cell's field: closes the keyboard.
@@ -169,33 +169,20 @@ public:
     void keyboardDidHidden(const base::Notification& notification) override;
 
 private:
-    class FileRequest;
-    enum class FileStep { Location, Upload, Download };
-    void fileRequestSucceeded(FileStep step, const base::Value& result);
-    void fileRequestFailed(FileStep step);
-    std::shared_ptr<FileRequest> startFileRequest(FileStep step);
+    class DownloadRequest;
     // The entry of `fieldName` in the form data, made where missing; null when it cannot be.
     base::Value* attachEntryOf(const std::string& fieldName);
-    // False (after saying so) while an upload runs.
-    bool mayCapture();
-    void presentPicker(svc::ImagePickerSourceType source, const char* mediaType);
-    void showLocalFile(const std::string& name);
+    void capture(DKAttachmentUpload::Capture what);
 
     std::string fileAttachField_;
     std::string dataFrom_;
     std::string fileField_;
-    std::string fileData_;
-    std::string tempLocation_;
-    std::string cacheFile_;
-    std::string operateFlag_;
     bool isTabStyle_ = false;
     bool isNeedShortcutsToolBar_ = false;
 
-    // The running upload: its field (fixed when it starts) and whether a file may still be
-    // handed in (between an accepted getUploadFileName and the location reply).
-    bool uploadRunning_ = false;
-    bool takesHandIn_ = false;
+    std::shared_ptr<DKAttachmentUpload> upload_ = DKAttachmentUpload::create();
+    // The field of the running upload, fixed when it starts.
     std::string uploadField_;
-    // The handlers of the file requests in flight (the requests hold them weakly).
-    std::vector<std::shared_ptr<FileRequest>> requests_;
+    // The handlers of the downloads in flight (the requests hold them weakly).
+    std::vector<std::shared_ptr<DownloadRequest>> downloads_;
 };

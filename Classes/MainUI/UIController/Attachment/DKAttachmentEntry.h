@@ -1,0 +1,38 @@
+#pragma once
+// DKAttachmentEntry: one file of a multi-file field, a dictionary in the field's "fi" list
+// ({"fname", "lcn", ...}), and the client marks the attachment list leaves on it under "state":
+//   "normal"  on the server, kept          (an entry without a mark, when the list opens)
+//   "add"     uploaded in this edit        (appended after a successful upload)
+//   "del"     on the server, to be deleted (a "normal" row deleted)
+//   "addDel"  uploaded, then deleted       (an "add" row deleted)
+// The form's commit turns the marks into operation codes (FormRecord::setDataBeforeCommit: "add"
+// → "opt" "A", "del" → "fname" "" and "opt" "D", "addDel" dropped). Keys the server sends stay.
+// Everything here works on plain values; entries that are not dictionaries are left alone.
+#include <string>
+
+#include "Platform/Base/Value.h"
+
+class DKAttachmentEntry {
+public:
+    static constexpr const char* kNormal = "normal";
+    static constexpr const char* kAdd = "add";
+    static constexpr const char* kDel = "del";
+    static constexpr const char* kAddDel = "addDel";
+
+    DKAttachmentEntry() = delete;
+
+    // The field's "fi" list, made (an empty list) where it is missing or not a list.
+    static base::Value& files(base::Value& fieldData);
+    // Every entry without a mark becomes "normal".
+    static void markOpened(base::Value& files);
+    // The rows to show: copies of the entries that are neither deleted mark.
+    static base::Value shownRows(const base::Value& files);
+    // The entry of a file uploaded to `location`.
+    static base::Value added(const std::string& fileName, const std::string& location);
+    // Deletes `row`: every entry with its "fname" and "lcn" goes from "normal" to "del" or from
+    // "add" to "addDel". Answers how many entries changed.
+    static int markDeleted(base::Value& files, const base::Value& row);
+    static bool isAdded(const base::Value& entry);
+    // The field's display text: the rows' "fname" joined with ",".
+    static std::string displayText(const base::Value& rows);
+};

@@ -1,0 +1,332 @@
+// The attachment list of a multi-file field, opened from a real edit form against the fake server
+// over HTTP: files captured, uploaded under the issued location and saved as added ("A"), server
+// files deleted and saved as deleted ("D"), an added-then-deleted file never sent; a failed upload
+// loses nothing; one upload at a time. Then the marks themselves, the capture bar and view mode.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "Classes/MainUI/UIController/Attachment/DKAttachmentEntry.h"
+#include "Classes/MainUI/UIController/Attachment/FileListViewController.h"
+#include "Classes/MainUI/UIController/Form/FormRecord.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Platform/Base/Files.h"
+#include "Platform/Base/Paths.h"
+#include "Platform/Gfx/Codecs.h"
+#include "Platform/Services/ImagePicker.h"
+#include "tests/Classes/Form/Edit/FormEditFixture.h"
+
+namespace {
+
+using base::Value;
+using form_edit_test::FormEditTest;
+using testing::FakeServer;
+using testing::json;
+
+Value filesLayout() {
+    return json(R"({
+        "lbl": "订单",
+        "stn": [{"lbl": "基本", "item": [
+            {"fld": {"name": "code", "type": "A", "lbl": "单号"}},
+            {"fld": {"name": "files", "type": "Y", "lbl": "附件"}}]}],
+        "btn": [{"id": "save", "lbl": "保存"}]})");
+}
+
+Value filesReply() {
+    return json(R"({
+        "data": {
+            "code": {"value": "D-1"},
+            "files": {"value": "", "df": "DF1", "fi": [
+                {"fname": "a.pdf", "lcn": "/f/a.pdf", "id": 1},
+                {"fname": "b.txt", "lcn": "/f/b.txt"}]}},
+        "btn": [{"id": "save", "url": {"actionType": "save", "dto": "Order"}}]})");
+}
+
+class AttachmentListTest : public FormEditTest {
+protected:
+    void SetUp() override {
+        FormEditTest::SetUp();
+        svc::ImagePicker::resetDevice();
+        server_.reply("getFormConfig", FakeServer::Reply::success(filesLayout()));
+        server_.reply("getFormData", FakeServer::Reply::success(filesReply()));
+        server_.reply("saveFormData", FakeServer::Reply::success(json(R"({"msg": "ok"})")));
+        gfx::Bitmap bitmap(4, 3, {200, 30, 30, 255});
+        auto png = gfx::encodePng(bitmap);
+        photo_ = (client_->dataRoot() / "photo.png").string();
+        ASSERT_TRUE(base::Files::writeFileAtomically(photo_, std::string(png.begin(), png.end())));
+    }
+    void TearDown() override {
+        ui::ActionSheet::removeAll();
+        svc::ImagePicker::resetDevice();
+        FormEditTest::TearDown();
+    }
+
+    // The order's form with the attachment list opened on its "files" field.
+    std::shared_ptr<FileListViewController> openList() {
+        form_ = openOrder();
+        if (!form_) return nullptr;
+        tapRow(*form_, "files");
+        auto list = std::dynamic_pointer_cast<FileListViewController>(nav_->topViewController());
+        EXPECT_TRUE(list) << "the attachment list is on top";
+        return list;
+    }
+
+    std::vector<std::string> rowNames(const FileListViewController& list) {
+        std::vector<std::string> names;
+        for (const Value& row : list.fileArrayTemp()) names.push_back(base::textAt(row, "fname"));
+        return names;
+    }
+
+    std::shared_ptr<svc::ImagePicker> picker() {
+        for (auto vc = nav_->presentedViewController(); vc; vc = vc->presentedViewController())
+            if (auto p = std::dynamic_pointer_cast<svc::ImagePicker>(vc)) return p;
+        return nullptr;
+    }
+
+    // Taps the capture bar's item `title`.
+    void tapBar(FileListViewController& list, const std::string& title) {
+        const auto& items = list.captureBar()->items();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i]->title() == title) {
+                list.captureBar()->tapItem(i);
+                robot().advance(0.5);
+                return;
+            }
+        ADD_FAILURE() << "no capture item " << title;
+    }
+
+    // Picks the photo from the library and waits until the upload chain has ended.
+    void uploadPhoto(FileListViewController& list) {
+        tapBar(list, "从照片库中选择");
+        auto p = picker();
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p->pick(photo_));
+        base::RunLoop::main().drain();
+        robot().waitFor([&] { return !list.upload().isRunning(); }, "the upload");
+        base::RunLoop::main().drain();
+        robot().advance(0.5);
+    }
+
+    // Taps row `row` and deletes it through the sheet and the confirmation.
+    void deleteRow(FileListViewController& list, std::size_t row) {
+        robot().selectRow(0, row, list.tableview());
+        robot().advance(0.5);
+        robot().answerAlert("删除");
+        robot().advance(0.5);
+        EXPECT_EQ(ui::AlertView::visibleAlerts().back()->title(), "确定删除?");
+        robot().answerAlert("确定");
+        robot().advance(0.5);
+    }
+
+    // "返回" on the list (the field's text is rebuilt), then the form's save.
+    void tapBackAndSave(FileListViewController& list) {
+        const std::string text = DKAttachmentEntry::displayText(list.fileArrayTemp());
+        robot().tap(robot().findButton("返回"));
+        robot().advance(1);
+        ASSERT_EQ(nav_->topViewController(), form_);
+        EXPECT_EQ(shownValue(*form_, "files"), text);
+        const std::size_t asked = server_.requestsFor("saveFormData").size();
+        pressButton("保存");
+        waitForReplies("saveFormData", asked + 1);
+    }
+
+    std::vector<FakeServer::RecordedRequest> uploads() const {
+        std::vector<FakeServer::RecordedRequest> out;
+        for (const auto& r : server_.requests())
+            if (r.fileAction.count("action") && r.fileAction.at("action") == "upload") out.push_back(r);
+        return out;
+    }
+
+    std::shared_ptr<EditFormController> form_;
+    std::string photo_;
+};
+
+TEST_F(AttachmentListTest, CapturedFilesAreUploadedAndSavedWithTheirOperationCodes) {
+    int issued = 0;
+    server_.on("getUploadFileName", [&issued](const Value&, const FakeServer::RecordedRequest&) {
+        return FakeServer::Reply::success("up/" + std::to_string(++issued));
+    });
+    auto list = openList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->title(), "文件处理");
+    EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"a.pdf", "b.txt"}));
+
+    uploadPhoto(*list);
+    EXPECT_EQ(alertMessage(), "上传成功!");
+    robot().answerAlert("确定");
+    auto ups = uploads();
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(ups[0].fileActionText, "action=upload;location=up/1");
+    ASSERT_GE(ups[0].body.size(), 3u);
+    EXPECT_EQ(ups[0].body.substr(0, 3), "\xFF\xD8\xFF") << "the photo goes up as JPEG";
+    const std::string first = list->upload().cacheFile();
+    EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"a.pdf", "b.txt", first}));
+    EXPECT_EQ(entryOf(*form_, "files")["fi"][2], (Value{{"fname", first}, {"lcn", "up/1"}, {"state", "add"}}))
+        << "the form holds the new file at once";
+
+    // A second file, deleted again; and a server file deleted.
+    uploadPhoto(*list);
+    robot().answerAlert("确定");
+    const std::string second = list->upload().cacheFile();
+    ASSERT_NE(first, second);
+    deleteRow(*list, 3);
+    deleteRow(*list, 0);
+    EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"b.txt", first}));
+
+    tapBackAndSave(*list);
+    const Value saved = lastRequest("saveFormData")["r"]["data"]["files"];
+    EXPECT_EQ(saved["fi"], json(R"([
+        {"fname": "", "lcn": "/f/a.pdf", "id": 1, "opt": "D"},
+        {"fname": "b.txt", "lcn": "/f/b.txt"},
+        {"fname": ")" + first + R"(", "lcn": "up/1", "opt": "A"}])"))
+        << base::toJson(saved);
+    EXPECT_EQ(server_.uploaded("up/1"), base::Files::readFile(DKFunction::tempFilePath(first)));
+}
+
+TEST_F(AttachmentListTest, AFailedUploadLosesNothingAndTheNextCaptureWorks) {
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up/9"));
+    server_.injectFault("upload", FakeServer::Faults::status(500), 1);
+    auto list = openList();
+    ASSERT_TRUE(list);
+    deleteRow(*list, 1);
+    const Value before = entryOf(*form_, "files");
+
+    uploadPhoto(*list);
+    EXPECT_EQ(alertMessage(), "文件上传失败！");
+    robot().answerAlert("确定");
+    EXPECT_EQ(rowNames(*list), std::vector<std::string>{"a.pdf"});
+    EXPECT_EQ(entryOf(*form_, "files"), before) << "the record keeps its files and marks";
+
+    uploadPhoto(*list);
+    EXPECT_EQ(alertMessage(), "上传成功!");
+    robot().answerAlert("确定");
+    EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"a.pdf", list->upload().cacheFile()}));
+}
+
+TEST_F(AttachmentListTest, NoSecondCaptureWhileAFileIsOnItsWayUp) {
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up/5"));
+    // The upload is held on the server until the checks made while it runs are done.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    server_.injectFault("upload", [held](FakeServer::Reply&) { held.wait(); });
+    svc::ImagePicker::setCameraAvailable(true);
+    auto list = openList();
+    ASSERT_TRUE(list);
+    tapBar(*list, "从照片库中选择");
+    ASSERT_TRUE(picker());
+    ASSERT_TRUE(picker()->pick(photo_));
+    base::RunLoop::main().drain();
+    robot().waitForRequests(server_, "getUploadFileName", 1);
+    ASSERT_TRUE(list->upload().isRunning());
+    const std::string pending = list->upload().cacheFile();
+
+    for (const char* item : {"拍摄照片", "录制视频", "从照片库中选择"}) {
+        SCOPED_TRACE(item);
+        tapBar(*list, item);
+        EXPECT_FALSE(picker());
+        EXPECT_EQ(alertMessage(), "文件正在上传，请稍候!");
+        ui::AlertView::removeAll();
+    }
+    // Another screen handing a file in is refused too.
+    EXPECT_FALSE(list->getUploadFileName());
+    list->setCacheFile("9.png");
+    EXPECT_EQ(list->upload().cacheFile(), pending);
+
+    release.set_value();
+    robot().waitFor([&] { return !list->upload().isRunning(); }, "the upload");
+    base::RunLoop::main().drain();
+    EXPECT_EQ(server_.requestsFor("getUploadFileName").size(), 1u);
+    EXPECT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"a.pdf", "b.txt", pending}));
+}
+
+// View mode: no capture bar, no marks written; a tap shows the server file through the file
+// viewer with the field's data source.
+TEST_F(AttachmentListTest, ViewModeShowsServerFilesAndChangesNothing) {
+    DKFieldEditorContext shown;
+    auto previous = DKFieldEditors::setOpener(DKFieldEditorKind::FileViewer, [&shown](const DKFieldEditorContext& c) {
+        shown = c;
+        return true;
+    });
+    DKFieldEditorContext context;
+    context.kind = DKFieldEditorKind::FileList;
+    context.form = nav_->topViewController();
+    context.nav = nav_;
+    context.fieldName = "files";
+    context.fieldData = filesReply()["data"]["files"];
+    context.readOnly = true;
+    ASSERT_TRUE(DKFieldEditors::open(context));
+    robot().advance(1);
+    auto list = std::dynamic_pointer_cast<FileListViewController>(nav_->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->title(), "文件查阅");
+    EXPECT_FALSE(list->captureBar());
+    robot().selectRow(0, 1, list->tableview());
+    robot().advance(0.5);
+    DKFieldEditors::setOpener(DKFieldEditorKind::FileViewer, previous);
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty()) << "no row sheet in view mode";
+    EXPECT_EQ(shown.fileAttribute, (Value{{"fileName", "b.txt"}, {"fileLocation", "/f/b.txt"},
+                                          {"actionType", "download"}, {"dataFrom", "DF1"}}));
+}
+
+// The marks as the list writes them and the form's commit turns them into codes.
+TEST(AttachmentEntryTest, MarksFollowTheRowsAndTheCommitTurnsThemIntoCodes) {
+    Value field = json(R"({"fi": [
+        {"fname": "a.pdf", "lcn": "L1"},
+        {"fname": "a.pdf", "lcn": "L1", "id": 2},
+        {"fname": "a.pdf", "lcn": "L2"},
+        {"fname": "c.doc", "lcn": "L3", "state": "del"},
+        7]})");
+    Value& files = DKAttachmentEntry::files(field);
+    DKAttachmentEntry::markOpened(files);
+    Value rows = DKAttachmentEntry::shownRows(files);
+    EXPECT_EQ(DKAttachmentEntry::displayText(rows), "a.pdf,a.pdf,a.pdf");
+    EXPECT_EQ(DKAttachmentEntry::markDeleted(files, rows[0]), 2) << "both entries of one name and location";
+    files.push_back(DKAttachmentEntry::added("1.jpeg", "up/1"));
+    files.push_back(DKAttachmentEntry::added("2.jpeg", "up/2"));
+    EXPECT_EQ(DKAttachmentEntry::markDeleted(files, Value{{"fname", "2.jpeg"}, {"lcn", "up/2"}}), 1);
+    EXPECT_EQ(DKAttachmentEntry::displayText(DKAttachmentEntry::shownRows(files)), "a.pdf,1.jpeg");
+
+    FormRecord record;
+    record.setFormLayout(json(R"({"stn": [{"item": [{"fld": {"name": "files", "type": "Y", "lbl": "附件"}}]}]})"));
+    record.applyReply(Value{{"data", {{"files", field}}}});
+    ASSERT_FALSE(record.setDataBeforeCommit());
+    EXPECT_EQ((*record.entry("files"))["fi"], json(R"([
+        {"fname": "", "lcn": "L1", "opt": "D"},
+        {"fname": "", "lcn": "L1", "id": 2, "opt": "D"},
+        {"fname": "a.pdf", "lcn": "L2"},
+        {"fname": "", "lcn": "L3", "opt": "D"},
+        7,
+        {"fname": "1.jpeg", "lcn": "up/1", "opt": "A"}])"));
+
+    Value missing = Value::object();
+    EXPECT_TRUE(DKAttachmentEntry::files(missing).empty());
+    EXPECT_TRUE(missing["fi"].is_array()) << "a field without files gets an empty list";
+}
+
+TEST(AttachmentCaptureBarTest, ItemsFollowTheFieldsCodesInTheirOwnOrder) {
+    using L = FileListViewController;
+    struct Case {
+        const char* name;
+        Value field;
+        std::vector<int> tags;
+    };
+    const Case cases[] = {
+        {"no fun: all three", Value::object(), {L::kTakePhoto, L::kRecordMovie, L::kPhotoLibrary}},
+        {"library only", {{"fun", "3"}}, {L::kPhotoLibrary}},
+        {"movie and photo, in bar order", {{"fun", "1;2"}}, {L::kTakePhoto, L::kRecordMovie}},
+        {"blanks around codes", {{"fun", " 3 ; 1"}}, {L::kRecordMovie, L::kPhotoLibrary}},
+        {"empty fun: an empty bar", {{"fun", ""}}, {}},
+        {"unknown codes", {{"fun", "4;5;x"}}, {}},
+        {"a number", {{"fun", 2}}, {L::kTakePhoto}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(L::captureTags(c.field), c.tags);
+    }
+    EXPECT_EQ(L::iconName("报告.PDF"), "file-pdf.png");
+    EXPECT_EQ(L::iconName("x.tar.gz"), "file-unknow.png");
+    EXPECT_EQ(L::iconName("noext"), "file-unknow.png");
+}
+
+}  // namespace
