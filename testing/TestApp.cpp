@@ -19,6 +19,7 @@
 #include "Platform/Services/Location.h"
 #include "Platform/Services/MailComposer.h"
 #include "Platform/Services/MessageComposer.h"
+#include "Platform/Services/Pasteboard.h"
 #include "Platform/Services/Sharing.h"
 #include "Platform/Services/URLOpener.h"
 #include "Platform/Services/Vibration.h"
@@ -95,6 +96,8 @@ void TestApp::resetServices() {
     svc::ImagePicker::resetDevice();
     svc::MailComposer::reset();
     svc::MessageComposer::reset();
+    svc::Pasteboard::general().reset();
+    svc::PhotoAlbum::saved().reset();
     svc::ContactsStore::setSharedPath({});
 }
 

@@ -488,6 +488,16 @@ void Robot::pinch(const ViewPtr& view, double scale) {
     settle();
 }
 
+void Robot::twist(const ViewPtr& view, double radians) {
+    ui::Point p = centreOf(view, "twist");
+    auto hit = hitAt(p);
+    bool taken = hit && offerGesture<ui::RotationGestureRecognizer>(hit.get(), [&](auto& g, ui::View& v) {
+        return g.simulateRotation(radians, 0, v.convertPointFrom(p, nullptr));
+    });
+    if (!taken) fail("nothing at " + describeView(*view) + " takes a two-finger turn");
+    settle();
+}
+
 // ---------------------------------------------------------------------------------------------
 // device
 

@@ -103,6 +103,9 @@ public:
     void swipe(const ViewPtr& view, unsigned direction);
     // A pinch to `scale`: a pinch recogniser on the view or around it, else a zooming scroll view.
     void pinch(const ViewPtr& view, double scale);
+    // Two fingers on the view turn by `radians` and lift: a rotation recogniser on the view or
+    // around it takes it.
+    void twist(const ViewPtr& view, double radians);
 
     // ---- keyboard ----
     // Types into the first responder (a text field or text view) as the keyboard does, each

@@ -42,6 +42,7 @@ const std::map<std::string, Signature>& signatures() {
         {"drag", {3, {K::Text, K::Number, K::Number}}},
         {"swipe", {2, {K::Text, K::Direction}}},
         {"pinch", {2, {K::Text, K::Number}}},
+        {"twist", {2, {K::Text, K::Number}}},
         {"row", {2, {K::Count, K::Count, K::Text}}},
         {"pick", {2, {K::Count, K::Count, K::Text}}},
         {"pick-file", {1, {K::Text}}},
@@ -255,6 +256,8 @@ ScriptResult runScript(Robot& robot, const std::vector<ScriptCommand>& commands,
                 robot.swipe(robot.findTarget(a[0]), directions().at(a[1]));
             } else if (n == "pinch") {
                 robot.pinch(robot.findTarget(a[0]), number(a[1]));
+            } else if (n == "twist") {
+                robot.twist(robot.findTarget(a[0]), number(a[1]));
             } else if (n == "row") {
                 robot.selectRow(static_cast<std::size_t>(integer(a[0])), static_cast<std::size_t>(integer(a[1])),
                                 a.size() > 2 ? robot.findTarget(a[2]) : nullptr);

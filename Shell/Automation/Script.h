@@ -22,6 +22,7 @@
 //                                  view under it scrolls, any other view gets the stroke
 //     swipe TARGET left|right|up|down
 //     pinch TARGET SCALE
+//     twist TARGET RADIANS         turn two fingers on TARGET by RADIANS and lift them
 //     row SECTION ROW [TARGET]     tap a table row (in the front-most table, or TARGET's)
 //     pick COMPONENT ROW [TARGET]  turn a picker wheel to ROW
 //     pick-file FILE               choose FILE in the image picker shown (the camera's or the

@@ -1,0 +1,618 @@
+#include "Classes/MainUI/UIController/Attachment/VornPhotoViewController.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Core/DKFunction.h"
+#include "Classes/MainUI/UIController/Attachment/VornPhotoImageView.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/Server/DravikServerDAO.h"
+#include "Classes/Server/DravikServerDAOSupport.h"
+#include "Platform/Base/Files.h"
+#include "Platform/Base/Log.h"
+#include "Platform/Base/NotificationCenter.h"
+#include "Platform/Base/Text.h"
+#include "Platform/Gfx/Codecs.h"
+#include "Platform/Services/Pasteboard.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Application.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/NavigationBar.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Toolbar.h"
+
+namespace {
+
+const DKFieldEditorRegistrar registeredPageViewer(DKFieldEditorKind::PageImageViewer, &VornPhotoViewController::open);
+
+constexpr double kBarFadeDuration = 0.3;
+constexpr double kFixedSpaceLeft = 40;
+constexpr double kFixedSpaceMiddle = 80;
+constexpr std::size_t kMaxExtensionLength = 10;
+
+std::optional<int> parseInt(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || end != text.data() + text.size()) return std::nullopt;
+    // A number too large for any type is still a very large count.
+    if (ec == std::errc::result_out_of_range) return text.front() == '-' ? 0 : VornPhotoViewController::kMaxPageCount;
+    if (ec != std::errc()) return std::nullopt;
+    return static_cast<int>(std::clamp<long long>(value, 0, VornPhotoViewController::kMaxPageCount));
+}
+
+}  // namespace
+
+VornPhotoViewController::VornPhotoViewController() { setHidesBottomBarWhenPushed(true); }
+
+VornPhotoViewController::~VornPhotoViewController() {
+    // A page transfer still running drops this viewer (and the activity label goes).
+    base::NotificationCenter::defaultCenter().post(dao_support::kDeallocNotification, static_cast<const void*>(this));
+    base::NotificationCenter::defaultCenter().removeObserver(this);
+    removePageFiles();
+}
+
+std::shared_ptr<VornPhotoViewController> VornPhotoViewController::create() {
+    return std::make_shared<VornPhotoViewController>();
+}
+
+std::shared_ptr<VornPhotoViewController> VornPhotoViewController::self() {
+    return std::static_pointer_cast<VornPhotoViewController>(shared_from_this());
+}
+
+bool VornPhotoViewController::open(const DKFieldEditorContext& context) {
+    auto nav = context.nav.lock();
+    if (auto form = context.form.lock(); !nav && form) nav = form->navigationController();
+    if (!nav) return false;
+    auto viewer = create();
+    nav->pushViewController(viewer, true);
+    viewer->setTitle(context.title.empty() ? std::string(kDownloadingTitle) : context.title);
+    base::Value attribute = context.fileAttribute.is_object() ? context.fileAttribute : base::Value::object();
+    attribute["actionType"] = "preview";
+    viewer->setFileAttribute(attribute);
+    viewer->getDataFromServer();
+    return true;
+}
+
+bool VornPhotoViewController::isPad() const { return ui::Device::current().idiom() == ui::UserInterfaceIdiom::Pad; }
+
+// ======================================================================== requests
+
+std::optional<int> VornPhotoViewController::pageCountOf(std::string_view contentPage) {
+    const auto slash = contentPage.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    return parseInt(contentPage.substr(slash + 1));
+}
+
+std::string VornPhotoViewController::pageFileExtension(std::string_view fileName, std::string_view actionType) {
+    std::string extension = base::toLowerAscii(base::Files::pathExtension(fileName));
+    if (actionType == "preview" && (extension == "doc" || extension == "txt")) return "jpg";
+    const bool usable = !extension.empty() && extension.size() <= kMaxExtensionLength &&
+                        std::all_of(extension.begin(), extension.end(), [](char c) {
+                            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+                        });
+    return usable ? extension : "bin";
+}
+
+ui::ImagePtr VornPhotoViewController::decodePage(const std::string& path) {
+    const auto size = base::Files::fileSize(path);
+    if (!size || *size == 0 || *size > kMaxPageBytes) return nullptr;
+    auto bytes = base::Files::readFile(path);
+    if (!bytes) return nullptr;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    // The header says how large the bitmap would be; a page of absurd size is refused unread.
+    const auto pixels = gfx::readPixelSize(data, bytes->size());
+    if (!pixels || pixels->width <= 0 || pixels->height <= 0 ||
+        static_cast<std::uint64_t>(pixels->width) * static_cast<std::uint64_t>(pixels->height) > kMaxPagePixels)
+        return nullptr;
+    return ui::Image::fromData(std::vector<std::uint8_t>(data, data + bytes->size()));
+}
+
+void VornPhotoViewController::getDataFromServer() {
+    getDataFromServer(1);
+    const std::string fileName = base::textAt(fileAttribute_, "fileName");
+    lbl_ = fileName.find('/') == std::string::npos ? fileName : base::Files::lastPathComponent(fileName);
+}
+
+void VornPhotoViewController::getDataFromServer(int page) {
+    currentPage_ = page;
+    requestedPage_ = page;
+    const std::string fileName = base::textAt(fileAttribute_, "fileName");
+    const std::string actionType = base::textAt(fileAttribute_, "actionType");
+    const std::string name = DKFunction::getTempFileName(pageFileExtension(fileName, actionType));
+    if (name.empty()) {
+        getServerError_returnMessage("100", "临时文件无法创建！");
+        return;
+    }
+    cacheFileName_ = DKFunction::tempFilePath(name);
+    ownFiles_.push_back(cacheFileName_);
+    DravikServerDAO::sharedInstance().downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+        actionType, base::textAt(fileAttribute_, "dataFrom"), base::textAt(fileAttribute_, "fileLocation"), fileName,
+        page, base::textAt(fileAttribute_, "type"), cacheFileName_, self());
+}
+
+bool VornPhotoViewController::getDataFromServerSuccess(const base::Value& result) {
+    const int page = requestedPage_;
+    if (page < 1) return true;  // nothing of ours is on its way
+    requestedPage_ = 0;
+    // Only the first reply names the page count; pages are placed by the number requested.
+    if (!hasPages_ && result.is_object()) {
+        const std::string text = base::textAt(result, "Content-Page");
+        if (const auto count = pageCountOf(text); count && *count >= 2) {
+            totalPage_ = *count;
+            hasPages_ = true;
+        }
+    }
+    const int slot = page - 1;
+    if (slot >= totalPage_) {
+        // A page past the end of the document: nothing to show it in.
+        loading_ = false;
+        return true;
+    }
+    if (page == 1) {
+        setupToolbar();
+        setupScrollViewContentSize();
+    }
+    auto view = viewForSlot(slot);
+    pageFiles_[slot] = cacheFileName_;
+    view->setPhoto(decodePage(cacheFileName_));
+    loadScrollViewWithPage(slot);
+    setViewState();
+    if (pageIndex_ != slot) moveToPhotoAtIndex_animated(slot, false);
+    loadScrollViewWithPage(page);  // the next page's slot, if any
+    loading_ = false;
+    return true;
+}
+
+bool VornPhotoViewController::getServerError_returnMessage(const std::string& code, const std::string& message) {
+    const int page = requestedPage_;
+    requestedPage_ = 0;
+    if (page >= 1) {
+        // The page can be asked for again: moving onto its slot requests it once more.
+        if (!cacheFileName_.empty()) base::Files::removeItem(cacheFileName_);
+        currentPage_ = page - 1;
+        lastPage_ = -1;
+        loading_ = false;
+        if (page >= 2 && pageIndex_ > page - 2) moveToPhotoAtIndex_animated(page - 2, true);
+    }
+    DKErrorManagement::instance().doError_returnMessage(code, message);
+    return true;
+}
+
+// ======================================================================== slots
+
+std::shared_ptr<VornPhotoImageView> VornPhotoViewController::photoViewAtSlot(int slot) const {
+    auto it = photoViews_.find(slot);
+    return it == photoViews_.end() ? nullptr : it->second;
+}
+
+std::string VornPhotoViewController::pageFile(int slot) const {
+    auto it = pageFiles_.find(slot);
+    return it == pageFiles_.end() ? std::string() : it->second;
+}
+
+ui::Rect VornPhotoViewController::slotFrame(int page, int current) const {
+    const ui::Size s = scrollView_ ? scrollView_->bounds().size : ui::Size{};
+    double x = s.width * page;
+    if (page > current) x += kPageGap;
+    if (page < current) x -= kPageGap;
+    return ui::Rect{x, 0, s.width, s.height};
+}
+
+void VornPhotoViewController::placeInSlot(int slot, const std::shared_ptr<VornPhotoImageView>& view) {
+    photoViews_[slot] = view;
+    view->setTag(slot);
+    // A view that showed another page shows nothing of it here.
+    view->resetToPlaceholder();
+    if (auto it = pageFiles_.find(slot); it != pageFiles_.end()) view->setPhoto(decodePage(it->second));
+}
+
+std::shared_ptr<VornPhotoImageView> VornPhotoViewController::viewForSlot(int slot) {
+    if (auto view = photoViewAtSlot(slot)) {
+        // A view that left the screen let go of its page: show it again from its file.
+        if (!view->superview()) placeInSlot(slot, view);
+        return view;
+    }
+    auto view = dequeuePhotoView();
+    if (!view) {
+        const ui::Size s = scrollView_ ? scrollView_->bounds().size : ui::Size{};
+        view = VornPhotoImageView::create(ui::Rect{0, 0, s.width, s.height});
+    }
+    placeInSlot(slot, view);
+    return view;
+}
+
+void VornPhotoViewController::loadScrollViewWithPage(int page) {
+    if (page < 0 || page >= totalPage_ || !scrollView_) return;
+    auto view = viewForSlot(page);
+    if (!view->superview()) scrollView_->addSubview(view);
+    view->setFrame(slotFrame(page, pageIndex_));
+}
+
+void VornPhotoViewController::layoutScrollViewSubviews() {
+    const int c = currentPhotoIndex();
+    for (int p = c - 1; p <= c + 2; ++p) {
+        if (p < 0 || p >= totalPage_) continue;
+        auto view = photoViewAtSlot(p);
+        if (!view || !view->superview()) {
+            loadScrollViewWithPage(p);
+            return;
+        }
+        const ui::Rect target = slotFrame(p, c);
+        if (!(view->frame() == target)) ui::animate(0.1, [view, target] { view->setFrame(target); });
+    }
+}
+
+void VornPhotoViewController::enqueuePhotoViewAtIndex(int index) {
+    for (auto& [slot, view] : photoViews_) {
+        if (slot < index - 1 || slot > index + 1) {
+            if (!view->superview()) continue;
+            view->prepareForReuse();
+            view->removeFromSuperview();
+            view->resetToPlaceholder();  // its pixels go with it
+        } else {
+            view->setTag(0);
+        }
+    }
+}
+
+std::shared_ptr<VornPhotoImageView> VornPhotoViewController::dequeuePhotoView() {
+    for (auto it = photoViews_.begin(); it != photoViews_.end(); ++it) {
+        if (it->second->superview()) continue;
+        auto view = it->second;
+        view->setTag(it->first);
+        photoViews_.erase(it);
+        return view;
+    }
+    return nullptr;
+}
+
+int VornPhotoViewController::centerPhotoIndex() const {
+    if (!scrollView_) return 0;
+    const double w = scrollView_->frame().width();
+    if (!(w > 0)) return 0;
+    const double index = std::floor((scrollView_->contentOffset().x - w / 2) / w) + 1;
+    return static_cast<int>(std::clamp(index, -1.0, static_cast<double>(kMaxPageCount)));
+}
+
+void VornPhotoViewController::setupScrollViewContentSize() {
+    if (!scrollView_) return;
+    const ui::Size b = view()->bounds().size;
+    const ui::Size size{b.width * totalPage_, b.height};
+    if (!(scrollView_->contentSize() == size)) scrollView_->setContentSize(size);
+}
+
+void VornPhotoViewController::setViewState() {
+    if (leftButton_) leftButton_->setEnabled(pageIndex_ > 0);
+    if (rightButton_) rightButton_->setEnabled(pageIndex_ + 1 < totalPage_);
+    if (actionButton_) {
+        auto shown = photoViewAtSlot(centerPhotoIndex());
+        actionButton_->setEnabled(shown && !shown->isLoading());
+    }
+    if (totalPage_ < 2) {
+        setTitle(lbl_);
+    } else {
+        char head[64];
+        std::snprintf(head, sizeof head, "%d of %d ", pageIndex_ + 1, totalPage_);
+        setTitle(head + lbl_);
+    }
+}
+
+// ======================================================================== moving
+
+void VornPhotoViewController::moveToPhotoAtIndex_animated(int index, bool animated) {
+    if (index < 0 || index >= totalPage_ || !scrollView_) {
+        base::log("VornPhotoViewController: Photo index passed out of bounds");
+        return;
+    }
+    // The slot right after the last page requested: fetch that page; its arrival completes the move.
+    if (index != lastPage_ && !loading_ && index == currentPage_ && index < totalPage_) {
+        loading_ = true;
+        lastPage_ = index;
+        getDataFromServer(currentPage_ + 1);
+        setBarsHidden_animated(true, true);
+        return;
+    }
+    pageIndex_ = index;
+    setViewState();
+    enqueuePhotoViewAtIndex(index);
+    loadScrollViewWithPage(index);
+    const ui::Point target{slotFrame(index, index).x(), 0};
+    if (!(scrollView_->contentOffset() == target)) scrollView_->setContentOffset(target, animated);
+    for (int neighbour : {index + 1, index - 1})
+        if (auto view = photoViewAtSlot(neighbour)) view->killScrollViewZoom();
+}
+
+void VornPhotoViewController::moveForward() {
+    const int index = centerPhotoIndex() + 1;
+    if (index < totalPage_) moveToPhotoAtIndex_animated(index, false);
+}
+
+void VornPhotoViewController::moveBack() {
+    const int index = centerPhotoIndex() - 1;
+    if (index >= 0) moveToPhotoAtIndex_animated(index, false);
+}
+
+void VornPhotoViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    const int k = centerPhotoIndex();
+    if (k < 0 || k >= totalPage_ || k == pageIndex_ || rotating_) return;
+    setBarsHidden_animated(true, true);
+    pageIndex_ = k;
+    setViewState();
+    if (!scrollView.isTracking()) layoutScrollViewSubviews();
+}
+
+void VornPhotoViewController::scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) {
+    (void)scrollView;
+    // A finger that lifts at rest settles here as a swipe does when it comes to rest.
+    if (decelerate) return;
+    const int k = centerPhotoIndex();
+    if (k >= 0 && k < totalPage_) moveToPhotoAtIndex_animated(k, false);
+}
+
+void VornPhotoViewController::scrollViewWillBeginDecelerating(ui::ScrollView& scrollView) {
+    (void)scrollView;
+    layoutScrollViewSubviews();
+}
+
+void VornPhotoViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
+    (void)scrollView;
+    const int k = centerPhotoIndex();
+    if (k >= 0 && k < totalPage_) moveToPhotoAtIndex_animated(k, true);
+}
+
+// ======================================================================== bars
+
+void VornPhotoViewController::setupToolbar() {
+    auto weakSelf = std::weak_ptr<void>(self());
+    if (!isPad()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::BlackTranslucent, true);
+    actionButton_ = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Action, weakSelf,
+                                                      [this](ui::BarButtonItem&) { actionButtonHit(); });
+    actionButton_->setImage(ui::Image::named(kActionImage));
+    auto flexible = [] { return ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FlexibleSpace); };
+    auto fixed = [](double width) {
+        auto space = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::FixedSpace);
+        space->setWidth(width);
+        return space;
+    };
+    if (totalPage_ < 2) {
+        setToolbarItems({flexible(), actionButton_});
+    } else {
+        leftButton_ = ui::BarButtonItem::withImage(ui::Image::named(kLeftImage), ui::BarButtonItemStyle::Plain, weakSelf,
+                                                   [this](ui::BarButtonItem&) { moveBack(); });
+        rightButton_ = ui::BarButtonItem::withImage(ui::Image::named(kRightImage), ui::BarButtonItemStyle::Plain,
+                                                    weakSelf, [this](ui::BarButtonItem&) { moveForward(); });
+        setToolbarItems({fixed(kFixedSpaceLeft), flexible(), leftButton_, fixed(kFixedSpaceMiddle), rightButton_,
+                         flexible(), actionButton_});
+    }
+    if (isPad())
+        navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withTitle(
+            kDoneTitle, ui::BarButtonItemStyle::Done, weakSelf,
+            [this](ui::BarButtonItem&) { dismissViewController(true); }));
+}
+
+void VornPhotoViewController::setStatusBarHidden_animated(bool hidden, bool animated) {
+    if (isPad()) return;
+    ui::Application::shared().setStatusBarHidden(hidden, animated);
+}
+
+void VornPhotoViewController::setBarsHidden_animated(bool hidden, bool animated) {
+    if (hidden && barsHidden_) return;
+    auto nav = navigationController();
+    if (isPad()) {
+        if (nav) {
+            const double alpha = hidden ? 0 : 1;
+            auto apply = [nav, alpha] {
+                nav->navigationBar()->setAlpha(alpha);
+                nav->toolbar()->setAlpha(alpha);
+            };
+            if (animated)
+                ui::animate(kBarFadeDuration, 0, ui::AnimationOption::CurveEaseInOut, apply);
+            else
+                apply();
+        }
+    } else {
+        setStatusBarHidden_animated(hidden, animated);
+        if (nav) {
+            nav->setNavigationBarHidden(hidden, animated);
+            nav->setToolbarHidden(hidden, animated);
+        }
+    }
+    barsHidden_ = hidden;
+}
+
+void VornPhotoViewController::toggleBarsNotification() { setBarsHidden_animated(!barsHidden_, true); }
+
+// ======================================================================== page actions
+
+namespace {
+ui::ImagePtr imageShown(const std::shared_ptr<VornPhotoImageView>& view) {
+    return view ? view->imageView()->image() : nullptr;
+}
+}  // namespace
+
+void VornPhotoViewController::actionButtonHit() {
+    std::vector<std::string> buttons{kSaveTitle, kCopyTitle};
+    if (svc::MailComposer::canSendMail()) buttons.emplace_back(kEmailTitle);
+    auto sheet = ui::ActionSheet::create("", self(), isPad() ? std::nullopt : std::optional<std::string>(kCancelTitle),
+                                         std::nullopt, std::move(buttons));
+    sheet->setActionSheetStyle(ui::ActionSheetStyle::BlackTranslucent);
+    sheet->showInView(view());
+    setBarsHidden_animated(true, true);
+}
+
+void VornPhotoViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, int index) {
+    setBarsHidden_animated(false, true);
+    if (index == sheet.cancelButtonIndex()) return;
+    const std::string title = sheet.buttonTitleAtIndex(index);
+    if (title == kSaveTitle) savePhoto();
+    else if (title == kCopyTitle) copyPhoto();
+    else if (title == kEmailTitle) emailPhoto();
+}
+
+void VornPhotoViewController::savePhoto() {
+    if (auto image = imageShown(photoViewAtSlot(pageIndex_))) svc::PhotoAlbum::saved().writeImage(image);
+}
+
+namespace {
+std::string pngOf(const ui::ImagePtr& image) {
+    if (!image || !image->hasPixels()) return {};
+    const gfx::Bytes png = gfx::encodePng(image->bitmap());
+    return std::string(png.begin(), png.end());
+}
+}  // namespace
+
+void VornPhotoViewController::copyPhoto() {
+    std::string png = pngOf(imageShown(photoViewAtSlot(pageIndex_)));
+    if (!png.empty()) svc::Pasteboard::general().setData(std::move(png), kPasteboardType);
+}
+
+void VornPhotoViewController::emailPhoto() {
+    auto composer = svc::MailComposer::create();
+    composer->setMailComposeDelegate(std::static_pointer_cast<svc::MailComposerDelegate>(self()));
+    composer->setSubject(kMailSubject);
+    std::string png = pngOf(imageShown(photoViewAtSlot(pageIndex_)));
+    if (!png.empty()) composer->addAttachmentData(std::move(png), "image/png", kMailFileName);
+    presentViewController(composer, true);
+}
+
+void VornPhotoViewController::mailComposeDidFinish(svc::MailComposer& composer, svc::MailComposeResult result,
+                                                   const std::optional<svc::Error>& error) {
+    (void)error;
+    composer.dismissViewController(true);
+    if (result == svc::MailComposeResult::Failed) ui::AlertView::create("", kMailFailedMessage, {}, "OK")->show();
+}
+
+// ======================================================================== the screen
+
+void VornPhotoViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    auto root = view();
+    root->setBackgroundColor(ui::Color::black());
+    setWantsFullScreenLayout(true);
+    if (!scrollView_) {
+        scrollView_ = ui::ScrollView::create(root->bounds());
+        scrollView_->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(self()));
+        scrollView_->setAutoresizingMask(ui::AutoresizingAll);
+        scrollView_->setMultipleTouchEnabled(true);
+        scrollView_->setScrollEnabled(true);
+        scrollView_->setDirectionalLockEnabled(true);
+        scrollView_->setCanCancelContentTouches(true);
+        scrollView_->setDelaysContentTouches(true);
+        scrollView_->setClipsToBounds(true);
+        scrollView_->setAlwaysBounceHorizontal(true);
+        scrollView_->setBounces(true);
+        scrollView_->setPagingEnabled(true);
+        scrollView_->setShowsHorizontalScrollIndicator(false);
+        scrollView_->setShowsVerticalScrollIndicator(false);
+        scrollView_->setBackgroundColor(root->backgroundColor());
+        root->addSubview(scrollView_);
+    }
+    std::weak_ptr<VornPhotoViewController> weakSelf = self();
+    base::NotificationCenter::defaultCenter().addObserver(
+        this, VornPhotoScrollView::kToggleBarsNotification, nullptr, [weakSelf](const base::Notification&) {
+            if (auto viewer = weakSelf.lock()) viewer->toggleBarsNotification();
+        });
+    // The platform bar's back button would show another screen's title: go back by our own.
+    navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withTitle(
+        kBackTitle, ui::BarButtonItemStyle::Plain, std::weak_ptr<void>(self()), [this](ui::BarButtonItem&) {
+            if (auto nav = navigationController()) nav->popViewController(true);
+        }));
+    if (isPad()) {
+        if (auto nav = navigationController()) {
+            nav->navigationBar()->setAlpha(0);
+            nav->toolbar()->setAlpha(0);
+        }
+        enqueuePhotoViewAtIndex(0);
+        setViewState();
+    }
+    loadScrollViewWithPage(0);
+}
+
+void VornPhotoViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    auto nav = navigationController();
+    auto& app = ui::Application::shared();
+    if (nav && !storedOldStyles_) {
+        storedOldStyles_ = true;
+        oldStatusBarStyle_ = static_cast<int>(app.statusBarStyle());
+        oldStatusBarHidden_ = app.isStatusBarHidden();
+        oldNavBarStyle_ = nav->navigationBar()->barStyle();
+        oldNavBarTranslucent_ = nav->navigationBar()->isTranslucent();
+        oldNavBarTintColor_ = nav->navigationBar()->tintColor();
+        oldNavBarHidden_ = nav->isNavigationBarHidden();
+        oldToolBarStyle_ = nav->toolbar()->barStyle();
+        oldToolBarTranslucent_ = nav->toolbar()->isTranslucent();
+        oldToolBarTintColor_ = nav->toolbar()->tintColor();
+        oldToolBarHidden_ = nav->isToolbarHidden();
+    }
+    if (nav) {
+        if (nav->isToolbarHidden()) nav->setToolbarHidden(false, animated);
+        // The client's stack keeps the platform bar hidden; this screen is left through it.
+        if (nav->isNavigationBarHidden() && !barsHidden_) nav->setNavigationBarHidden(false, animated);
+        nav->navigationBar()->setTintColor(std::nullopt);
+        nav->navigationBar()->setBarStyle(ui::BarStyle::Black);
+        nav->navigationBar()->setTranslucent(true);
+        nav->toolbar()->setTintColor(std::nullopt);
+        nav->toolbar()->setBarStyle(ui::BarStyle::Black);
+        nav->toolbar()->setTranslucent(true);
+    }
+    setupScrollViewContentSize();
+    moveToPhotoAtIndex_animated(pageIndex_, false);
+}
+
+void VornPhotoViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    auto nav = navigationController();
+    if (!nav || !storedOldStyles_) return;
+    auto& app = ui::Application::shared();
+    nav->navigationBar()->setBarStyle(oldNavBarStyle_);
+    nav->navigationBar()->setTintColor(oldNavBarTintColor_);
+    nav->navigationBar()->setTranslucent(oldNavBarTranslucent_);
+    nav->navigationBar()->setAlpha(1);
+    nav->setNavigationBarHidden(oldNavBarHidden_, animated);
+    app.setStatusBarStyle(static_cast<ui::StatusBarStyle>(oldStatusBarStyle_), animated);
+    app.setStatusBarHidden(oldStatusBarHidden_, animated);
+    nav->toolbar()->setBarStyle(oldToolBarStyle_);
+    nav->toolbar()->setTintColor(oldToolBarTintColor_);
+    nav->toolbar()->setTranslucent(oldToolBarTranslucent_);
+    nav->toolbar()->setAlpha(1);
+    nav->setToolbarHidden(oldToolBarHidden_, animated);
+}
+
+bool VornPhotoViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const {
+    return isPad() || o != ui::InterfaceOrientation::PortraitUpsideDown;
+}
+
+void VornPhotoViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation o, double duration) {
+    (void)duration;
+    rotating_ = true;
+    if (ui::isLandscape(o) && scrollView_) {
+        const ui::Size screen = ui::Device::current().screenSize();
+        scrollView_->setContentSize(ui::Size{screen.height * totalPage_, screen.width});
+    }
+    for (auto& [slot, view] : photoViews_)
+        if (slot != pageIndex_) view->setHidden(true);
+}
+
+void VornPhotoViewController::willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation o, double duration) {
+    (void)duration;
+    for (auto& [slot, view] : photoViews_) view->rotateToOrientation(o);
+}
+
+void VornPhotoViewController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    (void)from;
+    setupScrollViewContentSize();
+    moveToPhotoAtIndex_animated(pageIndex_, false);
+    for (auto& [slot, view] : photoViews_) view->setHidden(false);
+    rotating_ = false;
+}
+
+void VornPhotoViewController::removePageFiles() {
+    for (const auto& path : ownFiles_) base::Files::removeItem(path);
+    ownFiles_.clear();
+}

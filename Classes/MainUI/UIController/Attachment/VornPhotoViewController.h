@@ -1,0 +1,201 @@
+#pragma once
+// VornPhotoViewController: a server document shown as page images that the server renders
+// ("preview" transfers), one page per slot of a horizontally paging scroll view, fetched one at a
+// time as the user pages forward. The first reply's "Content-Page" ("<page>/<count>") gives the
+// page count. The title shows the page number and the document's name; the platform toolbar pages
+// back and forward and offers saving, copying and mailing the page shown; a single tap on a page
+// shows or hides the bars.
+//
+// Pages are kept by page number: each page that arrived keeps its file in the private temporary
+// folder, and only the pages next to the one shown have a page view. A page view that moves
+// further away lets its image go and is reused for another page, which shows the placeholder
+// until its own file is decoded again, so memory stays the same however long the document is.
+// A page that fails is shown by the error presenter and can be requested again by moving onto it;
+// the page count from the server is clamped to 1 … kMaxPageCount; a page file that is too large
+// or is no image shows the error picture. The page files are removed when the viewer goes.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Classes/Server/DKServer2ViewDelegate.h"
+#include "Platform/Base/Value.h"
+#include "Platform/Services/MailComposer.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/BarButtonItem.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/ScrollView.h"
+#include "Platform/UI/ViewController.h"
+
+struct DKFieldEditorContext;
+class VornPhotoImageView;
+
+class VornPhotoViewController : public ui::ViewController,
+                                public DKServer2ViewDelegate,
+                                public ui::ScrollViewDelegate,
+                                public ui::ActionSheetDelegate,
+                                public svc::MailComposerDelegate {
+public:
+    static constexpr const char* kDownloadingTitle = "文件下载中...";
+    static constexpr const char* kTitleFormat = "%d of %d %s";
+    static constexpr const char* kLeftImage = "vornpv_left.png";
+    static constexpr const char* kRightImage = "vornpv_right.png";
+    static constexpr const char* kActionImage = "vornpv_action.png";
+    static constexpr const char* kBackTitle = "返回";
+    static constexpr const char* kCancelTitle = "Cancel";
+    static constexpr const char* kSaveTitle = "Save";
+    static constexpr const char* kCopyTitle = "Copy";
+    static constexpr const char* kEmailTitle = "Email";
+    static constexpr const char* kDoneTitle = "Done";
+    static constexpr const char* kMailSubject = "Shared Photo";
+    static constexpr const char* kMailFileName = "Photo.png";
+    static constexpr const char* kMailFailedMessage = "Failed sending media, please try again...";
+    static constexpr const char* kPasteboardType = "public.png";
+    // The black gap between two pages while swiping.
+    static constexpr double kPageGap = 30;
+    // Counts and sizes from the server are outside input.
+    static constexpr int kMaxPageCount = 1000000;
+    static constexpr std::uint64_t kMaxPageBytes = 32ull << 20;
+    static constexpr std::uint64_t kMaxPagePixels = 4096ull * 4096ull;
+
+    VornPhotoViewController();
+    ~VornPhotoViewController() override;
+    static std::shared_ptr<VornPhotoViewController> create();
+    std::string className() const override { return "VornPhotoViewController"; }
+
+    // Pushes a viewer for the context's `fileAttribute` on its navigation stack and requests page 1.
+    static bool open(const DKFieldEditorContext& context);
+
+    // ---- the document ----
+    // {"fileName", "fileLocation", "actionType", "dataFrom", optional "type"}.
+    const base::Value& fileAttribute() const { return fileAttribute_; }
+    void setFileAttribute(const base::Value& attribute) { fileAttribute_ = attribute; }
+    // Requests page 1 and takes the document's name for the title.
+    void getDataFromServer();
+    // Requests page `page` into a new temporary file.
+    void getDataFromServer(int page);
+
+    // The page count named by a "Content-Page" text ("<page>/<count>"), clamped to kMaxPageCount;
+    // nothing when the text names no count (no "/", or no number after it).
+    static std::optional<int> pageCountOf(std::string_view contentPage);
+    // The temporary-file extension of a page of `fileName`: its own (letters and digits, at most
+    // ten), "jpg" for the pages of a "doc" or "txt" preview, "bin" when it has none usable.
+    static std::string pageFileExtension(std::string_view fileName, std::string_view actionType);
+    // The page image in `path`; null when the file is too large, not an image, or too many pixels.
+    static ui::ImagePtr decodePage(const std::string& path);
+
+    // ---- DKServer2ViewDelegate ----
+    bool getDataFromServerSuccess(const base::Value& result) override;
+    bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
+
+    // ---- paging ----
+    void moveToPhotoAtIndex_animated(int index, bool animated);
+    void moveForward();
+    void moveBack();
+    void loadScrollViewWithPage(int page);
+    void layoutScrollViewSubviews();
+    void enqueuePhotoViewAtIndex(int index);
+    // The first page view that is in no superview, taken out of its slot; null when none.
+    std::shared_ptr<VornPhotoImageView> dequeuePhotoView();
+    int centerPhotoIndex() const;
+    int currentPhotoIndex() const { return pageIndex_; }
+    void setupScrollViewContentSize();
+    void setViewState();
+
+    // ---- bars ----
+    void setupToolbar();
+    void setBarsHidden_animated(bool hidden, bool animated);
+    void setStatusBarHidden_animated(bool hidden, bool animated);
+    void toggleBarsNotification();
+
+    // ---- page actions ----
+    void actionButtonHit();
+    void savePhoto();
+    void copyPhoto();
+    void emailPhoto();
+    void clickedButtonAtIndex(ui::ActionSheet& sheet, int index) override;
+    void mailComposeDidFinish(svc::MailComposer& composer, svc::MailComposeResult result,
+                              const std::optional<svc::Error>& error) override;
+
+    // ---- ui::ScrollViewDelegate ----
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
+    void scrollViewWillBeginDecelerating(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
+
+    // ---- ui::ViewController ----
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
+    void willRotateToInterfaceOrientation(ui::InterfaceOrientation o, double duration) override;
+    void willAnimateRotationToInterfaceOrientation(ui::InterfaceOrientation o, double duration) override;
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
+
+    // ---- state ----
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
+    int totalPage() const { return totalPage_; }
+    int currentPage() const { return currentPage_; }
+    bool hasPages() const { return hasPages_; }
+    bool isLoading() const { return loading_; }
+    // The number of the page whose transfer runs; 0 when none does.
+    int pageOnItsWay() const { return requestedPage_; }
+    bool barsHidden() const { return barsHidden_; }
+    const std::string& lbl() const { return lbl_; }
+    const std::string& cacheFileName() const { return cacheFileName_; }
+    // The page view in `slot`, or null.
+    std::shared_ptr<VornPhotoImageView> photoViewAtSlot(int slot) const;
+    // Every page view the viewer holds (in slots or free).
+    std::size_t photoViewCount() const { return photoViews_.size(); }
+    // The file of the page in `slot` once it arrived, else empty.
+    std::string pageFile(int slot) const;
+    const ui::BarButtonItemPtr& leftButton() const { return leftButton_; }
+    const ui::BarButtonItemPtr& rightButton() const { return rightButton_; }
+    const ui::BarButtonItemPtr& actionButton() const { return actionButton_; }
+
+private:
+    std::shared_ptr<VornPhotoViewController> self();
+    bool isPad() const;
+    // The frame of slot `page` in the paging scroll view, `current` being the page in the middle.
+    ui::Rect slotFrame(int page, int current) const;
+    // Puts `view` into `slot` and shows that page's image when it has arrived.
+    void placeInSlot(int slot, const std::shared_ptr<VornPhotoImageView>& view);
+    // The view of `slot`: its own, a free one, or a new one.
+    std::shared_ptr<VornPhotoImageView> viewForSlot(int slot);
+    void removePageFiles();
+
+    std::map<int, std::shared_ptr<VornPhotoImageView>> photoViews_;  // slot -> view
+    std::map<int, std::string> pageFiles_;                            // slot -> file of the page
+    std::shared_ptr<ui::ScrollView> scrollView_;
+    int pageIndex_ = 0;
+    bool rotating_ = false;
+    bool barsHidden_ = false;
+    ui::BarButtonItemPtr leftButton_, rightButton_, actionButton_;
+
+    // The bars as found at the first appearance, put back when the viewer goes.
+    bool storedOldStyles_ = false;
+    int oldStatusBarStyle_ = 0;
+    bool oldStatusBarHidden_ = false;
+    ui::BarStyle oldNavBarStyle_ = ui::BarStyle::Default;
+    bool oldNavBarTranslucent_ = false;
+    std::optional<ui::Color> oldNavBarTintColor_;
+    bool oldNavBarHidden_ = false;
+    ui::BarStyle oldToolBarStyle_ = ui::BarStyle::Default;
+    bool oldToolBarTranslucent_ = false;
+    std::optional<ui::Color> oldToolBarTintColor_;
+    bool oldToolBarHidden_ = true;
+
+    base::Value fileAttribute_ = base::Value::object();
+    std::string lbl_;
+    std::string cacheFileName_;
+    std::vector<std::string> ownFiles_;  // every page file this viewer made
+    int lastPage_ = 0;                   // slot of the page last requested by paging
+    int currentPage_ = 0;                // number of the page requested last
+    int requestedPage_ = 0;              // number of the page on its way (0: none)
+    int totalPage_ = 1;
+    bool hasPages_ = false;
+    bool loading_ = false;
+};

@@ -1,0 +1,265 @@
+// The document page viewer against a fake server over HTTP: pages fetched one at a time as the
+// user pages, each once and kept by its number; a failed page fetched again; pages out of view let
+// go; page counts the server should not have sent; pages that are no image; leaving while a page
+// is on its way; and what the action button offers.
+#include "PageViewerFixture.h"
+
+#include "Platform/Base/Files.h"
+#include "Platform/Base/Paths.h"
+#include "Platform/Services/MailComposer.h"
+#include "Platform/Services/Pasteboard.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/NavigationController.h"
+
+namespace page_viewer_test {
+namespace {
+
+std::vector<std::string> tmpFiles() {
+    auto names = base::Files::listDirectory(base::Paths::tmpDir());
+    return names ? *names : std::vector<std::string>{};
+}
+
+TEST_F(PageViewerTest, PagesAreFetchedInOrderOnceEachAndShownUnderTheirNumbers) {
+    server_.addPagedFile("/docs/7", pagePngs(5));
+    auto viewer = open("报告/plan.doc", "/docs/7");
+    ASSERT_TRUE(viewer);
+
+    const auto first = server_.requests().front().fileAction;
+    EXPECT_EQ(first.at("action"), "preview");
+    EXPECT_EQ(first.at("location"), "/docs/7");
+    EXPECT_EQ(first.at("fileName"), "报告/plan.doc");
+    EXPECT_EQ(first.at("dataFrom"), "ds1");
+    EXPECT_EQ(first.at("page"), "1");
+    EXPECT_EQ(viewer->title(), "1 of 5 plan.doc");
+    EXPECT_EQ(viewer->totalPage(), 5);
+    EXPECT_FALSE(viewer->leftButton()->isEnabled());
+    EXPECT_TRUE(viewer->rightButton()->isEnabled());
+    EXPECT_TRUE(viewer->actionButton()->isEnabled());
+    EXPECT_EQ(viewer->scrollView()->contentSize().width, 5 * viewer->scrollView()->bounds().width());
+    // A "doc" preview's pages are pictures.
+    EXPECT_EQ(base::Files::pathExtension(viewer->pageFile(0)), "jpg");
+
+    forward(*viewer);  // page 2 asked for without scrolling; the viewer moves there when it comes
+    EXPECT_EQ(pagesRequested(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(viewer->currentPhotoIndex(), 1);
+    EXPECT_EQ(viewer->title(), "2 of 5 plan.doc");
+
+    viewer->leftButton()->press();
+    robot().advance(0.5);
+    forward(*viewer);
+    EXPECT_EQ(pagesRequested(), (std::vector<int>{1, 2})) << "pages that came are not asked for again";
+    forward(*viewer);
+    EXPECT_EQ(pagesRequested(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(viewer->title(), "3 of 5 plan.doc");
+    for (int slot : {1, 2}) EXPECT_EQ(colourShown(*viewer, slot), pageColour(slot + 1)) << "slot " << slot;
+
+    forward(*viewer);
+    forward(*viewer);
+    EXPECT_EQ(viewer->title(), "5 of 5 plan.doc");
+    EXPECT_FALSE(viewer->rightButton()->isEnabled());
+    EXPECT_TRUE(viewer->leftButton()->isEnabled());
+}
+
+TEST_F(PageViewerTest, SwipingOntoTheNextSlotRequestsItWhenTheScrollComesToRest) {
+    server_.addPagedFile("/docs/8", pagePngs(3));
+    auto viewer = open("plan.pdf", "/docs/8");
+    ASSERT_TRUE(viewer);
+    robot().swipe(viewer->scrollView(), ui::SwipeDirection::Left);
+    robot().advance(1);
+    waitForPages(*viewer, 2);
+    EXPECT_EQ(pagesRequested(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(viewer->currentPhotoIndex(), 1);
+    EXPECT_EQ(colourShown(*viewer, 1), pageColour(2));
+    EXPECT_TRUE(viewer->barsHidden()) << "a paging request hides the bars";
+    EXPECT_EQ(base::Files::pathExtension(viewer->pageFile(1)), "pdf");
+}
+
+TEST_F(PageViewerTest, AFailedPageIsReportedAndFetchedAgainWhenTheUserComesBackToIt) {
+    server_.addPagedFile("/docs/9", pagePngs(4));
+    auto viewer = open("plan.doc", "/docs/9");
+    ASSERT_TRUE(viewer);
+    forward(*viewer);
+    ASSERT_EQ(viewer->title(), "2 of 4 plan.doc");
+    const auto filesBefore = tmpFiles();
+
+    server_.injectFault("preview", FakeServer::Faults::status(500), 1);
+    forward(*viewer);
+    EXPECT_EQ(pagesRequested(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(alertMessage(), "文件下载失败！");
+    EXPECT_FALSE(viewer->isLoading());
+    EXPECT_EQ(viewer->currentPhotoIndex(), 1) << "the viewer stays on the last page that came";
+    EXPECT_EQ(viewer->title(), "2 of 4 plan.doc");
+    EXPECT_EQ(tmpFiles(), filesBefore) << "the failed page leaves no file";
+    ui::AlertView::removeAll();
+
+    forward(*viewer);
+    EXPECT_EQ(pagesRequested(), (std::vector<int>{1, 2, 3, 3}));
+    EXPECT_EQ(viewer->title(), "3 of 4 plan.doc");
+    EXPECT_EQ(colourShown(*viewer, 2), pageColour(3));
+    forward(*viewer);
+    EXPECT_EQ(pagesRequested(), (std::vector<int>{1, 2, 3, 3, 4}));
+    EXPECT_EQ(colourShown(*viewer, 3), pageColour(4)) << "page 4 lands in its own slot, not in the failed one";
+}
+
+TEST_F(PageViewerTest, PagesOutOfViewLetGoOfTheirImagesAndComeBackFromTheirFiles) {
+    server_.addPagedFile("/docs/10", pagePngs(8));
+    auto viewer = open("long.doc", "/docs/10");
+    ASSERT_TRUE(viewer);
+    for (int i = 0; i < 7; ++i) forward(*viewer);
+    ASSERT_EQ(viewer->title(), "8 of 8 long.doc");
+    EXPECT_LE(viewer->photoViewCount(), 5u) << "page views are reused, not made per page";
+    int withPixels = 0;
+    for (int slot = 0; slot < 8; ++slot)
+        if (auto view = viewer->photoViewAtSlot(slot); view && view->photo()) ++withPixels;
+    EXPECT_LE(withPixels, 3) << "only the page shown and its neighbours keep an image";
+    EXPECT_FALSE(viewer->photoViewAtSlot(0) && viewer->photoViewAtSlot(0)->photo());
+
+    const std::size_t requests = pagesRequested().size();
+    for (int i = 0; i < 7; ++i) {
+        viewer->leftButton()->press();
+        robot().advance(0.5);
+        const int slot = viewer->currentPhotoIndex();
+        EXPECT_EQ(colourShown(*viewer, slot), pageColour(slot + 1)) << "slot " << slot;
+    }
+    EXPECT_EQ(viewer->currentPhotoIndex(), 0);
+    EXPECT_EQ(pagesRequested().size(), requests) << "pages come back from their files";
+}
+
+TEST_F(PageViewerTest, PageCountsFromTheServerAreClamped) {
+    struct Case {
+        const char* contentPage;
+        int pages;
+        const char* title;
+    } cases[] = {
+        {"1/0", 1, "a.doc"},
+        {"1/1", 1, "a.doc"},
+        {"1/-4", 1, "a.doc"},
+        {"1/abc", 1, "a.doc"},
+        {"no count", 1, "a.doc"},
+        {"9/3", 3, "1 of 3 a.doc"},  // the page is placed by the number asked for
+        {"1/1000000", 1000000, "1 of 1000000 a.doc"},
+        {"1/99999999999999999999999", 1000000, "1 of 1000000 a.doc"},
+    };
+    server_.addPagedFile("/docs/11", pagePngs(3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentPage);
+        server_.clearFaults();
+        server_.injectFault("preview", contentPage(c.contentPage), 1);
+        auto viewer = open("a.doc", "/docs/11");
+        ASSERT_TRUE(viewer);
+        EXPECT_EQ(viewer->totalPage(), c.pages);
+        EXPECT_EQ(viewer->hasPages(), c.pages > 1);
+        EXPECT_EQ(viewer->title(), c.title);
+        EXPECT_EQ(colourShown(*viewer, 0), pageColour(1));
+        EXPECT_EQ(viewer->toolbarItems().size(), c.pages > 1 ? 7u : 2u);
+        if (c.pages > 1) {
+            forward(*viewer);
+            EXPECT_EQ(viewer->currentPhotoIndex(), 1);
+            EXPECT_EQ(colourShown(*viewer, 1), pageColour(2));
+            EXPECT_LE(viewer->photoViewCount(), 5u);
+        }
+        nav_->popViewController(false);
+        robot().advance(1);
+        server_.clearRequests();
+    }
+}
+
+TEST_F(PageViewerTest, APageThatIsNoImageShowsTheErrorPictureAndPagingGoesOn) {
+    std::vector<std::string> pages = pagePngs(4);
+    pages[1] = "<html>服务器错误</html>";
+    // A header that promises 100000 x 100000 pixels: refused without decoding.
+    std::string huge = pagePng(3);
+    huge[16] = '\0', huge[17] = '\x01', huge[18] = '\x86', huge[19] = '\xa0';
+    huge[20] = '\0', huge[21] = '\x01', huge[22] = '\x86', huge[23] = '\xa0';
+    pages[2] = huge;
+    server_.addPagedFile("/docs/12", pages);
+    auto viewer = open("a.txt", "/docs/12");
+    ASSERT_TRUE(viewer);
+    for (int slot : {1, 2}) {
+        forward(*viewer);
+        auto view = viewer->photoViewAtSlot(slot);
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(view->photo());
+        EXPECT_EQ(view->photo()->name(), ui::Image::named(VornPhotoImageView::kErrorImage)->name());
+        EXPECT_TRUE(view->isUserInteractionEnabled());
+        EXPECT_FALSE(view->isLoading());
+    }
+    forward(*viewer);
+    EXPECT_EQ(colourShown(*viewer, 3), pageColour(4));
+}
+
+TEST_F(PageViewerTest, LeavingWhileAPageIsOnItsWayCallsNothingBackAndRemovesThePageFiles) {
+    server_.addPagedFile("/docs/13", pagePngs(3));
+    auto viewer = open("a.doc", "/docs/13");
+    ASSERT_TRUE(viewer);
+    const auto filesBefore = tmpFiles();
+    EXPECT_FALSE(filesBefore.empty());
+    server_.injectFault("preview", FakeServer::Faults::delay(0.5), 1);
+    viewer->rightButton()->press();
+    robot().waitForRequests([this] { return pagesRequested().size(); }, 2, "page 2");
+    std::weak_ptr<VornPhotoViewController> weak = viewer;
+    viewer.reset();
+    nav_->popViewController(false);
+    robot().advance(1);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(tmpFiles().empty()) << "the viewer's page files go with it";
+    // The late reply finds nobody.
+    robot().waitUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_EQ(nav_->viewControllers().size(), 1u);
+}
+
+TEST_F(PageViewerTest, TheActionButtonSavesCopiesAndMailsThePageShown) {
+    server_.addPagedFile("/docs/14", pagePngs(2));
+    auto viewer = open("a.doc", "/docs/14");
+    ASSERT_TRUE(viewer);
+    struct Case {
+        bool canMail;
+        std::vector<std::string> buttons;
+    } cases[] = {{false, {"Save", "Copy", "Cancel"}}, {true, {"Save", "Copy", "Email", "Cancel"}}};
+    for (const Case& c : cases) {
+        svc::MailComposer::setCanSendMail(c.canMail);
+        viewer->actionButton()->press();
+        auto sheets = ui::ActionSheet::visibleSheets();
+        ASSERT_EQ(sheets.size(), 1u);
+        std::vector<std::string> titles;
+        for (int i = 0; i < sheets[0]->numberOfButtons(); ++i) titles.push_back(sheets[0]->buttonTitleAtIndex(i));
+        std::sort(titles.begin(), titles.end());
+        auto expected = c.buttons;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(titles, expected);
+        EXPECT_TRUE(viewer->barsHidden());
+        robot().answerAlert("Cancel");
+        EXPECT_FALSE(viewer->barsHidden());
+    }
+
+    viewer->actionButton()->press();
+    robot().answerAlert("Save");
+    ASSERT_EQ(svc::PhotoAlbum::saved().images().size(), 1u);
+    EXPECT_EQ(svc::PhotoAlbum::saved().images()[0]->bitmap().pixel(1, 1), pageColour(1));
+
+    viewer->actionButton()->press();
+    robot().answerAlert("Copy");
+    auto png = svc::Pasteboard::general().dataForType("public.png");
+    ASSERT_TRUE(png);
+    auto copied = gfx::decodePng(reinterpret_cast<const std::uint8_t*>(png->data()), png->size());
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->pixel(1, 1), pageColour(1));
+
+    viewer->actionButton()->press();
+    robot().answerAlert("Email");
+    robot().advance(1);
+    auto composer = std::dynamic_pointer_cast<svc::MailComposer>(nav_->presentedViewController());
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->message().subject, "Shared Photo");
+    ASSERT_EQ(composer->message().attachments.size(), 1u);
+    EXPECT_EQ(composer->message().attachments[0].mimeType, "image/png");
+    EXPECT_EQ(composer->message().attachments[0].fileName, "Photo.png");
+    composer->finish(svc::MailComposeResult::Failed);
+    robot().advance(1);
+    EXPECT_EQ(alertMessage(), "Failed sending media, please try again...");
+    EXPECT_FALSE(nav_->presentedViewController());
+}
+
+}  // namespace
+}  // namespace page_viewer_test
