@@ -112,13 +112,12 @@ void showLayout(cairo_t* cr, const TextLayout& layout, const FontSpec& font, con
 // Converted surfaces are cached by the pixels they came from: an image's pixels never change and
 // are shared with its stretchable copies, so the shared raster itself is the key (held weakly: an
 // entry whose pixels have gone is dropped, and a new raster at a freed address is a new owner).
-// Each entry also keeps the parts of its picture already resampled to a size drawn at whole
+// Each entry also keeps its picture already resampled to the sizes it is drawn at on whole
 // device pixels (a whole-screen skin picture drawn at 2x every frame), so a picture is resampled
 // once per size, not per frame. The least recently used go first, by count and by pixels.
 
-struct ScaledPart {
-    double sx, sy, sw, sh;  // the part of the picture, in its pixels
-    int width, height;      // the device pixels it was resampled to
+struct ScaledCopy {
+    int width, height;  // the device pixels it was resampled to
     cairo_surface_t* surface;
     std::uint64_t lastUse;
 };
@@ -126,7 +125,7 @@ struct ScaledPart {
 struct SurfaceEntry {
     std::weak_ptr<const Bitmap> owner;
     cairo_surface_t* surface = nullptr;
-    std::vector<ScaledPart> scaled;
+    std::vector<ScaledCopy> scaled;
     long long pixels = 0;  // held by the surface and its scaled parts
     std::uint64_t lastUse = 0;
 
@@ -152,7 +151,7 @@ struct SurfaceKeyHash {
 
 constexpr std::size_t kSurfaceCacheSize = 128;
 constexpr long long kSurfaceCachePixels = 2 * kMaxDecodedPixels;
-constexpr std::size_t kScaledPartsPerPicture = 18;  // two sizes of a stretched picture's nine parts
+constexpr std::size_t kScaledCopiesPerPicture = 4;
 std::uint64_t gSurfaceClock = 0;
 Renderer::CacheStats gStats;
 
@@ -233,13 +232,13 @@ cairo_surface_t* surfaceFor(const ui::Image& image) {
 
 bool isWhole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
 
-// The part (sx, sy, sw, sh) of `e`'s picture resampled to `width` x `height` device pixels, made
-// once (null when Cairo cannot make it).
-cairo_surface_t* scaledPart(SurfaceEntry& e, double sx, double sy, double sw, double sh, int width, int height) {
-    for (auto& part : e.scaled) {
-        if (part.sx == sx && part.sy == sy && part.sw == sw && part.sh == sh && part.width == width && part.height == height) {
-            part.lastUse = ++gSurfaceClock;
-            return part.surface;
+// `e`'s picture resampled to `width` x `height` device pixels, made once (null when Cairo
+// cannot make it).
+cairo_surface_t* scaledCopy(SurfaceEntry& e, int width, int height) {
+    for (auto& copy : e.scaled) {
+        if (copy.width == width && copy.height == height) {
+            copy.lastUse = ++gSurfaceClock;
+            return copy.surface;
         }
     }
     const long long count = static_cast<long long>(width) * height;
@@ -249,34 +248,30 @@ cairo_surface_t* scaledPart(SurfaceEntry& e, double sx, double sy, double sw, do
         cairo_surface_destroy(out);
         return nullptr;
     }
-    bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(e.surface) &&
-                 sh == cairo_image_surface_get_height(e.surface);
-    cairo_surface_t* source = whole ? cairo_surface_reference(e.surface)
-                                    : cairo_surface_create_for_rectangle(e.surface, sx, sy, sw, sh);
+    const double sw = cairo_image_surface_get_width(e.surface), sh = cairo_image_surface_get_height(e.surface);
     cairo_t* cr = cairo_create(out);
     cairo_scale(cr, width / sw, height / sh);
-    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_set_source_surface(cr, e.surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
     const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
-    cairo_surface_destroy(source);
     if (!ok) {
         cairo_surface_destroy(out);
         return nullptr;
     }
     cairo_surface_flush(out);
     ++gStats.resampled;
-    if (e.scaled.size() >= kScaledPartsPerPicture) {
+    if (e.scaled.size() >= kScaledCopiesPerPicture) {
         auto oldest = std::min_element(e.scaled.begin(), e.scaled.end(),
-                                       [](const ScaledPart& a, const ScaledPart& b) { return a.lastUse < b.lastUse; });
+                                       [](const ScaledCopy& a, const ScaledCopy& b) { return a.lastUse < b.lastUse; });
         e.pixels -= static_cast<long long>(oldest->width) * oldest->height;
         surfaceCache().pixels -= static_cast<long long>(oldest->width) * oldest->height;
         cairo_surface_destroy(oldest->surface);
         e.scaled.erase(oldest);
     }
-    e.scaled.push_back(ScaledPart{sx, sy, sw, sh, width, height, out, ++gSurfaceClock});
+    e.scaled.push_back(ScaledCopy{width, height, out, ++gSurfaceClock});
     e.pixels += count;
     surfaceCache().pixels += count;
     return out;
@@ -302,9 +297,12 @@ std::optional<std::array<int, 4>> wholeDeviceRect(cairo_t* cr, const Rect& dst) 
 void blit(cairo_t* cr, SurfaceEntry& e, double sx, double sy, double sw, double sh, const Rect& dst) {
     if (sw <= 0 || sh <= 0 || !(dst.width() > 0) || !(dst.height() > 0) || !isFinite(dst)) return;
     cairo_surface_t* surface = e.surface;
-    // On whole device pixels at another size: the part resampled once, then copied.
-    if (auto device = wholeDeviceRect(cr, dst); device && ((*device)[2] != sw || (*device)[3] != sh)) {
-        if (cairo_surface_t* scaled = scaledPart(e, sx, sy, sw, sh, (*device)[2], (*device)[3])) {
+    bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
+                 sh == cairo_image_surface_get_height(surface);
+    // A whole picture on whole device pixels at another size: resampled once, then copied. (The
+    // parts of stretched pictures are small and drawn as they are: their edges round differently.)
+    if (auto device = whole ? wholeDeviceRect(cr, dst) : std::nullopt; device && ((*device)[2] != sw || (*device)[3] != sh)) {
+        if (cairo_surface_t* scaled = scaledCopy(e, (*device)[2], (*device)[3])) {
             cairo_save(cr);
             cairo_identity_matrix(cr);
             cairo_rectangle(cr, (*device)[0], (*device)[1], (*device)[2], (*device)[3]);
@@ -315,8 +313,6 @@ void blit(cairo_t* cr, SurfaceEntry& e, double sx, double sy, double sw, double 
             return;
         }
     }
-    bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
-                 sh == cairo_image_surface_get_height(surface);
     cairo_surface_t* part = whole ? cairo_surface_reference(surface) : cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
     if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(part);
