@@ -126,7 +126,8 @@ struct SurfaceEntry {
     std::weak_ptr<const Bitmap> owner;
     cairo_surface_t* surface = nullptr;
     std::vector<ScaledCopy> scaled;
-    long long pixels = 0;  // held by the surface and its scaled parts
+    bool opaque = false;   // every pixel fully covered
+    long long pixels = 0;  // held by the surface and its scaled copies
     std::uint64_t lastUse = 0;
 
     void release() {
@@ -219,8 +220,10 @@ SurfaceEntry* entryFor(const ui::Image& image) {
     }
     if (!s) return nullptr;
     ++gStats.converted;
+    bool opaque = true;
+    for (std::size_t i = 3; opaque && i < pixels->bytes().size(); i += 4) opaque = pixels->bytes()[i] == 255;
     SurfaceEntry& e = cache[key];
-    e = SurfaceEntry{pixels, s, {}, count, ++gSurfaceClock};
+    e = SurfaceEntry{pixels, s, {}, opaque, count, ++gSurfaceClock};
     cache.pixels += count;
     return &e;
 }
@@ -299,9 +302,11 @@ void blit(cairo_t* cr, SurfaceEntry& e, double sx, double sy, double sw, double 
     cairo_surface_t* surface = e.surface;
     bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
                  sh == cairo_image_surface_get_height(surface);
-    // A whole picture on whole device pixels at another size: resampled once, then copied. (The
-    // parts of stretched pictures are small and drawn as they are: their edges round differently.)
-    if (auto device = whole ? wholeDeviceRect(cr, dst) : std::nullopt; device && ((*device)[2] != sw || (*device)[3] != sh)) {
+    // A whole opaque picture on whole device pixels at another size: resampled once, then copied.
+    // (Cairo blends a resampled translucent pixel with a rounding of its own, and stretched parts
+    // are small: those are drawn as they always were, so the screen shows the same pixels.)
+    const bool keep = whole && e.opaque;
+    if (auto device = keep ? wholeDeviceRect(cr, dst) : std::nullopt; device && ((*device)[2] != sw || (*device)[3] != sh)) {
         if (cairo_surface_t* scaled = scaledCopy(e, (*device)[2], (*device)[3])) {
             cairo_save(cr);
             cairo_identity_matrix(cr);
