@@ -1,7 +1,8 @@
 // Arbitrary JSON as a layout and its records: the display values, button filters, bottom-bar
 // height, card layout and card row, column lengths and initials must take any shape without
 // crashing. The input is {"layout", "rows", "so", "btn", "cfg", "cols", "w"}; any other value is
-// used as layout, rows and buttons at once.
+// used as layout, rows and buttons at once. The card rows made are drawn too, so that sizes, fonts
+// and texts from the layout reach the text layout and Cairo as they do on screen.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -9,6 +10,8 @@
 
 #include "Classes/Core/DKUIToolkit.h"
 #include "Platform/Base/Value.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/UI/TableViewCell.h"
 
 namespace {
 
@@ -53,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (double w : {width, 320.0, 30.5, 0.0}) {
                 const base::Value entries =
                     DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(layout, rows, static_cast<int>(i), w);
-                (void)DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
+                auto cell = DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
                     entries, cache, static_cast<int>(i), i % 2 == 0, w, 60, 40, 40);
+                if (cell && i < 2) (void)gfx::Renderer::render(*cell, 1);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKFunction.h"
@@ -10,7 +11,10 @@
 #include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/NotificationCenter.h"
+#include "Platform/Gfx/Codecs.h"
 #include "Platform/UI/ActivityIndicator.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/Label.h"
 
 namespace {
 
@@ -82,9 +86,61 @@ void DKImageView::setFileAttribute(const base::Value& attribute) {
     spinner_->startAnimating();
 }
 
+ui::ImagePtr DKImageView::loadPicture(bool& tooLarge) {
+    tooLarge = false;
+    const auto bytes = gfx::readFile(tempPath_);
+    if (!bytes) return nullptr;
+    const auto source = gfx::readPixelSize(bytes->data(), bytes->size());
+    if (!source) return nullptr;
+    // Decoded no larger than shown: the display size asked for, else the frame a filling
+    // picture takes, else (shown at its own size) within the decoders' caps only.
+    const double deviceScale = std::max(1.0, ui::Device::current().scale());
+    gfx::DecodeLimits limits;
+    auto pixels = [&](double points) { return static_cast<int>(std::clamp(std::ceil(points * deviceScale), 0.0, 65535.0)); };
+    const ui::ContentMode mode = contentMode();
+    if (imgw_ > 0 && imgh_ > 0) {
+        limits.fitWidth = pixels(imgw_);
+        limits.fitHeight = pixels(imgh_);
+    } else if (mode == ui::ContentMode::ScaleToFill || mode == ui::ContentMode::ScaleAspectFit ||
+               mode == ui::ContentMode::ScaleAspectFill) {
+        limits.fitWidth = pixels(bounds().width());
+        limits.fitHeight = pixels(bounds().height());
+    }
+    const long long sourcePixels = static_cast<long long>(source->width) * source->height;
+    const long long sourceCap = gfx::sniffFormat(*bytes) == gfx::ImageFormat::Png ? gfx::kMaxPngSourcePixels
+                                                                                   : gfx::kMaxJpegSourcePixels;
+    // What the decoded picture will hold, charged before anything is decoded.
+    const long long factor = gfx::reductionFactor(*source, limits);
+    const long long decodedPixels = ((source->width + factor - 1) / factor) * ((source->height + factor - 1) / factor);
+    budgetShare_.reset();
+    ui::PictureBudget::Share share = sourcePixels <= sourceCap ? ui::PictureBudget::of(*this)->take(decodedPixels) : nullptr;
+    if (!share) {
+        tooLarge = true;
+        return nullptr;
+    }
+    ui::ImagePtr picture = ui::Image::fromFile(tempPath_, limits);
+    if (picture) budgetShare_ = std::move(share);
+    return picture;
+}
+
+void DKImageView::showTooLarge() {
+    if (!tooLargeLabel_) {
+        tooLargeLabel_ = ui::Label::create(bounds());
+        tooLargeLabel_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+        tooLargeLabel_->setFont(ui::Font::system(12));
+        tooLargeLabel_->setTextColor(ui::Color::white(0.6));
+        tooLargeLabel_->setTextAlignment(ui::TextAlignment::Center);
+        tooLargeLabel_->setNumberOfLines(0);
+        addSubview(tooLargeLabel_);
+    }
+    tooLargeLabel_->setText(kTooLargeText);
+}
+
 bool DKImageView::getDataFromServerSuccess(const base::Value&) {
     spinner_->stopAnimating();
-    ui::ImagePtr picture = ui::Image::fromFile(tempPath_);
+    bool tooLarge = false;
+    ui::ImagePtr picture = loadPicture(tooLarge);
+    if (tooLarge) showTooLarge();
     if (!picture) return true;
     if (imgw_ > 0 && imgh_ > 0) {
         if (auto scaled = DKFunction::scaleAndRotateImage_width_height(*picture, imgw_, imgh_)) picture = scaled;

@@ -10,6 +10,10 @@
 // numbers as user info {"width", "height", "filename"}. Made by name (the card rows, through the
 // class registry) the view fills its frame with the picture; made directly (form rows) it shows
 // the picture at its size, centred.
+//
+// Pictures come from the server: one is decoded no larger than the view shows it (and within the
+// decoders' caps), and its pixels count against its screen's picture budget while it is shown. A
+// picture over the caps or the budget is not shown: the place says "图片太大" instead.
 #include <memory>
 #include <string>
 
@@ -21,6 +25,7 @@
 class DravikServerStreamDAO;
 namespace ui {
 class ActivityIndicator;
+class Label;
 }
 
 // The size a DKImageView has shown, with the key of its row ("indexPath_Seciton<s>_Row<r>_<name>").
@@ -75,12 +80,20 @@ public:
     // The local file (empty before the download).
     const std::string& tempFilePath() const { return tempPath_; }
     const std::shared_ptr<ui::ActivityIndicator>& spinner() const { return spinner_; }
+    // The note shown in place of a picture that was too large (null while there is none).
+    const std::shared_ptr<ui::Label>& tooLargeLabel() const { return tooLargeLabel_; }
+    static constexpr const char* kTooLargeText = "图片太大";
 
     // The transfer's answers.
     bool getDataFromServerSuccess(const base::Value& result) override;
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
 
 private:
+    // The picture of the downloaded file, fitted to what the view shows and charged to the
+    // screen's budget; null when it cannot be had or is too large (then `tooLarge` is set).
+    ui::ImagePtr loadPicture(bool& tooLarge);
+    void showTooLarge();
+
     int imgw_ = 0;
     int imgh_ = 0;
     bool started_ = false;
@@ -88,4 +101,6 @@ private:
     std::string tempPath_;
     std::shared_ptr<DravikServerStreamDAO> streamDAO_;
     std::shared_ptr<ui::ActivityIndicator> spinner_;
+    std::shared_ptr<ui::Label> tooLargeLabel_;
+    ui::PictureBudget::Share budgetShare_;
 };

@@ -6,7 +6,7 @@
 namespace gfx {
 
 Bitmap::Bitmap(int width, int height, Rgba fill) {
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) return;
     width_ = width;
     height_ = height;
     pixels_.resize(static_cast<std::size_t>(width) * height * 4);

@@ -13,6 +13,9 @@ struct Rgba {
 
 class Bitmap {
 public:
+    // No raster holds more pixels than this (1 GB); asking for more gives an empty one.
+    static constexpr long long kMaxPixels = 1LL << 28;
+
     Bitmap() = default;
     Bitmap(int width, int height, Rgba fill = {});
 

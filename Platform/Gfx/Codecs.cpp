@@ -6,6 +6,8 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -19,27 +21,178 @@ ImageFormat sniffFormat(const std::uint8_t* d, std::size_t n) {
     return ImageFormat::Unknown;
 }
 
+// ---------------------------------------------------------------- limits
+
+namespace {
+
+long long ceilDiv(long long a, long long b) { return (a + b - 1) / b; }
+
+long long pixelsOf(PixelSize s) { return static_cast<long long>(s.width) * s.height; }
+
+// Averages the rows of a picture, as they arrive, into a raster `factor` times smaller in each
+// direction (weighted by alpha, as Bitmap::scaled is, so transparent pixels do not darken).
+class RowReducer {
+public:
+    RowReducer(int width, int height, int factor)
+        : width_(width), height_(height), factor_(factor),
+          out_(static_cast<int>(ceilDiv(width, factor)), static_cast<int>(ceilDiv(height, factor))),
+          sums_(static_cast<std::size_t>(out_.width()) * 4) {}
+
+    void addRow(const std::uint8_t* rgba) {
+        for (int x = 0; x < width_; ++x, rgba += 4) {
+            std::uint64_t* cell = &sums_[static_cast<std::size_t>(x / factor_) * 4];
+            const std::uint64_t a = rgba[3];
+            cell[0] += rgba[0] * a;
+            cell[1] += rgba[1] * a;
+            cell[2] += rgba[2] * a;
+            cell[3] += a;
+        }
+        ++row_;
+        if (++rowsInBand_ == factor_ || row_ == height_) flush();
+    }
+
+    Bitmap take() { return std::move(out_); }
+
+private:
+    void flush() {
+        const int outY = (row_ - 1) / factor_;
+        for (int ox = 0; ox < out_.width(); ++ox) {
+            std::uint64_t* cell = &sums_[static_cast<std::size_t>(ox) * 4];
+            const std::uint64_t columns = static_cast<std::uint64_t>(std::min(factor_, width_ - ox * factor_));
+            const std::uint64_t count = columns * static_cast<std::uint64_t>(rowsInBand_);
+            Rgba px;
+            if (cell[3] > 0) {
+                px.r = static_cast<std::uint8_t>((cell[0] + cell[3] / 2) / cell[3]);
+                px.g = static_cast<std::uint8_t>((cell[1] + cell[3] / 2) / cell[3]);
+                px.b = static_cast<std::uint8_t>((cell[2] + cell[3] / 2) / cell[3]);
+                px.a = static_cast<std::uint8_t>((cell[3] + count / 2) / count);
+            }
+            out_.setPixel(ox, outY, px);
+            cell[0] = cell[1] = cell[2] = cell[3] = 0;
+        }
+        rowsInBand_ = 0;
+    }
+
+    int width_, height_, factor_;
+    Bitmap out_;
+    std::vector<std::uint64_t> sums_;
+    int row_ = 0;
+    int rowsInBand_ = 0;
+};
+
+}  // namespace
+
+int reductionFactor(PixelSize s, const DecodeLimits& limits) {
+    if (s.width <= 0 || s.height <= 0) return 1;
+    long long k = 1;
+    if (limits.fitWidth > 0 || limits.fitHeight > 0) {
+        const long long kw = limits.fitWidth > 0 ? s.width / limits.fitWidth : s.width;
+        const long long kh = limits.fitHeight > 0 ? s.height / limits.fitHeight : s.height;
+        k = std::max(1LL, std::min(kw, kh));
+    }
+    const long long maxPixels = std::max(1LL, limits.maxPixels);
+    auto reduced = [&](long long f) { return ceilDiv(s.width, f) * ceilDiv(s.height, f); };
+    if (reduced(k) > maxPixels) {
+        k = std::max(k, static_cast<long long>(std::sqrt(static_cast<double>(pixelsOf(s)) / maxPixels)));
+        while (reduced(k) > maxPixels) ++k;
+    }
+    return static_cast<int>(std::min<long long>(k, std::max(s.width, s.height)));
+}
+
 // ---------------------------------------------------------------- PNG
 
-std::optional<Bitmap> decodePng(const std::uint8_t* data, std::size_t size) {
-    if (sniffFormat(data, size) != ImageFormat::Png) return std::nullopt;
+namespace {
+
+struct PngSource {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+};
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > src->size - src->at) png_error(png, "truncated");
+    std::memcpy(out, src->data + src->at, length);
+    src->at += length;
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// The whole picture at its own size, through the simplified reader (colour handling as always).
+std::optional<Bitmap> decodePngWhole(const std::uint8_t* data, std::size_t size) {
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, data, size)) return std::nullopt;
     img.format = PNG_FORMAT_RGBA;
-    // Refuse absurd sizes before allocating (a damaged header must not exhaust memory).
-    if (img.width == 0 || img.height == 0 || img.width > 32768 || img.height > 32768 ||
-        static_cast<std::uint64_t>(img.width) * img.height > (1ull << 28)) {
-        png_image_free(&img);
-        return std::nullopt;
-    }
     Bitmap bmp(static_cast<int>(img.width), static_cast<int>(img.height));
-    if (!png_image_finish_read(&img, nullptr, bmp.data(), static_cast<png_int_32>(bmp.stride()), nullptr)) {
+    if (bmp.isEmpty() || !png_image_finish_read(&img, nullptr, bmp.data(), static_cast<png_int_32>(bmp.stride()), nullptr)) {
         png_image_free(&img);
         return std::nullopt;
     }
     return bmp;
+}
+
+// The picture reduced by `factor`, row by row: one row of the source is held at a time.
+// Interlaced pictures cannot be read so (their rows come in passes) and are refused.
+std::optional<Bitmap> decodePngReduced(const std::uint8_t* data, std::size_t size, PixelSize source, int factor) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, onPngWarning);
+    if (!png) return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return std::nullopt;
+    }
+    // Made before the jump point, so a longjmp back here leaves them intact.
+    PngSource src{data, size};
+    RowReducer reducer(source.width, source.height, factor);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(source.width) * 4);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return std::nullopt;
+    }
+    png_set_read_fn(png, &src, readPngBytes);
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != static_cast<png_uint_32>(source.width) ||
+        png_get_image_height(png, info) != static_cast<png_uint_32>(source.height) ||
+        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return std::nullopt;
+    }
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != row.size()) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return std::nullopt;
+    }
+    for (int y = 0; y < source.height; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        reducer.addRow(row.data());
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return reducer.take();
+}
+
+std::optional<DecodedPicture> decodePngPicture(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits) {
+    if (sniffFormat(data, size) != ImageFormat::Png) return std::nullopt;
+    // Absurd sizes are refused from the header, before anything is allocated or inflated.
+    auto source = readPixelSize(data, size);
+    if (!source || pixelsOf(*source) > kMaxPngSourcePixels) return std::nullopt;
+    const int factor = reductionFactor(*source, limits);
+    auto bitmap = factor == 1 ? decodePngWhole(data, size) : decodePngReduced(data, size, *source, factor);
+    if (!bitmap) return std::nullopt;
+    return DecodedPicture{std::move(*bitmap), *source};
+}
+
+}  // namespace
+
+std::optional<Bitmap> decodePng(const std::uint8_t* data, std::size_t size) {
+    auto picture = decodePngPicture(data, size, DecodeLimits{});
+    if (!picture) return std::nullopt;
+    return std::move(picture->bitmap);
 }
 
 namespace {
@@ -99,7 +252,21 @@ void onJpegError(j_common_ptr cinfo) {
 void onJpegMessage(j_common_ptr, int) {}  // warnings stay quiet
 }  // namespace
 
-std::optional<Bitmap> decodeJpeg(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// What a JPEG decode fills in; on the heap, so a longjmp out of the codec leaves it intact.
+struct JpegWork {
+    Bitmap bitmap;
+    std::optional<RowReducer> reducer;
+    std::vector<std::uint8_t> row;
+    PixelSize source;
+};
+
+// The most memory the codec may take for one picture (a progressive picture keeps all its
+// coefficients: about 6 bytes a pixel); beyond it the decode fails instead of growing.
+constexpr long kMaxJpegWorkingMemory = 256L * 1024 * 1024;
+
+std::optional<DecodedPicture> decodeJpegPicture(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits) {
     if (sniffFormat(data, size) != ImageFormat::Jpeg) return std::nullopt;
     jpeg_decompress_struct cinfo;
     JpegError err;
@@ -107,33 +274,62 @@ std::optional<Bitmap> decodeJpeg(const std::uint8_t* data, std::size_t size) {
     err.mgr.error_exit = onJpegError;
     err.mgr.emit_message = onJpegMessage;
     // Everything that must survive a longjmp lives outside the setjmp frame's locals.
-    Bitmap* result = new Bitmap();
+    auto* work = new JpegWork();
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        delete result;
+        delete work;
         return std::nullopt;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxJpegWorkingMemory;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > 32768 || cinfo.image_height > 32768 ||
-        static_cast<std::uint64_t>(cinfo.image_width) * cinfo.image_height > (1ull << 28)) {
+    work->source = PixelSize{static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)};
+    if (cinfo.image_width > 65535 || cinfo.image_height > 65535 || pixelsOf(work->source) > kMaxJpegSourcePixels) {
         jpeg_destroy_decompress(&cinfo);
-        delete result;
+        delete work;
         return std::nullopt;
     }
+    // The codec scales by 1/2, 1/4 or 1/8 while decoding; rows are averaged for the rest.
+    const int factor = reductionFactor(work->source, limits);
+    unsigned denom = 1;
+    while (denom < 8 && static_cast<int>(denom * 2) <= factor) denom *= 2;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denom;
     cinfo.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
-    *result = Bitmap(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+    const PixelSize scaled{static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height)};
+    const int rest = reductionFactor(scaled, limits);
+    if (rest == 1) {
+        work->bitmap = Bitmap(scaled.width, scaled.height);
+    } else {
+        work->reducer.emplace(scaled.width, scaled.height, rest);
+        work->row.resize(static_cast<std::size_t>(scaled.width) * 4);
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW line = result->data() + static_cast<std::size_t>(cinfo.output_scanline) * result->stride();
-        jpeg_read_scanlines(&cinfo, &line, 1);
+        if (work->reducer) {
+            JSAMPROW line = work->row.data();
+            jpeg_read_scanlines(&cinfo, &line, 1);
+            work->reducer->addRow(work->row.data());
+        } else {
+            JSAMPROW line = work->bitmap.data() + static_cast<std::size_t>(cinfo.output_scanline) * work->bitmap.stride();
+            jpeg_read_scanlines(&cinfo, &line, 1);
+        }
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    std::optional<Bitmap> out(std::move(*result));
-    delete result;
+    std::optional<DecodedPicture> out(
+        DecodedPicture{work->reducer ? work->reducer->take() : std::move(work->bitmap), work->source});
+    delete work;
     return out;
+}
+
+}  // namespace
+
+std::optional<Bitmap> decodeJpeg(const std::uint8_t* data, std::size_t size) {
+    auto picture = decodeJpegPicture(data, size, DecodeLimits{});
+    if (!picture) return std::nullopt;
+    return std::move(picture->bitmap);
 }
 
 Bytes encodeJpeg(const Bitmap& bitmap, double quality) {
@@ -281,12 +477,18 @@ int jpegExifOrientation(const std::uint8_t* d, std::size_t n) {
     return result;
 }
 
-std::optional<Bitmap> decodeImage(const std::uint8_t* data, std::size_t size) {
+std::optional<DecodedPicture> decodePicture(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits) {
     switch (sniffFormat(data, size)) {
-        case ImageFormat::Png: return decodePng(data, size);
-        case ImageFormat::Jpeg: return decodeJpeg(data, size);
+        case ImageFormat::Png: return decodePngPicture(data, size, limits);
+        case ImageFormat::Jpeg: return decodeJpegPicture(data, size, limits);
         default: return std::nullopt;
     }
+}
+
+std::optional<Bitmap> decodeImage(const std::uint8_t* data, std::size_t size) {
+    auto picture = decodePicture(data, size, DecodeLimits{});
+    if (!picture) return std::nullopt;
+    return std::move(picture->bitmap);
 }
 
 std::optional<Bytes> readFile(const std::string& path) {

@@ -1,6 +1,12 @@
 #pragma once
 // PNG and JPEG reading and writing (libpng, libjpeg-turbo) and the orientation tag of JPEG
 // files. Decoders never throw: damaged or unknown data gives an empty result.
+//
+// Pictures come from outside, so every decode is bounded: a picture whose header promises more
+// pixels than a source limit is refused before anything is allocated, and a picture larger than
+// the decoded limit (or than the box it is wanted for) is reduced by a whole factor while it is
+// decoded (JPEG by the codec's own scaling, both by averaging rows as they arrive), so the full
+// raster of a huge picture is never held.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,16 +23,45 @@ enum class ImageFormat { Unknown, Png, Jpeg };
 ImageFormat sniffFormat(const std::uint8_t* data, std::size_t size);
 inline ImageFormat sniffFormat(const Bytes& b) { return sniffFormat(b.data(), b.size()); }
 
-// Decoded pixels, or nothing when the data is not a readable PNG or JPEG.
-std::optional<Bitmap> decodePng(const std::uint8_t* data, std::size_t size);
-std::optional<Bitmap> decodeJpeg(const std::uint8_t* data, std::size_t size);
-std::optional<Bitmap> decodeImage(const std::uint8_t* data, std::size_t size);  // by signature
-inline std::optional<Bitmap> decodeImage(const Bytes& b) { return decodeImage(b.data(), b.size()); }
+// The most pixels a decoded picture holds (64 MB of RGBA); larger pictures are reduced.
+inline constexpr long long kMaxDecodedPixels = 4096LL * 4096LL;
+// The most pixels a picture may have to be decoded at all. A PNG is inflated whole even when it
+// is reduced (about 70 ms per million pixels), so its limit is lower than a JPEG's, whose
+// scaled decoding skips most of the work.
+inline constexpr long long kMaxPngSourcePixels = 1LL << 26;
+inline constexpr long long kMaxJpegSourcePixels = 1LL << 28;
+
+struct DecodeLimits {
+    // The box the picture is wanted for, in pixels (0: no box). A larger picture is reduced by
+    // the largest whole factor that keeps it at least this large in one of its sides.
+    int fitWidth = 0;
+    int fitHeight = 0;
+    // Never more pixels than this in the result.
+    long long maxPixels = kMaxDecodedPixels;
+};
 
 // Pixel size read from the header only (no decoding), or nothing.
 struct PixelSize {
     int width = 0, height = 0;
 };
+
+struct DecodedPicture {
+    Bitmap bitmap;
+    PixelSize source;  // the picture's own size (larger than the bitmap's when reduced)
+};
+
+// Decoded pixels within `limits`, or nothing when the data is not a readable PNG or JPEG or the
+// picture is over its source limit.
+std::optional<DecodedPicture> decodePicture(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits);
+// The whole factor a picture of `source` size is reduced by under `limits`.
+int reductionFactor(PixelSize source, const DecodeLimits& limits);
+
+// Decoded pixels (within the default limits), or nothing when the data is not a readable PNG or JPEG.
+std::optional<Bitmap> decodePng(const std::uint8_t* data, std::size_t size);
+std::optional<Bitmap> decodeJpeg(const std::uint8_t* data, std::size_t size);
+std::optional<Bitmap> decodeImage(const std::uint8_t* data, std::size_t size);  // by signature
+inline std::optional<Bitmap> decodeImage(const Bytes& b) { return decodeImage(b.data(), b.size()); }
+
 std::optional<PixelSize> readPixelSize(const std::uint8_t* data, std::size_t size);
 
 // The EXIF orientation (1..8) of a JPEG; 1 when the file has none or it is unreadable.

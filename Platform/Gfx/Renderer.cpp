@@ -4,6 +4,8 @@
 #include <pango/pangocairo.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -48,6 +50,19 @@ const Color kSelectedGray = Color::white(0.85);
 const Color kSwitchOn = Color::rgba(0.3, 0.85, 0.39);
 const Color kKeyboardFill = Color::rgba(0.82, 0.84, 0.86);
 
+// ---- geometry Cairo can take ----
+// A NaN or infinite number puts a Cairo context in error for good (the rest of the frame draws
+// nothing), so geometry that is not finite is never handed over: what it belongs to is skipped.
+
+bool isFinite(const Rect& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+bool isFinite(const ui::AffineTransform& t) {
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) && std::isfinite(t.tx) &&
+           std::isfinite(t.ty);
+}
+
 // ---- text ----
 
 PangoContext* drawingContext() {
@@ -55,20 +70,11 @@ PangoContext* drawingContext() {
     return context;
 }
 
-PangoFontDescription* fontDescription(const FontSpec& f) {
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, kPinnedFamily);
-    pango_font_description_set_absolute_size(d, std::max(f.size, 0.5) * PANGO_SCALE);
-    pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    return d;
-}
-
 // One line of text with its logical top-left at (x, y).
 void showLine(cairo_t* cr, const std::string& text, const FontSpec& font, double x, double y) {
-    if (text.empty()) return;
+    if (text.empty() || !std::isfinite(x) || !std::isfinite(y)) return;
     PangoLayout* layout = pango_layout_new(drawingContext());
-    PangoFontDescription* d = fontDescription(font);
+    PangoFontDescription* d = TextMetrics::newFontDescription(font);
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
@@ -90,8 +96,10 @@ void showLayout(cairo_t* cr, const TextLayout& layout, const FontSpec& font, con
                 double top, double maxHeight, ui::TextAlignment a) {
     if (layout.lines.empty()) return;
     std::size_t fit = layout.lines.size();
-    if (layout.lineHeight > 0 && maxHeight >= 0)
-        fit = std::max<std::size_t>(1, std::min(fit, static_cast<std::size_t>(std::floor(maxHeight / layout.lineHeight + 1e-6))));
+    if (layout.lineHeight > 0 && maxHeight >= 0) {
+        const double room = std::floor(maxHeight / layout.lineHeight + 1e-6);  // may be huge
+        if (room < static_cast<double>(fit)) fit = std::max<std::size_t>(1, static_cast<std::size_t>(room));
+    }
     Renderer::setSource(cr, color);
     for (std::size_t i = 0; i < fit; ++i) {
         const TextLine& line = layout.lines[i];
@@ -101,19 +109,37 @@ void showLayout(cairo_t* cr, const TextLayout& layout, const FontSpec& font, con
 }
 
 // ---- image surfaces ----
-// Converted surfaces are cached by the pixels they came from (stretchable copies of an image
-// share them), checked against the pixels' size and a hash, so a new image that happens to
-// reuse freed memory is never shown with an old picture. The least recently used go first.
+// Converted surfaces are cached by the pixels they came from: an image's pixels never change and
+// are shared with its stretchable copies, so the shared raster itself is the key (held weakly: an
+// entry whose pixels have gone is dropped, and a new raster at a freed address is a new owner).
+// Each entry also keeps its picture already resampled to the sizes it is drawn at on whole
+// device pixels (a whole-screen skin picture drawn at 2x every frame), so a picture is resampled
+// once per size, not per frame. The least recently used go first, by count and by pixels.
+
+struct ScaledCopy {
+    int width, height;  // the device pixels it was resampled to
+    cairo_surface_t* surface;
+    std::uint64_t lastUse;
+};
 
 struct SurfaceEntry {
-    int width = 0, height = 0;
-    std::size_t hash = 0;
+    std::weak_ptr<const Bitmap> owner;
     cairo_surface_t* surface = nullptr;
+    std::vector<ScaledCopy> scaled;
+    bool opaque = false;   // every pixel fully covered
+    long long pixels = 0;  // held by the surface and its scaled copies
     std::uint64_t lastUse = 0;
+
+    void release() {
+        cairo_surface_destroy(surface);
+        for (auto& part : scaled) cairo_surface_destroy(part.surface);
+        scaled.clear();
+        surface = nullptr;
+    }
 };
 
 struct SurfaceKey {
-    const std::uint8_t* pixels;
+    const Bitmap* pixels;
     int orientation;
     bool operator==(const SurfaceKey&) const = default;
 };
@@ -125,12 +151,38 @@ struct SurfaceKeyHash {
 };
 
 constexpr std::size_t kSurfaceCacheSize = 128;
+constexpr long long kSurfaceCachePixels = 2 * kMaxDecodedPixels;
+constexpr std::size_t kScaledCopiesPerPicture = 4;
 std::uint64_t gSurfaceClock = 0;
+Renderer::CacheStats gStats;
 
 // The cache owns its surfaces: they go with it at the end of the process too.
 struct SurfaceCache : std::unordered_map<SurfaceKey, SurfaceEntry, SurfaceKeyHash> {
-    ~SurfaceCache() {
-        for (auto& entry : *this) cairo_surface_destroy(entry.second.surface);
+    long long pixels = 0;
+    ~SurfaceCache() { clearAll(); }
+    void drop(iterator it) {
+        pixels -= it->second.pixels;
+        it->second.release();
+        erase(it);
+    }
+    void clearAll() {
+        for (auto& entry : *this) entry.second.release();
+        clear();
+        pixels = 0;
+    }
+    // Room for `incoming` pixels: entries whose pictures have gone, then the least recently used.
+    void makeRoom(long long incoming) {
+        for (auto it = begin(); it != end();) {
+            auto next = std::next(it);
+            if (it->second.owner.expired()) drop(it);
+            it = next;
+        }
+        while (!empty() && (size() >= kSurfaceCacheSize || pixels + incoming > kSurfaceCachePixels)) {
+            auto oldest = begin();
+            for (auto it = begin(); it != end(); ++it)
+                if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+            drop(oldest);
+        }
     }
 };
 
@@ -139,71 +191,138 @@ SurfaceCache& surfaceCache() {
     return cache;
 }
 
-std::size_t hashPixels(const Bitmap& b) {
-    return std::hash<std::string_view>()(
-        std::string_view(reinterpret_cast<const char*>(b.data()), b.bytes().size()));
+bool sameOwner(const std::weak_ptr<const Bitmap>& a, const std::shared_ptr<const Bitmap>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
 }
 
-cairo_surface_t* surfaceFromBitmap(const Bitmap& b) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width(), b.height());
-    cairo_surface_flush(s);
-    unsigned char* dst = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    const std::uint8_t* src = b.data();
-    for (int y = 0; y < b.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < b.width(); ++x, src += 4) {
-            std::uint32_t a = src[3];
-            std::uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255, bl = (src[2] * a + 127) / 255;
-            row[x] = (a << 24) | (r << 16) | (g << 8) | bl;
-        }
-    }
-    cairo_surface_mark_dirty(s);
-    return s;
-}
-
-// The image's upright pixels as a Cairo surface owned by the cache (null for placeholders).
-cairo_surface_t* surfaceFor(const ui::Image& image) {
+// The image's upright pixels as a Cairo surface owned by the cache (null for placeholders and
+// for pictures Cairo cannot hold).
+SurfaceEntry* entryFor(const ui::Image& image) {
     if (!image.hasPixels()) return nullptr;
-    const Bitmap& pixels = image.bitmap();
+    const std::shared_ptr<const Bitmap>& pixels = image.sharedBitmap();
     auto& cache = surfaceCache();
-    SurfaceKey key{pixels.data(), static_cast<int>(image.orientation())};
-    std::size_t hash = hashPixels(pixels);
+    SurfaceKey key{pixels.get(), static_cast<int>(image.orientation())};
     if (auto it = cache.find(key); it != cache.end()) {
-        SurfaceEntry& e = it->second;
-        if (e.width == pixels.width() && e.height == pixels.height() && e.hash == hash) {
-            e.lastUse = ++gSurfaceClock;
-            return e.surface;
+        if (sameOwner(it->second.owner, pixels) && !it->second.owner.expired()) {
+            it->second.lastUse = ++gSurfaceClock;
+            return &it->second;
         }
-        cairo_surface_destroy(e.surface);
-        cache.erase(it);
+        cache.drop(it);
     }
-    if (cache.size() >= kSurfaceCacheSize) {
-        auto oldest = cache.begin();
-        for (auto it = cache.begin(); it != cache.end(); ++it)
-            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
-        cairo_surface_destroy(oldest->second.surface);
-        cache.erase(oldest);
-    }
+    const long long count = static_cast<long long>(pixels->width()) * pixels->height();
+    cache.makeRoom(count);
     cairo_surface_t* s = nullptr;
     if (image.orientation() == ui::ImageOrientation::Up) {
-        s = surfaceFromBitmap(pixels);
+        s = Renderer::surfaceFromBitmap(*pixels);
     } else {
         auto upright = image.uprightImage();
-        if (!upright || !upright->hasPixels()) return nullptr;
-        s = surfaceFromBitmap(upright->bitmap());
+        if (upright && upright->hasPixels()) s = Renderer::surfaceFromBitmap(upright->bitmap());
     }
-    cache[key] = SurfaceEntry{pixels.width(), pixels.height(), hash, s, ++gSurfaceClock};
-    return s;
+    if (!s) return nullptr;
+    ++gStats.converted;
+    bool opaque = true;
+    for (std::size_t i = 3; opaque && i < pixels->bytes().size(); i += 4) opaque = pixels->bytes()[i] == 255;
+    SurfaceEntry& e = cache[key];
+    e = SurfaceEntry{pixels, s, {}, opaque, count, ++gSurfaceClock};
+    cache.pixels += count;
+    return &e;
 }
 
-// Draws the part (sx, sy, sw, sh) (pixels) of `surface` into `dst` (user space). Only that part
-// is sampled, so a stretched slice never bleeds its neighbours' colours into its edges.
-void blit(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& dst) {
-    if (sw <= 0 || sh <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
+cairo_surface_t* surfaceFor(const ui::Image& image) {
+    SurfaceEntry* e = entryFor(image);
+    return e ? e->surface : nullptr;
+}
+
+bool isWhole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+// `e`'s picture resampled to `width` x `height` device pixels, made once (null when Cairo
+// cannot make it).
+cairo_surface_t* scaledCopy(SurfaceEntry& e, int width, int height) {
+    for (auto& copy : e.scaled) {
+        if (copy.width == width && copy.height == height) {
+            copy.lastUse = ++gSurfaceClock;
+            return copy.surface;
+        }
+    }
+    const long long count = static_cast<long long>(width) * height;
+    if (count > kMaxDecodedPixels) return nullptr;
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(out);
+        return nullptr;
+    }
+    const double sw = cairo_image_surface_get_width(e.surface), sh = cairo_image_surface_get_height(e.surface);
+    cairo_t* cr = cairo_create(out);
+    cairo_scale(cr, width / sw, height / sh);
+    cairo_set_source_surface(cr, e.surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    if (!ok) {
+        cairo_surface_destroy(out);
+        return nullptr;
+    }
+    cairo_surface_flush(out);
+    ++gStats.resampled;
+    if (e.scaled.size() >= kScaledCopiesPerPicture) {
+        auto oldest = std::min_element(e.scaled.begin(), e.scaled.end(),
+                                       [](const ScaledCopy& a, const ScaledCopy& b) { return a.lastUse < b.lastUse; });
+        e.pixels -= static_cast<long long>(oldest->width) * oldest->height;
+        surfaceCache().pixels -= static_cast<long long>(oldest->width) * oldest->height;
+        cairo_surface_destroy(oldest->surface);
+        e.scaled.erase(oldest);
+    }
+    e.scaled.push_back(ScaledCopy{width, height, out, ++gSurfaceClock});
+    e.pixels += count;
+    surfaceCache().pixels += count;
+    return out;
+}
+
+// Where `dst` (user space) falls in device space when it falls on whole device pixels and the
+// context only scales and moves (no turn, no flip); nothing otherwise.
+std::optional<std::array<int, 4>> wholeDeviceRect(cairo_t* cr, const Rect& dst) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
+    double x0 = dst.x(), y0 = dst.y(), x1 = dst.maxX(), y1 = dst.maxY();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    if (!isWhole(x0) || !isWhole(y0) || !isWhole(x1) || !isWhole(y1)) return std::nullopt;
+    if (std::abs(x0) > 1e6 || std::abs(y0) > 1e6 || std::abs(x1) > 1e6 || std::abs(y1) > 1e6) return std::nullopt;
+    return std::array<int, 4>{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                              static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
+}
+
+// Draws the part (sx, sy, sw, sh) (pixels) of `e`'s surface into `dst` (user space). Only that
+// part is sampled, so a stretched slice never bleeds its neighbours' colours into its edges.
+void blit(cairo_t* cr, SurfaceEntry& e, double sx, double sy, double sw, double sh, const Rect& dst) {
+    if (sw <= 0 || sh <= 0 || !(dst.width() > 0) || !(dst.height() > 0) || !isFinite(dst)) return;
+    cairo_surface_t* surface = e.surface;
     bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
                  sh == cairo_image_surface_get_height(surface);
+    // A whole opaque picture on whole device pixels at another size: resampled once, then copied.
+    // (Cairo blends a resampled translucent pixel with a rounding of its own, and stretched parts
+    // are small: those are drawn as they always were, so the screen shows the same pixels.)
+    const bool keep = whole && e.opaque;
+    if (auto device = keep ? wholeDeviceRect(cr, dst) : std::nullopt; device && ((*device)[2] != sw || (*device)[3] != sh)) {
+        if (cairo_surface_t* scaled = scaledCopy(e, (*device)[2], (*device)[3])) {
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, (*device)[0], (*device)[1], (*device)[2], (*device)[3]);
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, scaled, (*device)[0], (*device)[1]);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            return;
+        }
+    }
     cairo_surface_t* part = whole ? cairo_surface_reference(surface) : cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+    if (cairo_surface_status(part) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(part);
+        return;
+    }
     cairo_save(cr);
     cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
     cairo_clip(cr);
@@ -217,9 +336,9 @@ void blit(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw
     cairo_surface_destroy(part);
 }
 
-void drawStretched(cairo_t* cr, cairo_surface_t* s, const ui::Image& image, const Rect& r) {
+void drawStretched(cairo_t* cr, SurfaceEntry& s, const ui::Image& image, const Rect& r) {
     double scale = image.scale() > 0 ? image.scale() : 1;
-    double pw = cairo_image_surface_get_width(s), ph = cairo_image_surface_get_height(s);
+    double pw = cairo_image_surface_get_width(s.surface), ph = cairo_image_surface_get_height(s.surface);
     ui::EdgeInsets caps = image.capInsets();
     // Caps in points, kept within the destination.
     double l = caps.left, rt = caps.right, t = caps.top, b = caps.bottom;
@@ -766,15 +885,19 @@ void drawBody(cairo_t* cr, const ui::View& v, bool isRoot) {
 }
 
 void drawView(cairo_t* cr, const ui::View& v, bool isRoot) {
-    cairo_save(cr);
     Rect b = v.bounds();
+    ui::Point c = v.center();
+    const ui::AffineTransform& t = v.transform();
+    if (!isFinite(b) || !std::isfinite(c.x) || !std::isfinite(c.y) || !isFinite(t) || std::isnan(v.alpha())) return;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    // A transform that flattens the view (no inverse) would put the context in error too.
+    if (!t.isIdentity() && cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;
+    cairo_save(cr);
     if (!isRoot) {
         // Into the view's bounds coordinates: about its centre, through its transform.
-        ui::Point c = v.center();
         cairo_translate(cr, c.x, c.y);
-        const ui::AffineTransform& t = v.transform();
         if (!t.isIdentity()) {
-            cairo_matrix_t m;
             cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
             cairo_transform(cr, &m);
         }
@@ -796,6 +919,7 @@ Bitmap bitmapFromSurface(cairo_surface_t* s) {
     int stride = cairo_image_surface_get_stride(s);
     const unsigned char* src = cairo_image_surface_get_data(s);
     Bitmap out(w, h);
+    if (!src || out.isEmpty()) return Bitmap{};
     std::uint8_t* dst = out.data();
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * stride);
@@ -862,21 +986,53 @@ void Renderer::roundedRect(cairo_t* cr, const ui::Rect& r, double radius) {
 
 void Renderer::drawText(cairo_t* cr, std::string_view text, const FontSpec& font, const ui::Color& color,
                         const ui::Rect& rect, ui::TextAlignment alignment, int maxLines, Truncation truncation) {
-    if (text.empty()) return;
+    if (text.empty() || !isFinite(rect)) return;
     TextLayout layout = TextMetrics::layout(text, font, rect.width(), maxLines, Wrap::Word, truncation);
     showLayout(cr, layout, font, color, rect, rect.y(), rect.height(), alignment);
 }
 
 void Renderer::drawImage(cairo_t* cr, const ui::Image& image, const ui::Rect& rect, ui::ContentMode mode) {
-    cairo_surface_t* s = surfaceFor(image);
+    if (!isFinite(rect)) return;
+    SurfaceEntry* s = entryFor(image);
     if (!s) return;
-    double pw = cairo_image_surface_get_width(s), ph = cairo_image_surface_get_height(s);
+    double pw = cairo_image_surface_get_width(s->surface), ph = cairo_image_surface_get_height(s->surface);
     if (image.isStretchable() && (mode == ui::ContentMode::ScaleToFill || mode == ui::ContentMode::Redraw)) {
-        drawStretched(cr, s, image, rect);
+        drawStretched(cr, *s, image, rect);
     } else {
         Rect dst = ui::Image::rectForContentMode(image.size(), rect, mode);
-        blit(cr, s, 0, 0, pw, ph, dst);
+        blit(cr, *s, 0, 0, pw, ph, dst);
     }
+}
+
+cairo_surface_t* Renderer::surfaceFromBitmap(const Bitmap& b) {
+    if (b.isEmpty()) return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width(), b.height());
+    // Too large for Cairo, or out of memory: a surface in error has no pixels to write to.
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || !cairo_image_surface_get_data(s)) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    const std::uint8_t* src = b.data();
+    for (int y = 0; y < b.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < b.width(); ++x, src += 4) {
+            std::uint32_t a = src[3];
+            std::uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255, bl = (src[2] * a + 127) / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | bl;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+Renderer::CacheStats Renderer::cacheStats() {
+    CacheStats out = gStats;
+    out.surfaces = surfaceCache().size();
+    out.pixels = surfaceCache().pixels;
+    return out;
 }
 
 void Renderer::draw(const ui::View& view, cairo_t* cr) { drawView(cr, view, true); }
@@ -885,8 +1041,11 @@ Bitmap Renderer::render(const ui::View& view, double scale) {
     if (scale <= 0) scale = 1;
     const_cast<ui::View&>(view).layoutIfNeeded();
     Rect b = view.bounds();
-    int w = static_cast<int>(std::ceil(b.width() * scale - 1e-6)), h = static_cast<int>(std::ceil(b.height() * scale - 1e-6));
-    if (w <= 0 || h <= 0) return Bitmap{};
+    if (!isFinite(b) || !std::isfinite(scale)) return Bitmap{};
+    // Cairo's own limit on a side; the conversion to int stays in range.
+    const double dw = std::ceil(b.width() * scale - 1e-6), dh = std::ceil(b.height() * scale - 1e-6);
+    if (!(dw >= 1 && dh >= 1 && dw <= 32767 && dh <= 32767)) return Bitmap{};
+    const int w = static_cast<int>(dw), h = static_cast<int>(dh);
     // Screens are drawn again and again at the same size: the last surface is kept and cleared
     // instead of mapping fresh memory for every capture.
     struct SurfaceDeleter {
@@ -896,6 +1055,10 @@ Bitmap Renderer::render(const ui::View& view, double scale) {
     if (!kept || cairo_image_surface_get_width(kept.get()) != w || cairo_image_surface_get_height(kept.get()) != h)
         kept.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
     cairo_surface_t* surface = kept.get();
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        kept.reset();
+        return Bitmap{};
+    }
     cairo_t* cr = cairo_create(surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
@@ -941,9 +1104,6 @@ void Renderer::setPainter(const std::string& className, Painter paint) {
         painters().erase(className);
 }
 
-void Renderer::clearCaches() {
-    for (auto& [key, entry] : surfaceCache()) cairo_surface_destroy(entry.surface);
-    surfaceCache().clear();
-}
+void Renderer::clearCaches() { surfaceCache().clearAll(); }
 
 }  // namespace gfx

@@ -13,6 +13,7 @@
 //
 //     gfx::Bitmap shot = gfx::Renderer::render(window, 2);
 //     gfx::Renderer::savePng(shot, "screen.png");
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "Platform/UI/Geometry.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
 class View;
@@ -78,8 +80,20 @@ public:
     // Adds a rectangle with rounded corners to the path.
     static void roundedRect(cairo_t* cr, const ui::Rect& rect, double radius);
 
+    // A Cairo image surface (premultiplied ARGB) holding `bitmap`, owned by the caller; null
+    // when the bitmap is empty or Cairo cannot make one (too large, out of memory).
+    static cairo_surface_t* surfaceFromBitmap(const Bitmap& bitmap);
+
     // Drops the cached image surfaces (they are also dropped when their image goes).
     static void clearCaches();
+    // What the image cache holds and has done since the process started.
+    struct CacheStats {
+        std::size_t surfaces = 0;     // pictures held as surfaces
+        long long pixels = 0;         // pixels held, resampled parts included
+        std::uint64_t converted = 0;  // pictures turned into surfaces
+        std::uint64_t resampled = 0;  // parts of pictures resampled to a size drawn
+    };
+    static CacheStats cacheStats();
 };
 
 }  // namespace gfx

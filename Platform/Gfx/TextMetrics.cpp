@@ -5,7 +5,10 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -114,14 +117,9 @@ Engine& engine() {
     return *gEngine;
 }
 
-PangoFontDescription* describeFont(const FontSpec& f) {
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, kPinnedFamily);
-    pango_font_description_set_absolute_size(d, std::max(f.size, 0.5) * PANGO_SCALE);
-    pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    return d;
-}
+PangoFontDescription* describeFont(const FontSpec& f) { return TextMetrics::newFontDescription(f); }
+
+std::atomic<std::uint64_t> gLayoutsMade{0};
 
 double up(double v) {
     // Whole points; tiny float noise must not add a point.
@@ -143,7 +141,7 @@ Metrics contextMetrics(PangoContext* context, const FontSpec& f) {
 }
 
 Metrics fontMetrics(Engine& e, const FontSpec& f) {
-    auto key = std::make_tuple(f.size, f.bold, f.italic);
+    auto key = std::make_tuple(usableFontSize(f.size), f.bold, f.italic);
     if (auto it = e.metricsCache.find(key); it != e.metricsCache.end()) return Metrics{it->second.first, it->second.second};
     Metrics out = contextMetrics(e.context, f);
     if (e.metricsCache.size() > 512) e.metricsCache.clear();
@@ -183,7 +181,7 @@ std::string truncateLocked(Engine& e, const std::string& text, const FontSpec& f
     pango_layout_get_extents(layout, nullptr, &logical);
     std::string out = text;
     if (maxWidth > 0 && logical.width / double(PANGO_SCALE) > maxWidth && where != Truncation::None) {
-        pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
+        pango_layout_set_width(layout, pangoUnits(maxWidth));
         pango_layout_set_ellipsize(layout, where == Truncation::Head     ? PANGO_ELLIPSIZE_START
                                            : where == Truncation::Middle ? PANGO_ELLIPSIZE_MIDDLE
                                                                          : PANGO_ELLIPSIZE_END);
@@ -213,6 +211,45 @@ std::string truncateLocked(Engine& e, const std::string& text, const FontSpec& f
 
 }  // namespace
 
+double usableFontSize(double size) {
+    if (std::isnan(size)) return FontSpec{}.size;
+    return std::clamp(size, 0.5, kMaxFontSize);
+}
+
+int pangoUnits(double points) {
+    const double units = points * PANGO_SCALE;
+    if (!(units >= 0) || units >= static_cast<double>(std::numeric_limits<int>::max())) return -1;
+    return static_cast<int>(units);
+}
+
+PangoFontDescription* TextMetrics::newFontDescription(const FontSpec& f) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, kPinnedFamily);
+    pango_font_description_set_absolute_size(d, usableFontSize(f.size) * PANGO_SCALE);
+    pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+}
+
+std::string TextMetrics::boundedText(std::string_view text, std::size_t maxBytes, int maxLines) {
+    std::size_t end = std::min(text.size(), maxBytes);
+    int lines = 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n' && ++lines > maxLines) {
+            end = i;
+            break;
+        }
+    }
+    if (end == text.size()) return std::string(text);
+    // back to the start of a character
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    std::string cut(text.substr(0, end));
+    while (!cut.empty() && (cut.back() == '\n' || cut.back() == '\r')) cut.pop_back();
+    return cut + "\u2026";
+}
+
+std::uint64_t TextMetrics::layoutsMade() { return gLayoutsMade.load(); }
+
 double TextMetrics::lineHeight(const FontSpec& font) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
@@ -235,6 +272,7 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
                                Truncation truncation) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
+    ++gLayoutsMade;
     TextLayout out;
     Metrics m = fontMetrics(e, font);
     out.lineHeight = up(m.ascent + m.descent);
@@ -243,7 +281,7 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
 
     PangoLayout* layout = makeLayout(e, text, font);
     if (maxWidth > 0) {
-        pango_layout_set_width(layout, static_cast<int>(maxWidth * PANGO_SCALE));
+        pango_layout_set_width(layout, pangoUnits(maxWidth));
         pango_layout_set_wrap(layout, wrap == Wrap::Char ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     }
     int count = pango_layout_get_line_count(layout);

@@ -7,13 +7,24 @@
 #include <string_view>
 #include <vector>
 
+#include <cstdint>
+
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoContext PangoContext;
+typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace gfx {
 
 // The one family every font name maps to.
 inline constexpr const char* kPinnedFamily = "WenQuanYi Micro Hei";
+
+// The largest font size drawn: the font engine refuses sizes of 65,536 pixels and more (and leaks
+// what it made for each refused size), and the renderer draws at up to three pixels a point.
+inline constexpr double kMaxFontSize = 2048;
+// `size` as it is measured and drawn: within 0.5 .. kMaxFontSize; not a number: 17.
+double usableFontSize(double size);
+// Points in Pango's units, saturated: -1 (no limit) for widths Pango's integers cannot hold.
+int pangoUnits(double points);
 
 struct FontSpec {
     double size = 17;
@@ -57,6 +68,12 @@ public:
                              Wrap wrap, Truncation truncation = Truncation::None);
     // `text` shortened with "…" so that it fits `maxWidth` on one line (unchanged when it fits).
     static std::string truncate(std::string_view text, const FontSpec& font, double maxWidth, Truncation where);
+    // `text` cut (at a character boundary) after `maxBytes` bytes or `maxLines` lines, with "…"
+    // where it was cut; as it is when shorter. Laying out a bounded text costs what can be shown,
+    // however long the text is.
+    static std::string boundedText(std::string_view text, std::size_t maxBytes, int maxLines);
+    // Layouts made since the process started (each costs time in proportion to its text).
+    static std::uint64_t layoutsMade();
 
     // Path of the pinned font file in use (for diagnostics and the renderer).
     static std::string fontFile();
@@ -75,6 +92,9 @@ public:
     static double ascent(PangoContext* context, const FontSpec& font);
     // A Pango font description text for `font` in the pinned family ("WenQuanYi Micro Hei Bold 17px").
     static std::string describe(const FontSpec& font);
+    // A new Pango font description for `font` in the pinned family, at its usable size; the
+    // caller frees it (pango_font_description_free).
+    static PangoFontDescription* newFontDescription(const FontSpec& font);
 };
 
 }  // namespace gfx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace ui {
 
@@ -59,8 +60,9 @@ Size Font::sizeOfText(std::string_view text) const {
 Size Font::sizeOfText(std::string_view text, Size constrained, LineBreakMode mode) const {
     int maxLines = 0;
     if (constrained.height > 0) {
-        double lh = lineHeight();
-        maxLines = std::max(1, static_cast<int>(constrained.height / lh + 1e-9));
+        // Saturated: a height beyond any count of lines means all of them.
+        const double lines = constrained.height / lineHeight() + 1e-9;
+        maxLines = lines < static_cast<double>(std::numeric_limits<int>::max()) ? std::max(1, static_cast<int>(lines)) : 0;
     }
     gfx::TextLayout l = gfx::TextMetrics::layout(text, spec(), constrained.width, maxLines, wrapFor(mode), truncationFor(mode));
     return Size{l.width, l.height};

@@ -80,18 +80,22 @@ ImagePtr Image::fromBitmap(gfx::Bitmap bitmap, double scale, ImageOrientation or
     return img;
 }
 
-ImagePtr Image::fromData(const std::vector<std::uint8_t>& bytes, double scale) {
-    auto bmp = gfx::decodeImage(bytes);
-    if (!bmp) return nullptr;
+ImagePtr Image::fromData(const std::vector<std::uint8_t>& bytes, double scale, const gfx::DecodeLimits& limits) {
+    auto picture = gfx::decodePicture(bytes.data(), bytes.size(), limits);
+    if (!picture || picture->bitmap.isEmpty()) return nullptr;
     ImageOrientation o = ImageOrientation::Up;
     if (gfx::sniffFormat(bytes) == gfx::ImageFormat::Jpeg) o = orientationFromExif(gfx::jpegExifOrientation(bytes));
-    return fromBitmap(std::move(*bmp), scale, o);
+    if (scale <= 0) scale = 1;
+    // A reduced picture has fewer pixels per point; its size in points stays the picture's own.
+    if (picture->bitmap.width() != picture->source.width && picture->source.width > 0)
+        scale = scale * picture->bitmap.width() / picture->source.width;
+    return fromBitmap(std::move(picture->bitmap), scale, o);
 }
 
-ImagePtr Image::fromFile(const std::string& path) {
+ImagePtr Image::fromFile(const std::string& path, const gfx::DecodeLimits& limits) {
     auto bytes = gfx::readFile(path);
     if (!bytes) return nullptr;
-    auto img = fromData(*bytes, scaleFromName(path));
+    auto img = fromData(*bytes, scaleFromName(path), limits);
     if (img) img->name_ = path;
     return img;
 }
@@ -261,6 +265,30 @@ Rect Image::rectForContentMode(Size is, const Rect& r, ContentMode mode) {
         case ContentMode::BottomRight: return at(rw - iw, rh - ih, iw, ih);
     }
     return r;
+}
+
+PictureBudget::Share PictureBudget::take(long long pixels) {
+    if (pixels < 0 || pixels > limit_ - used_) return nullptr;
+    used_ += pixels;
+    auto self = shared_from_this();
+    return Share(static_cast<const void*>(this), [self, pixels](const void*) { self->used_ -= pixels; });
+}
+
+std::shared_ptr<PictureBudget> PictureBudget::of(const View& view) {
+    // One budget per live screen; those of screens that have gone are dropped as others are asked for.
+    struct Entry {
+        std::weak_ptr<ViewController> screen;
+        std::shared_ptr<PictureBudget> budget;
+    };
+    static std::map<const ViewController*, Entry> budgets;
+    static const auto offScreen = create();
+    std::shared_ptr<ViewController> screen = view.viewController();
+    for (auto v = view.superview(); v && !screen; v = v->superview()) screen = v->viewController();
+    if (!screen) return offScreen;
+    std::erase_if(budgets, [](const auto& e) { return e.second.screen.expired(); });
+    Entry& e = budgets[screen.get()];
+    if (!e.budget) e = Entry{screen, create()};
+    return e.budget;
 }
 
 std::vector<std::uint8_t> Image::pngData() const {

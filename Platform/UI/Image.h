@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Gfx/Bitmap.h"
+#include "Platform/Gfx/Codecs.h"
 #include "Platform/UI/Geometry.h"
 #include "Platform/UI/View.h"
 
@@ -38,9 +39,10 @@ public:
     static Ptr named(const std::string& name);
     static void clearNamedCache();
     // A file (PNG or JPEG); "@2x" in the file name gives scale 2. Null when unreadable.
-    static Ptr fromFile(const std::string& path);
-    // Encoded bytes (PNG or JPEG). Null when not an image.
-    static Ptr fromData(const std::vector<std::uint8_t>& bytes, double scale = 1);
+    static Ptr fromFile(const std::string& path, const gfx::DecodeLimits& limits = {});
+    // Encoded bytes (PNG or JPEG). Null when not an image. A picture over the limits is decoded
+    // reduced and keeps its size in points (its scale drops instead), so layouts do not change.
+    static Ptr fromData(const std::vector<std::uint8_t>& bytes, double scale = 1, const gfx::DecodeLimits& limits = {});
     static Ptr fromBitmap(gfx::Bitmap bitmap, double scale = 1, ImageOrientation orientation = ImageOrientation::Up);
     // A size-only stand-in for a missing picture (no pixels).
     static Ptr placeholder(const std::string& name, Size size);
@@ -55,6 +57,9 @@ public:
     bool hasPixels() const { return !placeholder_ && bitmap_ && !bitmap_->isEmpty(); }
     // Pixels as stored (not turned by the orientation); empty for placeholders.
     const gfx::Bitmap& bitmap() const;
+    // The same pixels, shared by this image and the copies made from it (stretchable, upright
+    // when already upright): they never change, so their owner identifies them.
+    const std::shared_ptr<const gfx::Bitmap>& sharedBitmap() const { return bitmap_; }
     int pixelWidth() const;
     int pixelHeight() const;
 
@@ -99,5 +104,32 @@ private:
 };
 
 using ImagePtr = std::shared_ptr<Image>;
+
+// The decoded pixels of pictures from outside that one screen may hold at once; the web view
+// keeps a page's pictures within the same figure. A picture that does not fit is not shown.
+// For the main thread.
+class PictureBudget : public std::enable_shared_from_this<PictureBudget> {
+public:
+    static constexpr long long kScreenPixels = 2 * gfx::kMaxDecodedPixels;
+    // A hold on part of the budget: given back when the last copy goes.
+    using Share = std::shared_ptr<const void>;
+
+    explicit PictureBudget(long long limit = kScreenPixels) : limit_(limit) {}
+    static std::shared_ptr<PictureBudget> create(long long limit = kScreenPixels) {
+        return std::make_shared<PictureBudget>(limit);
+    }
+    // `pixels` of the budget, or null when they do not fit in what is left.
+    Share take(long long pixels);
+    long long used() const { return used_; }
+    long long limit() const { return limit_; }
+
+    // The budget of the screen `view` is on (that of the nearest view controller up its tree);
+    // views on no screen share one of their own.
+    static std::shared_ptr<PictureBudget> of(const View& view);
+
+private:
+    long long limit_;
+    long long used_ = 0;
+};
 
 }  // namespace ui

@@ -2,8 +2,14 @@
 // A label: read-only text in a font and colour, aligned left, centre or right, on one line or
 // several, wrapped or truncated as its line-break mode says. Sizes come from the pinned font's
 // metrics (gfx::TextMetrics). Text is drawn vertically centred in the bounds.
+//
+// A label lays out at most what it can show: a prefix of its text bounded by its lines and width
+// (cut with "…", as the alerts' texts are), so a text of megabytes costs what a screenful costs.
+// The layout is kept until the text, the font or the size asked for changes, not made per draw.
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/Gfx/TextMetrics.h"
 #include "Platform/UI/Font.h"
@@ -61,7 +67,30 @@ public:
     virtual Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
     Size sizeThatFits(Size size) const override;
 
+    // The most of a text any label lays out.
+    static constexpr std::size_t kMaxLaidOutBytes = 64 * 1024;
+
 private:
+    // The text laid out in `width` with `lines` lines (0: as many as `height` shows), the given
+    // wrap and truncation, through the kept layouts.
+    const gfx::TextLayout& laidOut(const Font& font, double width, double height, int lines, gfx::Wrap wrap,
+                                   gfx::Truncation truncation) const;
+    // The bytes of the text that `lines` lines of `width` can show at most.
+    std::size_t boundFor(const Font& font, double width, double height, int lines) const;
+    void forgetLayouts() const;
+
+    struct KeptLayout {
+        gfx::FontSpec font;
+        double width;
+        std::size_t bytes;
+        int lines;
+        gfx::Wrap wrap;
+        gfx::Truncation truncation;
+        gfx::TextLayout layout;
+    };
+    mutable std::vector<KeptLayout> layouts_;  // the few asked for lately, newest last
+    mutable std::optional<std::pair<double, Font>> effectiveFont_;  // by the width it was found for
+
     std::string text_;
     Font font_ = Font::system(17);
     Color textColor_ = Color::black();

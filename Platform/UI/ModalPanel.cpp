@@ -7,20 +7,7 @@
 namespace ui {
 
 std::string ModalPanel::boundedText(std::string_view text) {
-    std::size_t end = std::min(text.size(), kMaxTextBytes);
-    int lines = 1;
-    for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n' && ++lines > kMaxTextLines) {
-            end = i;
-            break;
-        }
-    }
-    if (end == text.size()) return std::string(text);
-    // back to the start of a character
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    std::string cut(text.substr(0, end));
-    while (!cut.empty() && (cut.back() == '\n' || cut.back() == '\r')) cut.pop_back();
-    return cut + "…";
+    return gfx::TextMetrics::boundedText(text, kMaxTextBytes, kMaxTextLines);
 }
 
 std::shared_ptr<Button> ModalPanel::makeButton(const std::string& title, const Font& font, const Color& colour,

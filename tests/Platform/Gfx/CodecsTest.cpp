@@ -162,3 +162,83 @@ TEST(Bitmap, UprightFromExifTurnsAndMirrorsTheRaster) {
         EXPECT_EQ(got, c.pixels);
     }
 }
+
+namespace {
+// A PNG whose header promises `w` x `h` pixels, followed by nothing readable.
+Bytes pngHeaderOnly(std::uint32_t w, std::uint32_t h) {
+    Bytes png = encodePng(Bitmap(1, 1, Rgba{1, 2, 3, 255}));
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<std::uint8_t>(w >> (24 - 8 * i));
+        png[20 + i] = static_cast<std::uint8_t>(h >> (24 - 8 * i));
+    }
+    return png;
+}
+}  // namespace
+
+TEST(CodecLimits, LargePicturesAreReducedWhileDecodingAndAbsurdOnesRefused) {
+    struct Case {
+        const char* what;
+        ImageFormat format;
+        int width, height;
+        DecodeLimits limits;
+        int wantWidth, wantHeight;
+    };
+    const Case cases[] = {
+        {"PNG under the cap", ImageFormat::Png, 40, 30, {0, 0, 1200}, 40, 30},
+        {"PNG over the cap: rows averaged by 3", ImageFormat::Png, 100, 80, {0, 0, 1000}, 34, 27},
+        {"JPEG over the cap: scaled by the codec, then rows", ImageFormat::Jpeg, 100, 80, {0, 0, 1000}, 25, 20},
+        {"PNG for a box: never smaller than the box", ImageFormat::Png, 400, 300, {100, 100}, 134, 100},
+        {"JPEG for a box", ImageFormat::Jpeg, 400, 300, {100, 100}, 200, 150},
+        {"a box larger than the picture", ImageFormat::Png, 40, 30, {400, 300}, 40, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bitmap source(c.width, c.height, Rgba{200, 40, 40, 255});
+        const Bytes data = c.format == ImageFormat::Png ? encodePng(source) : encodeJpeg(source, 0.95);
+        auto picture = decodePicture(data.data(), data.size(), c.limits);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->source.width, c.width);
+        EXPECT_EQ(picture->source.height, c.height);
+        EXPECT_EQ(picture->bitmap.width(), c.wantWidth);
+        EXPECT_EQ(picture->bitmap.height(), c.wantHeight);
+        Rgba mid = picture->bitmap.pixel(c.wantWidth / 2, c.wantHeight / 2);
+        EXPECT_NEAR(mid.r, 200, 8);
+        EXPECT_NEAR(mid.g, 40, 8);
+        EXPECT_EQ(mid.a, 255);
+    }
+    // Pictures whose headers promise more than a decoder takes are refused before any work.
+    for (auto [w, h] : {std::pair{16384u, 16384u}, std::pair{65536u, 1025u}}) {
+        const Bytes huge = pngHeaderOnly(w, h);
+        EXPECT_FALSE(decodePicture(huge.data(), huge.size(), {}));
+        EXPECT_FALSE(decodeImage(huge));
+    }
+}
+
+TEST(CodecLimits, TheReductionFactorKeepsTheCapAndTheBox) {
+    struct Case {
+        PixelSize source;
+        DecodeLimits limits;
+        int factor;
+    };
+    const Case cases[] = {
+        {{4096, 4096}, {}, 1},       {{4097, 4096}, {}, 2},         {{16384, 16384}, {}, 4},
+        {{65535, 65535}, {}, 16},         {{640, 480}, {114, 114}, 4},   {{640, 480}, {114, 0}, 5},
+        {{10, 10}, {0, 0, 0}, 10},   {{0, 10}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source.width) + "x" + std::to_string(c.source.height));
+        EXPECT_EQ(reductionFactor(c.source, c.limits), c.factor);
+    }
+}
+
+TEST(CodecLimits, ReducedPixelsAreAveragedByAlpha) {
+    // Opaque red beside transparent pixels: the average stays red, half covered.
+    Bitmap b(2, 2);
+    b.setPixel(0, 0, Rgba{255, 0, 0, 255});
+    b.setPixel(1, 1, Rgba{255, 0, 0, 255});
+    const Bytes png = encodePng(b);
+    auto picture = decodePicture(png.data(), png.size(), DecodeLimits{0, 0, 1});
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->bitmap.width(), 1);
+    EXPECT_EQ(picture->bitmap.pixel(0, 0), (Rgba{255, 0, 0, 128}));
+}

@@ -9,6 +9,7 @@
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
+#include "Platform/UI/ViewController.h"
 #include "testing/TempDir.h"
 
 using namespace ui;
@@ -149,4 +150,42 @@ TEST(Image, PlaceholdersHaveASizeButNoPixelsAndSayWhatTheyAre) {
     std::map<std::string, std::string> state;
     iv->describeState(state);
     EXPECT_EQ(state["image"], "missing.png");
+}
+
+TEST(Image, AReducedPictureKeepsItsSizeInPoints) {
+    const gfx::Bytes png = gfx::encodePng(gfx::Bitmap(400, 300, gfx::Rgba{9, 9, 9, 255}));
+    auto whole = Image::fromData(png, 2);
+    auto reduced = Image::fromData(png, 2, gfx::DecodeLimits{100, 100});
+    ASSERT_TRUE(whole && reduced);
+    EXPECT_EQ(reduced->pixelWidth(), 134);
+    EXPECT_EQ(reduced->size().width, whole->size().width);
+    // One scale for both sides: the other side is within a point.
+    EXPECT_NEAR(reduced->size().height, whole->size().height, 1);
+}
+
+TEST(PictureBudget, SharesAreGivenBackAndEachScreenHasItsOwn) {
+    auto budget = PictureBudget::create(100);
+    auto a = budget->take(60);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(budget->take(41));
+    EXPECT_FALSE(budget->take(-1));
+    auto copy = a;
+    a.reset();
+    EXPECT_EQ(budget->used(), 60);  // a copy still holds it
+    copy.reset();
+    EXPECT_EQ(budget->used(), 0);
+    EXPECT_TRUE(budget->take(100));
+
+    auto first = ViewController::create();
+    auto second = ViewController::create();
+    auto inFirst = View::create();
+    first->view()->addSubview(inFirst);
+    auto deeper = View::create();
+    inFirst->addSubview(deeper);
+    EXPECT_EQ(PictureBudget::of(*deeper), PictureBudget::of(*first->view()));
+    EXPECT_NE(PictureBudget::of(*deeper), PictureBudget::of(*second->view()));
+    // Views on no screen share one budget of their own.
+    EXPECT_EQ(PictureBudget::of(*View::create()), PictureBudget::of(*View::create()));
+    EXPECT_NE(PictureBudget::of(*View::create()), PictureBudget::of(*deeper));
+    EXPECT_EQ(PictureBudget::of(*deeper)->limit(), PictureBudget::kScreenPixels);
 }

@@ -10,6 +10,8 @@
 #include "Platform/Base/Paths.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/UI/ActivityIndicator.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/ViewController.h"
 #include "testing/ClientScreenTest.h"
 
 namespace {
@@ -167,6 +169,37 @@ TEST_F(ImageViewTest, NoFileNameStartsNothing) {
     }
     robot().advance(1);
     EXPECT_EQ(server_.requestCount(), 0u);
+}
+
+TEST_F(ImageViewTest, PicturesBeyondTheScreensBudgetShowTheTooLargeNote) {
+    // Form rows show their pictures at their own size: each of these takes a quarter of the
+    // screen's budget, so the fifth does not fit while the others are shown.
+    server_.addFile("p/big", pngOf(4096, 2048));
+    auto screen = ui::ViewController::create();
+    std::vector<std::shared_ptr<DKImageView>> views;
+    for (int i = 0; i < 5; ++i) {
+        auto view = DKImageView::initWithFrame(ui::Rect{0, 40.0 * i, 200, 35});
+        screen->view()->addSubview(view);
+        view->setFileAttribute(attributeFor("big.png", "p/big"));
+        robot().waitFor([&] { return !view->spinner()->isAnimating(); }, "the picture");
+        views.push_back(view);
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NE(views[static_cast<std::size_t>(i)]->image(), nullptr) << i;
+        EXPECT_EQ(views[static_cast<std::size_t>(i)]->tooLargeLabel(), nullptr) << i;
+    }
+    EXPECT_EQ(views[4]->image(), nullptr);
+    ASSERT_NE(views[4]->tooLargeLabel(), nullptr);
+    EXPECT_EQ(views[4]->tooLargeLabel()->text(), "图片太大");
+    EXPECT_EQ(sizes.size(), 4u);
+    // A picture that goes gives its share back: the next one fits again.
+    views[0]->removeFromSuperview();
+    views[0].reset();
+    auto again = DKImageView::initWithFrame(ui::Rect{0, 0, 200, 35});
+    screen->view()->addSubview(again);
+    again->setFileAttribute(attributeFor("big.png", "p/big"));
+    robot().waitFor([&] { return !again->spinner()->isAnimating(); }, "the picture");
+    EXPECT_NE(again->image(), nullptr);
 }
 
 TEST(DKImageViewNames, TheLocalExtensionIsLettersAndDigitsOfTheLastComponent) {
