@@ -6,28 +6,11 @@
 #include <cstring>
 
 #include "Platform/Base/Exception.h"
+#include "Platform/Gfx/Renderer.h"
 
 namespace {
 
 int pixels(double v) { return std::max(0, static_cast<int>(std::lround(v))); }
-
-// A cairo surface holding `bitmap`, premultiplied.
-cairo_surface_t* surfaceFromBitmap(const gfx::Bitmap& bitmap) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height());
-    cairo_surface_flush(s);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < bitmap.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < bitmap.width(); ++x) {
-            gfx::Rgba c = bitmap.pixel(x, y);
-            auto pre = [&](std::uint8_t v) { return static_cast<std::uint32_t>((v * c.a + 127) / 255); };
-            row[x] = (static_cast<std::uint32_t>(c.a) << 24) | (pre(c.r) << 16) | (pre(c.g) << 8) | pre(c.b);
-        }
-    }
-    cairo_surface_mark_dirty(s);
-    return s;
-}
 
 gfx::Bitmap bitmapFromSurface(cairo_surface_t* s) {
     cairo_surface_flush(s);
@@ -142,7 +125,8 @@ ui::ImagePtr DKImageCategory::roundCorners(const ui::Image& image) {
     if (upright.isEmpty()) return ctx.image();
     addRoundedRectToPath_rect_radius(ctx.cairo(), ui::Rect{0, 0, double(upright.width()), double(upright.height())}, 5);
     cairo_clip(ctx.cairo());
-    cairo_surface_t* src = surfaceFromBitmap(upright);
+    cairo_surface_t* src = gfx::Renderer::surfaceFromBitmap(upright);
+    if (!src) return ctx.image();  // too large for Cairo
     cairo_set_source_surface(ctx.cairo(), src, 0, 0);
     cairo_paint(ctx.cairo());
     cairo_surface_destroy(src);
@@ -184,7 +168,11 @@ void DKImageCategory::drawInRect_contentMode(const ui::Image& image, cairo_t* co
         cairo_rectangle(context, rect.x(), rect.y(), rect.width(), rect.height());
         cairo_clip(context);
     }
-    cairo_surface_t* src = surfaceFromBitmap(upright);
+    cairo_surface_t* src = gfx::Renderer::surfaceFromBitmap(upright);
+    if (!src) {  // too large for Cairo: nothing is drawn
+        cairo_restore(context);
+        return;
+    }
     cairo_translate(context, at.rect.x(), at.rect.y());
     cairo_scale(context, at.rect.width() / upright.width(), at.rect.height() / upright.height());
     cairo_set_source_surface(context, src, 0, 0);

@@ -214,6 +214,9 @@ TEST_F(CardListTest, ThePictureSizeComesFromTheFirstRecordAndFitsTheScreen) {
         {nullptr, 57, 57, 263},
         {json(R"({"width":80,"height":60})"), 80, 60, 240},
         {json(R"({"width":640,"height":100})"), 320, 50, 0},
+        // Sizes no card can take: the tallest picture, the default for a number beyond a double.
+        {json(R"({"width":10,"height":1e12})"), 10, 4096, 310},
+        {json(R"({"width":"1e400","height":-5})"), 57, 0, 263},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(base::toJson(c.style));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/Core/DKServerNumbers.h"
 #include "Classes/Core/DKUIToolkit.h"
 
 DKCardImageSize DKCardImageSize::measure(const base::Value& layout, const base::Value& firstRecord, double screenWidth) {
@@ -17,12 +18,11 @@ DKCardImageSize DKCardImageSize::measure(const base::Value& layout, const base::
         const Value* data = base::dictAt(firstRecord, "data");
         const Value* field = data ? base::dictAt(*data, DKUIToolkit::getFieldName(item)) : nullptr;
         if (const Value* style = field ? base::dictAt(*field, "style") : nullptr) {
-            if (const Value* w = base::member(*style, "width"); w && !w->is_null()) size.width = base::doubleValue(*w);
-            if (const Value* h = base::member(*style, "height"); h && !h->is_null()) size.height = base::doubleValue(*h);
+            // Never a negative or non-finite size, nor taller than a picture can be shown.
+            size.width = dknum::within(base::member(*style, "width"), 0, kMaxSide, kDefault);
+            size.height = dknum::within(base::member(*style, "height"), 0, kMaxSide, kDefault);
         }
-        // A picture never takes a negative size, nor more than the screen's width.
-        size.width = std::max(0.0, size.width);
-        size.height = std::max(0.0, size.height);
+        // Nor wider than the screen.
         if (size.width > screenWidth) {
             size.height = screenWidth * size.height / size.width;
             size.width = screenWidth;

@@ -10,6 +10,8 @@
 // false when the layout shows no picture field (the caller keeps the size it had).
 struct DKCardImageSize {
     static constexpr double kDefault = 57;
+    // The tallest picture a card shows, in points.
+    static constexpr double kMaxSide = 4096;
     double width = 0;
     double height = 0;
     bool found = false;
