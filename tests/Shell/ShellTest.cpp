@@ -94,6 +94,26 @@ TEST_F(Shell, ScriptScreenshotsAreDrawnAtScaleTwo) {
     EXPECT_EQ(be32(20), 1136u);
 }
 
+// The window's library and the PDF reader's are opened when a window or a PDF document first needs
+// them: a headless run to its first drawn screen maps neither (the dynamic loader's own log says
+// what it loaded).
+TEST_F(Shell, AHeadlessRunMapsNeitherTheWindowNorThePdfLibrary) {
+    const fs::path log = dir / "loader";
+    Outcome r = dravik("LD_DEBUG=libs LD_DEBUG_OUTPUT='" + log.string() + "' " + root() + "--headless " +
+                       script("shot.script", "screenshot shot.png\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(fs::exists(dir / "shot.png"));
+    std::string loaded;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("loader.", 0) == 0) {
+            std::ifstream in(entry.path());
+            loaded.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    ASSERT_NE(loaded.find("libcairo"), std::string::npos) << "no loader log: " << loaded.substr(0, 500);
+    EXPECT_EQ(loaded.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(loaded.find("libpoppler"), std::string::npos);
+}
+
 // A whole session in the real executable: log in, see the menu, end. What the client keeps to the
 // end of the process (the facade's latest request, observers of the notification centre) must go
 // cleanly at exit; under the address sanitizer a use after free there fails this run.
