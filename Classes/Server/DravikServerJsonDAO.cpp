@@ -261,12 +261,13 @@ void DravikServerJsonDAO::handleReply() {
     std::string repaired;
     const std::string& text = replyText(responseData_, repaired);
     DKUserDefaults::instance().addReplyTraffic(static_cast<long long>(base::utf16Length(text)));
-    base::Value reply = isRedirect(responseStatus_) ? base::Value(base::Value::value_t::discarded) : base::parseJson(text);
+    const bool redirected = isRedirect(responseStatus_);
+    base::Value reply = redirected ? base::Value() : base::parseJson(text);
     std::string().swap(responseData_);  // the text is not needed once it is a tree
     repaired = std::string();
     stopActivity();
 
-    if (isRedirect(responseStatus_)) {
+    if (redirected) {
         returnCode_ = nullptr;
         returnMessage_ = nullptr;
         returnValue_ = nullptr;

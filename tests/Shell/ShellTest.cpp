@@ -24,11 +24,12 @@ struct Outcome {
     std::string out;  // stdout and stderr together
 };
 
-// Runs the built dravik executable with `args` (already quoted for the shell).
-Outcome dravik(const std::string& args) {
+// Runs the built dravik executable with `args` (already quoted for the shell), with the
+// environment's `variables` ("NAME=value ...") added.
+Outcome dravik(const std::string& args, const std::string& variables = "") {
     // Without a display, so that runs without --headless fall back the same way everywhere.
-    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") + testing::binaryDir() +
-                          "/dravik' " + args + " 2>&1";
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + variables + " '" +
+                          testing::binaryDir() + "/dravik' " + args + " 2>&1";
     Outcome run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -99,8 +100,8 @@ TEST_F(Shell, ScriptScreenshotsAreDrawnAtScaleTwo) {
 // what it loaded).
 TEST_F(Shell, AHeadlessRunMapsNeitherTheWindowNorThePdfLibrary) {
     const fs::path log = dir / "loader";
-    Outcome r = dravik("LD_DEBUG=libs LD_DEBUG_OUTPUT='" + log.string() + "' " + root() + "--headless " +
-                       script("shot.script", "screenshot shot.png\n"));
+    Outcome r = dravik(root() + "--headless " + script("shot.script", "screenshot shot.png\n"),
+                       "LD_DEBUG=libs LD_DEBUG_OUTPUT='" + log.string() + "'");
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_TRUE(fs::exists(dir / "shot.png"));
     std::string loaded;
