@@ -13,6 +13,7 @@
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/View.h"
 #include "Platform/UI/Window.h"
+#include "Shell/SdlLibrary.h"
 
 namespace shell {
 namespace {
@@ -46,6 +47,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(const std::shared_ptr<ui::W
     };
     if (!window) return fail("there is no window to show");
     if (!hasDisplay()) return fail("no display ($DISPLAY and $WAYLAND_DISPLAY are not set)");
+    if (!sdlLibrary().load()) return fail(std::string("the window library ") + sdlLibrary().soname() + " cannot be loaded");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display (") + SDL_GetError() + ")");
 
     std::unique_ptr<WindowFrontEnd> fe(new WindowFrontEnd());

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop window of the dravik executable (SDL2): it shows a ui::Window and turns a
-// person's mouse and keyboard into what a finger and the on-screen keyboard do.
+// person's mouse and keyboard into what a finger and the on-screen keyboard do. SDL2 is opened
+// by the first window (Shell/SdlLibrary.h): a headless run never maps it.
 //
 // - The picture is drawn by gfx::Renderer at scale 2 and shown at `scale` window pixels per
 //   point (1 by default, so a phone fits any desktop); it is redrawn when the view tree changed

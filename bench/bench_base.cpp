@@ -1,5 +1,6 @@
 // Overhead of the base layer against bare baselines measured in the same run:
-// - the run loop's posted calls against calling the same std::function objects from a vector;
+// - the run loop's posted calls (posted on the loop's own thread, as the client's are) against
+//   calling the same std::function objects from a vector;
 // - decoding a list reply and reading every field through the safe accessors against a bare parse.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@ constexpr int kCalls = 1'000'000;
 
 void RunLoopPostAndDrain(benchmark::State& state) {
     base::RunLoop loop;
+    loop.drain();  // the loop runs on this thread, as the client's does on its main thread
     long counter = 0;
     for (auto _ : state) {
         for (int i = 0; i < kCalls; ++i) loop.post([&counter] { ++counter; });

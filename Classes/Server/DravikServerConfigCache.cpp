@@ -64,7 +64,7 @@ void DravikServerConfigCache::add(Record record, const base::Value& value, const
     if (value.is_null() || value.is_discarded()) return;
     auto& table = records_[record];
     if (!table) table.emplace();
-    (*table)[key] = Slot{std::string(), std::make_shared<const base::Value>(value)};
+    (*table)[key] = Slot{base::toJson(value), std::make_shared<const base::Value>(value)};
     dirty_[record] = true;
 }
 
@@ -190,9 +190,11 @@ std::optional<DravikServerConfigCache::Table> DravikServerConfigCache::readRecor
     return table;
 }
 
-bool DravikServerConfigCache::writeRecord(Record record) const {
+bool DravikServerConfigCache::writeRecord(Record record) {
+    // The record is dropped after it is written, so its texts move into the file's dictionary.
     base::Value stored = base::Value::object();
-    for (const auto& [key, slot] : *records_[record]) stored[key] = slot.value ? base::toJson(*slot.value) : slot.text;
+    for (auto& [key, slot] : *records_[record])
+        stored[key] = !slot.text.empty() || !slot.value ? std::move(slot.text) : base::toJson(*slot.value);
     std::string error;
     if (base::PropertyList::writeXmlFile(stored, paths_[record], &error)) return true;
     base::log("layout cache: could not write " + paths_[record] + ": " + error);

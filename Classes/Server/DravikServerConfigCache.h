@@ -93,9 +93,10 @@ public:
 
 private:
     enum Record { Config = 0, Menu, ListLayout, FormLayout, LookupConfig, ReportQueryLayout, RecordCount };
-    // A layout as read from its file stays JSON text until it is first asked for.
+    // A layout as read from its file stays JSON text until it is first asked for; one added in this
+    // run is turned into its text when it is added, so that saving only writes texts.
     struct Slot {
-        std::string text;     // the stored JSON text, empty once parsed or when added in this run
+        std::string text;     // the layout's JSON text (empty for one stored as a property list)
         mutable Entry value;  // the layout, once parsed or added
     };
     using Table = std::map<std::string, Slot, std::less<>>;
@@ -105,7 +106,7 @@ private:
     Entry find(Record record, const std::string& key) const;
     static base::Value copyOf(const Entry& entry);
     std::optional<Table> readRecord(Record record) const;
-    bool writeRecord(Record record) const;
+    bool writeRecord(Record record);  // takes the texts of the record, which is dropped after
 
     std::string paths_[RecordCount];
     std::optional<base::Value> config_;

@@ -71,6 +71,21 @@ std::string failureCode(const base::Value& code) {
     return "99";
 }
 
+bool isUsableCode(const base::Value& code) {
+    return code.is_number() || (code.is_string() && !code.get_ref<const std::string&>().empty());
+}
+
+// The message a failure is shown with: "msg", or the text for a bad reply when the reply gives
+// neither a usable code nor a message (a box with a title and no text tells the user nothing).
+std::string failureMessage(const base::Value& code, const base::Value& message) {
+    std::string text = messageText(message);
+    if (text.empty() && !isUsableCode(code)) return DravikServerJsonDAO::kNotJsonMessage;
+    return text;
+}
+
+// A redirect is not the servlet's answer, whatever its body says.
+bool isRedirect(int status) { return status >= 300 && status < 400; }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -197,9 +212,11 @@ void DravikServerJsonDAO::sendAsyncJsonMessage() {
         if (!cookies.empty()) request.headers.push_back({"Cookie", std::move(cookies)});
 
         responseData_.clear();
+        responseStatus_ = 0;
         net::ConnectionHandlers handlers;
         handlers.didReceiveResponse = [this](const net::Response& response) {
             responseData_.clear();
+            responseStatus_ = response.status;
             // Room for the announced body at once (the transfer refuses more than the cap).
             if (auto length = response.header("Content-Length")) {
                 long long n = base::longLongValue(std::string_view(*length));
@@ -234,8 +251,9 @@ void DravikServerJsonDAO::connectionFinished() {
     inParameters_ = nullptr;
 }
 
-void DravikServerJsonDAO::finishWithReplyBodyForTesting(std::string body) {
+void DravikServerJsonDAO::finishWithReplyBodyForTesting(std::string body, int status) {
     responseData_ = std::move(body);
+    responseStatus_ = status;
     connectionFinished();
 }
 
@@ -243,11 +261,20 @@ void DravikServerJsonDAO::handleReply() {
     std::string repaired;
     const std::string& text = replyText(responseData_, repaired);
     DKUserDefaults::instance().addReplyTraffic(static_cast<long long>(base::utf16Length(text)));
-    base::Value reply = base::parseJson(text);
+    const bool redirected = isRedirect(responseStatus_);
+    base::Value reply = redirected ? base::Value() : base::parseJson(text);
     std::string().swap(responseData_);  // the text is not needed once it is a tree
     repaired = std::string();
     stopActivity();
 
+    if (redirected) {
+        returnCode_ = nullptr;
+        returnMessage_ = nullptr;
+        returnValue_ = nullptr;
+        const std::string message = net::errorDescription(net::Error::Kind::BadResponse);
+        if (!tellDelegateError("99", message)) presentError("99", message);
+        return;
+    }
     if (!reply.is_object()) {
         returnCode_ = nullptr;
         returnValue_ = nullptr;
@@ -269,7 +296,7 @@ void DravikServerJsonDAO::handleReply() {
         tellDelegateError("4", messageText(returnMessage_));
         return;
     }
-    tellDelegateError(code, messageText(returnMessage_));
+    tellDelegateError(code, failureMessage(returnCode_, returnMessage_));
 }
 
 void DravikServerJsonDAO::keepReply(base::Value reply) {
@@ -312,9 +339,10 @@ base::Value DravikServerJsonDAO::sendSyncJsonMessage_parameters(const std::strin
     if (!cookies.empty()) request.headers.push_back({"Cookie", std::move(cookies)});
 
     net::Result result = net::sendSynchronous(request);
-    if (!result.ok()) {
+    if (!result.ok() || isRedirect(result.response.status)) {
         stopActivity();
-        presentError("100", result.error->description);
+        presentError("100", result.ok() ? net::errorDescription(net::Error::Kind::BadResponse)
+                                        : result.error->description);
         return nullptr;
     }
     {

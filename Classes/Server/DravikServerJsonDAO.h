@@ -15,7 +15,9 @@
 //   4      the login has expired: the re-login box is shown (the environment's hook), then the
 //          delegate hears "4" with the server's message;
 //   other  the delegate hears the code and "msg"; a code that is missing, empty, or neither text
-//          nor number is reported as "99".
+//          nor number is reported as "99" (with kNotJsonMessage when there is no "msg" either).
+// A redirect (a 3xx status) is not the servlet's answer, whatever its body says: it is reported as
+// "99" with the platform's text for a bad response, and not followed.
 // A reply body is kept up to kMaxReplyBytes; a larger one is stopped while it arrives and reported
 // as a failed connection. A reply that is not a JSON object (or is nested deeper than
 // base::kMaxJsonDepth) is reported as "100" with kNotJsonMessage; a failed
@@ -28,8 +30,8 @@
 //
 // Synchronous commands block the calling thread for up to 20 seconds and return "res" when the
 // code is 0 (text or number); otherwise they show the failure through the error presenter ("100"
-// for a failed connection, "99" with "msg" for any other code, "99" with an empty message for a
-// reply that is not JSON) and return null. After each synchronous exchange the process's cookies are kept as the saved
+// for a failed connection or a redirect, "99" with "msg" for any other code, "99" with an empty
+// message for a reply that is not JSON) and return null. After each synchronous exchange the process's cookies are kept as the saved
 // cookie list, which later requests send where their URL matches.
 //
 // Make instances with create().
@@ -111,9 +113,9 @@ public:
     void saveToConfigCache(const base::Value& result);
     // Reports "100" with `reason` to the delegate, else through the error presenter.
     void onException(const std::string& reason);
-    // Ends the command as if the server had answered with `body` (a fuzzer and tests feed replies
-    // this way without a connection).
-    void finishWithReplyBodyForTesting(std::string body);
+    // Ends the command as if the server had answered with `body` and `status` (a fuzzer and tests
+    // feed replies this way without a connection).
+    void finishWithReplyBodyForTesting(std::string body, int status = 200);
 
     // ---- the operations ----
     void loginAsync_userId_password_imei_imsi_acode_delegate(const base::Value& partyId, const base::Value& userId,
@@ -241,4 +243,5 @@ private:
     std::string cacheKey_;
     std::unique_ptr<net::Connection> httpConnection_;
     std::string responseData_;
+    int responseStatus_ = 0;
 };

@@ -67,6 +67,31 @@ void RunLoop::setVirtualClock(bool on) {
     std::make_heap(timers_.begin(), timers_.end(), Later{});
 }
 
+namespace {
+thread_local char gThreadMarker;
+}  // namespace
+
+const void* RunLoop::threadToken() { return &gThreadMarker; }
+
+void RunLoop::invokeAll(std::vector<std::function<void()>>& calls, std::size_t from, std::size_t to) {
+    // One guard around the run instead of one per call; after a failure the run goes on with the
+    // next call.
+    while (from < to) {
+        try {
+            for (; from < to; ++from) calls[from]();
+        } catch (const Exception& e) {
+            ++from;
+            if (uncaught_) uncaught_(e.name(), e.reason());
+        } catch (const std::exception& e) {
+            ++from;
+            if (uncaught_) uncaught_("std::exception", e.what());
+        } catch (...) {
+            ++from;
+            if (uncaught_) uncaught_("unknown", "unknown exception");
+        }
+    }
+}
+
 void RunLoop::invoke(const std::function<void()>& fn) {
     try {
         fn();
@@ -80,15 +105,27 @@ void RunLoop::invoke(const std::function<void()>& fn) {
 }
 
 void RunLoop::post(std::function<void()> fn) {
+    if (isOwnThread()) {
+        // The loop is not waiting (its thread is here), and runs this queue before it waits again.
+        local_.push_back(std::move(fn));
+        localPosted_.store(localPosted_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return;
+    }
     bool first;
     {
         std::lock_guard<std::mutex> lock(postMutex_);
         first = posted_.empty();
-        posted_.push_back(std::move(fn));
+        posted_.push_back(Posted{localPosted_.load(std::memory_order_relaxed), std::move(fn)});
     }
     // One wake-up per batch is enough: the loop takes the whole queue at once, and it does not
     // wait while the queue is not empty.
     if (first) wake();
+}
+
+bool RunLoop::hasPosted() const {
+    if (isOwnThread() && !local_.empty()) return true;
+    std::lock_guard<std::mutex> lock(postMutex_);
+    return !posted_.empty();
 }
 
 void RunLoop::wake() {
@@ -122,21 +159,52 @@ std::shared_ptr<Timer> RunLoop::scheduleRepeating(double intervalSeconds, std::f
 }
 
 bool RunLoop::runPosted() {
-    std::vector<std::function<void()>> batch;
+    // The first thread that runs the loop is its own; another that runs it later takes only the
+    // calls of other threads.
+    const void* none = nullptr;
+    owner_.compare_exchange_strong(none, threadToken(), std::memory_order_relaxed);
+    const bool own = isOwnThread();
+
+    std::vector<std::function<void()>> local;
+    std::uint64_t firstLocal = localTaken_;
+    if (own && !local_.empty()) {
+        local.swap(local_);
+        local_.swap(localSpare_);  // an empty queue that keeps the storage of an earlier batch
+        localTaken_ += local.size();
+    }
+    std::vector<Posted> batch;
     {
         std::lock_guard<std::mutex> lock(postMutex_);
-        if (posted_.empty()) return false;
-        batch.swap(posted_);
-        posted_.swap(spare_);  // an empty queue that keeps the storage of an earlier batch
+        if (!posted_.empty()) {
+            batch.swap(posted_);
+            posted_.swap(spare_);
+        }
     }
-    for (auto& fn : batch) invoke(fn);
-    batch.clear();
+    if (local.empty() && batch.empty()) return false;
+
+    // The local calls in runs, each call of another thread before the first local call posted
+    // after it.
+    std::size_t done = 0;
+    for (auto& other : batch) {
+        const auto before = static_cast<std::size_t>(std::min<std::uint64_t>(
+            other.localBefore > firstLocal ? other.localBefore - firstLocal : 0, local.size()));
+        if (before > done) invokeAll(local, done, before), done = before;
+        invoke(other.fn);
+    }
+    invokeAll(local, done, local.size());
+
     // Keep the larger storage for the next batch instead of allocating (and faulting in) anew;
     // straight back into the queue when nothing was posted meanwhile, so one buffer stays warm.
-    std::lock_guard<std::mutex> lock(postMutex_);
-    if (posted_.empty() && batch.capacity() > posted_.capacity())
-        posted_.swap(batch);
-    if (batch.capacity() > spare_.capacity()) spare_.swap(batch);
+    auto recycle = [](auto& used, auto& queue, auto& spare) {
+        used.clear();
+        if (queue.empty() && used.capacity() > queue.capacity()) queue.swap(used);
+        if (used.capacity() > spare.capacity()) spare.swap(used);
+    };
+    if (local.capacity() > 0) recycle(local, local_, localSpare_);
+    if (batch.capacity() > 0) {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        recycle(batch, posted_, spare_);
+    }
     return true;
 }
 
@@ -186,11 +254,7 @@ void RunLoop::runOnce(int maxWaitMs) {
     std::vector<pollfd> fds;
     fds.push_back(pollfd{wakeFd_, POLLIN, 0});
     int timeout = maxWaitMs;
-    {
-        std::lock_guard<std::mutex> lock(postMutex_);
-        if (!posted_.empty()) timeout = 0;
-    }
-    if (worked) timeout = 0;
+    if (worked || hasPosted()) timeout = 0;
     if (!virtual_ && timeout != 0) {
         double next = nextTimerTime();
         if (std::isfinite(next)) {
@@ -251,8 +315,7 @@ void RunLoop::drain() {
         worked |= fireDueTimers();
         if (!worked) {
             runOnce(0);
-            std::lock_guard<std::mutex> lock(postMutex_);
-            if (posted_.empty()) break;
+            if (!hasPosted()) break;
         }
     }
 }
@@ -343,6 +406,7 @@ void RunLoop::reset() {
         std::lock_guard<std::mutex> lock(postMutex_);
         posted_.clear();
     }
+    if (isOwnThread()) local_.clear();
     for (auto& t : timers_) t->valid_ = false;
     timers_.clear();
     virtualNow_ = 0;

@@ -73,7 +73,8 @@ public:
     void advance(double seconds);
 
     // ---- scheduling ----
-    // Thread-safe: queues `fn` to run on the loop, after the calls already queued.
+    // Thread-safe: queues `fn` to run on the loop, after the calls already queued. A call posted
+    // on the loop's own thread (the first thread that runs it) takes no lock.
     void post(std::function<void()> fn);
     // Runs `fn` once after `delaySeconds`.
     std::shared_ptr<Timer> callLater(double delaySeconds, std::function<void()> fn);
@@ -128,15 +129,34 @@ private:
     std::shared_ptr<Timer> schedule(double delay, bool repeats, double interval, std::function<void()> fn);
     double nextTimerTime() const;
     void wake();
+    // A token of the calling thread: the address of a thread-local object (cheaper to get than
+    // the thread's id).
+    static const void* threadToken();
+    bool isOwnThread() const { return threadToken() == owner_.load(std::memory_order_relaxed); }
+    // Runs `calls[from...]` in order, each call's failure reported as invoke() does.
+    void invokeAll(std::vector<std::function<void()>>& calls, std::size_t from, std::size_t to);
+    bool hasPosted() const;
 
     bool virtual_ = false;
     double virtualNow_ = 0;
     bool stopped_ = false;
     std::uint64_t seq_ = 0;
     std::vector<std::shared_ptr<Timer>> timers_;  // kept as a heap ordered by (fireTime, seq)
+    // Posted calls. Those of the loop's own thread go to `local_` without a lock; those of other
+    // threads to `posted_` under the lock, each with the number of local posts made before it, so
+    // that the two queues run in the order the calls were posted.
+    struct Posted {
+        std::uint64_t localBefore;
+        std::function<void()> fn;
+    };
+    std::atomic<const void*> owner_{nullptr};  // the loop's thread's token; none until the loop first runs
+    std::vector<std::function<void()>> local_;
+    std::vector<std::function<void()>> localSpare_;  // empty; storage reused by the next batch
+    std::atomic<std::uint64_t> localPosted_{0};      // local posts so far (written by the loop's thread)
+    std::uint64_t localTaken_ = 0;                   // of which taken into batches
     mutable std::mutex postMutex_;
-    std::vector<std::function<void()>> posted_;
-    std::vector<std::function<void()>> spare_;  // empty; storage reused by the next batch
+    std::vector<Posted> posted_;
+    std::vector<Posted> spare_;  // empty; storage reused by the next batch
     int wakeFd_ = -1;
     std::vector<IoSource*> sources_;
     struct Worker;

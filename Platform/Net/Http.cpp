@@ -437,6 +437,8 @@ private:
     void fail(const Error& e);
 };
 
+const char* errorDescription(Error::Kind kind) { return textFor(kind); }
+
 namespace {
 
 class Driver : public base::IoSource {

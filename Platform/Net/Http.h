@@ -90,6 +90,9 @@ struct Error {
     int curlCode = 0;         // the underlying library's code, for the log
 };
 
+// The platform's description of a failure of `kind` (Error::description of such failures).
+const char* errorDescription(Error::Kind kind);
+
 struct ConnectionHandlers {
     std::function<void(const Response&)> didReceiveResponse;
     std::function<void(std::string_view chunk)> didReceiveData;

@@ -24,11 +24,12 @@ struct Outcome {
     std::string out;  // stdout and stderr together
 };
 
-// Runs the built dravik executable with `args` (already quoted for the shell).
-Outcome dravik(const std::string& args) {
+// Runs the built dravik executable with `args` (already quoted for the shell), with the
+// environment's `variables` ("NAME=value ...") added.
+Outcome dravik(const std::string& args, const std::string& variables = "") {
     // Without a display, so that runs without --headless fall back the same way everywhere.
-    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") + testing::binaryDir() +
-                          "/dravik' " + args + " 2>&1";
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + variables + " '" +
+                          testing::binaryDir() + "/dravik' " + args + " 2>&1";
     Outcome run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -92,6 +93,26 @@ TEST_F(Shell, ScriptScreenshotsAreDrawnAtScaleTwo) {
     };
     EXPECT_EQ(be32(16), 640u);
     EXPECT_EQ(be32(20), 1136u);
+}
+
+// The window's library and the PDF reader's are opened when a window or a PDF document first needs
+// them: a headless run to its first drawn screen maps neither (the dynamic loader's own log says
+// what it loaded).
+TEST_F(Shell, AHeadlessRunMapsNeitherTheWindowNorThePdfLibrary) {
+    const fs::path log = dir / "loader";
+    Outcome r = dravik(root() + "--headless " + script("shot.script", "screenshot shot.png\n"),
+                       "LD_DEBUG=libs LD_DEBUG_OUTPUT='" + log.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(fs::exists(dir / "shot.png"));
+    std::string loaded;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("loader.", 0) == 0) {
+            std::ifstream in(entry.path());
+            loaded.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    ASSERT_NE(loaded.find("libcairo"), std::string::npos) << "no loader log: " << loaded.substr(0, 500);
+    EXPECT_EQ(loaded.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(loaded.find("libpoppler"), std::string::npos);
 }
 
 // A whole session in the real executable: log in, see the menu, end. What the client keeps to the

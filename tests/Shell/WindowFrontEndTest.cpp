@@ -14,11 +14,11 @@
 #include <string>
 #include <thread>
 
-#include "Shell/WindowFrontEnd.cpp"  // the front end is built into the executable only
+#include "Shell/SdlLibrary.cpp"      // the front end is built into the executable only
+#include "Shell/WindowFrontEnd.cpp"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/TextField.h"
-#include "SdlRuntime.h"
 #include "testing/TestApp.h"
 #include "tests/Classes/Login/LoginFixture.h"
 
@@ -125,7 +125,7 @@ public:
         // a library (no frame pointers there), so a run would report them as ours.
         unavailable_ = "not run under the address sanitizer";
 #else
-        if (!sdlAvailable()) {
+        if (!shell::sdlLibrary().load()) {
             unavailable_ = "the SDL library is not available";
             return;
         }

@@ -45,6 +45,15 @@ TEST_F(ServerTest, HostileLoginRepliesGiveOneBoxAndNoLogin) {
     const std::string notJson = DravikServerJsonDAO::kNotJsonMessage;
     const std::string overCap(DravikServerJsonDAO::kMaxReplyBytes + 1, ' ');
     auto body = [](std::string text) { return FakeServer::Faults::body(std::move(text), "application/json"); };
+    // A redirect whose own body is a success envelope (a gateway sending the client to its login page).
+    auto redirect = [](int status) -> FakeServer::Fault {
+        return [status](FakeServer::Reply& r) {
+            r.status = status;
+            r.body = R"({"code":"0","res":{"app":[]}})";
+            r.sharedBody.reset();
+            r.header("Location", "/login.jsp");
+        };
+    };
     struct Case {
         const char* name;
         FakeServer::Fault fault;
@@ -65,6 +74,12 @@ TEST_F(ServerTest, HostileLoginRepliesGiveOneBoxAndNoLogin) {
         {"code null", body(R"({"code":null,"msg":"坏了"})"), false, "99", {{"系统提示", "坏了"}}},
         {"code false", body(R"({"code":false,"msg":"坏了"})"), false, "99", {{"系统提示", "坏了"}}},
         {"no code", body(R"({"msg":"坏了","res":{"app":[]}})"), false, "99", {{"系统提示", "坏了"}}},
+        {"code null without a message", body(R"({"code":null,"res":{"app":[]}})"), false, "99",
+         {{"系统提示", notJson}}},
+        {"no code and an empty message", body(R"({"msg":""})"), false, "99", {{"系统提示", notJson}}},
+        {"a 302 whose body says code \"0\"", redirect(302), false, "99", {{"系统提示", "服务器响应错误。"}}},
+        {"a 301 whose body says code \"0\"", redirect(301), false, "99", {{"系统提示", "服务器响应错误。"}}},
+        {"a 307 whose body says code \"0\"", redirect(307), false, "99", {{"系统提示", "服务器响应错误。"}}},
         {"code \"4\" shows the re-login box alone", body(R"({"code":"4","msg":"登录已过期"})"), false, "4",
          {{"\n\n\n\n", ""}}},
         {"a body over the cap", body(overCap), false, "99", {{"系统提示", "资源超过了最大大小。"}}},

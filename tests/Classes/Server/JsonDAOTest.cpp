@@ -458,6 +458,16 @@ TEST_F(ServerTest, SynchronousRequestsReturnTheResultOrShowTheFailure) {
          [](FakeServer& s) { s.injectFault("getTree", FakeServer::Faults::drop()); },
          Value(),
          {"*"}},
+        {"a redirect is not the answer, whatever its body says",
+         [](FakeServer& s) {
+             s.injectFault("getTree", [](FakeServer::Reply& r) {
+                 r.status = 302;
+                 r.body = R"({"code":0,"res":[2]})";
+                 r.header("Location", "/login.jsp");
+             });
+         },
+         Value(),
+         {"服务器响应错误。"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -164,6 +164,37 @@ TEST(RunLoopThreads, EveryPostOfABurstFromAnotherThreadRuns) {
     late.join();
 }
 
+// Calls posted on the loop's thread take no lock and wait in a queue of their own; calls of other
+// threads still run in the order they were posted among them.
+TEST(RunLoopThreads, CallsOfTheLoopsThreadAndOfOthersRunInTheOrderPosted) {
+    RunLoop loop;
+    loop.drain();  // the loop has run on this thread: it is the loop's own
+    std::vector<std::string> order;
+    auto fromOtherThread = [&](std::string mark) {
+        std::thread th([&loop, &order, mark] { loop.post([&order, mark] { order.push_back(mark); }); });
+        th.join();
+    };
+    auto here = [&](std::string mark) { loop.post([&order, mark] { order.push_back(mark); }); };
+    fromOtherThread("a");
+    here("b");
+    here("c");
+    fromOtherThread("d");
+    fromOtherThread("e");
+    here("f");
+    loop.drain();
+    here("g");
+    fromOtherThread("h");
+    loop.drain();
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
+
+    // reset() drops what waits in both queues
+    here("x");
+    fromOtherThread("y");
+    loop.reset();
+    loop.drain();
+    EXPECT_EQ(order.size(), 8u);
+}
+
 TEST_F(VirtualLoop, PostedCallsKeepTheirOrderAcrossNestedDrains) {
     std::vector<int> order;
     loop.post([&] {

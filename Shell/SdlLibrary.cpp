@@ -1,32 +1,23 @@
-// This test program is not linked against SDL; the window front end it tests reaches SDL through
-// these forwarders, which load the library when first called. sdlAvailable() tells whether it can.
+// The SDL functions the window front end calls, each passing the call to the library opened on
+// first use (see Platform/Base/LazyLibrary.h).
+#include "Shell/SdlLibrary.h"
+
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
-#include "SdlRuntime.h"
+#ifndef DRAVIK_SDL_LIBRARY
+#define DRAVIK_SDL_LIBRARY "libSDL2-2.0.so.0"
+#endif
 
-namespace {
+namespace shell {
 
-void* library() {
-    static void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    return handle;
+base::LazyLibrary& sdlLibrary() {
+    static base::LazyLibrary library(DRAVIK_SDL_LIBRARY);
+    return library;
 }
 
-template <class F>
-F lookup(const char* name) {
-    void* lib = library();
-    return lib ? reinterpret_cast<F>(dlsym(lib, name)) : nullptr;
-}
+}  // namespace shell
 
-}  // namespace
-
-bool sdlAvailable() { return library() && lookup<void (*)()>("SDL_CreateWindow"); }
-
-#define SDL_FORWARD(ret, name, params, args)                                    \
-    extern "C" ret SDLCALL name params {                                          \
-        static auto real = lookup<ret(SDLCALL*) params>(#name);                   \
-        return real args;                                                         \
-    }
+#define SDL_FORWARD(ret, name, params, args) DRAVIK_LAZY_FUNCTION(shell::sdlLibrary(), ret, name, params, args)
 
 SDL_FORWARD(int, SDL_InitSubSystem, (Uint32 flags), (flags))
 SDL_FORWARD(void, SDL_QuitSubSystem, (Uint32 flags), (flags))
@@ -56,5 +47,4 @@ SDL_FORWARD(int, SDL_RenderClear, (SDL_Renderer * renderer), (renderer))
 SDL_FORWARD(int, SDL_RenderCopy, (SDL_Renderer * renderer, SDL_Texture* texture, const SDL_Rect* src, const SDL_Rect* dst),
             (renderer, texture, src, dst))
 SDL_FORWARD(void, SDL_RenderPresent, (SDL_Renderer * renderer), (renderer))
-SDL_FORWARD(void, SDL_PumpEvents, (void), ())
 SDL_FORWARD(SDL_Window*, SDL_GetWindowFromID, (Uint32 id), (id))
