@@ -5,16 +5,19 @@
 //                             leading part the web view shows first, with a container that
 //                             measures nothing (fixed metrics); /2 the whole page parsed and laid
 //                             out at 320 points with a container that measures each text with
-//                             Pango in the pinned font and keeps nothing (litehtml's own parse
-//                             and layout of real text: the baseline of BM_ReportPageShown).
+//                             Pango in the pinned font (a font map made once, set up as the web
+//                             view's) and keeps no widths (litehtml's own parse and layout of
+//                             real text: the baseline of BM_ReportPageShown).
 //   BM_ReportPageFirstFrame   the web view's first frame after the page's bytes arrive: the page
-//                             read, its leading part parsed, laid out at 320 points and drawn at
-//                             scale 2 into a reused surface (the whole page is read on a worker
-//                             meanwhile); its baseline is /1 above. Not timed: waiting for the
-//                             whole page and drawing it; "whole_page_ms" is the wall time until
-//                             then, "main_cpu_ms" the main thread's processor time for both frames.
-//   BM_ReportPageShown        the whole page, from its bytes to its first drawn frame (the
-//                             frame of its leading part on the way included), against /2 above.
+//                             read, laid out at 320 points and drawn at scale 2 into a reused
+//                             surface. The report page is small enough to be read whole at once
+//                             ("first_frame_height" is the page's); a larger page shows its
+//                             leading part first (baseline /1 above) while a worker reads it.
+//                             Not timed: waiting for the whole page and drawing it;
+//                             "whole_page_ms" is the wall time until then, "main_cpu_ms" the main
+//                             thread's processor time for both frames.
+//   BM_ReportPageShown        the whole page, from its bytes to its first drawn frame (a frame
+//                             of its leading part on the way, if any, included), against /2 above.
 //   BM_LargePageFirstFrame    the same for pages of more than the layout limit: /0 10 MB of
 //                             paragraphs, /1 10 MB in one text node, /2 100,000 nested tags,
 //                             and /3 a page of paragraphs just under the limit, the baseline:
@@ -191,18 +194,15 @@ public:
     }
 };
 
-// A container that measures each text with Pango in the pinned font, keeping nothing between
-// texts or pages: what laying out real text costs litehtml with the plainest measuring.
+// A container that measures each text with Pango in the pinned font, keeping no widths between
+// texts or pages: what laying out real text costs litehtml with the plainest measuring. It
+// measures through `context`, a font map made once with the same fonts and options as the web
+// view's (as any container that lives longer than one page keeps its fonts).
 class MeasuringContainer final : public litehtml::document_container {
 public:
-    MeasuringContainer() {
-        fontMap_ = pango_cairo_font_map_new();
-        context_ = pango_font_map_create_context(fontMap_);
-    }
+    explicit MeasuringContainer(PangoContext* context) : context_(context) {}
     ~MeasuringContainer() {
         for (PangoLayout* l : layouts_) g_object_unref(l);
-        g_object_unref(context_);
-        g_object_unref(fontMap_);
     }
     litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int weight, litehtml::font_style italic,
                                    unsigned int, litehtml::font_metrics* fm) override {
@@ -268,7 +268,6 @@ public:
     }
 
 private:
-    PangoFontMap* fontMap_ = nullptr;
     PangoContext* context_ = nullptr;
     std::vector<PangoLayout*> layouts_;
 };
@@ -285,9 +284,10 @@ void BM_LitehtmlParseBaseline(benchmark::State& state) {
     litehtml::context context;
     context.load_master_stylesheet(gfx::kHtmlDefaultStyle);
     BareContainer bare;
+    PangoContext* fonts = gfx::TextMetrics::createPrivateContext();
     for (auto _ : state) {
         if (state.range(0) == 2) {
-            MeasuringContainer measuring;  // made per page, as each page measures afresh
+            MeasuringContainer measuring(fonts);  // made per page, as each page measures afresh
             auto doc = litehtml::document::createFromUTF8(page.c_str(), &measuring, &context);
             doc->render(320);
             benchmark::DoNotOptimize(doc->height());
@@ -296,6 +296,7 @@ void BM_LitehtmlParseBaseline(benchmark::State& state) {
             benchmark::DoNotOptimize(doc.get());
         }
     }
+    g_object_unref(fonts);
     state.counters["bytes"] = static_cast<double>(page.size());
 }
 BENCHMARK(BM_LitehtmlParseBaseline)->Unit(benchmark::kMillisecond)->DenseRange(0, 2);
@@ -352,7 +353,7 @@ void BM_ReportPageShown(benchmark::State& state) {
     for (auto _ : state) {
         web->loadData(page, "text/html", "UTF-8", "http://report.invalid/");
         base::RunLoop::main().drain();
-        frame();  // the leading part, while the whole page is read on a worker
+        frame();  // a larger page's leading part, while the whole page is read on a worker
         base::RunLoop::main().runUntil([&] { return !web->isLoading(); });
         frame();
         height = web->scrollView()->contentSize().height;

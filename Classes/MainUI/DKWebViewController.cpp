@@ -14,6 +14,7 @@
 #include "Platform/Base/Value.h"
 #include "Platform/Net/CookieJar.h"
 #include "Platform/Net/Http.h"
+#include "Platform/Services/HtmlText.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/NavigationController.h"
@@ -360,13 +361,18 @@ void DKWebViewController::handleIntercepted(const std::shared_ptr<svc::Intercept
 void DKWebViewController::answer(const std::shared_ptr<svc::InterceptedRequest>& task, const net::Response& response,
                                  const std::string& body) {
     auto [mime, charset] = splitContentType(response.header("Content-Type").value_or(""));
-    std::string data = body;
-    if (isTextual(mime) && !charset.empty() && !base::equalsIgnoringCase(charset, "utf-8")) {
-        if (auto converted = base::convertToUtf8(body, charset)) data = std::move(*converted);
-    }
+    // Text in another charset is handed over as UTF-8, and its Content-Type says so: the web view
+    // reads a body in the charset its head names, and would read the converted text again.
+    const bool convert = isTextual(mime) && !charset.empty() && !base::equalsIgnoringCase(charset, "utf-8");
+    std::string data = convert ? svc::html::decodeText(body, charset) : body;
     net::Headers headers;
-    for (const auto& h : response.headers)
-        if (!isHopField(h.name) && !base::equalsIgnoringCase(h.name, "Content-Encoding")) headers.push_back(h);
+    for (const auto& h : response.headers) {
+        if (isHopField(h.name) || base::equalsIgnoringCase(h.name, "Content-Encoding")) continue;
+        if (convert && base::equalsIgnoringCase(h.name, "Content-Type"))
+            headers.push_back({h.name, mime + "; charset=utf-8"});
+        else
+            headers.push_back(h);
+    }
     task->respond(std::move(data), mime, response.status == 0 ? 200 : response.status, std::move(headers));
 }
 

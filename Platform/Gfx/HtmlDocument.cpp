@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -104,6 +105,43 @@ private:
     }
 };
 
+// Contexts with font maps of their own, for pages measured away from the main thread. A font
+// map takes tens of milliseconds to make and warm up (its fonts, their metrics and shaping
+// data), so the contexts of pages that are gone are kept for the next such page. Each is used
+// by one page at a time, as a new one would be.
+class PrivateContexts {
+public:
+    static PangoContext* take() {
+        {
+            std::lock_guard lock(mutex());
+            if (!kept().empty()) {
+                PangoContext* c = kept().back();
+                kept().pop_back();
+                return c;
+            }
+        }
+        return TextMetrics::createPrivateContext();
+    }
+    static void giveBack(PangoContext* c) {
+        {
+            std::lock_guard lock(mutex());
+            // The page shown and the one being read: more are seldom alive at once.
+            if (kept().size() < 2) return kept().push_back(c);
+        }
+        g_object_unref(c);
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<PangoContext*>& kept() {
+        static auto* contexts = new std::vector<PangoContext*>();  // kept to the end of the process
+        return *contexts;
+    }
+};
+
 }  // namespace
 
 // ---- the container: litehtml's window onto fonts, images and the drawing context ----
@@ -112,7 +150,7 @@ class HtmlDocument::Container final : public litehtml::document_container {
 public:
     Container(ImageLoader images, StyleLoader styles, bool privateFonts)
         : images_(std::move(images)), styles_(std::move(styles)), privateFonts_(privateFonts) {
-        context_ = privateFonts ? TextMetrics::createPrivateContext() : TextMetrics::createContext();
+        context_ = privateFonts ? PrivateContexts::take() : TextMetrics::createContext();
     }
     ~Container() {
         document_.reset();  // its fonts come back through delete_font
@@ -120,7 +158,10 @@ public:
             if (f.layout) g_object_unref(f.layout);
         for (auto& [key, img] : imageCache_)
             if (img.surface) cairo_surface_destroy(img.surface);
-        g_object_unref(context_);
+        if (privateFonts_)
+            PrivateContexts::giveBack(context_);
+        else
+            g_object_unref(context_);
     }
 
     struct Font {

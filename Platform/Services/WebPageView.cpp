@@ -46,6 +46,13 @@ void WebPageView::showNothing() {
     touch();
 }
 
+std::unique_ptr<gfx::HtmlDocument> WebPageView::takePageWithOwnFonts() {
+    if (!html_ || !html_->hasOwnFonts()) return nullptr;
+    auto page = std::move(html_);
+    showNothing();
+    return page;
+}
+
 void WebPageView::showHtml(std::unique_ptr<gfx::HtmlDocument> page, double laidWidth) {
     showNothing();
     html_ = std::move(page);

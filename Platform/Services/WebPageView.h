@@ -37,6 +37,9 @@ public:
     void showLine(std::string line);
 
     gfx::HtmlDocument* html() const { return html_.get(); }
+    // Hands over the page shown when it has fonts of its own (so that it may be let go on
+    // another thread) and shows nothing; null, and nothing changes, otherwise.
+    std::unique_ptr<gfx::HtmlDocument> takePageWithOwnFonts();
     const gfx::PdfDocument* pdf() const { return pdf_ ? &*pdf_ : nullptr; }
     const std::string& line() const { return line_; }
     bool hasPicture() const { return picture_ != nullptr; }

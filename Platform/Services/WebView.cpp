@@ -968,16 +968,14 @@ void WebView::buildHtml() {
         // fetched once it is here.
         // The leading part is shown until the whole page is here (a table's columns may still
         // widen then); not when it ends in the page's head, where the page would show without
-        // its style. It is read, and the page before it let go, before the worker starts: freeing
-        // what a worker allocated while another one allocates makes both wait for the allocator.
+        // its style. It is read on this thread while the worker reads the whole page.
+        // The page before, if it was read on a worker and the leading part takes its place, is
+        // let go by the worker that reads this one, before it starts: its memory is then at hand
+        // for the new page, where freeing it on one thread while another allocates made both
+        // wait for the allocator.
         std::string lead = html::leadingPart(layoutSource_, kPreviewBytes);
-        if (namesTag(lead, "body") && !endsInRawText(lead)) {
-            auto preview = std::make_unique<gfx::HtmlDocument>(lead, pageBase(), pictures, sheets);
-            for (auto& [url, f] : fetches_)
-                if (!f.styleSheet && f.done) preview->setImage(url, f.pixels);
-            canvas_->showHtml(std::move(preview));
-            setNeedsLayout();
-        }
+        const bool showsLead = namesTag(lead, "body") && !endsInRawText(lead);
+        std::shared_ptr<gfx::HtmlDocument> before = showsLead ? canvas_->takePageWithOwnFonts() : nullptr;
         std::uint64_t generation = pageGeneration_, parse = ++parseSerial_;
         parsing_ = true;
         std::map<std::string, std::string> sheetTexts;
@@ -985,7 +983,8 @@ void WebView::buildHtml() {
             if (f.styleSheet && f.done) sheetTexts[url] = f.text;
         ui::Size viewport = bounds().size;
         base::RunLoop::main().runOnWorker([weak, generation, parse, source = layoutSource_, pageBaseURL = pageBase(),
-                                           sheetTexts = std::move(sheetTexts), viewport] {
+                                           sheetTexts = std::move(sheetTexts), viewport, before = std::move(before)]() mutable {
+            before.reset();
             auto keys = std::make_shared<std::vector<std::string>>();
             auto namePicture = [keys, pageBaseURL](const std::string& src, const std::string& base) {
                 std::string url = resourceURLFor(pageBaseURL, src, base);
@@ -1008,6 +1007,13 @@ void WebView::buildHtml() {
                     v->htmlParsed(generation, parse, std::move(*page), *keys, laidWidth);
             });
         });
+        if (showsLead) {
+            auto preview = std::make_unique<gfx::HtmlDocument>(lead, pageBase(), pictures, sheets);
+            for (auto& [url, f] : fetches_)
+                if (!f.styleSheet && f.done) preview->setImage(url, f.pixels);
+            canvas_->showHtml(std::move(preview));
+            setNeedsLayout();
+        }
         return;
     }
     dropParse();

@@ -157,10 +157,12 @@ public:
     static constexpr std::size_t kMaxLayoutBytes = 256 * 1024;
     static constexpr std::size_t kMaxNesting = 256;
     // Pages with more markup than this to lay out are parsed and first laid out on a worker
-    // thread; the load finishes when the page is ready. Smaller ones are read at once.
+    // thread; the load finishes when the page is ready. Smaller ones (a report of a few hundred
+    // rows) are read at once: a worker reads in a heap of its own that the allocator gives back
+    // between pages, which made such a page take twice as long to show as read here.
     // Meanwhile the first kPreviewBytes of the page are read and shown at once, so that the
     // first frame after the bytes arrive does not wait for the whole page.
-    static constexpr std::size_t kParseAwayBytes = 12 * 1024;
+    static constexpr std::size_t kParseAwayBytes = 24 * 1024;
     static constexpr std::size_t kPreviewBytes = 6 * 1024;
     // A page or document larger than this, from the network or a file, fails to load as soon as
     // that is known (WebErrorDataLengthExceedsMaximum); a picture or style sheet larger than

@@ -12,6 +12,7 @@
 #include "Classes/MainUI/DKFileWebViewController.h"
 #include "Classes/MainUI/ZrProgressHUD.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Base/Text.h"
 #include "Platform/Base/NotificationCenter.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/Services/WebPageView.h"
@@ -156,6 +157,60 @@ TEST_F(WebScreenTest, OversizedRepliesEndInThePageOrTheTooLargeBox) {
         EXPECT_NEAR(view.pageView()->pdfPageFrame(middle).y(), view.scrollView()->contentSize().height / 2,
                     view.pageView()->pdfPageFrame(middle).height() + svc::WebPageView::kPageGap);
         EXPECT_LE(view.pageView()->renderedPageCount(), 2u);
+    }
+}
+
+// A page in a Chinese encoding reads right whichever road it comes by and wherever it names its
+// encoding: it is decoded once (it was decoded twice when its head named the charset).
+TEST_F(WebScreenTest, PagesInChineseEncodingsReadOnce) {
+    // A screen that fetches its pages straight from their server, as the report screen does.
+    class DirectScreen : public DKWebViewController {
+    protected:
+        bool fetchesDirectly(const std::string&) const override { return true; }
+    };
+    auto gbk = [](const std::string& text) { return base::convertFromUtf8(text, "GBK").value(); };
+    const std::string page = "<html><head><title>销售报表</title></head><body><p>客户一 建阳</p></body></html>";
+    const std::string meta = "<html><head><meta charset=\"gbk\"><title>销售报表</title></head>"
+                             "<body><p>客户一 建阳</p></body></html>";
+    struct Case {
+        const char* name;
+        bool direct;
+        std::string body, contentType;
+        std::string title, text;
+    };
+    const std::vector<Case> cases = {
+        {"GBK named in the head", false, gbk(page), "text/html; charset=GBK", "销售报表", "客户一 建阳"},
+        {"GB2312 named in the head and the page", false, gbk(meta), "text/html;charset=gb2312", "销售报表",
+         "客户一 建阳"},
+        {"GBK named in the page only", false, gbk(meta), "text/html", "销售报表", "客户一 建阳"},
+        {"GBK text", false, gbk("客户一 建阳"), "text/plain; charset=\"GBK\"", "", "客户一 建阳"},
+        {"GBK straight from the server", true, gbk(page), "text/html; charset=GBK", "销售报表", "客户一 建阳"},
+        {"UTF-8 named in the head", false, page, "text/html; charset=UTF-8", "销售报表", "客户一 建阳"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/page" + std::to_string(++n);
+        std::string url;
+        std::shared_ptr<DKWebViewController> web;
+        if (c.direct) {
+            server_.addPage(path, c.body, c.contentType);
+            url = server_.baseUrl() + path;
+            web = push(std::make_shared<DirectScreen>());
+        } else {
+            url = "http://site.test" + path;
+            server_.addProxyRoute(url, FakeServer::Reply::text(c.body, c.contentType));
+            web = push(DKWebViewController::create());
+        }
+        const std::size_t proxied = proxiedCount();
+        web->loadHTMLfromURL(url);
+        waitForPage(*web);
+        const auto& view = *web->webViewCtrl();
+        EXPECT_EQ(view.currentURL(), url);
+        EXPECT_EQ(proxiedCount() - proxied, c.direct ? 0u : 1u);
+        EXPECT_EQ(view.title(), c.title);
+        EXPECT_NE(view.text().find(c.text), std::string::npos) << view.text();
+        EXPECT_EQ(view.text().find("\xEF\xBF\xBD"), std::string::npos) << "no replacement characters";
     }
 }
 
