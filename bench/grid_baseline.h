@@ -25,17 +25,18 @@ inline double heapInUse() {
 }
 
 // The bare baseline of a screen's first frame: the servlet's reply text decoded by the JSON library
-// alone. Its counter "parseMB" is the heap the decoded tree takes.
+// alone (not through base::parseJson, whose depth check is the client's own cost). Its counter
+// "parseMB" is the heap the decoded tree takes.
 inline void decodeReplyAlone(benchmark::State& state, const std::string& text) {
     double parsed = 0;
     {
         const double before = heapInUse();
-        base::Value tree = base::parseJson(text);
+        base::Value tree = base::Value::parse(text);
         parsed = heapInUse() - before;
         benchmark::DoNotOptimize(tree);
     }
     for (auto _ : state) {
-        base::Value tree = base::parseJson(text);
+        base::Value tree = base::Value::parse(text);
         benchmark::DoNotOptimize(tree);
     }
     state.counters["parseMB"] = parsed / 1e6;

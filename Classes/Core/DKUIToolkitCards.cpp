@@ -62,7 +62,8 @@ struct CardItem {
     std::string name;
     std::string type;
     std::string letter;
-    bool convert;  // option lists, attachments and switches need the full display conversion
+    bool convert;         // option lists, attachments and switches need the full display conversion
+    bool textSetsHeight;  // only these types' heights depend on the shown text
 };
 
 std::vector<CardItem> cardItems(const Value& layout) {
@@ -71,9 +72,10 @@ std::vector<CardItem> cardItems(const Value& layout) {
     if (!items) return out;
     for (const Value& item : *items) {
         if (!base::boolAt(item, "v")) continue;
-        CardItem c{&item, DKUIToolkit::getFieldName(item), DKUIToolkit::getFieldType(item), {}, false};
+        CardItem c{&item, DKUIToolkit::getFieldName(item), DKUIToolkit::getFieldType(item), {}, false, false};
         c.letter = typeLetter(c.type);
         c.convert = isOneOf(c.letter, {"H", "I", "K", "L", "J", "S", "Y", "B"});
+        c.textSetsHeight = isOneOf(c.letter, {"H", "K", "I", "L"});
         out.push_back(std::move(c));
     }
     return out;
@@ -105,8 +107,7 @@ double layoutCard(const std::vector<CardItem>& items, const Value& row, double c
         const Value* rowStyle = present("row");
         const Value* fontSizeStyle = present("font_size");
 
-        // Only these types' heights depend on the shown text.
-        const bool textSetsHeight = isOneOf(c.letter, {"H", "K", "I", "L"});
+        const bool textSetsHeight = c.textSetsHeight;
         DKCardEntry& e = full ? entries->emplace_back() : (scratch = DKCardEntry{}, scratch);
         if (full) {
             e.key = rowKey;

@@ -30,6 +30,17 @@ std::shared_ptr<ui::Image> bundleImage(const std::string& name) {
     }
 }
 
+// The skin's header image drawn to the header's height. Bundle images are shared by name, so the
+// last one drawn is kept for the grids that follow instead of being resampled for every grid.
+std::shared_ptr<ui::Image> headerImageOf(const std::shared_ptr<ui::Image>& skin) {
+    static std::weak_ptr<ui::Image> lastSkin;
+    static std::shared_ptr<ui::Image> lastScaled;
+    if (lastScaled && lastSkin.lock() == skin) return lastScaled;
+    lastScaled = DKFunction::scaleAndRotateImage_width_height(*skin, skin->size().width, grid::kTitleHeight);
+    lastSkin = skin;
+    return lastScaled;
+}
+
 std::optional<ui::Color> colourOf(const std::string& rrggbb) {
     if (rrggbb.empty()) return std::nullopt;
     return DKFunction::hexColor(rrggbb + "64");
@@ -132,8 +143,7 @@ std::optional<ui::Color> DataGridBase::headerPattern() {
         // The skin's header image, drawn to the header's height so that it tiles only sideways.
         auto img = DKUserDefaults::instance().skin_bgListLabelImg();
         if (!img) return std::nullopt;
-        if (img->size().height != grid::kTitleHeight && img->size().height > 0)
-            img = DKFunction::scaleAndRotateImage_width_height(*img, img->size().width, grid::kTitleHeight);
+        if (img->size().height != grid::kTitleHeight && img->size().height > 0) img = headerImageOf(img);
         if (img) headerPattern_ = ui::Color::patternImage(img);
     }
     return headerPattern_;

@@ -20,8 +20,10 @@ std::string whole(double v) {
 // The widest display text of the item over the sampled rows in the 18-point system font, plus 10,
 // as the toolkit measures it (DKUIToolkit::getMaxWidth_withAppItems), without laying out every
 // text: each is first estimated from the advances of its characters (each character measured
-// once), and only the widest few by that estimate are laid out exactly. The estimate differs from
-// the laid-out width by kerning only, so the widest text is always among those measured.
+// once), and only the widest few by that estimate are laid out exactly, each distinct text once,
+// widest estimate first, until the estimates fall clearly below the widest width found. The
+// estimate differs from the laid-out width by kerning only, so the widest text is always among
+// those measured.
 class WidestText {
 public:
     double of(const base::Value& rows, const std::vector<std::size_t>& sample, const base::Value& item) {
@@ -32,16 +34,25 @@ public:
             const double estimate = estimateOf(text);
             texts.emplace_back(estimate, std::move(text));
         }
-        const std::size_t measured = std::min<std::size_t>(texts.size(), kExact);
-        std::partial_sort(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(measured), texts.end(),
-                          [](const auto& a, const auto& b) { return a.first > b.first; });
+        // Widest estimate first; equal texts side by side, so each is laid out once.
+        std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
         double widest = 0;
-        for (std::size_t i = 0; i < measured; ++i) widest = std::max(widest, font_.sizeOfText(texts[i].second).width);
+        std::size_t measured = 0;
+        for (std::size_t i = 0; i < texts.size() && measured < kExact; ++i) {
+            if (i > 0 && texts[i].second == texts[i - 1].second) continue;
+            if (measured > 0 && texts[i].first + kKerningSlack < widest) break;
+            widest = std::max(widest, font_.sizeOfText(texts[i].second).width);
+            ++measured;
+        }
         return widest + 10;
     }
 
 private:
     static constexpr std::size_t kExact = 24;
+    // More than kerning can add to a line of text in this font.
+    static constexpr double kKerningSlack = 4;
 
     double estimateOf(const std::string& text) {
         double sum = 0;
