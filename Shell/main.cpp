@@ -37,6 +37,7 @@
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Net/Http.h"
+#include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/URLOpener.h"
 #include "Platform/UI/AppDelegateRegistry.h"
 #include "Shell/WindowFrontEnd.h"
@@ -138,6 +139,18 @@ std::string defaultResources() {
     return (std::filesystem::current_path(ec) / "Resources").string();
 }
 
+// The pictures the device's photo library holds: the files of the resources' "PhotoLibrary"
+// folder, by name.
+std::vector<std::string> photoLibrary() {
+    std::vector<std::string> files;
+    const std::filesystem::path dir = std::filesystem::path(base::Bundle::main().resourcePath()) / "PhotoLibrary";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.is_regular_file(ec)) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 std::string displayName() {
     for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
         auto v = base::Bundle::main().objectForInfoDictionaryKey(key);
@@ -190,6 +203,7 @@ int run(Options o) {
     if (!o.dataRoot.empty()) base::Paths::setDataRoot(o.dataRoot);
     base::Bundle::main().setResourcePath(o.resources.empty() ? defaultResources() : o.resources);
     ui::Device::current().setIdiom(o.idiom);
+    svc::ImagePicker::setLibraryFiles(photoLibrary());
 
     auto& app = ui::Application::shared();
     svc::URLOpener::installInApplication();  // the client's outgoing addresses

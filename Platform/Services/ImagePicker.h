@@ -8,7 +8,9 @@
 //   "UIImagePickerControllerOriginalImage"  the picked image's file path (image(info) loads it)
 //   "UIImagePickerControllerEditedImage"    the same path, when editing is allowed
 //   "UIImagePickerControllerMediaURL"       the movie's file path
-// The picker is a screen that its caller presents modally and dismisses.
+// The picker is a screen that its caller presents modally and dismisses. On screen it lists the
+// files of the device's library (setLibraryFiles) that it offers, by name, each a button that
+// picks it, and "取消", which cancels: so a person in the window picks as a test does.
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +44,6 @@ class ImagePicker : public ui::ViewController {
 public:
     ImagePicker();
     static std::shared_ptr<ImagePicker> create() { return std::make_shared<ImagePicker>(); }
-    std::string className() const override { return "ImagePickerController"; }
 
     // ---- the device ----
     static bool isSourceTypeAvailable(ImagePickerSourceType type);
@@ -50,7 +51,11 @@ public:
     static std::vector<std::string> availableMediaTypesForSourceType(ImagePickerSourceType type);
     static void setCameraAvailable(bool on);
     static void setCameraRecordsMovies(bool on);
-    static void resetDevice();  // no camera; a camera, once enabled, records movies too
+    // The files the library and the camera offer on screen (pictures and movies, told apart by
+    // their extensions), in this order.
+    static void setLibraryFiles(std::vector<std::string> paths);
+    static const std::vector<std::string>& libraryFiles();
+    static void resetDevice();  // no camera, an empty library; a camera, once enabled, records movies too
 
     // ---- settings ----
     ImagePickerSourceType sourceType() const { return sourceType_; }
@@ -67,11 +72,19 @@ public:
 
     void setDelegate(std::weak_ptr<ImagePickerDelegate> d) { delegate_ = std::move(d); }
 
+    std::string className() const override { return "ImagePickerController"; }
+    void loadView() override;
+    // The library files listed on screen: those of a media type the picker offers.
+    std::vector<std::string> offeredFiles() const;
+    static bool isMovieFile(const std::string& path);
+
     // ---- the user's choice (tests) ----
     // False, and nothing reported, when the picker does not offer that media type, the file is
     // not there, or the picker has already reported.
     bool pick(const std::string& imagePath);
     bool pickMovie(const std::string& moviePath);
+    // A picture or a movie, by the file's extension.
+    bool pickFile(const std::string& path);
     void cancel();
     bool hasFinished() const { return finished_; }
 

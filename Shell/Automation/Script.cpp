@@ -270,10 +270,7 @@ ScriptResult runScript(Robot& robot, const std::vector<ScriptCommand>& commands,
                 for (auto vc = robot.window().rootViewController(); vc; vc = vc->presentedViewController())
                     if (auto p = std::dynamic_pointer_cast<svc::ImagePicker>(vc)) picker = p;
                 if (!picker) throw Stop("pick-file: no image picker is shown");
-                const std::string file = path(a[0]).string();
-                const std::string ext = base::toLowerAscii(base::Files::pathExtension(file));
-                const bool movie = ext == "mov" || ext == "avi" || ext == "mp4" || ext == "m4v";
-                if (!(movie ? picker->pickMovie(file) : picker->pick(file)))
+                if (!picker->pickFile(path(a[0]).string()))
                     throw Stop("pick-file: the picker does not take " + quoteText(a[0]));
                 robot.advance(0);
             } else if (n == "alert") {

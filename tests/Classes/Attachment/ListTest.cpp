@@ -240,6 +240,38 @@ TEST_F(AttachmentListTest, NoSecondCaptureWhileAFileIsOnItsWayUp) {
     EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"a.pdf", "b.txt", pending}));
 }
 
+// The upload ends in the list, which records the file in the form's field: "返回" while it runs
+// only says so, and once it is done the file reaches the field and the save.
+TEST_F(AttachmentListTest, LeavingWaitsForTheRunningUploadSoTheFileIsKept) {
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up/7"));
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    server_.injectFault("upload", [held](FakeServer::Reply&) { held.wait(); });
+    auto list = openList();
+    ASSERT_TRUE(list);
+    tapBar(*list, "从照片库中选择");
+    ASSERT_TRUE(picker());
+    ASSERT_TRUE(picker()->pick(photo_));
+    base::RunLoop::main().drain();
+    robot().waitForRequests(server_, "getUploadFileName", 1);
+    ASSERT_TRUE(list->upload().isRunning());
+    const std::string pending = list->upload().cacheFile();
+
+    robot().tap(robot().findButton("返回"));
+    robot().advance(1);
+    EXPECT_EQ(nav_->topViewController(), list) << "the list stays while the file is on its way up";
+    EXPECT_EQ(alertMessage(), "文件正在上传，请稍候!");
+    ui::AlertView::removeAll();
+
+    release.set_value();
+    robot().waitFor([&] { return !list->upload().isRunning(); }, "the upload");
+    base::RunLoop::main().drain();
+    robot().answerAlert("确定");
+    tapBackAndSave(*list);
+    const Value saved = lastRequest("saveFormData")["r"]["data"]["files"];
+    EXPECT_EQ(saved["fi"][2], (Value{{"fname", pending}, {"lcn", "up/7"}, {"opt", "A"}})) << base::toJson(saved);
+}
+
 // View mode: no capture bar, no marks written; a tap shows the server file through the file
 // viewer with the field's data source.
 TEST_F(AttachmentListTest, ViewModeShowsServerFilesAndChangesNothing) {

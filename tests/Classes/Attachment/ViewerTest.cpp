@@ -276,6 +276,19 @@ TEST_F(ViewerTest, TheImagePageSizesThePictureAndEscapesItsTexts) {
     EXPECT_EQ(FileViewController::imagePage((dir / "p.png").string(), 320, 480).find("<title>"), std::string::npos);
 }
 
+// A file's address names it from the root, also when the data root was given relative to the
+// working folder: else its first folder reads as a host and the picture or PDF shows nothing.
+TEST_F(ViewerTest, AFilesAddressIsAbsolute) {
+    const std::string cwd = std::filesystem::current_path().string();
+    const struct {
+        std::string path, url;
+    } cases[] = {
+        {"/d/a b.png", "file:///d/a%20b.png"},
+        {"data/tmp/1.pdf", "file://" + cwd + "/data/tmp/1.pdf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileViewController::fileURLForPath(c.path), c.url);
+}
+
 // Replies that go wrong end in a Chinese message (or, for a count below two pages, in the one
 // page), the viewer's own files removed, and nothing else in the private folder or the data root
 // touched.

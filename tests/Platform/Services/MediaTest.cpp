@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/NotificationCenter.h"
@@ -104,6 +106,53 @@ TEST_F(MediaTest, AMovieOrACancelFromTheCamera) {
     EXPECT_EQ(base::textAt(d->infos[0], svc::kImagePickerMediaType), "public.movie");
     EXPECT_EQ(base::textAt(d->infos[0], svc::kImagePickerMediaURL), movie);
     EXPECT_EQ(d->cancelled, 1);
+}
+
+// On screen the picker lists the library files of the types it offers, by name; a tap on one
+// picks it as a picture or a movie, "取消" cancels.
+TEST_F(MediaTest, TheShownPickerListsTheOfferedLibraryFilesAndPicksTheTappedOne) {
+    const std::string missing = (app.dataRoot() / "gone.png").string();
+    ImagePicker::setLibraryFiles({photo, movie, missing});
+    struct Case {
+        std::vector<std::string> mediaTypes;
+        std::string tap;  // a file name, or "取消"
+        std::vector<std::string> rows;
+        std::string pickedType;  // empty: cancelled
+    };
+    const std::vector<Case> cases{
+        {{svc::kMediaTypeImage}, "photo.png", {"photo.png"}, svc::kMediaTypeImage},
+        {{svc::kMediaTypeImage, svc::kMediaTypeMovie}, "clip.mov", {"photo.png", "clip.mov"}, svc::kMediaTypeMovie},
+        {{svc::kMediaTypeImage}, "取消", {"photo.png"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tap);
+        auto root = ui::ViewController::create();
+        app.window().setRootViewController(root);
+        auto picker = ImagePicker::create();
+        auto d = std::make_shared<Picked>();
+        picker->setDelegate(d);
+        picker->setMediaTypes(c.mediaTypes);
+        root->presentModalViewController(picker, false);
+        drain();
+        for (const std::string& name : {std::string("photo.png"), std::string("clip.mov"), std::string("gone.png")}) {
+            const bool listed = std::find(c.rows.begin(), c.rows.end(), name) != c.rows.end();
+            EXPECT_EQ(app.robot().hasText(name), listed) << name;
+        }
+        EXPECT_TRUE(app.robot().hasText("取消"));
+        app.robot().tap(app.robot().findButton(c.tap));
+        drain();
+        picker->dismissViewController(false);
+        drain();
+        if (c.pickedType.empty()) {
+            EXPECT_EQ(d->cancelled, 1);
+            EXPECT_TRUE(d->infos.empty());
+            continue;
+        }
+        ASSERT_EQ(d->infos.size(), 1u);
+        EXPECT_EQ(base::textAt(d->infos[0], svc::kImagePickerMediaType), c.pickedType);
+        const char* key = c.pickedType == svc::kMediaTypeMovie ? svc::kImagePickerMediaURL : svc::kImagePickerOriginalImage;
+        EXPECT_EQ(base::textAt(d->infos[0], key), c.tap == "clip.mov" ? movie : photo);
+    }
 }
 
 // Collects the player's notifications as "name reason".

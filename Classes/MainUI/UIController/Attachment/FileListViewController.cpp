@@ -146,6 +146,9 @@ void FileListViewController::storeField() {
 // ---- leaving ----
 
 void FileListViewController::selectAction() {
+    // The running upload ends in this screen, which records the file in the field: leaving now
+    // would lose it.
+    if (!upload_->mayCapture(*this)) return;
     DKLookupScreen::showText(valueField_, DKAttachmentEntry::displayText(fileArrayTemp_));
     storeField();
     if (auto nav = navigationController()) nav->popViewController(true);

@@ -11,7 +11,8 @@
 // into operation codes. View mode changes nothing.
 //
 // One upload at a time (DKAttachmentUpload): while a file is on its way up, the capture items
-// only say so. A failed upload is shown and adds nothing; the rows and marks stay as they were.
+// and "返回" only say so. A failed upload is shown and adds nothing; the rows and marks stay as
+// they were.
 #include <memory>
 #include <string>
 
@@ -89,7 +90,8 @@ public:
     using DKViewController::leftBarButton_withStyle_selector;
 
     // ---- DKFieldEditor ----
-    // Edit mode's "返回": the field's text becomes the shown rows' names, then off the stack.
+    // Edit mode's "返回": the field's text becomes the shown rows' names, then off the stack; while
+    // an upload runs, only the notice that it does.
     void selectAction();
     // View mode's "返回": off the stack.
     void selectCancelAction();

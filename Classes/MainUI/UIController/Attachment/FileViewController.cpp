@@ -1,5 +1,7 @@
 #include "Classes/MainUI/UIController/Attachment/FileViewController.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -392,8 +394,12 @@ void FileViewController::playMovie(const std::string& path) {
 // ---- files on the device ----
 
 std::string FileViewController::fileURLForPath(const std::string& path) {
+    // A relative path (a data root given as one) would read as a host name in the address.
+    std::error_code ec;
+    std::string absolute = std::filesystem::absolute(path, ec).string();
+    if (ec) absolute = path;
     std::vector<std::string> parts;
-    for (const auto& part : base::split(path, "/")) parts.push_back(base::percentEncode(part));
+    for (const auto& part : base::split(absolute, "/")) parts.push_back(base::percentEncode(part));
     return "file://" + base::join(parts, "/");
 }
 

@@ -89,7 +89,7 @@ public:
 
     // ---- files on the device ----
     static FileKind kindOfExtension(const std::string& extension);
-    // "file://" and the path, every part of it percent-encoded.
+    // "file://" and the path made absolute, every part of it percent-encoded.
     static std::string fileURLForPath(const std::string& path);
     // The image page of the picture at `path` for a screen of W x H points: an XHTML page with the
     // picture at its own size when it fits, else scaled by a style rule; with a title element when
