@@ -2,7 +2,8 @@
 // - a cached layout request answered within the call, against a bare unordered_map look-up of
 //   the same key;
 // - saving and loading a layout cache of 500 layouts of about 5 KB, against writing (reading)
-//   the same number of bytes with one call. A load reads the files and keeps each layout as its
+//   the same number of bytes with one call. A save is measured against one atomic write of the
+//   same bytes (the safe write it goes through); a plain write is shown beside it. A load reads the files and keeps each layout as its
 //   JSON text; a layout is decoded when first asked for. BM_ServerLoadCache500LayoutsTextsOnly is
 //   the load with one layout decoded (what a login costs), BM_ServerLoadCache500LayoutsAllDecoded
 //   the load with all 500 decoded;
@@ -161,6 +162,21 @@ void BM_ServerCacheBaselineOneWrite(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ServerCacheBaselineOneWrite)->Unit(benchmark::kMillisecond);
+
+// The like-for-like baseline of a save: the same bytes written once through the same safe write
+// (temporary file, fsync, rename, fsync of the folder) that every record save goes through. The
+// plain write above is kept as a reference: it leaves the bytes in the page cache only.
+void BM_ServerCacheBaselineOneAtomicWrite(benchmark::State& state) {
+    dataRoot();
+    fillCache();
+    DravikServerConfigCache::sharedInstance().saveCacheToStore();
+    const std::string path = base::Files::appendPathComponent(base::Paths::documentsDir(), "ListLayout.plist");
+    const std::string bytes(base::Files::fileSize(path).value_or(0), 'x');
+    const std::string target = dataRoot() + "/baseline.bin";
+    for (auto _ : state)
+        if (!base::Files::writeFileAtomically(target, bytes)) state.SkipWithError("write failed");
+}
+BENCHMARK(BM_ServerCacheBaselineOneAtomicWrite)->Unit(benchmark::kMillisecond);
 
 void BM_ServerCacheBaselineOneRead(benchmark::State& state) {
     dataRoot();

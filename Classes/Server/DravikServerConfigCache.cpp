@@ -1,6 +1,7 @@
 #include "Classes/Server/DravikServerConfigCache.h"
 
 #include <mutex>
+#include <vector>
 
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
@@ -64,7 +65,9 @@ void DravikServerConfigCache::add(Record record, const base::Value& value, const
     if (value.is_null() || value.is_discarded()) return;
     auto& table = records_[record];
     if (!table) table.emplace();
-    (*table)[key] = Slot{base::toJson(value), std::make_shared<const base::Value>(value)};
+    // Only the text is kept: the caller already has the layout, a later look-up parses it once,
+    // and saving neither copies nor tears down a tree per layout.
+    (*table)[key] = Slot{base::toJson(value), nullptr};
     dirty_[record] = true;
 }
 
@@ -191,12 +194,23 @@ std::optional<DravikServerConfigCache::Table> DravikServerConfigCache::readRecor
 }
 
 bool DravikServerConfigCache::writeRecord(Record record) {
-    // The record is dropped after it is written, so its texts move into the file's dictionary.
-    base::Value stored = base::Value::object();
-    for (auto& [key, slot] : *records_[record])
-        stored[key] = !slot.text.empty() || !slot.value ? std::move(slot.text) : base::toJson(*slot.value);
+    // The table is ordered by key as a dictionary is, so its texts are written as they stand; only
+    // a layout stored as a property list of its own is turned into its text here.
+    std::vector<base::PropertyList::StringEntry> entries;
+    std::vector<std::string> made;
+    const Table& table = *records_[record];
+    entries.reserve(table.size());
+    made.reserve(table.size());
+    for (const auto& [key, slot] : table) {
+        if (slot.text.empty() && slot.value) {
+            made.push_back(base::toJson(*slot.value));
+            entries.push_back({key, made.back()});
+        } else {
+            entries.push_back({key, slot.text});
+        }
+    }
     std::string error;
-    if (base::PropertyList::writeXmlFile(stored, paths_[record], &error)) return true;
+    if (base::PropertyList::writeXmlStringDictionaryFile(entries, paths_[record], &error)) return true;
     base::log("layout cache: could not write " + paths_[record] + ": " + error);
     return false;
 }

@@ -93,8 +93,8 @@ public:
 
 private:
     enum Record { Config = 0, Menu, ListLayout, FormLayout, LookupConfig, ReportQueryLayout, RecordCount };
-    // A layout as read from its file stays JSON text until it is first asked for; one added in this
-    // run is turned into its text when it is added, so that saving only writes texts.
+    // A layout stays JSON text until it is first asked for, whether read from its file or added in
+    // this run (turned into its text when it is added), so that saving only writes texts.
     struct Slot {
         std::string text;     // the layout's JSON text (empty for one stored as a property list)
         mutable Entry value;  // the layout, once parsed or added
@@ -106,7 +106,7 @@ private:
     Entry find(Record record, const std::string& key) const;
     static base::Value copyOf(const Entry& entry);
     std::optional<Table> readRecord(Record record) const;
-    bool writeRecord(Record record);  // takes the texts of the record, which is dropped after
+    bool writeRecord(Record record);
 
     std::string paths_[RecordCount];
     std::optional<base::Value> config_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <vector>
@@ -372,28 +373,86 @@ bool PropertyList::isRepresentable(const Value& value, std::string* error) {
 namespace {
 
 // Text content as the property-list writer escapes it: "&", "<" and ">" become entities, the text
-// is repaired to UTF-8 and ends at a NUL, as the library's C strings do.
-void appendEscaped(std::string& out, std::string_view text) {
-    std::string repaired;
-    if (!isValidUtf8(text)) {
-        repaired = repairUtf8(text);
-        text = repaired;
+// is repaired to UTF-8 and ends at a NUL, as the library's C strings do. The common text (valid
+// UTF-8, nothing to escape) is copied in runs found eight bytes at a time.
+bool hasByte(std::uint64_t word, unsigned char byte) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// Whether the eight bytes hold anything but plain ASCII that needs no entity.
+bool needsLook(std::uint64_t word) {
+    return (word & 0x8080808080808080ULL) != 0 || hasByte(word, '&') || hasByte(word, '<') || hasByte(word, '>') ||
+           hasByte(word, 0);
+}
+
+// The length of the well-formed UTF-8 sequence at `i` (lead byte >= 0x80), 0 when it is not one.
+std::size_t utf8SequenceAt(std::string_view text, std::size_t i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + i;
+    const std::size_t left = text.size() - i;
+    auto cont = [&](std::size_t k) { return k < left && (p[k] & 0xC0) == 0x80; };
+    if (p[0] >= 0xC2 && p[0] <= 0xDF) return cont(1) ? 2 : 0;
+    if (p[0] >= 0xE0 && p[0] <= 0xEF) {
+        if (!cont(1) || !cont(2)) return 0;
+        if ((p[0] == 0xE0 && p[1] < 0xA0) || (p[0] == 0xED && p[1] > 0x9F)) return 0;
+        return 3;
     }
-    if (auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* entity;
-        switch (text[i]) {
+    if (p[0] >= 0xF0 && p[0] <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        if ((p[0] == 0xF0 && p[1] < 0x90) || (p[0] == 0xF4 && p[1] > 0x8F)) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// Escapes UTF-8 up to its first NUL; false (with `out` as it was) on invalid UTF-8 before it.
+bool appendEscapedValid(std::string& out, std::string_view text) {
+    const std::size_t mark = out.size();
+    std::size_t start = 0, i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (!needsLook(word)) {
+                i += 8;
+                continue;
+            }
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const std::size_t len = utf8SequenceAt(text, i);
+            if (len == 0) {
+                out.resize(mark);
+                return false;
+            }
+            i += len;
+            continue;
+        }
+        const char* entity = nullptr;
+        switch (c) {
             case '&': entity = "&amp;"; break;
             case '<': entity = "&lt;"; break;
             case '>': entity = "&gt;"; break;
-            default: continue;
+            case '\0':
+                // The text ends here; repairing what follows could not change what came before.
+                out.append(text.substr(start, i - start));
+                return true;
+            default: ++i; continue;
         }
         out.append(text.substr(start, i - start));
         out.append(entity);
-        start = i + 1;
+        start = ++i;
     }
     out.append(text.substr(start));
+    return true;
+}
+
+void appendEscaped(std::string& out, std::string_view text) {
+    if (appendEscapedValid(out, text)) return;
+    const std::string repaired = repairUtf8(text);
+    appendEscapedValid(out, repaired);
 }
 
 bool isFlatStringDictionary(const Value& value) {
@@ -405,32 +464,39 @@ bool isFlatStringDictionary(const Value& value) {
 
 // A dictionary of texts only (the layout cache's records) written in one pass, byte for byte as
 // the library writes it.
-std::string writeFlatStringDictionary(const Value& value) {
+std::string writeFlatStringDictionary(const std::vector<PropertyList::StringEntry>& entries) {
     static constexpr std::string_view kHead =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n<dict>\n";
     std::size_t size = kHead.size() + 20;
-    for (const auto& [key, child] : value.items()) size += key.size() + child.get_ref<const std::string&>().size() + 40;
+    for (const auto& [key, text] : entries) size += key.size() + text.size() + 40;
     std::string out;
     out.reserve(size + size / 16);
     out.append(kHead);
-    for (const auto& [key, child] : value.items()) {
+    for (const auto& [key, text] : entries) {
         out.append("\t<key>");
         appendEscaped(out, key);
         out.append("</key>\n\t<string>");
-        appendEscaped(out, child.get_ref<const std::string&>());
+        appendEscaped(out, text);
         out.append("</string>\n");
     }
     out.append("</dict>\n</plist>\n");
     return out;
 }
 
+std::vector<PropertyList::StringEntry> stringEntries(const Value& value) {
+    std::vector<PropertyList::StringEntry> entries;
+    entries.reserve(value.size());
+    for (const auto& [key, child] : value.items()) entries.emplace_back(key, child.get_ref<const std::string&>());
+    return entries;
+}
+
 }  // namespace
 
 std::optional<std::string> PropertyList::writeXml(const Value& value, std::string* error) {
-    if (isFlatStringDictionary(value)) return writeFlatStringDictionary(value);
+    if (isFlatStringDictionary(value)) return writeFlatStringDictionary(stringEntries(value));
     if (!isRepresentable(value, error)) return std::nullopt;
     PlistPtr root(toPlist(value));
     char* xml = nullptr;
@@ -458,6 +524,12 @@ std::optional<std::string> PropertyList::writeBinary(const Value& value, std::st
     std::string out(bin, len);
     plist_to_bin_free(bin);
     return out;
+}
+
+bool PropertyList::writeXmlStringDictionaryFile(const std::vector<StringEntry>& entries, const std::string& path,
+                                                std::string* error) {
+    if (entries.empty()) return writeXmlFile(Value::object(), path, error);
+    return Files::writeFileAtomically(path, writeFlatStringDictionary(entries), error);
 }
 
 bool PropertyList::writeXmlFile(const Value& value, const std::string& path, std::string* error) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Platform/Base/Value.h"
 
@@ -30,6 +32,12 @@ public:
     static std::optional<std::string> writeXml(const Value& value, std::string* error = nullptr);
     // Writes the XML text of `value` atomically to `path`.
     static bool writeXmlFile(const Value& value, const std::string& path, std::string* error = nullptr);
+    // A dictionary of texts, its keys in ascending byte order and each once (a std::map's order),
+    // written atomically to `path` as writeXmlFile writes the same dictionary, without making it a
+    // Value first.
+    using StringEntry = std::pair<std::string_view, std::string_view>;
+    static bool writeXmlStringDictionaryFile(const std::vector<StringEntry>& entries, const std::string& path,
+                                             std::string* error = nullptr);
     // The binary form (for tests and tools; the client writes XML).
     static std::optional<std::string> writeBinary(const Value& value, std::string* error = nullptr);
 

@@ -131,7 +131,14 @@ TEST(PropertyList, TextThatIsNotValidUtf8IsRepairedSoTheFileReadsBack) {
 // must be the ones the general writer produces, or files written by either would differ.
 TEST(PropertyList, TextOnlyDictionariesAreWrittenAsTheGeneralWriterWritesThem) {
     const std::string texts[] = {"", "plain", "a < b & c > \"d\" 'e'", "松溪工坊 ]]>", "tab\there\nline\r",
-                                 std::string("ab\xff" "cd"), std::string("cut\0here", 8), "{\"lytn\":\"L1\"}"};
+                                 std::string("ab\xff" "cd"), std::string("cut\0here", 8), "{\"lytn\":\"L1\"}",
+                                 // longer texts, read eight bytes at a time: entities, multi-byte
+                                 // and damaged sequences inside and across the words
+                                 "0123456789abcdef&0123456<89abcde>", "0123456字段名称0123456789\xF0\x9F\x98\x80end",
+                                 std::string("01234567\xE0\x80\x80" "overlong"), std::string("01234567\xED\xA0\x80" "surrogate"),
+                                 std::string("01234567\xF4\x90\x80\x80" "too high"), std::string("0123456789\xE5\xAD"),
+                                 std::string("0123456789\x80lone"), std::string("01234567\xC0\xAF" "89"),
+                                 std::string("bad\xff before\0after", 19), std::string("0123456789 ok\0bad\xff after", 25)};
     for (const auto& text : texts) {
         SCOPED_TRACE(text);
         Value flat{{"k&<>", text}, {"k2", "二"}};
@@ -146,6 +153,22 @@ TEST(PropertyList, TextOnlyDictionariesAreWrittenAsTheGeneralWriterWritesThem) {
         ASSERT_NE(at, std::string::npos);
         expected.erase(at, numberLines.size());
         EXPECT_EQ(*fast, expected);
+    }
+}
+
+// The layout cache writes its records from texts it already holds; the file must be the one the
+// same dictionary written as a value gives, empty or not.
+TEST(PropertyList, TextEntriesAreWrittenAsTheSameDictionary) {
+    testing::ScratchDir dir;
+    const std::string a = "a < b", b = std::string("\xff", 1), c = "{\"lytn\":\"L1\"}";
+    const std::vector<std::vector<PropertyList::StringEntry>> cases = {{}, {{"k", a}}, {{"A", c}, {"B&", b}, {"二", a}}};
+    for (const auto& entries : cases) {
+        Value dict = Value::object();
+        for (const auto& [key, text] : entries) dict[std::string(key)] = std::string(text);
+        const std::string fromEntries = dir.path() + "/entries.plist", fromValue = dir.path() + "/value.plist";
+        ASSERT_TRUE(PropertyList::writeXmlStringDictionaryFile(entries, fromEntries));
+        ASSERT_TRUE(PropertyList::writeXmlFile(dict, fromValue));
+        EXPECT_EQ(base::Files::readFile(fromEntries), base::Files::readFile(fromValue));
     }
 }
 
