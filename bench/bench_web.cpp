@@ -141,7 +141,7 @@ long residentKb() {
 }
 
 // A container that measures nothing: what litehtml costs on its own.
-class BareContainer final : public litehtml::document_container {
+class BareContainer : public litehtml::document_container {
 public:
     litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style, unsigned int,
                                    litehtml::font_metrics* fm) override {
@@ -198,7 +198,7 @@ public:
 // texts or pages: what laying out real text costs litehtml with the plainest measuring. It
 // measures through `context`, a font map made once with the same fonts and options as the web
 // view's (as any container that lives longer than one page keeps its fonts).
-class MeasuringContainer final : public litehtml::document_container {
+class MeasuringContainer final : public BareContainer {
 public:
     explicit MeasuringContainer(PangoContext* context) : context_(context) {}
     ~MeasuringContainer() {
@@ -223,48 +223,12 @@ public:
         }
         return layouts_.size();
     }
-    void delete_font(litehtml::uint_ptr) override {}
     int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) override {
         PangoLayout* layout = layouts_[font - 1];
         pango_layout_set_text(layout, text, -1);
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         return logical.width / PANGO_SCALE;
-    }
-    void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr, litehtml::web_color,
-                   const litehtml::position&) override {}
-    int pt_to_px(int pt) const override { return pt * 4 / 3; }
-    int get_default_font_size() const override { return 16; }
-    const litehtml::tchar_t* get_default_font_name() const override { return "sans"; }
-    void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker&) override {}
-    void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
-    void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override {
-        sz.width = sz.height = 0;
-    }
-    void draw_background(litehtml::uint_ptr, const litehtml::background_paint&) override {}
-    void draw_borders(litehtml::uint_ptr, const litehtml::borders&, const litehtml::position&, bool) override {}
-    void set_caption(const litehtml::tchar_t*) override {}
-    void set_base_url(const litehtml::tchar_t*) override {}
-    void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
-    void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
-    void set_cursor(const litehtml::tchar_t*) override {}
-    void transform_text(litehtml::tstring&, litehtml::text_transform) override {}
-    void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
-    void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
-    void del_clip() override {}
-    void get_client_rect(litehtml::position& client) const override { client = litehtml::position(0, 0, 320, 568); }
-    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
-                                                      const std::shared_ptr<litehtml::document>&) override {
-        return nullptr;
-    }
-    void get_media_features(litehtml::media_features& media) const override {
-        media.type = litehtml::media_type_screen;
-        media.width = media.device_width = 320;
-        media.height = media.device_height = 568;
-    }
-    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
-        language = "zh";
-        culture = "CN";
     }
 
 private:

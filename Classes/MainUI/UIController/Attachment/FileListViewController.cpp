@@ -47,19 +47,7 @@ std::shared_ptr<FileListViewController> FileListViewController::self() {
 }
 
 bool FileListViewController::open(const DKFieldEditorContext& context) {
-    auto form = context.form.lock();
-    auto nav = context.nav.lock();
-    if (!nav && form) nav = form->navigationController();
-    if (!nav) return false;
-    auto screen = std::make_shared<FileListViewController>(ui::TableViewStyle::Plain);
-    screen->setValueField(context.valueField);
-    screen->setFieldData(context.fieldData);
-    screen->setField(context.field);
-    screen->setIsViewMode(context.readOnly);
-    screen->setFieldName(context.fieldName);
-    screen->setForm(context.form);
-    nav->pushViewController(screen, true);
-    return true;
+    return DKFieldEditors::pushFieldScreen(context, std::make_shared<FileListViewController>(ui::TableViewStyle::Plain));
 }
 
 // ---- set-up ----

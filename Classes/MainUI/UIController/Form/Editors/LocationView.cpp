@@ -62,19 +62,7 @@ LocationView::~LocationView() {
 }
 
 bool LocationView::open(const DKFieldEditorContext& context) {
-    auto form = context.form.lock();
-    auto nav = context.nav.lock();
-    if (!nav && form) nav = form->navigationController();
-    if (!nav) return false;
-    auto screen = create();
-    screen->setValueField(context.valueField);
-    screen->setFieldData(context.fieldData);
-    screen->setField(context.field);
-    screen->setIsViewMode(context.readOnly);
-    screen->setFieldName(context.fieldName);
-    screen->setForm(context.form);
-    nav->pushViewController(screen, true);
-    return true;
+    return DKFieldEditors::pushFieldScreen(context, create());
 }
 
 std::shared_ptr<ui::TabBar> LocationView::tabBar() const {

@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "Classes/Core/DKUrlProcess.h"
+#include "Platform/UI/NavigationController.h"
+#include "Platform/UI/ViewController.h"
 
 namespace {
 
@@ -65,4 +67,12 @@ const char* DKFieldEditors::nameOf(DKFieldEditorKind kind) {
         case DKFieldEditorKind::ArchiveViewer: return "RarOrZipController";
     }
     return "?";
+}
+
+bool DKFieldEditors::push(const DKFieldEditorContext& context, const std::shared_ptr<ui::ViewController>& screen) {
+    auto nav = context.nav.lock();
+    if (auto form = context.form.lock(); !nav && form) nav = form->navigationController();
+    if (!nav) return false;
+    nav->pushViewController(screen, true);
+    return true;
 }

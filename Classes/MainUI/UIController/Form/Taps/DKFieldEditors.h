@@ -88,6 +88,23 @@ public:
 
     // The kind's name, for the log.
     static const char* nameOf(DKFieldEditorKind kind);
+
+    // Pushes a screen that edits the context's field (its value widget, entry, definition, name,
+    // mode and form set from the context) on the context's stack, else the form's; false when
+    // there is none.
+    template <class Screen>
+    static bool pushFieldScreen(const DKFieldEditorContext& context, const std::shared_ptr<Screen>& screen) {
+        screen->setValueField(context.valueField);
+        screen->setFieldData(context.fieldData);
+        screen->setField(context.field);
+        screen->setIsViewMode(context.readOnly);
+        screen->setFieldName(context.fieldName);
+        screen->setForm(context.form);
+        return push(context, screen);
+    }
+
+private:
+    static bool push(const DKFieldEditorContext& context, const std::shared_ptr<ui::ViewController>& screen);
 };
 
 // Registers an editor at static initialisation, in the editor's own source file:
