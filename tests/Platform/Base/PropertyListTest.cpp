@@ -134,7 +134,7 @@ TEST(PropertyList, TextOnlyDictionariesAreWrittenAsTheGeneralWriterWritesThem) {
                                  std::string("ab\xff" "cd"), std::string("cut\0here", 8), "{\"lytn\":\"L1\"}",
                                  // longer texts, read eight bytes at a time: entities, multi-byte
                                  // and damaged sequences inside and across the words
-                                 "0123456789abcdef&0123456<89abcde>", "0123456字段名称0123456789\xF0\x9F\x98\x80end",
+                                 "0123456789abcdef&0123456<89abcde>", "0123456字段名称0123456789\xF0\x9F\x98\x80" "end",
                                  std::string("01234567\xE0\x80\x80" "overlong"), std::string("01234567\xED\xA0\x80" "surrogate"),
                                  std::string("01234567\xF4\x90\x80\x80" "too high"), std::string("0123456789\xE5\xAD"),
                                  std::string("0123456789\x80lone"), std::string("01234567\xC0\xAF" "89"),
