@@ -9,8 +9,8 @@ Bitmap::Bitmap(int width, int height, Rgba fill) {
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) return;
     width_ = width;
     height_ = height;
-    pixels_.resize(static_cast<std::size_t>(width) * height * 4);
-    this->fill(fill);
+    pixels_.resize(static_cast<std::size_t>(width) * height * 4);  // zeroed: transparent black
+    if (fill != Rgba{}) this->fill(fill);
 }
 
 Rgba Bitmap::pixel(int x, int y) const {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -913,38 +914,32 @@ void drawView(cairo_t* cr, const ui::View& v, bool isRoot) {
     cairo_restore(cr);
 }
 
-Bitmap bitmapFromSurface(cairo_surface_t* s) {
-    cairo_surface_flush(s);
-    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* src = cairo_image_surface_get_data(s);
-    Bitmap out(w, h);
-    if (!src || out.isEmpty()) return Bitmap{};
-    std::uint8_t* dst = out.data();
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < w; ++x, dst += 4) {
-            std::uint32_t p = row[x];
-            std::uint32_t a = p >> 24;
-            if (a == 255) {
-                dst[0] = static_cast<std::uint8_t>(p >> 16);
-                dst[1] = static_cast<std::uint8_t>(p >> 8);
-                dst[2] = static_cast<std::uint8_t>(p);
-                dst[3] = 255;
-                continue;
-            }
-            if (a == 0) {
-                dst[0] = dst[1] = dst[2] = dst[3] = 0;
-                continue;
-            }
-            auto un = [a](std::uint32_t c) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)); };
-            dst[0] = un((p >> 16) & 0xff);
-            dst[1] = un((p >> 8) & 0xff);
-            dst[2] = un(p & 0xff);
-            dst[3] = static_cast<std::uint8_t>(a);
+// Turns Cairo's premultiplied native-endian ARGB words into straight RGBA bytes, in place (each
+// pixel is read whole before its four bytes are written).
+void unpremultiplyInPlace(Bitmap& bitmap) {
+    std::uint8_t* p = bitmap.data();
+    const std::size_t count = static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height());
+    for (std::size_t i = 0; i < count; ++i, p += 4) {
+        std::uint32_t px;
+        std::memcpy(&px, p, 4);
+        const std::uint32_t a = px >> 24;
+        if (a == 255) {
+            p[0] = static_cast<std::uint8_t>(px >> 16);
+            p[1] = static_cast<std::uint8_t>(px >> 8);
+            p[2] = static_cast<std::uint8_t>(px);
+            p[3] = 255;
+            continue;
         }
+        if (a == 0) {
+            p[0] = p[1] = p[2] = p[3] = 0;
+            continue;
+        }
+        auto un = [a](std::uint32_t c) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)); };
+        p[0] = un((px >> 16) & 0xff);
+        p[1] = un((px >> 8) & 0xff);
+        p[2] = un(px & 0xff);
+        p[3] = static_cast<std::uint8_t>(a);
     }
-    return out;
 }
 
 }  // namespace
@@ -1046,29 +1041,27 @@ Bitmap Renderer::render(const ui::View& view, double scale) {
     const double dw = std::ceil(b.width() * scale - 1e-6), dh = std::ceil(b.height() * scale - 1e-6);
     if (!(dw >= 1 && dh >= 1 && dw <= 32767 && dh <= 32767)) return Bitmap{};
     const int w = static_cast<int>(dw), h = static_cast<int>(dh);
-    // Screens are drawn again and again at the same size: the last surface is kept and cleared
-    // instead of mapping fresh memory for every capture.
-    struct SurfaceDeleter {
-        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-    };
-    thread_local std::unique_ptr<cairo_surface_t, SurfaceDeleter> kept;
-    if (!kept || cairo_image_surface_get_width(kept.get()) != w || cairo_image_surface_get_height(kept.get()) != h)
-        kept.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-    cairo_surface_t* surface = kept.get();
+    // Drawn straight into the result's own memory, which starts out transparent, and converted
+    // there: a capture touches one screen-sized buffer, not a surface and then a copy of it.
+    Bitmap out(w, h);
+    if (out.isEmpty() || cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) != static_cast<int>(out.stride()))
+        return Bitmap{};
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(out.data(), CAIRO_FORMAT_ARGB32, w, h, static_cast<int>(out.stride()));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        kept.reset();
+        cairo_surface_destroy(surface);
         return Bitmap{};
     }
     cairo_t* cr = cairo_create(surface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, scale, scale);
     cairo_translate(cr, -b.x(), -b.y());
     draw(view, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    return bitmapFromSurface(surface);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    unpremultiplyInPlace(out);
+    return out;
 }
 
 bool Renderer::savePng(const Bitmap& bitmap, const std::string& path, std::string* error) {
