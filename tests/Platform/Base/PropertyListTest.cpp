@@ -130,15 +130,16 @@ TEST(PropertyList, TextThatIsNotValidUtf8IsRepairedSoTheFileReadsBack) {
 // Dictionaries of texts only (the layout cache's records) take a writer of their own; its bytes
 // must be the ones the general writer produces, or files written by either would differ.
 TEST(PropertyList, TextOnlyDictionariesAreWrittenAsTheGeneralWriterWritesThem) {
+    using namespace std::string_literals;  // texts with a NUL inside keep their whole length
     const std::string texts[] = {"", "plain", "a < b & c > \"d\" 'e'", "松溪工坊 ]]>", "tab\there\nline\r",
-                                 std::string("ab\xff" "cd"), std::string("cut\0here", 8), "{\"lytn\":\"L1\"}",
+                                 std::string("ab\xff" "cd"), "cut\0here"s, "{\"lytn\":\"L1\"}",
                                  // longer texts, read eight bytes at a time: entities, multi-byte
                                  // and damaged sequences inside and across the words
                                  "0123456789abcdef&0123456<89abcde>", "0123456字段名称0123456789\xF0\x9F\x98\x80" "end",
                                  std::string("01234567\xE0\x80\x80" "overlong"), std::string("01234567\xED\xA0\x80" "surrogate"),
                                  std::string("01234567\xF4\x90\x80\x80" "too high"), std::string("0123456789\xE5\xAD"),
                                  std::string("0123456789\x80lone"), std::string("01234567\xC0\xAF" "89"),
-                                 std::string("bad\xff before\0after", 19), std::string("0123456789 ok\0bad\xff after", 25)};
+                                 "bad\xff before\0after"s, "0123456789 ok\0bad\xff after"s};
     for (const auto& text : texts) {
         SCOPED_TRACE(text);
         Value flat{{"k&<>", text}, {"k2", "二"}};
