@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/DoneDelegate.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Base64.h"
@@ -155,19 +156,7 @@ bool curlUpload(const std::string& url, const std::string& file) {
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-class UploadDelegate : public DKServer2ViewDelegate {
-public:
-    bool getDataFromServerSuccess(const base::Value&) override {
-        done = true;
-        return true;
-    }
-    bool getServerError_returnMessage(const std::string&, const std::string&) override {
-        done = failed = true;
-        return true;
-    }
-    bool done = false;
-    bool failed = false;
-};
+using UploadDelegate = DoneDelegate;
 
 // Uploads the file as the attachment screens do; false when it failed. `peakKB` is the highest
 // resident size seen while it ran.

@@ -51,30 +51,6 @@ Value reply(int rows) {
 
 // The reply of a 1,000-row page: the lookup takes it, builds its grid with the ticks of the
 // field's value and is drawn once.
-void BM_LookupGridPage1000ToFirstFrame(benchmark::State& state) {
-    base::setLogQuiet(true);
-    testing::TestApp app;
-    const Value page = reply(1000);
-    std::size_t realised = 0;
-    for (auto _ : state) {
-        auto lookup = LookupController::create();
-        lookup->setFieldData(Value{{"value", "C1,C3,C998"}, {"lbl", "客户1,客户3,客户998"}});
-        lookup->setField(Value{{"name", "customer"}, {"type", "U"}});
-        lookup->setFieldName("customer");
-        lookup->setDataObjectName("Customer");
-        lookup->setListLayout(layout());
-        lookup->setQueryFilter(Value::array());
-        lookup->setPage(1);
-        lookup->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
-        lookup->getDataFromServerSuccess(page);
-        gfx::Bitmap frame = gfx::Renderer::render(*lookup->view(), 1);
-        benchmark::DoNotOptimize(frame);
-        realised = lookup->lookupCell()->realisedRows().end - lookup->lookupCell()->realisedRows().first;
-    }
-    state.counters["realisedRows"] = static_cast<double>(realised);
-}
-BENCHMARK(BM_LookupGridPage1000ToFirstFrame)->Unit(benchmark::kMillisecond);
-
 std::shared_ptr<LookupController> customerLookup() {
     auto lookup = LookupController::create();
     lookup->setFieldData(Value{{"value", "C1,C3,C998"}, {"lbl", "客户1,客户3,客户998"}});
@@ -87,6 +63,22 @@ std::shared_ptr<LookupController> customerLookup() {
     lookup->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
     return lookup;
 }
+
+void BM_LookupGridPage1000ToFirstFrame(benchmark::State& state) {
+    base::setLogQuiet(true);
+    testing::TestApp app;
+    const Value page = reply(1000);
+    std::size_t realised = 0;
+    for (auto _ : state) {
+        auto lookup = customerLookup();
+        lookup->getDataFromServerSuccess(page);
+        gfx::Bitmap frame = gfx::Renderer::render(*lookup->view(), 1);
+        benchmark::DoNotOptimize(frame);
+        realised = lookup->lookupCell()->realisedRows().end - lookup->lookupCell()->realisedRows().first;
+    }
+    state.counters["realisedRows"] = static_cast<double>(realised);
+}
+BENCHMARK(BM_LookupGridPage1000ToFirstFrame)->Unit(benchmark::kMillisecond);
 
 const std::string& replyTextOfRows(int rows) {
     static std::map<int, std::string> texts;

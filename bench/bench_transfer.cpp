@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/DoneDelegate.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
@@ -83,19 +84,7 @@ testing::FakeServer& server() {
     return *s;
 }
 
-class PageDelegate : public DKServer2ViewDelegate {
-public:
-    bool getDataFromServerSuccess(const base::Value&) override {
-        done = true;
-        return true;
-    }
-    bool getServerError_returnMessage(const std::string&, const std::string&) override {
-        done = failed = true;
-        return true;
-    }
-    bool done = false;
-    bool failed = false;
-};
+using PageDelegate = DoneDelegate;
 
 double seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
