@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Platform/Gfx/PixelMemory.h"
+
 namespace gfx {
 
 struct Rgba {
@@ -31,7 +33,7 @@ public:
 
     std::uint8_t* data() { return pixels_.data(); }
     const std::uint8_t* data() const { return pixels_.data(); }
-    const std::vector<std::uint8_t>& bytes() const { return pixels_; }
+    const std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>& bytes() const { return pixels_; }
 
     // A copy scaled to `width` x `height` (bilinear; a raster of zero size when either is <= 0).
     Bitmap scaled(int width, int height) const;
@@ -47,7 +49,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> pixels_;  // large ones mapped on their own
 };
 
 }  // namespace gfx

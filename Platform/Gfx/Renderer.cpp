@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "Platform/Gfx/Codecs.h"
+#include "Platform/Gfx/PixelMemory.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/ActivityIndicator.h"
 #include "Platform/UI/AlertView.h"
@@ -247,7 +248,7 @@ cairo_surface_t* scaledCopy(SurfaceEntry& e, int width, int height) {
     }
     const long long count = static_cast<long long>(width) * height;
     if (count > kMaxDecodedPixels) return nullptr;
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* out = Renderer::createImageSurface(width, height);
     if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(out);
         return nullptr;
@@ -853,6 +854,58 @@ void drawOverlayContent(cairo_t* cr, const ui::View& v) {
     }
 }
 
+// ---- views hidden under an opaque one ----
+
+bool containsRect(const Rect& outer, const Rect& inner) {
+    return inner.minX() >= outer.minX() && inner.minY() >= outer.minY() && inner.maxX() <= outer.maxX() &&
+           inner.maxY() <= outer.maxY();
+}
+
+// Whether `v`, drawn as it is, paints every pixel of its frame with an opaque colour: an opaque
+// background, an opaque picture filling an image view, or a subview that does so over all of
+// `v`'s bounds (looked for a few levels down). Only what is sure counts; anything else may let
+// what lies beneath show through.
+bool paintsWholeFrame(const ui::View& v, int depth) {
+    if (v.isHidden() || v.alpha() < 1 || !v.transform().isIdentity()) return false;
+    const Rect b = v.bounds();
+    if (!isFinite(b) || b.isEmpty()) return false;
+    if (auto bg = v.backgroundColor(); bg && !bg->pattern && bg->a >= 1 && v.layer().cornerRadius <= 0) return true;
+    if (auto* iv = dynamic_cast<const ui::ImageView*>(&v);
+        iv && !dynamic_cast<const Drawing*>(&v) && !painters().count(v.className()) &&
+        iv->contentMode() == ui::ContentMode::ScaleToFill) {
+        if (auto image = iv->currentImage(); image && !image->isStretchable()) {
+            if (SurfaceEntry* e = entryFor(*image); e && e->opaque) return true;
+        }
+    }
+    if (depth <= 0) return false;
+    for (const auto& sub : v.subviews())
+        if (sub && containsRect(sub->frame(), b) && paintsWholeFrame(*sub, depth - 1)) return true;
+    return false;
+}
+
+// Whether the current clip is made of whole device pixels: Cairo lists it as rectangles only
+// then. (A clip with a part-covered pixel at its edge mixes what lies beneath into that pixel.)
+bool clipOnWholePixels(cairo_t* cr) {
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    const bool whole = list->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_destroy(list);
+    return whole;
+}
+
+// The first of `v`'s subviews that can show within `visible` (the clip's extents): those
+// beneath a subview painting all of it opaquely are hidden, so they cost nothing (a screen's
+// background under the next screen's).
+std::size_t firstSubviewShown(cairo_t* cr, const ui::View& v, const Rect& visible) {
+    const auto& subs = v.subviews();
+    if (subs.size() < 2 || !wholeDeviceRect(cr, visible)) return 0;
+    for (std::size_t i = subs.size(); i-- > 1;) {
+        const auto& sub = subs[i];
+        if (sub && containsRect(sub->frame(), visible) && paintsWholeFrame(*sub, 3))
+            return clipOnWholePixels(cr) ? i : 0;
+    }
+    return 0;
+}
+
 void drawBody(cairo_t* cr, const ui::View& v, bool isRoot) {
     Rect b = v.bounds();
     Rect local{b.origin, b.size};
@@ -870,7 +923,9 @@ void drawBody(cairo_t* cr, const ui::View& v, bool isRoot) {
     double cx0, cy0, cx1, cy1;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
     Rect visible{cx0, cy0, cx1 - cx0, cy1 - cy0};
-    for (const auto& sub : v.subviews()) {
+    const auto& subs = v.subviews();
+    for (std::size_t i = firstSubviewShown(cr, v, visible); i < subs.size(); ++i) {
+        const auto& sub = subs[i];
         if (!sub || sub->isHidden() || sub->alpha() <= 0.001) continue;
         if (!visible.intersects(sub->frame())) continue;
         drawView(cr, *sub, false);
@@ -999,9 +1054,50 @@ void Renderer::drawImage(cairo_t* cr, const ui::Image& image, const ui::Rect& re
     }
 }
 
+namespace {
+const cairo_user_data_key_t kPixelsKey{};
+
+struct SurfacePixels {
+    void* block;
+    std::size_t bytes;
+};
+
+void releaseSurfacePixels(void* data) {
+    auto* pixels = static_cast<SurfacePixels*>(data);
+    releasePixels(pixels->block, pixels->bytes);
+    delete pixels;
+}
+}  // namespace
+
+cairo_surface_t* Renderer::createImageSurface(int width, int height) {
+    constexpr cairo_format_t format = CAIRO_FORMAT_ARGB32;
+    const int stride = cairo_format_stride_for_width(format, width);
+    // Sizes Cairo refuses are left to it to refuse, before anything is mapped.
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || stride <= 0 ||
+        static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) < kLargePixelBlock)
+        return cairo_image_surface_create(format, width, height);
+    const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    std::unique_ptr<SurfacePixels> owner;
+    try {
+        owner = std::make_unique<SurfacePixels>(SurfacePixels{allocatePixels(bytes), bytes});
+    } catch (const std::bad_alloc&) {
+        return cairo_image_surface_create(format, -1, -1);  // in error, as Cairo's own would be
+    }
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(owner->block), format, width, height, stride);
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_set_user_data(s, &kPixelsKey, owner.get(), releaseSurfacePixels) == CAIRO_STATUS_SUCCESS) {
+        owner.release();  // the surface frees it
+        return s;
+    }
+    cairo_surface_destroy(s);
+    releaseSurfacePixels(owner.release());
+    return cairo_image_surface_create(format, -1, -1);
+}
+
 cairo_surface_t* Renderer::surfaceFromBitmap(const Bitmap& b) {
     if (b.isEmpty()) return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width(), b.height());
+    cairo_surface_t* s = createImageSurface(b.width(), b.height());
     // Too large for Cairo, or out of memory: a surface in error has no pixels to write to.
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || !cairo_image_surface_get_data(s)) {
         cairo_surface_destroy(s);
@@ -1030,7 +1126,21 @@ Renderer::CacheStats Renderer::cacheStats() {
     return out;
 }
 
-void Renderer::draw(const ui::View& view, cairo_t* cr) { drawView(cr, view, true); }
+void Renderer::draw(const ui::View& view, cairo_t* cr) {
+    cairo_save(cr);
+    // Clipped to the target's own pixels (which changes nothing drawn), so the clip is always
+    // known: a list of whole-pixel rectangles, or something else (see firstSubviewShown).
+    if (cairo_surface_t* target = cairo_get_target(cr); cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &m);
+    }
+    drawView(cr, view, true);
+    cairo_restore(cr);
+}
 
 Bitmap Renderer::render(const ui::View& view, double scale) {
     if (scale <= 0) scale = 1;

@@ -83,6 +83,9 @@ public:
     // A Cairo image surface (premultiplied ARGB) holding `bitmap`, owned by the caller; null
     // when the bitmap is empty or Cairo cannot make one (too large, out of memory).
     static cairo_surface_t* surfaceFromBitmap(const Bitmap& bitmap);
+    // A new transparent ARGB image surface, a large one in memory mapped for rasters
+    // (PixelMemory.h); in error when Cairo cannot make it (too large, out of memory).
+    static cairo_surface_t* createImageSurface(int width, int height);
 
     // Drops the cached image surfaces (they are also dropped when their image goes).
     static void clearCaches();

@@ -1,0 +1,36 @@
+#pragma once
+// Memory for large rasters (a screen-sized frame, a whole-screen picture resampled to the device).
+// Such a block is mapped on its own, in 2 MB pages where the system offers them: filling a fresh
+// screen-sized raster in 4 KB pages costs hundreds of page faults, which on a virtual machine
+// cost more than drawing the screen. Small blocks come from the ordinary heap. Fresh blocks of
+// either kind are handed out as they come (a large one reads as zeros).
+#include <cstddef>
+#include <new>
+
+namespace gfx {
+
+// Blocks of at least this many bytes are mapped on their own.
+inline constexpr std::size_t kLargePixelBlock = std::size_t{1} << 20;
+
+void* allocatePixels(std::size_t bytes);
+void releasePixels(void* block, std::size_t bytes) noexcept;
+
+// The allocator of a raster's byte vector.
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(allocatePixels(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { releasePixels(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PixelAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+}  // namespace gfx
