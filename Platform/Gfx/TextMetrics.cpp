@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -84,8 +85,9 @@ struct Engine {
         __lsan_disable();
 #endif
         // Pango's font map initialises fontconfig's default configuration on a thread of its own;
-        // doing it here first keeps that one-time work in a known place. Metrics never use it.
-        FcInit();
+        // doing it here first keeps that one-time work in a known place. Metrics never use it, so
+        // it runs beside the scanning of our own font files and is done before the map is made.
+        std::thread defaults([] { FcInit(); });
         const char* env = std::getenv("DRAVIK_FONT_FILE");
         file = env && *env ? env : kDefaultFontFile;
         FcConfig* config = FcConfigCreate();
@@ -94,6 +96,7 @@ struct Engine {
             if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(f.c_str())))
                 std::fprintf(stderr, "text metrics: cannot load the font file %s\n", f.c_str());
         }
+        defaults.join();
         fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
         this->config = config;
