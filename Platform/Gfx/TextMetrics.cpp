@@ -87,7 +87,15 @@ struct Engine {
         // Pango's font map initialises fontconfig's default configuration on a thread of its own;
         // doing it here first keeps that one-time work in a known place. Metrics never use it, so
         // it runs beside the scanning of our own font files and is done before the map is made.
-        std::thread defaults([] { FcInit(); });
+        std::thread defaults([] {
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan_disable();  // per thread, as above
+#endif
+            FcInit();
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan_enable();
+#endif
+        });
         const char* env = std::getenv("DRAVIK_FONT_FILE");
         file = env && *env ? env : kDefaultFontFile;
         FcConfig* config = FcConfigCreate();
