@@ -116,7 +116,10 @@ void showLayout(cairo_t* cr, const TextLayout& layout, const FontSpec& font, con
 // entry whose pixels have gone is dropped, and a new raster at a freed address is a new owner).
 // Each entry also keeps its picture already resampled to the sizes it is drawn at on whole
 // device pixels (a whole-screen skin picture drawn at 2x every frame), so a picture is resampled
-// once per size, not per frame. The least recently used go first, by count and by pixels.
+// once per size, not per frame. The least recently used go first, by count and by pixels. A
+// picture drawn at a size for the first time is sampled straight onto the frame where that gives
+// exactly the copy's pixels, and copied from the second time on: a single capture (the first
+// screen of a start) fills no screen-sized copy it would never use again.
 
 struct ScaledCopy {
     int width, height;  // the device pixels it was resampled to
@@ -128,6 +131,7 @@ struct SurfaceEntry {
     std::weak_ptr<const Bitmap> owner;
     cairo_surface_t* surface = nullptr;
     std::vector<ScaledCopy> scaled;
+    std::vector<std::pair<int, int>> drawnOnce;  // sizes drawn once, sampled straight onto the frame
     bool opaque = false;   // every pixel fully covered
     long long pixels = 0;  // held by the surface and its scaled copies
     std::uint64_t lastUse = 0;
@@ -225,7 +229,7 @@ SurfaceEntry* entryFor(const ui::Image& image) {
     bool opaque = true;
     for (std::size_t i = 3; opaque && i < pixels->bytes().size(); i += 4) opaque = pixels->bytes()[i] == 255;
     SurfaceEntry& e = cache[key];
-    e = SurfaceEntry{pixels, s, {}, opaque, count, ++gSurfaceClock};
+    e = SurfaceEntry{pixels, s, {}, {}, opaque, count, ++gSurfaceClock};
     cache.pixels += count;
     return &e;
 }
@@ -277,6 +281,7 @@ cairo_surface_t* scaledCopy(SurfaceEntry& e, int width, int height) {
         e.scaled.erase(oldest);
     }
     e.scaled.push_back(ScaledCopy{width, height, out, ++gSurfaceClock});
+    std::erase(e.drawnOnce, std::make_pair(width, height));
     e.pixels += count;
     surfaceCache().pixels += count;
     return out;
@@ -297,6 +302,25 @@ std::optional<std::array<int, 4>> wholeDeviceRect(cairo_t* cr, const Rect& dst) 
                               static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
 }
 
+// Whether `e` is drawn at `width` x `height` for the first time (noted, for the next time).
+bool firstDrawAt(SurfaceEntry& e, int width, int height) {
+    const auto size = std::make_pair(width, height);
+    if (std::find(e.drawnOnce.begin(), e.drawnOnce.end(), size) != e.drawnOnce.end()) return false;
+    if (std::any_of(e.scaled.begin(), e.scaled.end(), [&](const ScaledCopy& c) { return c.width == width && c.height == height; }))
+        return false;
+    if (e.drawnOnce.size() >= kScaledCopiesPerPicture) e.drawnOnce.erase(e.drawnOnce.begin());
+    e.drawnOnce.push_back(size);
+    return true;
+}
+
+// Whether `pixels` source pixels over `device` device pixels is a step Cairo's 16.16 fixed point
+// holds exactly: then sampling the picture moved by whole pixels samples the same places as
+// sampling it into a copy at the origin (a picture drawn at 2x, at 4x, at half).
+bool samplesExactly(double pixels, int device) {
+    const double step = pixels / device * 65536;
+    return step == std::floor(step) && step < 65536.0 * 1024;
+}
+
 // Draws the part (sx, sy, sw, sh) (pixels) of `e`'s surface into `dst` (user space). Only that
 // part is sampled, so a stretched slice never bleeds its neighbours' colours into its edges.
 void blit(cairo_t* cr, SurfaceEntry& e, double sx, double sy, double sw, double sh, const Rect& dst) {
@@ -309,12 +333,27 @@ void blit(cairo_t* cr, SurfaceEntry& e, double sx, double sy, double sw, double 
     // are small: those are drawn as they always were, so the screen shows the same pixels.)
     const bool keep = whole && e.opaque;
     if (auto device = keep ? wholeDeviceRect(cr, dst) : std::nullopt; device && ((*device)[2] != sw || (*device)[3] != sh)) {
-        if (cairo_surface_t* scaled = scaledCopy(e, (*device)[2], (*device)[3])) {
+        const auto [x, y, width, height] = *device;
+        if (firstDrawAt(e, width, height) && samplesExactly(sw, width) && samplesExactly(sh, height)) {
             cairo_save(cr);
             cairo_identity_matrix(cr);
-            cairo_rectangle(cr, (*device)[0], (*device)[1], (*device)[2], (*device)[3]);
+            cairo_rectangle(cr, x, y, width, height);
             cairo_clip(cr);
-            cairo_set_source_surface(cr, scaled, (*device)[0], (*device)[1]);
+            cairo_translate(cr, x, y);
+            cairo_scale(cr, width / sw, height / sh);
+            cairo_set_source_surface(cr, surface, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            return;
+        }
+        if (cairo_surface_t* scaled = scaledCopy(e, width, height)) {
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, x, y, width, height);
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, scaled, x, y);
             cairo_paint(cr);
             cairo_restore(cr);
             return;

@@ -109,15 +109,38 @@ TEST(RendererGuards, APictureIsConvertedOnceAndResampledOncePerSizeNotPerFrame) 
     background->setImage(picture);
     screen->addSubview(background);
 
+    // The first frame samples the picture straight onto itself; the second makes the copy that
+    // the frames after it use. Every frame shows the same pixels.
     const auto start = gfx::Renderer::cacheStats();
     const gfx::Bitmap first = gfx::Renderer::render(*screen, 2);
     const auto afterFirst = gfx::Renderer::cacheStats();
     EXPECT_EQ(afterFirst.converted - start.converted, 1u);
-    EXPECT_EQ(afterFirst.resampled - start.resampled, 1u);
+    EXPECT_EQ(afterFirst.resampled - start.resampled, 0u);
     for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(gfx::Renderer::render(*screen, 2), first);
     const auto later = gfx::Renderer::cacheStats();
     EXPECT_EQ(later.converted, afterFirst.converted);
-    EXPECT_EQ(later.resampled, afterFirst.resampled);
+    EXPECT_EQ(later.resampled, afterFirst.resampled + 1);
+
+    // Away from the origin too; a step Cairo cannot hold exactly is copied from the first frame.
+    struct Placement {
+        Rect frame;
+        double scale;
+        unsigned resampledByFirstFrame;
+    };
+    for (const Placement& p : {Placement{Rect{3, 5, 32, 56}, 2, 0}, Placement{Rect{7, 1, 16, 28}, 1, 0},
+                               Placement{Rect{1, 3, 64, 112}, 1, 0}, Placement{Rect{3, 5, 27, 61}, 3, 1},
+                               Placement{Rect{1, 1, 30, 50}, 2, 1}}) {
+        SCOPED_TRACE(p.frame.width());
+        auto moved = View::create(Rect{0, 0, 80, 130});
+        auto inner = ImageView::create(p.frame);
+        inner->setImage(Image::fromBitmap(pixels, 1));
+        moved->addSubview(inner);
+        const auto before = gfx::Renderer::cacheStats().resampled;
+        const gfx::Bitmap once = gfx::Renderer::render(*moved, p.scale);
+        EXPECT_EQ(gfx::Renderer::cacheStats().resampled - before, p.resampledByFirstFrame);
+        EXPECT_EQ(gfx::Renderer::render(*moved, p.scale), once);
+        EXPECT_EQ(gfx::Renderer::cacheStats().resampled - before, 1u);
+    }
 
     // The resampled copy shows exactly what sampling it on every frame showed.
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 112);
