@@ -75,6 +75,18 @@ public:
     // Layouts made since the process started (each costs time in proportion to its text).
     static std::uint64_t layoutsMade();
 
+    // The width of `text` on one line added up from the advances of its characters, without
+    // laying it out: each character is measured once per font for the whole process (the font
+    // never changes while running). `exact` when that sum is, by the font's own tables, the width
+    // measure() gives: plain letters, digits, punctuation and CJK that the pinned family draws,
+    // no two of them a pair the font kerns, nothing it substitutes or positions otherwise.
+    // Otherwise `width` is an estimate, off by the font's kerning (or fallback, shaping, breaks).
+    struct AdvanceWidth {
+        double width = 0;
+        bool exact = false;
+    };
+    static AdvanceWidth advanceWidth(std::string_view text, const FontSpec& font);
+
     // Path of the pinned font file in use (for diagnostics and the renderer).
     static std::string fontFile();
     // The Pango font map that sees only the pinned font (owned here; the renderer draws with it).

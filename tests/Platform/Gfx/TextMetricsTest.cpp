@@ -6,7 +6,9 @@
 
 #include <pango/pangocairo.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Platform/Gfx/TextMetrics.h"
 
@@ -137,4 +139,51 @@ TEST(TextMetrics, TheSymbolFallbackLeavesThePinnedFamilysMetricsAlone) {
     EXPECT_EQ(TextMetrics::lineHeight(FontSpec{17}), TextMetrics::measure("登录", FontSpec{17}).height);
     EXPECT_EQ(TextMetrics::measure("☑", FontSpec{17}).height, TextMetrics::lineHeight(FontSpec{17}));
     EXPECT_GT(TextMetrics::measure("☑", FontSpec{17}).width, 0);
+}
+
+// A width added up from character advances is only called exact where laying the text out gives
+// the same number: every pair of a mixed set of characters (kerned Latin pairs among them), in a
+// regular, a bold and an italic font.
+TEST(TextMetrics, AdvanceWidthsCalledExactAreTheLaidOutWidths) {
+    const std::vector<std::string> chars = {"0", "1", "7", ".", "-", ",", ":", "/", " ", "A", "V", "T", "o", "S", "O",
+                                            "W", "f", "y", "i", "m", "客", "户", "（", "）", "。", "，", "％", "¥", "€"};
+    for (const FontSpec& font : {FontSpec{18}, FontSpec{17, true}, FontSpec{13, false, true}}) {
+        int exact = 0;
+        for (const std::string& a : chars)
+            for (const std::string& b : chars) {
+                const std::string text = a + b + a;
+                const TextMetrics::AdvanceWidth sum = TextMetrics::advanceWidth(text, font);
+                if (!sum.exact) continue;
+                ++exact;
+                ASSERT_EQ(sum.width, TextMetrics::measure(text, font).width) << text << " at " << font.size;
+            }
+        EXPECT_GT(exact, 600) << "most of these texts are plain";
+    }
+}
+
+TEST(TextMetrics, AdvanceWidthsOfKernedShapedOrFallbackTextsAreOnlyEstimates) {
+    const std::pair<const char*, bool> cases[] = {
+        {"SO100123", true},
+        {"2026-12-10", true},
+        {"客户12有限公司", true},
+        {"1,234.50", true},
+        {"", true},
+        {"AV", false},          // a pair the font kerns
+        {"To", false},
+        {"客户To", false},
+        {"a\tb", false},        // tab stops
+        {"a\nb", false},        // two lines
+        {"☑", false},           // drawn by the symbol fallback
+        {"e\xcc\x81", false},   // a combining mark
+        {"a\xc2\xa0" "b", false},  // a space other than the plain one
+        {"ab\xff" "cd", false},    // invalid UTF-8
+    };
+    for (const auto& [text, exact] : cases) {
+        const TextMetrics::AdvanceWidth sum = TextMetrics::advanceWidth(text, FontSpec{18});
+        EXPECT_EQ(sum.exact, exact) << text;
+        if (exact) EXPECT_EQ(sum.width, TextMetrics::measure(text, FontSpec{18}).width) << text;
+    }
+    // The pairs left out are kerned in earnest: the sum and the layout differ.
+    EXPECT_NE(std::ceil(TextMetrics::advanceWidth("AVAVAVAV", FontSpec{18}).width),
+              TextMetrics::measure("AVAVAVAV", FontSpec{18}).width);
 }
