@@ -453,7 +453,6 @@ CharAdvance charAdvance(FontAdvances& a, gunichar c) {
     char utf8[8];
     const int n = g_unichar_to_utf8(c, utf8);
     pango_layout_set_text(a.layout, utf8, n);
-    ++gLayoutsMade;
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(a.layout, 0), nullptr, &logical);
     CharAdvance out;
@@ -463,6 +462,32 @@ CharAdvance charAdvance(FontAdvances& a, gunichar c) {
                 hb_font_get_nominal_glyph(hb, c, &out.glyph) && !a.positioning->touched.count(out.glyph);
     a.chars.emplace(c, out);
     return out;
+}
+
+TextMetrics::AdvanceWidth advanceWidthLocked(Engine& e, std::string_view text, const FontSpec& font) {
+    FontAdvances& a = advancesFor(e, font);
+    long long units = 0;
+    bool exact = true;
+    std::optional<hb_codepoint_t> previous;
+    for (const char* p = text.data(); p < text.data() + text.size();) {
+        const gssize left = static_cast<gssize>(text.data() + text.size() - p);
+        gunichar c = g_utf8_get_char_validated(p, left);
+        std::size_t length = 1;
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+            c = 0xFFFD;  // as measure() shows an invalid byte
+            exact = false;
+        } else if (c != 0) {
+            length = static_cast<std::size_t>(g_utf8_next_char(p) - p);
+        }
+        const CharAdvance ch = charAdvance(a, c);
+        units += ch.units;
+        if (!ch.plain || (exact && previous && a.positioning->kerns(*previous, ch.glyph))) exact = false;
+        previous = ch.glyph;
+        p += length;
+    }
+    // Each glyph's width on the line is its advance in Pango's units; the line is their sum.
+    if (exact) return TextMetrics::AdvanceWidth{up(static_cast<double>(units) / PANGO_SCALE), true};
+    return TextMetrics::AdvanceWidth{static_cast<double>(units) / PANGO_SCALE, false};
 }
 }  // namespace
 
@@ -532,6 +557,13 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
     Metrics m = fontMetrics(e, font);
     out.lineHeight = up(m.ascent + m.descent);
     if (rawText.empty()) return out;
+    // A plain text that fits is one line as wide as its characters' advances: no layout needed.
+    if (const AdvanceWidth plain = advanceWidthLocked(e, rawText, font); plain.exact && (maxWidth <= 0 || plain.width <= maxWidth)) {
+        out.lines.push_back(TextLine{std::string(rawText), plain.width});
+        out.width = plain.width;
+        out.height = out.lineHeight;
+        return out;
+    }
     std::string text = sanitize(rawText);
 
     PangoLayout* layout = makeLayout(e, text, font);
@@ -585,29 +617,7 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
 TextMetrics::AdvanceWidth TextMetrics::advanceWidth(std::string_view text, const FontSpec& font) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
-    FontAdvances& a = advancesFor(e, font);
-    long long units = 0;
-    bool exact = true;
-    std::optional<hb_codepoint_t> previous;
-    for (const char* p = text.data(); p < text.data() + text.size();) {
-        const gssize left = static_cast<gssize>(text.data() + text.size() - p);
-        gunichar c = g_utf8_get_char_validated(p, left);
-        std::size_t length = 1;
-        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
-            c = 0xFFFD;  // as measure() shows an invalid byte
-            exact = false;
-        } else if (c != 0) {
-            length = static_cast<std::size_t>(g_utf8_next_char(p) - p);
-        }
-        const CharAdvance ch = charAdvance(a, c);
-        units += ch.units;
-        if (!ch.plain || (exact && previous && a.positioning->kerns(*previous, ch.glyph))) exact = false;
-        previous = ch.glyph;
-        p += length;
-    }
-    // Each glyph's width on the line is its advance in Pango's units; the line is their sum.
-    if (exact) return AdvanceWidth{up(static_cast<double>(units) / PANGO_SCALE), true};
-    return AdvanceWidth{static_cast<double>(units) / PANGO_SCALE, false};
+    return advanceWidthLocked(e, text, font);
 }
 
 std::string TextMetrics::truncate(std::string_view text, const FontSpec& font, double maxWidth, Truncation where) {

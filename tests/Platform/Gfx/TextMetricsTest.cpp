@@ -187,3 +187,35 @@ TEST(TextMetrics, AdvanceWidthsOfKernedShapedOrFallbackTextsAreOnlyEstimates) {
     EXPECT_NE(std::ceil(TextMetrics::advanceWidth("AVAVAVAV", FontSpec{18}).width),
               TextMetrics::measure("AVAVAVAV", FontSpec{18}).width);
 }
+
+// Plain texts are laid out from their advances; Pango, given the same text and width, agrees on
+// the lines and their widths, also where the text just fits the width.
+TEST(TextMetrics, PlainTextsLaidOutFromAdvancesAgreeWithPango) {
+    PangoContext* context = TextMetrics::createContext();
+    for (const FontSpec& font : {FontSpec{16}, FontSpec{18, true}}) {
+        for (const char* text : {"SO100123", "客户12有限公司", "登录 Login", "1,234.50", "2026-12-10 星期二"}) {
+            const double needed = TextMetrics::measure(text, font).width;
+            for (const double width : {0.0, needed, needed + 0.5, needed - 1, needed / 2}) {
+                SCOPED_TRACE(std::string(text) + " within " + std::to_string(width));
+                PangoLayout* reference = pango_layout_new(context);
+                PangoFontDescription* d = TextMetrics::newFontDescription(font);
+                pango_layout_set_font_description(reference, d);
+                pango_font_description_free(d);
+                pango_layout_set_text(reference, text, -1);
+                if (width > 0) {
+                    pango_layout_set_width(reference, pangoUnits(width));
+                    pango_layout_set_wrap(reference, PANGO_WRAP_WORD_CHAR);
+                }
+                const TextLayout ours = TextMetrics::layout(text, font, width, 0, Wrap::Word);
+                ASSERT_EQ(static_cast<int>(ours.lines.size()), pango_layout_get_line_count(reference));
+                for (int i = 0; i < pango_layout_get_line_count(reference); ++i) {
+                    PangoRectangle logical;
+                    pango_layout_line_get_extents(pango_layout_get_line_readonly(reference, i), nullptr, &logical);
+                    EXPECT_EQ(ours.lines[i].width, std::ceil(logical.width / double(PANGO_SCALE) - 1e-6)) << i;
+                }
+                g_object_unref(reference);
+            }
+        }
+    }
+    g_object_unref(context);
+}
