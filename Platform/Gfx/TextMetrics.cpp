@@ -8,6 +8,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -77,13 +78,19 @@ struct CharAdvance {
     int units = 0;
     hb_codepoint_t glyph = 0;
     bool plain = false;
+    bool known = false;  // measured
 };
 
 struct FontAdvances {
     PangoFont* font = nullptr;  // the pinned face at this size, its HarfBuzz font for coverage
     PangoLayout* layout = nullptr;  // reused for each new character
     const FacePositioning* positioning = nullptr;
-    std::unordered_map<char32_t, CharAdvance> chars;
+    int baseline = 0;  // of a line of plain characters, from its top, in Pango units
+    // Characters by code point, in pages of 256 made as they are first used.
+    static constexpr std::size_t kPage = 256;
+    std::vector<std::unique_ptr<std::array<CharAdvance, kPage>>> pages =
+        std::vector<std::unique_ptr<std::array<CharAdvance, kPage>>>(0x110000 / kPage);
+    std::size_t pagesMade = 0;
     ~FontAdvances() {
         if (layout) g_object_unref(layout);
         if (font) g_object_unref(font);
@@ -422,8 +429,8 @@ bool plainCharacter(gunichar c) {
 }
 
 // Bounds of the advance tables: fonts in use are a handful of sizes, characters a few thousand.
-constexpr std::size_t kMaxAdvanceFonts = 64;
-constexpr std::size_t kMaxAdvanceChars = 1 << 16;
+constexpr std::size_t kMaxAdvanceFonts = 24;
+constexpr std::size_t kMaxAdvancePages = 256;
 
 FontAdvances& advancesFor(Engine& e, const FontSpec& f) {
     auto key = std::make_tuple(usableFontSize(f.size), f.bold, f.italic);
@@ -435,6 +442,8 @@ FontAdvances& advancesFor(Engine& e, const FontSpec& f) {
     a->layout = pango_layout_new(e.context);
     pango_layout_set_font_description(a->layout, d);
     pango_font_description_free(d);
+    pango_layout_set_text(a->layout, "0", 1);
+    a->baseline = pango_layout_get_baseline(a->layout);
     if (hb_font_t* hb = a->font ? pango_font_get_hb_font(a->font) : nullptr) {
         hb_face_t* face = hb_font_get_face(hb);
         auto& known = e.positioning[face];
@@ -448,24 +457,38 @@ FontAdvances& advancesFor(Engine& e, const FontSpec& f) {
 }
 
 CharAdvance charAdvance(FontAdvances& a, gunichar c) {
-    if (auto it = a.chars.find(c); it != a.chars.end()) return it->second;
-    if (a.chars.size() >= kMaxAdvanceChars) a.chars.clear();
+    auto& page = a.pages[c / FontAdvances::kPage];
+    if (page && (*page)[c % FontAdvances::kPage].known) return (*page)[c % FontAdvances::kPage];
+    if (!page) {
+        if (a.pagesMade >= kMaxAdvancePages) {
+            for (auto& p : a.pages) p.reset();
+            a.pagesMade = 0;
+        }
+        page = std::make_unique<std::array<CharAdvance, FontAdvances::kPage>>();
+        ++a.pagesMade;
+    }
     char utf8[8];
     const int n = g_unichar_to_utf8(c, utf8);
     pango_layout_set_text(a.layout, utf8, n);
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(a.layout, 0), nullptr, &logical);
     CharAdvance out;
+    out.known = true;
     out.units = logical.width;
     hb_font_t* hb = pango_font_get_hb_font(a.font);
+    // Drawn with the pinned face only when both its character map and fontconfig's coverage of
+    // it (which picks the font for each character) have the character.
     out.plain = a.positioning && a.positioning->understood && plainCharacter(c) && hb &&
-                hb_font_get_nominal_glyph(hb, c, &out.glyph) && !a.positioning->touched.count(out.glyph);
-    a.chars.emplace(c, out);
+                hb_font_get_nominal_glyph(hb, c, &out.glyph) && pango_font_has_char(a.font, c) &&
+                !a.positioning->touched.count(out.glyph);
+    (*page)[c % FontAdvances::kPage] = out;
     return out;
 }
 
-TextMetrics::AdvanceWidth advanceWidthLocked(Engine& e, std::string_view text, const FontSpec& font) {
-    FontAdvances& a = advancesFor(e, font);
+// Goes through `text`'s characters in `a`'s font, handing each one's byte offset and advance to
+// `each`; the sum of the advances and whether it is exact (see TextMetrics::advanceWidth).
+template <class Each>
+TextMetrics::AdvanceWidth walkAdvances(FontAdvances& a, std::string_view text, Each each) {
     long long units = 0;
     bool exact = true;
     std::optional<hb_codepoint_t> previous;
@@ -482,12 +505,17 @@ TextMetrics::AdvanceWidth advanceWidthLocked(Engine& e, std::string_view text, c
         const CharAdvance ch = charAdvance(a, c);
         units += ch.units;
         if (!ch.plain || (exact && previous && a.positioning->kerns(*previous, ch.glyph))) exact = false;
+        each(static_cast<std::size_t>(p - text.data()), ch);
         previous = ch.glyph;
         p += length;
     }
     // Each glyph's width on the line is its advance in Pango's units; the line is their sum.
     if (exact) return TextMetrics::AdvanceWidth{up(static_cast<double>(units) / PANGO_SCALE), true};
     return TextMetrics::AdvanceWidth{static_cast<double>(units) / PANGO_SCALE, false};
+}
+
+TextMetrics::AdvanceWidth advanceWidthLocked(Engine& e, std::string_view text, const FontSpec& font) {
+    return walkAdvances(advancesFor(e, font), text, [](std::size_t, const CharAdvance&) {});
 }
 }  // namespace
 
@@ -618,6 +646,54 @@ TextMetrics::AdvanceWidth TextMetrics::advanceWidth(std::string_view text, const
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     return advanceWidthLocked(e, text, font);
+}
+
+bool TextMetrics::showPlainLine(cairo_t* cr, std::string_view text, const FontSpec& font, double x, double y) {
+    if (text.empty()) return false;
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    FontAdvances& a = advancesFor(e, font);
+    if (!a.font) return false;
+    struct Placed {
+        std::size_t offset;
+        CharAdvance ch;
+    };
+    std::vector<Placed> chars;
+    chars.reserve(text.size());
+    if (!walkAdvances(a, text, [&](std::size_t offset, const CharAdvance& ch) { chars.push_back(Placed{offset, ch}); }).exact)
+        return false;
+    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(a.font));
+    if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return false;
+    // As Pango draws a line: one run per script (its items), each glyph at the run's start plus
+    // the advances before it, on the line's baseline. The sums are of whole Pango units, exact.
+    // The origin as Pango takes it: the current point, which cairo keeps in fixed point.
+    cairo_move_to(cr, x, y);
+    cairo_get_current_point(cr, &x, &y);
+    cairo_save(cr);
+    cairo_set_scaled_font(cr, scaled);
+    const double baseline = y + static_cast<double>(a.baseline) / PANGO_SCALE;
+    std::vector<cairo_glyph_t> glyphs;
+    glyphs.reserve(chars.size());
+    PangoScriptIter* scripts = pango_script_iter_new(text.data(), static_cast<int>(text.size()));
+    std::size_t next = 0;
+    int runStart = 0;
+    do {
+        const char *from = nullptr, *to = nullptr;
+        PangoScript script;
+        pango_script_iter_get_range(scripts, &from, &to, &script);
+        const double runX = x + static_cast<double>(runStart) / PANGO_SCALE;
+        int position = 0;
+        glyphs.clear();
+        for (; next < chars.size() && chars[next].offset < static_cast<std::size_t>(to - text.data()); ++next) {
+            glyphs.push_back(cairo_glyph_t{chars[next].ch.glyph, runX + static_cast<double>(position) / PANGO_SCALE, baseline});
+            position += chars[next].ch.units;
+        }
+        if (!glyphs.empty()) cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        runStart += position;
+    } while (pango_script_iter_next(scripts));
+    pango_script_iter_free(scripts);
+    cairo_restore(cr);
+    return true;
 }
 
 std::string TextMetrics::truncate(std::string_view text, const FontSpec& font, double maxWidth, Truncation where) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+typedef struct _cairo cairo_t;
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontDescription PangoFontDescription;
@@ -86,6 +87,12 @@ public:
         bool exact = false;
     };
     static AdvanceWidth advanceWidth(std::string_view text, const FontSpec& font);
+    // Draws `text` on one line into `cr`, its logical top-left at (x, y), in the current source,
+    // exactly as Pango draws a layout of it made on a context from createContext(), when the text
+    // is plain (see advanceWidth): its glyphs placed by their advances, not itemized and shaped
+    // again; the current point is left at (x, y), as Pango's drawing leaves it. Draws nothing and
+    // answers false for any other text.
+    static bool showPlainLine(cairo_t* cr, std::string_view text, const FontSpec& font, double x, double y);
 
     // Path of the pinned font file in use (for diagnostics and the renderer).
     static std::string fontFile();

@@ -219,3 +219,51 @@ TEST(TextMetrics, PlainTextsLaidOutFromAdvancesAgreeWithPango) {
     }
     g_object_unref(context);
 }
+
+// Plain lines drawn from their advances come out pixel for pixel as Pango draws them: Latin,
+// digits, CJK and punctuation runs side by side, at fractional origins, at one and two device
+// pixels a point, regular, bold and italic.
+TEST(TextMetrics, PlainLinesDrawnFromAdvancesMatchPangosPixels) {
+    const char* texts[] = {"SO100123", "客户12有限公司", "登录 Logon", "2026-12-10 星期二", "（松溪）工坊：¥1,234.50",
+                           "Ab客户12", "iiiWWW mmm", "《武夷山》岩茶", "a+b=c; 50% off!"};
+    PangoContext* context = TextMetrics::createContext();
+    auto draw = [&](bool plain, const char* text, const FontSpec& font, double scale, double x, double y) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 60);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_rgba(cr, 0.1, 0.2, 0.7, 0.9);
+        if (plain) {
+            EXPECT_TRUE(TextMetrics::showPlainLine(cr, text, font, x, y)) << text;
+        } else {
+            PangoLayout* layout = pango_layout_new(context);
+            PangoFontDescription* d = TextMetrics::newFontDescription(font);
+            pango_layout_set_font_description(layout, d);
+            pango_font_description_free(d);
+            pango_layout_set_single_paragraph_mode(layout, TRUE);
+            pango_layout_set_text(layout, text, -1);
+            cairo_move_to(cr, x, y);
+            pango_cairo_show_layout(cr, layout);
+            g_object_unref(layout);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        std::vector<unsigned char> pixels(data, data + cairo_image_surface_get_stride(surface) * 60);
+        cairo_surface_destroy(surface);
+        return pixels;
+    };
+    for (const FontSpec& font : {FontSpec{16}, FontSpec{18, true}, FontSpec{13, false, true}})
+        for (const double scale : {1.0, 2.0})
+            for (const auto& [x, y] : {std::pair{3.0, 2.0}, std::pair{2.37, 1.61}, std::pair{0.5, 4.2}})
+                for (const char* text : texts) {
+                    SCOPED_TRACE(std::string(text) + " at " + std::to_string(x) + " scale " + std::to_string(scale));
+                    EXPECT_TRUE(draw(true, text, font, scale, x, y) == draw(false, text, font, scale, x, y));
+                }
+    g_object_unref(context);
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_t* cr = cairo_create(surface);
+    for (const char* other : {"AV", "a\tb", "☑", ""}) EXPECT_FALSE(TextMetrics::showPlainLine(cr, other, FontSpec{16}, 0, 0)) << other;
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
