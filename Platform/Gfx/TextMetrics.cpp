@@ -66,6 +66,7 @@ const char* kConfig = R"(<?xml version="1.0"?>
 struct FacePositioning {
     bool understood = false;
     std::unordered_set<std::uint64_t> kernedPairs;
+    std::unordered_set<hb_codepoint_t> kernedFirsts;  // glyphs that start one of those pairs
     std::unordered_set<hb_codepoint_t> touched;  // first of any pair by classes, or otherwise positioned
 
     static std::uint64_t pair(hb_codepoint_t a, hb_codepoint_t b) { return (std::uint64_t{a} << 32) | b; }
@@ -78,7 +79,8 @@ struct CharAdvance {
     int units = 0;
     hb_codepoint_t glyph = 0;
     bool plain = false;
-    bool known = false;  // measured
+    bool kernsNext = false;  // the first of a pair the face kerns
+    bool known = false;      // measured
 };
 
 struct FontAdvances {
@@ -344,7 +346,10 @@ bool readPairSubtable(const FontTable& t, std::size_t at, FacePositioning& out) 
                 if (!t.u16(record + 2 + b, v)) return false;
                 moves = moves || v != 0;
             }
-            if (moves) out.kernedPairs.insert(FacePositioning::pair(firsts[s], second));
+            if (moves) {
+                out.kernedPairs.insert(FacePositioning::pair(firsts[s], second));
+                out.kernedFirsts.insert(firsts[s]);
+            }
         }
     }
     return true;
@@ -481,6 +486,7 @@ CharAdvance charAdvance(FontAdvances& a, gunichar c) {
     out.plain = a.positioning && a.positioning->understood && plainCharacter(c) && hb &&
                 hb_font_get_nominal_glyph(hb, c, &out.glyph) && pango_font_has_char(a.font, c) &&
                 !a.positioning->touched.count(out.glyph);
+    out.kernsNext = out.plain && a.positioning->kernedFirsts.count(out.glyph);
     (*page)[c % FontAdvances::kPage] = out;
     return out;
 }
@@ -491,7 +497,7 @@ template <class Each>
 TextMetrics::AdvanceWidth walkAdvances(FontAdvances& a, std::string_view text, Each each) {
     long long units = 0;
     bool exact = true;
-    std::optional<hb_codepoint_t> previous;
+    std::optional<CharAdvance> previous;
     for (const char* p = text.data(); p < text.data() + text.size();) {
         const gssize left = static_cast<gssize>(text.data() + text.size() - p);
         gunichar c = g_utf8_get_char_validated(p, left);
@@ -504,9 +510,10 @@ TextMetrics::AdvanceWidth walkAdvances(FontAdvances& a, std::string_view text, E
         }
         const CharAdvance ch = charAdvance(a, c);
         units += ch.units;
-        if (!ch.plain || (exact && previous && a.positioning->kerns(*previous, ch.glyph))) exact = false;
+        if (!ch.plain || (exact && previous && previous->kernsNext && a.positioning->kerns(previous->glyph, ch.glyph)))
+            exact = false;
         each(static_cast<std::size_t>(p - text.data()), ch);
-        previous = ch.glyph;
+        previous = ch;
         p += length;
     }
     // Each glyph's width on the line is its advance in Pango's units; the line is their sum.

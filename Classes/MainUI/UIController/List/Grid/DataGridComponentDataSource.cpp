@@ -28,8 +28,9 @@ public:
     double of(const base::Value& rows, const std::vector<std::size_t>& sample, const base::Value& item) {
         double widest = 0;
         std::vector<std::pair<double, std::string>> texts;  // those only a layout measures
+        const DKItemTexts column(item);
         for (std::size_t r : sample) {
-            std::string text = DKUIToolkit::getFieldTextValue_appItem(rows[r], item);
+            std::string text = column.of(rows[r]);
             const gfx::TextMetrics::AdvanceWidth sum = gfx::TextMetrics::advanceWidth(text, font_.spec());
             if (sum.exact)
                 widest = std::max(widest, sum.width);
