@@ -480,7 +480,7 @@ CharAdvance charAdvance(FontAdvances& a, gunichar c) {
     CharAdvance out;
     out.known = true;
     out.units = logical.width;
-    hb_font_t* hb = pango_font_get_hb_font(a.font);
+    hb_font_t* hb = a.font ? pango_font_get_hb_font(a.font) : nullptr;
     // Drawn with the pinned face only when both its character map and fontconfig's coverage of
     // it (which picks the font for each character) have the character.
     out.plain = a.positioning && a.positioning->understood && plainCharacter(c) && hb &&
@@ -496,6 +496,7 @@ CharAdvance charAdvance(FontAdvances& a, gunichar c) {
 template <class Each>
 TextMetrics::AdvanceWidth walkAdvances(FontAdvances& a, std::string_view text, Each each) {
     long long units = 0;
+    double estimate = 0;
     bool exact = true;
     std::optional<CharAdvance> previous;
     for (const char* p = text.data(); p < text.data() + text.size();) {
@@ -510,6 +511,7 @@ TextMetrics::AdvanceWidth walkAdvances(FontAdvances& a, std::string_view text, E
         }
         const CharAdvance ch = charAdvance(a, c);
         units += ch.units;
+        estimate += up(static_cast<double>(ch.units) / PANGO_SCALE);
         if (!ch.plain || (exact && previous && previous->kernsNext && a.positioning->kerns(previous->glyph, ch.glyph)))
             exact = false;
         each(static_cast<std::size_t>(p - text.data()), ch);
@@ -518,7 +520,7 @@ TextMetrics::AdvanceWidth walkAdvances(FontAdvances& a, std::string_view text, E
     }
     // Each glyph's width on the line is its advance in Pango's units; the line is their sum.
     if (exact) return TextMetrics::AdvanceWidth{up(static_cast<double>(units) / PANGO_SCALE), true};
-    return TextMetrics::AdvanceWidth{static_cast<double>(units) / PANGO_SCALE, false};
+    return TextMetrics::AdvanceWidth{estimate, false};
 }
 
 TextMetrics::AdvanceWidth advanceWidthLocked(Engine& e, std::string_view text, const FontSpec& font) {

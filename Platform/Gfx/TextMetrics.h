@@ -81,7 +81,8 @@ public:
     // never changes while running). `exact` when that sum is, by the font's own tables, the width
     // measure() gives: plain letters, digits, punctuation and CJK that the pinned family draws,
     // no two of them a pair the font kerns, nothing it substitutes or positions otherwise.
-    // Otherwise `width` is an estimate, off by the font's kerning (or fallback, shaping, breaks).
+    // Otherwise `width` is an estimate, each character's width in whole points added up: off by
+    // the font's kerning (or fallback, shaping, line breaks).
     struct AdvanceWidth {
         double width = 0;
         bool exact = false;

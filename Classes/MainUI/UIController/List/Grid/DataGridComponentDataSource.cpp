@@ -18,11 +18,12 @@ std::string whole(double v) {
 }
 // The widest display text of the item over the sampled rows in the 18-point system font, plus 10,
 // as the toolkit measures it (DKUIToolkit::getMaxWidth_withAppItems), without laying out every
-// text: each is added up from the advances of its characters, which is its width outright when
-// the font neither kerns nor shapes any of them (digits, dates, codes, Chinese names). Only the
-// others, the widest few by that sum, are laid out exactly, each distinct text once, widest first,
-// until the sums fall clearly below the widest width found. A sum differs from the laid-out width
-// by kerning only, so the widest text is always among those measured.
+// text: each is added up from the advances of its characters (known for the process), which is
+// its width outright when the font neither kerns nor shapes any of them (digits, dates, codes,
+// Chinese names). Only the others, the widest few by their estimate (each character's width in
+// whole points added up), are laid out exactly, each distinct text once, widest estimate first,
+// until the estimates fall clearly below the widest width found. An estimate differs from the
+// laid-out width by kerning only, so the widest text is always among those measured.
 class WidestText {
 public:
     double of(const base::Value& rows, const std::vector<std::size_t>& sample, const base::Value& item) {
@@ -37,7 +38,7 @@ public:
             else
                 texts.emplace_back(sum.width, std::move(text));
         }
-        // Widest sum first; equal texts side by side, so each is laid out once.
+        // Widest estimate first; equal texts side by side, so each is laid out once.
         std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
             return a.first != b.first ? a.first > b.first : a.second < b.second;
         });
