@@ -19,6 +19,11 @@
 using base::Value;
 using namespace dk_toolkit_detail;
 
+std::string dk_toolkit_detail::plainDisplayText(const Value& fieldData) {
+    if (const Value* lbl = base::member(fieldData, "lbl"); lbl && !lbl->is_null()) return base::description(*lbl);
+    return base::textAt(fieldData, "value");
+}
+
 namespace {
 
 bool isDeleted(const Value& attachment) {
@@ -185,8 +190,7 @@ std::string DKUIToolkit::convertValue_fieldData_selectOption(const Value& item, 
         const std::string value = base::textAt(fieldData, "value");
         return !value.empty() && value != "0" ? "☑" : "";
     }
-    if (const Value* lbl = base::member(fieldData, "lbl"); lbl && !lbl->is_null()) return base::description(*lbl);
-    return base::textAt(fieldData, "value");
+    return plainDisplayText(fieldData);
 }
 
 std::string DKUIToolkit::getFieldTextValue_appItem_selectOption(Value& record, const Value& item,
@@ -204,6 +208,19 @@ std::string DKUIToolkit::getFieldTextValue_appItem(const Value& record, const Va
     // Without options the conversion only reads the field data (it writes back only the choices
     // of a record's own options), so the record is handed over as it is.
     return convertValue_fieldData_selectOption(item, const_cast<Value&>(*fieldData), nullptr);
+}
+
+DKItemTexts::DKItemTexts(const Value& item)
+    : item_(&item), name_(DKUIToolkit::getFieldName(item)),
+      convert_(convertsForDisplay(typeLetter(DKUIToolkit::getFieldType(item)))) {}
+
+std::string DKItemTexts::of(const Value& record) const {
+    const Value* data = base::dictAt(record, "data");
+    const Value* fieldData = data ? base::member(*data, name_) : nullptr;
+    if (!fieldData || fieldData->is_null()) return {};
+    // Read only: without options the conversion writes nothing back.
+    if (convert_) return DKUIToolkit::convertValue_fieldData_selectOption(*item_, const_cast<Value&>(*fieldData), nullptr);
+    return plainDisplayText(*fieldData);
 }
 
 Value DKUIToolkit::getFieldTextStyle_appItem(const Value& record, const Value& item) {

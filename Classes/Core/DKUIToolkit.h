@@ -81,6 +81,20 @@ public:
     virtual void setFileAttribute(const base::Value& attribute) = 0;
 };
 
+// The display texts of one layout item over many records, as getFieldTextValue_appItem gives
+// them, with the item's field name and type read once (a column of a long page). The item is
+// kept by reference.
+class DKItemTexts {
+public:
+    explicit DKItemTexts(const base::Value& item);
+    std::string of(const base::Value& record) const;
+
+private:
+    const base::Value* item_;
+    std::string name_;
+    bool convert_;  // option lists, attachments and switches take the full display conversion
+};
+
 // One field of a card: where it goes on the card's lines and how it is written. A picture field
 // ("S") carries only key, fieldType, row, cellHeight and its field data (pictureData).
 struct DKCardEntry {

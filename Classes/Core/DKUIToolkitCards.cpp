@@ -74,7 +74,7 @@ std::vector<CardItem> cardItems(const Value& layout) {
         if (!base::boolAt(item, "v")) continue;
         CardItem c{&item, DKUIToolkit::getFieldName(item), DKUIToolkit::getFieldType(item), {}, false, false};
         c.letter = typeLetter(c.type);
-        c.convert = isOneOf(c.letter, {"H", "I", "K", "L", "J", "S", "Y", "B"});
+        c.convert = convertsForDisplay(c.letter);
         c.textSetsHeight = isOneOf(c.letter, {"H", "K", "I", "L"});
         out.push_back(std::move(c));
     }
@@ -124,10 +124,8 @@ double layoutCard(const std::vector<CardItem>& items, const Value& row, double c
         } else if (c.convert) {
             // Read only: without options nothing is written back.
             e.value = DKUIToolkit::convertValue_fieldData_selectOption(*c.item, const_cast<Value&>(*fieldData), nullptr);
-        } else if (const Value* lbl = base::member(*fieldData, "lbl"); lbl && !lbl->is_null()) {
-            e.value = base::description(*lbl);  // the plain types, as the display conversion shows them
         } else {
-            e.value = base::textAt(*fieldData, "value");
+            e.value = plainDisplayText(*fieldData);  // the plain types, as the display conversion shows them
         }
         const double widthPercent = dknum::within(widthStyle, 0, 100, 100);
         e.fontSize = dknum::fontPoints(fontSizeStyle, 16);

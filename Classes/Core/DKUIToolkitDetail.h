@@ -29,6 +29,15 @@ inline bool isOneOf(const std::string& letter, std::initializer_list<const char*
     return false;
 }
 
+// The types whose display text is not simply the field's "lbl" or "value": option lists,
+// attachments and switches.
+inline bool convertsForDisplay(const std::string& letter) {
+    return isOneOf(letter, {"H", "I", "K", "L", "J", "S", "Y", "B"});
+}
+
+// The display text of a field of the other types: its "lbl" when present, else its "value".
+std::string plainDisplayText(const Value& fieldData);
+
 // Truncation toward zero that never leaves the range of long long (NaN counts as 0).
 inline long long truncated(double v) {
     if (!(v == v)) return 0;

@@ -75,6 +75,11 @@ PangoContext* drawingContext() {
 // One line of text with its logical top-left at (x, y).
 void showLine(cairo_t* cr, const std::string& text, const FontSpec& font, double x, double y) {
     if (text.empty() || !std::isfinite(x) || !std::isfinite(y)) return;
+    // Plain text is drawn from the glyph advances already known, without a layout.
+    if (TextMetrics::showPlainLine(cr, text, font, x, y)) {
+        cairo_new_path(cr);
+        return;
+    }
     PangoLayout* layout = pango_layout_new(drawingContext());
     PangoFontDescription* d = TextMetrics::newFontDescription(font);
     pango_layout_set_font_description(layout, d);

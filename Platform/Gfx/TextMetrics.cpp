@@ -4,18 +4,26 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <hb-ot.h>
+#include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -51,6 +59,47 @@ const char* kConfig = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
+// What the face's layout tables can do to a line of plain characters: pairs of glyphs it kerns
+// (a pair positioning subtable listing both), first glyphs it may kern with any other (a subtable
+// by classes) and glyphs something else positions or substitutes. Read from the face itself, so
+// that "no kerned pair in this text" is a fact of the font, not a guess. Any table not understood
+// leaves `understood` false: then no text counts as exact.
+struct FacePositioning {
+    bool understood = false;
+    std::unordered_set<std::uint64_t> kernedPairs;
+    std::unordered_set<hb_codepoint_t> kernedFirsts;  // glyphs that start one of those pairs
+    std::unordered_set<hb_codepoint_t> touched;  // first of any pair by classes, or otherwise positioned
+
+    static std::uint64_t pair(hb_codepoint_t a, hb_codepoint_t b) { return (std::uint64_t{a} << 32) | b; }
+    bool kerns(hb_codepoint_t a, hb_codepoint_t b) const { return kernedPairs.count(pair(a, b)) != 0; }
+};
+
+// One character in one font: its advance in Pango units and its glyph in the pinned face, when
+// the character is a plain one that face draws (else `plain` is false).
+struct CharAdvance {
+    int units = 0;
+    hb_codepoint_t glyph = 0;
+    bool plain = false;
+    bool kernsNext = false;  // the first of a pair the face kerns
+    bool known = false;      // measured
+};
+
+struct FontAdvances {
+    PangoFont* font = nullptr;  // the pinned face at this size, its HarfBuzz font for coverage
+    PangoLayout* layout = nullptr;  // reused for each new character
+    const FacePositioning* positioning = nullptr;
+    int baseline = 0;  // of a line of plain characters, from its top, in Pango units
+    // Characters by code point, in pages of 256 made as they are first used.
+    static constexpr std::size_t kPage = 256;
+    std::vector<std::unique_ptr<std::array<CharAdvance, kPage>>> pages =
+        std::vector<std::unique_ptr<std::array<CharAdvance, kPage>>>(0x110000 / kPage);
+    std::size_t pagesMade = 0;
+    ~FontAdvances() {
+        if (layout) g_object_unref(layout);
+        if (font) g_object_unref(font);
+    }
+};
+
 struct Engine {
     std::mutex mutex;
     std::string file;
@@ -77,6 +126,11 @@ struct Engine {
 
     // Font metrics asked for again and again (every label's line height); cached per font.
     std::map<std::tuple<double, bool, bool>, std::pair<double, double>> metricsCache;
+
+    // Character advances per font (see TextMetrics::advanceWidth), and what the pinned face's
+    // layout tables do to a line, worked out once per face.
+    std::map<std::tuple<double, bool, bool>, std::unique_ptr<FontAdvances>> advances;
+    std::map<hb_face_t*, std::unique_ptr<FacePositioning>> positioning;
 
     Engine() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -220,6 +274,269 @@ std::string truncateLocked(Engine& e, const std::string& text, const FontSpec& f
     return out;
 }
 
+
+// Big-endian reads inside one of the face's tables; false past its end.
+class FontTable {
+public:
+    FontTable(hb_face_t* face, hb_tag_t tag) : blob_(hb_face_reference_table(face, tag)) {
+        unsigned size = 0;
+        data_ = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob_, &size));
+        size_ = size;
+    }
+    ~FontTable() { hb_blob_destroy(blob_); }
+    FontTable(const FontTable&) = delete;
+    FontTable& operator=(const FontTable&) = delete;
+
+    bool empty() const { return size_ == 0; }
+    bool u16(std::size_t at, unsigned& out) const {
+        if (at > size_ || size_ - at < 2) return false;
+        out = (unsigned{data_[at]} << 8) | data_[at + 1];
+        return true;
+    }
+    bool u32(std::size_t at, std::size_t& out) const {
+        unsigned hi = 0, lo = 0;
+        if (!u16(at, hi) || !u16(at + 2, lo)) return false;
+        out = (std::size_t{hi} << 16) | lo;
+        return true;
+    }
+
+private:
+    hb_blob_t* blob_;
+    const unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// The glyphs of a coverage table, in coverage index order.
+bool readCoverage(const FontTable& t, std::size_t at, std::vector<hb_codepoint_t>& out) {
+    unsigned format = 0, count = 0;
+    if (!t.u16(at, format) || !t.u16(at + 2, count)) return false;
+    for (unsigned i = 0; i < count; ++i) {
+        if (format == 1) {
+            unsigned glyph = 0;
+            if (!t.u16(at + 4 + 2 * std::size_t{i}, glyph)) return false;
+            out.push_back(glyph);
+        } else if (format == 2) {
+            unsigned first = 0, last = 0, index = 0;
+            const std::size_t range = at + 4 + 6 * std::size_t{i};
+            if (!t.u16(range, first) || !t.u16(range + 2, last) || !t.u16(range + 4, index) || last < first) return false;
+            if (out.size() < index + (last - first) + 1) out.resize(index + (last - first) + 1);
+            for (unsigned g = first; g <= last; ++g) out[index + (g - first)] = g;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A pair positioning subtable: the pairs it moves apart or together (format 1), or every glyph
+// that starts a pair in it (format 2, by classes, where a pair may be any glyph).
+bool readPairSubtable(const FontTable& t, std::size_t at, FacePositioning& out) {
+    unsigned format = 0, coverage = 0, format1 = 0, format2 = 0;
+    if (!t.u16(at, format) || !t.u16(at + 2, coverage) || !t.u16(at + 4, format1) || !t.u16(at + 6, format2))
+        return false;
+    std::vector<hb_codepoint_t> firsts;
+    if (!readCoverage(t, at + coverage, firsts)) return false;
+    if (format == 2) {
+        out.touched.insert(firsts.begin(), firsts.end());
+        return true;
+    }
+    if (format != 1) return false;
+    const std::size_t valueBytes = 2 * std::size_t(__builtin_popcount(format1) + __builtin_popcount(format2));
+    unsigned sets = 0;
+    if (!t.u16(at + 8, sets) || sets > firsts.size()) return false;
+    for (unsigned s = 0; s < sets; ++s) {
+        unsigned offset = 0, count = 0;
+        if (!t.u16(at + 10 + 2 * std::size_t{s}, offset) || !t.u16(at + offset, count)) return false;
+        for (unsigned r = 0; r < count; ++r) {
+            const std::size_t record = at + offset + 2 + r * (2 + valueBytes);
+            unsigned second = 0;
+            if (!t.u16(record, second)) return false;
+            bool moves = false;
+            for (std::size_t b = 0; b < valueBytes; b += 2) {
+                unsigned v = 0;
+                if (!t.u16(record + 2 + b, v)) return false;
+                moves = moves || v != 0;
+            }
+            if (moves) {
+                out.kernedPairs.insert(FacePositioning::pair(firsts[s], second));
+                out.kernedFirsts.insert(firsts[s]);
+            }
+        }
+    }
+    return true;
+}
+
+// Every lookup of the face's positioning table, whichever script, language or feature uses it:
+// pair lookups by their pairs, any other by all the glyphs it acts on. Substitutions act on all
+// the glyphs they take.
+std::unique_ptr<FacePositioning> readPositioning(hb_face_t* face) {
+    auto out = std::make_unique<FacePositioning>();
+    // Tables HarfBuzz applies besides these two (old-style kerning, the other layout engine).
+    for (hb_tag_t tag : {HB_TAG('k', 'e', 'r', 'n'), HB_TAG('k', 'e', 'r', 'x'), HB_TAG('m', 'o', 'r', 'x'),
+                         HB_TAG('m', 'o', 'r', 't')})
+        if (!FontTable(face, tag).empty()) return out;
+    hb_set_t* glyphs = hb_set_create();
+    auto touch = [&](hb_tag_t table, unsigned lookup) {
+        hb_set_clear(glyphs);
+        hb_ot_layout_lookup_collect_glyphs(face, table, lookup, nullptr, glyphs, nullptr, nullptr);
+        for (hb_codepoint_t g = HB_SET_VALUE_INVALID; hb_set_next(glyphs, &g);) out->touched.insert(g);
+    };
+    const unsigned substitutions = hb_ot_layout_table_get_lookup_count(face, HB_OT_TAG_GSUB);
+    for (unsigned l = 0; l < substitutions; ++l) touch(HB_OT_TAG_GSUB, l);
+
+    const FontTable gpos(face, HB_OT_TAG_GPOS);
+    bool ok = true;
+    unsigned list = 0, count = 0;
+    if (!gpos.empty()) ok = gpos.u16(8, list) && gpos.u16(list, count);
+    for (unsigned l = 0; ok && l < count; ++l) {
+        unsigned offset = 0, type = 0, flags = 0, subtables = 0;
+        ok = gpos.u16(list + 2 + 2 * std::size_t{l}, offset) && gpos.u16(list + offset, type) &&
+             gpos.u16(list + offset + 2, flags) && gpos.u16(list + offset + 4, subtables);
+        const std::size_t lookup = std::size_t{list} + offset;
+        // Skipping base glyphs or ligatures would pair glyphs that are not neighbours.
+        const bool pairs = (type == 2 || type == 9) && !(flags & 0x6);
+        for (unsigned s = 0; ok && pairs && s < subtables; ++s) {
+            unsigned at = 0, subtableType = type;
+            ok = gpos.u16(lookup + 6 + 2 * std::size_t{s}, at);
+            std::size_t subtable = lookup + at;
+            if (ok && type == 9) {  // an extension: the real subtable, 32-bit offset away
+                std::size_t far = 0;
+                ok = gpos.u16(subtable + 2, subtableType) && gpos.u32(subtable + 4, far);
+                subtable += far;
+            }
+            if (!ok) break;
+            if (subtableType == 2)
+                ok = readPairSubtable(gpos, subtable, *out);
+            else
+                touch(HB_OT_TAG_GPOS, l);
+        }
+        if (ok && !pairs) touch(HB_OT_TAG_GPOS, l);
+    }
+    hb_set_destroy(glyphs);
+    out->understood = ok;
+    return out;
+}
+
+// Characters Pango shapes each on its own in the pinned family: letters, digits, punctuation,
+// symbols and the plain space of scripts without joining, reordering, composing or emoji
+// presentation. Controls, format characters, marks, other spaces are never plain.
+bool plainCharacter(gunichar c) {
+    static constexpr std::pair<gunichar, gunichar> kBlocks[] = {
+        {0x20, 0x7E},     {0xA1, 0x24F},    {0x370, 0x4FF},   {0x2010, 0x205E}, {0x20A0, 0x20CF},
+        {0x3000, 0x30FF}, {0x3100, 0x312F}, {0x3200, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+        {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF01, 0xFF60}, {0xFFE0, 0xFFE6}};
+    const bool inBlock =
+        std::any_of(std::begin(kBlocks), std::end(kBlocks), [c](const auto& b) { return c >= b.first && c <= b.second; });
+    if (!inBlock) return false;
+    switch (g_unichar_type(c)) {
+        case G_UNICODE_CONTROL:
+        case G_UNICODE_FORMAT:
+        case G_UNICODE_UNASSIGNED:
+        case G_UNICODE_PRIVATE_USE:
+        case G_UNICODE_SURROGATE:
+        case G_UNICODE_LINE_SEPARATOR:
+        case G_UNICODE_PARAGRAPH_SEPARATOR:
+        case G_UNICODE_SPACING_MARK:
+        case G_UNICODE_ENCLOSING_MARK:
+        case G_UNICODE_NON_SPACING_MARK: return false;
+        case G_UNICODE_SPACE_SEPARATOR: return c == 0x20;
+        default: return true;
+    }
+}
+
+// Bounds of the advance tables: fonts in use are a handful of sizes, characters a few thousand.
+constexpr std::size_t kMaxAdvanceFonts = 24;
+constexpr std::size_t kMaxAdvancePages = 256;
+
+FontAdvances& advancesFor(Engine& e, const FontSpec& f) {
+    auto key = std::make_tuple(usableFontSize(f.size), f.bold, f.italic);
+    if (auto it = e.advances.find(key); it != e.advances.end()) return *it->second;
+    if (e.advances.size() >= kMaxAdvanceFonts) e.advances.clear();
+    auto a = std::make_unique<FontAdvances>();
+    PangoFontDescription* d = describeFont(f);
+    a->font = pango_context_load_font(e.context, d);
+    a->layout = pango_layout_new(e.context);
+    pango_layout_set_font_description(a->layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_text(a->layout, "0", 1);
+    a->baseline = pango_layout_get_baseline(a->layout);
+    if (hb_font_t* hb = a->font ? pango_font_get_hb_font(a->font) : nullptr) {
+        hb_face_t* face = hb_font_get_face(hb);
+        auto& known = e.positioning[face];
+        if (!known) {
+            hb_face_reference(face);  // kept with its reading, so the address is never another face's
+            known = readPositioning(face);
+        }
+        a->positioning = known.get();
+    }
+    return *e.advances.emplace(key, std::move(a)).first->second;
+}
+
+CharAdvance charAdvance(FontAdvances& a, gunichar c) {
+    auto& page = a.pages[c / FontAdvances::kPage];
+    if (page && (*page)[c % FontAdvances::kPage].known) return (*page)[c % FontAdvances::kPage];
+    if (!page) {
+        if (a.pagesMade >= kMaxAdvancePages) {
+            for (auto& p : a.pages) p.reset();
+            a.pagesMade = 0;
+        }
+        page = std::make_unique<std::array<CharAdvance, FontAdvances::kPage>>();
+        ++a.pagesMade;
+    }
+    char utf8[8];
+    const int n = g_unichar_to_utf8(c, utf8);
+    pango_layout_set_text(a.layout, utf8, n);
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(a.layout, 0), nullptr, &logical);
+    CharAdvance out;
+    out.known = true;
+    out.units = logical.width;
+    hb_font_t* hb = a.font ? pango_font_get_hb_font(a.font) : nullptr;
+    // Drawn with the pinned face only when both its character map and fontconfig's coverage of
+    // it (which picks the font for each character) have the character.
+    out.plain = a.positioning && a.positioning->understood && plainCharacter(c) && hb &&
+                hb_font_get_nominal_glyph(hb, c, &out.glyph) && pango_font_has_char(a.font, c) &&
+                !a.positioning->touched.count(out.glyph);
+    out.kernsNext = out.plain && a.positioning->kernedFirsts.count(out.glyph);
+    (*page)[c % FontAdvances::kPage] = out;
+    return out;
+}
+
+// Goes through `text`'s characters in `a`'s font, handing each one's byte offset and advance to
+// `each`; the sum of the advances and whether it is exact (see TextMetrics::advanceWidth).
+template <class Each>
+TextMetrics::AdvanceWidth walkAdvances(FontAdvances& a, std::string_view text, Each each) {
+    long long units = 0;
+    double estimate = 0;
+    bool exact = true;
+    std::optional<CharAdvance> previous;
+    for (const char* p = text.data(); p < text.data() + text.size();) {
+        const gssize left = static_cast<gssize>(text.data() + text.size() - p);
+        gunichar c = g_utf8_get_char_validated(p, left);
+        std::size_t length = 1;
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+            c = 0xFFFD;  // as measure() shows an invalid byte
+            exact = false;
+        } else if (c != 0) {
+            length = static_cast<std::size_t>(g_utf8_next_char(p) - p);
+        }
+        const CharAdvance ch = charAdvance(a, c);
+        units += ch.units;
+        estimate += up(static_cast<double>(ch.units) / PANGO_SCALE);
+        if (!ch.plain || (exact && previous && previous->kernsNext && a.positioning->kerns(previous->glyph, ch.glyph)))
+            exact = false;
+        each(static_cast<std::size_t>(p - text.data()), ch);
+        previous = ch;
+        p += length;
+    }
+    // Each glyph's width on the line is its advance in Pango's units; the line is their sum.
+    if (exact) return TextMetrics::AdvanceWidth{up(static_cast<double>(units) / PANGO_SCALE), true};
+    return TextMetrics::AdvanceWidth{estimate, false};
+}
+
+TextMetrics::AdvanceWidth advanceWidthLocked(Engine& e, std::string_view text, const FontSpec& font) {
+    return walkAdvances(advancesFor(e, font), text, [](std::size_t, const CharAdvance&) {});
+}
 }  // namespace
 
 double usableFontSize(double size) {
@@ -288,6 +605,13 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
     Metrics m = fontMetrics(e, font);
     out.lineHeight = up(m.ascent + m.descent);
     if (rawText.empty()) return out;
+    // A plain text that fits is one line as wide as its characters' advances: no layout needed.
+    if (const AdvanceWidth plain = advanceWidthLocked(e, rawText, font); plain.exact && (maxWidth <= 0 || plain.width <= maxWidth)) {
+        out.lines.push_back(TextLine{std::string(rawText), plain.width});
+        out.width = plain.width;
+        out.height = out.lineHeight;
+        return out;
+    }
     std::string text = sanitize(rawText);
 
     PangoLayout* layout = makeLayout(e, text, font);
@@ -336,6 +660,60 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
     for (auto& l : out.lines) out.width = std::max(out.width, maxWidth > 0 ? std::min(l.width, maxWidth) : l.width);
     out.height = out.lineHeight * static_cast<double>(out.lines.size());
     return out;
+}
+
+TextMetrics::AdvanceWidth TextMetrics::advanceWidth(std::string_view text, const FontSpec& font) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return advanceWidthLocked(e, text, font);
+}
+
+bool TextMetrics::showPlainLine(cairo_t* cr, std::string_view text, const FontSpec& font, double x, double y) {
+    if (text.empty()) return false;
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    FontAdvances& a = advancesFor(e, font);
+    if (!a.font) return false;
+    struct Placed {
+        std::size_t offset;
+        CharAdvance ch;
+    };
+    std::vector<Placed> chars;
+    chars.reserve(text.size());
+    if (!walkAdvances(a, text, [&](std::size_t offset, const CharAdvance& ch) { chars.push_back(Placed{offset, ch}); }).exact)
+        return false;
+    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(a.font));
+    if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return false;
+    // As Pango draws a line: one run per script (its items), each glyph at the run's start plus
+    // the advances before it, on the line's baseline. The sums are of whole Pango units, exact.
+    // The origin as Pango takes it: the current point, which cairo keeps in fixed point.
+    cairo_move_to(cr, x, y);
+    cairo_get_current_point(cr, &x, &y);
+    cairo_save(cr);
+    cairo_set_scaled_font(cr, scaled);
+    const double baseline = y + static_cast<double>(a.baseline) / PANGO_SCALE;
+    std::vector<cairo_glyph_t> glyphs;
+    glyphs.reserve(chars.size());
+    PangoScriptIter* scripts = pango_script_iter_new(text.data(), static_cast<int>(text.size()));
+    std::size_t next = 0;
+    int runStart = 0;
+    do {
+        const char *from = nullptr, *to = nullptr;
+        PangoScript script;
+        pango_script_iter_get_range(scripts, &from, &to, &script);
+        const double runX = x + static_cast<double>(runStart) / PANGO_SCALE;
+        int position = 0;
+        glyphs.clear();
+        for (; next < chars.size() && chars[next].offset < static_cast<std::size_t>(to - text.data()); ++next) {
+            glyphs.push_back(cairo_glyph_t{chars[next].ch.glyph, runX + static_cast<double>(position) / PANGO_SCALE, baseline});
+            position += chars[next].ch.units;
+        }
+        if (!glyphs.empty()) cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        runStart += position;
+    } while (pango_script_iter_next(scripts));
+    pango_script_iter_free(scripts);
+    cairo_restore(cr);
+    return true;
 }
 
 std::string TextMetrics::truncate(std::string_view text, const FontSpec& font, double maxWidth, Truncation where) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+typedef struct _cairo cairo_t;
 typedef struct _PangoFontMap PangoFontMap;
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontDescription PangoFontDescription;
@@ -74,6 +75,25 @@ public:
     static std::string boundedText(std::string_view text, std::size_t maxBytes, int maxLines);
     // Layouts made since the process started (each costs time in proportion to its text).
     static std::uint64_t layoutsMade();
+
+    // The width of `text` on one line added up from the advances of its characters, without
+    // laying it out: each character is measured once per font for the whole process (the font
+    // never changes while running). `exact` when that sum is, by the font's own tables, the width
+    // measure() gives: plain letters, digits, punctuation and CJK that the pinned family draws,
+    // no two of them a pair the font kerns, nothing it substitutes or positions otherwise.
+    // Otherwise `width` is an estimate, each character's width in whole points added up: off by
+    // the font's kerning (or fallback, shaping, line breaks).
+    struct AdvanceWidth {
+        double width = 0;
+        bool exact = false;
+    };
+    static AdvanceWidth advanceWidth(std::string_view text, const FontSpec& font);
+    // Draws `text` on one line into `cr`, its logical top-left at (x, y), in the current source,
+    // exactly as Pango draws a layout of it made on a context from createContext(), when the text
+    // is plain (see advanceWidth): its glyphs placed by their advances, not itemized and shaped
+    // again; the current point is left at (x, y), as Pango's drawing leaves it. Draws nothing and
+    // answers false for any other text.
+    static bool showPlainLine(cairo_t* cr, std::string_view text, const FontSpec& font, double x, double y);
 
     // Path of the pinned font file in use (for diagnostics and the renderer).
     static std::string fontFile();

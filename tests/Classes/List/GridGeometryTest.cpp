@@ -172,14 +172,16 @@ TEST(GridModel, ColumnsTitlesWidthsAndCellsFromTheLayout) {
     EXPECT_EQ(empty->rowCount(), 0u);
 }
 
-// The model measures only the texts that its glyph estimate ranks widest; the column must still
-// come out exactly as wide as the widest text laid out.
+// The model lays out only the texts whose width the advances of their characters cannot tell
+// and that rank widest; the column must still come out exactly as wide as the widest text laid out.
 TEST(GridModel, WidestTextMatchesLayingOutEveryRow) {
     using base::Value;
     const std::vector<std::vector<std::string>> columns = {
         {"iiiiiiii", "WWWW", "AVAVAV", "mmmm", "1111111"},
         {"客户", "松溪茶业有限公司", "Ab客户12", "", "武夷山岩茶合作社 "},
         {"2026-12-01", "2026-12-11", "2026-11-28", "1999-01-01"},
+        {"SO100123", "SO104567", "SO189000", "1,234.50"},
+        {"SO100123", "To客户", "AVAV11", "WA.V", "客户1"},
     };
     for (const auto& texts : columns) {
         Value layout{{"item", {{{"v", true}, {"fld", {{"name", "f"}, {"type", "A"}, {"lbl", "列"}, {"lng", 1}}}}}}};

@@ -100,8 +100,13 @@ TEST(ToolkitDisplay, TextsByFieldType) {
         SCOPED_TRACE(std::string(c.field) + " " + c.data);
         Value record = {{"data", {{"f", json(c.data)}}}};
         const Value item = {{"fld", json(c.field)}};
+        EXPECT_EQ(DKItemTexts(item).of(record), c.text) << "a column's texts, read record after record";
         EXPECT_EQ(DKUIToolkit::getFieldTextValue_appItem_selectOption(record, item, nullptr), c.text);
     }
+    const Value plain = {{"fld", {{"name", "f"}, {"type", "A"}}}};
+    const DKItemTexts column(plain);
+    for (const char* record : {R"({"data":{"f":null}})", R"({"data":{"g":{"value":"x"}}})", R"({"data":"f"})", "[]"})
+        EXPECT_EQ(column.of(json(record)), "") << record;
 }
 
 TEST(ToolkitDisplay, SelectedRecordOptionsAreWrittenIntoTheRecord) {

@@ -6,7 +6,9 @@
 
 #include <pango/pangocairo.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Platform/Gfx/TextMetrics.h"
 
@@ -137,4 +139,131 @@ TEST(TextMetrics, TheSymbolFallbackLeavesThePinnedFamilysMetricsAlone) {
     EXPECT_EQ(TextMetrics::lineHeight(FontSpec{17}), TextMetrics::measure("登录", FontSpec{17}).height);
     EXPECT_EQ(TextMetrics::measure("☑", FontSpec{17}).height, TextMetrics::lineHeight(FontSpec{17}));
     EXPECT_GT(TextMetrics::measure("☑", FontSpec{17}).width, 0);
+}
+
+// A width added up from character advances is only called exact where laying the text out gives
+// the same number: every pair of a mixed set of characters (kerned Latin pairs among them), in a
+// regular, a bold and an italic font.
+TEST(TextMetrics, AdvanceWidthsCalledExactAreTheLaidOutWidths) {
+    const std::vector<std::string> chars = {"0", "1", "7", ".", "-", ",", ":", "/", " ", "A", "V", "T", "o", "S", "O",
+                                            "W", "f", "y", "i", "m", "客", "户", "（", "）", "。", "，", "％", "¥", "€"};
+    for (const FontSpec& font : {FontSpec{18}, FontSpec{17, true}, FontSpec{13, false, true}}) {
+        int exact = 0;
+        for (const std::string& a : chars)
+            for (const std::string& b : chars) {
+                const std::string text = a + b + a;
+                const TextMetrics::AdvanceWidth sum = TextMetrics::advanceWidth(text, font);
+                if (!sum.exact) continue;
+                ++exact;
+                ASSERT_EQ(sum.width, TextMetrics::measure(text, font).width) << text << " at " << font.size;
+            }
+        EXPECT_GT(exact, 600) << "most of these texts are plain";
+    }
+}
+
+TEST(TextMetrics, AdvanceWidthsOfKernedShapedOrFallbackTextsAreOnlyEstimates) {
+    const std::pair<const char*, bool> cases[] = {
+        {"SO100123", true},
+        {"2026-12-10", true},
+        {"客户12有限公司", true},
+        {"1,234.50", true},
+        {"", true},
+        {"AV", false},          // a pair the font kerns
+        {"To", false},
+        {"客户To", false},
+        {"a\tb", false},        // tab stops
+        {"a\nb", false},        // two lines
+        {"☑", false},           // drawn by the symbol fallback
+        {"e\xcc\x81", false},   // a combining mark
+        {"a\xc2\xa0" "b", false},  // a space other than the plain one
+        {"ab\xff" "cd", false},    // invalid UTF-8
+    };
+    for (const auto& [text, exact] : cases) {
+        const TextMetrics::AdvanceWidth sum = TextMetrics::advanceWidth(text, FontSpec{18});
+        EXPECT_EQ(sum.exact, exact) << text;
+        if (exact) EXPECT_EQ(sum.width, TextMetrics::measure(text, FontSpec{18}).width) << text;
+    }
+    // The pairs left out are kerned in earnest: the sum and the layout differ.
+    EXPECT_NE(std::ceil(TextMetrics::advanceWidth("AVAVAVAV", FontSpec{18}).width),
+              TextMetrics::measure("AVAVAVAV", FontSpec{18}).width);
+}
+
+// Plain texts are laid out from their advances; Pango, given the same text and width, agrees on
+// the lines and their widths, also where the text just fits the width.
+TEST(TextMetrics, PlainTextsLaidOutFromAdvancesAgreeWithPango) {
+    PangoContext* context = TextMetrics::createContext();
+    for (const FontSpec& font : {FontSpec{16}, FontSpec{18, true}}) {
+        for (const char* text : {"SO100123", "客户12有限公司", "登录 Login", "1,234.50", "2026-12-10 星期二"}) {
+            const double needed = TextMetrics::measure(text, font).width;
+            for (const double width : {0.0, needed, needed + 0.5, needed - 1, needed / 2}) {
+                SCOPED_TRACE(std::string(text) + " within " + std::to_string(width));
+                PangoLayout* reference = pango_layout_new(context);
+                PangoFontDescription* d = TextMetrics::newFontDescription(font);
+                pango_layout_set_font_description(reference, d);
+                pango_font_description_free(d);
+                pango_layout_set_text(reference, text, -1);
+                if (width > 0) {
+                    pango_layout_set_width(reference, pangoUnits(width));
+                    pango_layout_set_wrap(reference, PANGO_WRAP_WORD_CHAR);
+                }
+                const TextLayout ours = TextMetrics::layout(text, font, width, 0, Wrap::Word);
+                ASSERT_EQ(static_cast<int>(ours.lines.size()), pango_layout_get_line_count(reference));
+                for (int i = 0; i < pango_layout_get_line_count(reference); ++i) {
+                    PangoRectangle logical;
+                    pango_layout_line_get_extents(pango_layout_get_line_readonly(reference, i), nullptr, &logical);
+                    EXPECT_EQ(ours.lines[i].width, std::ceil(logical.width / double(PANGO_SCALE) - 1e-6)) << i;
+                }
+                g_object_unref(reference);
+            }
+        }
+    }
+    g_object_unref(context);
+}
+
+// Plain lines drawn from their advances come out pixel for pixel as Pango draws them: Latin,
+// digits, CJK and punctuation runs side by side, at fractional origins, at one and two device
+// pixels a point, regular, bold and italic.
+TEST(TextMetrics, PlainLinesDrawnFromAdvancesMatchPangosPixels) {
+    const char* texts[] = {"SO100123", "客户12有限公司", "登录 Logon", "2026-12-10 星期二", "（松溪）工坊：¥1,234.50",
+                           "Ab客户12", "iiiWWW mmm", "《武夷山》岩茶", "a+b=c; 50% off!"};
+    PangoContext* context = TextMetrics::createContext();
+    auto draw = [&](bool plain, const char* text, const FontSpec& font, double scale, double x, double y) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 60);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_rgba(cr, 0.1, 0.2, 0.7, 0.9);
+        if (plain) {
+            EXPECT_TRUE(TextMetrics::showPlainLine(cr, text, font, x, y)) << text;
+        } else {
+            PangoLayout* layout = pango_layout_new(context);
+            PangoFontDescription* d = TextMetrics::newFontDescription(font);
+            pango_layout_set_font_description(layout, d);
+            pango_font_description_free(d);
+            pango_layout_set_single_paragraph_mode(layout, TRUE);
+            pango_layout_set_text(layout, text, -1);
+            cairo_move_to(cr, x, y);
+            pango_cairo_show_layout(cr, layout);
+            g_object_unref(layout);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        std::vector<unsigned char> pixels(data, data + cairo_image_surface_get_stride(surface) * 60);
+        cairo_surface_destroy(surface);
+        return pixels;
+    };
+    for (const FontSpec& font : {FontSpec{16}, FontSpec{18, true}, FontSpec{13, false, true}})
+        for (const double scale : {1.0, 2.0})
+            for (const auto& [x, y] : {std::pair{3.0, 2.0}, std::pair{2.37, 1.61}, std::pair{0.5, 4.2}})
+                for (const char* text : texts) {
+                    SCOPED_TRACE(std::string(text) + " at " + std::to_string(x) + " scale " + std::to_string(scale));
+                    EXPECT_TRUE(draw(true, text, font, scale, x, y) == draw(false, text, font, scale, x, y));
+                }
+    g_object_unref(context);
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_t* cr = cairo_create(surface);
+    for (const char* other : {"AV", "a\tb", "☑", ""}) EXPECT_FALSE(TextMetrics::showPlainLine(cr, other, FontSpec{16}, 0, 0)) << other;
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,30 +18,34 @@ std::string whole(double v) {
 }
 // The widest display text of the item over the sampled rows in the 18-point system font, plus 10,
 // as the toolkit measures it (DKUIToolkit::getMaxWidth_withAppItems), without laying out every
-// text: each is first estimated from the advances of its characters (each character measured
-// once), and only the widest few by that estimate are laid out exactly, each distinct text once,
-// widest estimate first, until the estimates fall clearly below the widest width found. The
-// estimate differs from the laid-out width by kerning only, so the widest text is always among
-// those measured.
+// text: each is added up from the advances of its characters (known for the process), which is
+// its width outright when the font neither kerns nor shapes any of them (digits, dates, codes,
+// Chinese names). Only the others, the widest few by their estimate (each character's width in
+// whole points added up), are laid out exactly, each distinct text once, widest estimate first,
+// until the estimates fall clearly below the widest width found. An estimate differs from the
+// laid-out width by kerning only, so the widest text is always among those measured.
 class WidestText {
 public:
     double of(const base::Value& rows, const std::vector<std::size_t>& sample, const base::Value& item) {
-        std::vector<std::pair<double, std::string>> texts;
-        texts.reserve(sample.size());
+        double widest = 0;
+        std::vector<std::pair<double, std::string>> texts;  // those only a layout measures
+        const DKItemTexts column(item);
         for (std::size_t r : sample) {
-            std::string text = DKUIToolkit::getFieldTextValue_appItem(rows[r], item);
-            const double estimate = estimateOf(text);
-            texts.emplace_back(estimate, std::move(text));
+            std::string text = column.of(rows[r]);
+            const gfx::TextMetrics::AdvanceWidth sum = gfx::TextMetrics::advanceWidth(text, font_.spec());
+            if (sum.exact)
+                widest = std::max(widest, sum.width);
+            else
+                texts.emplace_back(sum.width, std::move(text));
         }
         // Widest estimate first; equal texts side by side, so each is laid out once.
         std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
             return a.first != b.first ? a.first > b.first : a.second < b.second;
         });
-        double widest = 0;
         std::size_t measured = 0;
         for (std::size_t i = 0; i < texts.size() && measured < kExact; ++i) {
             if (i > 0 && texts[i].second == texts[i - 1].second) continue;
-            if (measured > 0 && texts[i].first + kKerningSlack < widest) break;
+            if (texts[i].first + kKerningSlack < widest) break;
             widest = std::max(widest, font_.sizeOfText(texts[i].second).width);
             ++measured;
         }
@@ -54,22 +57,7 @@ private:
     // More than kerning can add to a line of text in this font.
     static constexpr double kKerningSlack = 4;
 
-    double estimateOf(const std::string& text) {
-        double sum = 0;
-        for (std::size_t i = 0; i < text.size();) {
-            const unsigned char c = static_cast<unsigned char>(text[i]);
-            const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            const std::string glyph = text.substr(i, n);
-            auto it = advances_.find(glyph);
-            if (it == advances_.end()) it = advances_.emplace(glyph, font_.sizeOfText(glyph).width).first;
-            sum += it->second;
-            i += n;
-        }
-        return sum;
-    }
-
     ui::Font font_ = ui::Font::system(18);
-    std::unordered_map<std::string, double> advances_;
 };
 
 
