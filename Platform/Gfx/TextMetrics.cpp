@@ -21,7 +21,6 @@
 #include <thread>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -59,6 +58,23 @@ const char* kConfig = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
+// Glyph ids of a face (16 bits in its tables), one bit each.
+class GlyphSet {
+public:
+    void insert(hb_codepoint_t g) {
+        if (g < kGlyphs) bits_[g / 64] |= std::uint64_t{1} << (g % 64);
+    }
+    template <class It>
+    void insert(It first, It last) {
+        for (; first != last; ++first) insert(*first);
+    }
+    bool count(hb_codepoint_t g) const { return g < kGlyphs && (bits_[g / 64] >> (g % 64) & 1); }
+
+private:
+    static constexpr hb_codepoint_t kGlyphs = 65536;
+    std::vector<std::uint64_t> bits_ = std::vector<std::uint64_t>(kGlyphs / 64);
+};
+
 // What the face's layout tables can do to a line of plain characters: pairs of glyphs it kerns
 // (a pair positioning subtable listing both), first glyphs it may kern with any other (a subtable
 // by classes) and glyphs something else positions or substitutes. Read from the face itself, so
@@ -66,12 +82,15 @@ const char* kConfig = R"(<?xml version="1.0"?>
 // leaves `understood` false: then no text counts as exact.
 struct FacePositioning {
     bool understood = false;
-    std::unordered_set<std::uint64_t> kernedPairs;
-    std::unordered_set<hb_codepoint_t> kernedFirsts;  // glyphs that start one of those pairs
-    std::unordered_set<hb_codepoint_t> touched;  // first of any pair by classes, or otherwise positioned
+    // Sorted once read (a face lists tens of thousands of pairs: one block, not a node each).
+    std::vector<std::uint64_t> kernedPairs;
+    GlyphSet kernedFirsts;  // glyphs that start one of those pairs
+    GlyphSet touched;       // first of any pair by classes, or otherwise positioned
 
     static std::uint64_t pair(hb_codepoint_t a, hb_codepoint_t b) { return (std::uint64_t{a} << 32) | b; }
-    bool kerns(hb_codepoint_t a, hb_codepoint_t b) const { return kernedPairs.count(pair(a, b)) != 0; }
+    bool kerns(hb_codepoint_t a, hb_codepoint_t b) const {
+        return std::binary_search(kernedPairs.begin(), kernedPairs.end(), pair(a, b));
+    }
 };
 
 // One character in one font: its advance in Pango units and its glyph in the pinned face, when
@@ -358,7 +377,7 @@ bool readPairSubtable(const FontTable& t, std::size_t at, FacePositioning& out) 
                 moves = moves || v != 0;
             }
             if (moves) {
-                out.kernedPairs.insert(FacePositioning::pair(firsts[s], second));
+                out.kernedPairs.push_back(FacePositioning::pair(firsts[s], second));
                 out.kernedFirsts.insert(firsts[s]);
             }
         }
@@ -413,6 +432,7 @@ std::unique_ptr<FacePositioning> readPositioning(hb_face_t* face) {
         if (ok && !pairs) touch(HB_OT_TAG_GPOS, l);
     }
     hb_set_destroy(glyphs);
+    std::sort(out->kernedPairs.begin(), out->kernedPairs.end());
     out->understood = ok;
     return out;
 }
