@@ -1013,31 +1013,31 @@ void drawView(cairo_t* cr, const ui::View& v, bool isRoot) {
     cairo_restore(cr);
 }
 
-// Turns Cairo's premultiplied native-endian ARGB words into straight RGBA bytes, in place (each
-// pixel is read whole before its four bytes are written).
+// Turns Cairo's premultiplied native-endian ARGB words into straight RGBA bytes, in place. Most
+// of a screen is opaque, where only the byte order changes: that is done for every pixel in one
+// pass the compiler vectorises, and the few translucent pixels are divided out after it.
 void unpremultiplyInPlace(Bitmap& bitmap) {
-    std::uint8_t* p = bitmap.data();
+    std::uint8_t* const bytes = bitmap.data();
     const std::size_t count = static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height());
-    for (std::size_t i = 0; i < count; ++i, p += 4) {
+    for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t px;
-        std::memcpy(&px, p, 4);
-        const std::uint32_t a = px >> 24;
-        if (a == 255) {
-            p[0] = static_cast<std::uint8_t>(px >> 16);
-            p[1] = static_cast<std::uint8_t>(px >> 8);
-            p[2] = static_cast<std::uint8_t>(px);
-            p[3] = 255;
-            continue;
-        }
+        std::memcpy(&px, bytes + 4 * i, 4);
+        // (a r g b) as a little-endian word is the bytes b g r a; r g b a is wanted.
+        px = (px & 0xFF00FF00u) | ((px >> 16) & 0xFFu) | ((px & 0xFFu) << 16);
+        std::memcpy(bytes + 4 * i, &px, 4);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* p = bytes + 4 * i;
+        const std::uint32_t a = p[3];
+        if (a == 255) continue;
         if (a == 0) {
-            p[0] = p[1] = p[2] = p[3] = 0;
+            p[0] = p[1] = p[2] = 0;
             continue;
         }
         auto un = [a](std::uint32_t c) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)); };
-        p[0] = un((px >> 16) & 0xff);
-        p[1] = un((px >> 8) & 0xff);
-        p[2] = un(px & 0xff);
-        p[3] = static_cast<std::uint8_t>(a);
+        p[0] = un(p[0]);
+        p[1] = un(p[1]);
+        p[2] = un(p[2]);
     }
 }
 
