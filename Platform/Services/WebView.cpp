@@ -894,14 +894,6 @@ void WebView::showPage() {
     fetches_.clear();
     pagePixels_ = 0;
     const std::string& mime = page_.mimeType;
-    std::string name = fileNameOf(page_.url);
-    auto cannotShow = [&](const std::string& why) {
-        std::string line = "无法显示";
-        if (!name.empty()) line += "“" + name + "”";
-        line += "（" + (mime.empty() ? std::string("application/octet-stream") : mime) + "）";
-        if (!why.empty()) line += "：" + why;
-        canvas_->showLine(line);
-    };
     if (isHtml(mime) || isTextual(mime)) {
         std::string source;
         if (isHtml(mime)) {
@@ -924,11 +916,18 @@ void WebView::showPage() {
         layoutSource_ = std::move(source);
         buildHtml();
     } else if (mime == "application/pdf" || (mime == "application/octet-stream" && mimeTypeForPath(page_.url) == "application/pdf")) {
-        auto pdf = gfx::PdfDocument::fromBytes(page_.data);
-        if (pdf.status() == gfx::PdfDocument::Status::Ok)
-            canvas_->showPdf(std::move(pdf));
-        else
-            cannotShow(pdf.status() == gfx::PdfDocument::Status::Encrypted ? "文件有密码保护" : "文件已损坏");
+        // Opened on a worker: reading a damaged document's page tree can take the library seconds.
+        // The load finishes when it is shown; a page loaded meanwhile makes the result late.
+        canvas_->showNothing();
+        std::weak_ptr<View> weak = weak_from_this();
+        const std::uint64_t generation = pageGeneration_, parse = ++parseSerial_;
+        parsing_ = true;
+        base::RunLoop::main().runOnWorker([weak, generation, parse, bytes = page_.data]() mutable {
+            auto pdf = std::make_shared<gfx::PdfDocument>(gfx::PdfDocument::fromBytes(std::move(bytes)));
+            base::RunLoop::main().post([weak, generation, parse, pdf] {
+                if (auto v = std::static_pointer_cast<WebView>(weak.lock())) v->pdfOpened(generation, parse, std::move(*pdf));
+            });
+        });
     } else if (mime.rfind("image/", 0) == 0) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(page_.data.data());
         auto size = gfx::readPixelSize(bytes, page_.data.size());
@@ -946,6 +945,29 @@ void WebView::showPage() {
     }
     scroller_->setContentOffset(ui::Point{0, 0});
     setNeedsLayout();
+}
+
+void WebView::cannotShow(const std::string& why) {
+    const std::string& mime = page_.mimeType;
+    std::string name = fileNameOf(page_.url);
+    std::string line = "无法显示";
+    if (!name.empty()) line += "“" + name + "”";
+    line += "（" + (mime.empty() ? std::string("application/octet-stream") : mime) + "）";
+    if (!why.empty()) line += "：" + why;
+    canvas_->showLine(line);
+}
+
+void WebView::pdfOpened(std::uint64_t generation, std::uint64_t parse, gfx::PdfDocument pdf) {
+    if (generation != pageGeneration_ || parse != parseSerial_ || !parsing_ || !canvas_) return;
+    parsing_ = false;
+    if (pdf.status() == gfx::PdfDocument::Status::Ok)
+        canvas_->showPdf(std::move(pdf));
+    else
+        cannotShow(pdf.status() == gfx::PdfDocument::Status::Encrypted ? "文件有密码保护" : "文件已损坏");
+    scroller_->setContentOffset(ui::Point{0, 0});
+    setNeedsLayout();
+    touch();
+    checkFinished(loadId_);
 }
 
 void WebView::buildHtml() {

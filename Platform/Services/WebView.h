@@ -54,6 +54,7 @@ class Connection;
 }
 namespace gfx {
 class HtmlDocument;
+class PdfDocument;
 }
 namespace ui {
 class ScrollView;
@@ -324,6 +325,8 @@ private:
     void htmlParsed(std::uint64_t generation, std::uint64_t parse, std::unique_ptr<gfx::HtmlDocument> page,
                     const std::vector<std::string>& pictureKeys, double laidWidth);
     void dropParse();
+    void pdfOpened(std::uint64_t generation, std::uint64_t parse, gfx::PdfDocument pdf);
+    void cannotShow(const std::string& why);
     std::string resourceURL(const std::string& src, const std::string& base) const;
     static std::string resourceURLFor(const std::string& pageBaseURL, const std::string& src, const std::string& base);
     std::string startFetch(const std::string& url, bool styleSheet);

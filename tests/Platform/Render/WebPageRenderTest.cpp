@@ -299,6 +299,22 @@ TEST_F(WebPageRender, PdfPagesAreDrawnAsTheyScrollIntoView) {
     EXPECT_GT(web->scrollView()->contentSize().height, 3 * second.height());
 }
 
+TEST_F(WebPageRender, APdfStillBeingOpenedWhenTheNextPageLoadsIsNotShown) {
+    // The document is opened on a worker; the page loaded meanwhile is what stays on screen.
+    web->loadData(makePdf({kRed, kBlue}), "application/pdf");
+    EXPECT_TRUE(web->isLoading());
+    web->loadHTMLString("<p>下一页</p>", "");
+    settle();
+    EXPECT_EQ(web->pageView()->pdf(), nullptr);
+    ASSERT_NE(web->pageView()->html(), nullptr);
+    EXPECT_FALSE(web->isLoading());
+    // And alone, the load ends only once the document shows.
+    web->loadData(makePdf({kRed}), "application/pdf");
+    settle();
+    ASSERT_NE(web->pageView()->pdf(), nullptr);
+    EXPECT_EQ(web->pageView()->pdf()->pageCount(), 1);
+}
+
 TEST_F(WebPageRender, PdfPagesLieOnWholeDevicePixels) {
     // The second page starts between pixels, and the view is scrolled by a fraction of one: the
     // page's pixels are still copied one to one, never resampled.
