@@ -246,6 +246,17 @@ cairo_surface_t* surfaceFor(const ui::Image& image) {
 
 bool isWhole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
 
+// Paints all of `source` resampled to `width` x `height` at the origin: the one way a kept copy
+// is made and a picture drawn straight onto a frame is sampled, so both give the same pixels.
+void paintResampled(cairo_t* cr, cairo_surface_t* source, int width, int height) {
+    cairo_scale(cr, width / static_cast<double>(cairo_image_surface_get_width(source)),
+                height / static_cast<double>(cairo_image_surface_get_height(source)));
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+}
+
 // `e`'s picture resampled to `width` x `height` device pixels, made once (null when Cairo
 // cannot make it).
 cairo_surface_t* scaledCopy(SurfaceEntry& e, int width, int height) {
@@ -262,13 +273,8 @@ cairo_surface_t* scaledCopy(SurfaceEntry& e, int width, int height) {
         cairo_surface_destroy(out);
         return nullptr;
     }
-    const double sw = cairo_image_surface_get_width(e.surface), sh = cairo_image_surface_get_height(e.surface);
     cairo_t* cr = cairo_create(out);
-    cairo_scale(cr, width / sw, height / sh);
-    cairo_set_source_surface(cr, e.surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
+    paintResampled(cr, e.surface, width, height);
     const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
     if (!ok) {
@@ -345,11 +351,7 @@ void blit(cairo_t* cr, SurfaceEntry& e, double sx, double sy, double sw, double 
             cairo_rectangle(cr, x, y, width, height);
             cairo_clip(cr);
             cairo_translate(cr, x, y);
-            cairo_scale(cr, width / sw, height / sh);
-            cairo_set_source_surface(cr, surface, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-            cairo_paint(cr);
+            paintResampled(cr, surface, width, height);
             cairo_restore(cr);
             return;
         }

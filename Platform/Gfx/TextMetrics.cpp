@@ -523,9 +523,13 @@ CharAdvance charAdvance(FontAdvances& a, gunichar c) {
 }
 
 // Goes through `text`'s characters in `a`'s font, handing each one's byte offset and advance to
-// `each`; the sum of the advances and whether it is exact (see TextMetrics::advanceWidth).
+// `each`; the sum of the advances and whether it is exact (see TextMetrics::advanceWidth). A
+// caller that uses the sum only when it is exact and at most `exactWithin` points wide (laying
+// out, drawing) passes that width (infinity for any): the walk then stops as soon as the text
+// cannot be that, and its width is not worked out.
 template <class Each>
-TextMetrics::AdvanceWidth walkAdvances(FontAdvances& a, std::string_view text, Each each) {
+TextMetrics::AdvanceWidth walkAdvances(FontAdvances& a, std::string_view text, Each each,
+                                       std::optional<double> exactWithin = std::nullopt) {
     long long units = 0;
     double estimate = 0;
     bool exact = true;
@@ -545,6 +549,8 @@ TextMetrics::AdvanceWidth walkAdvances(FontAdvances& a, std::string_view text, E
         estimate += up(static_cast<double>(ch.units) / PANGO_SCALE);
         if (!ch.plain || (exact && previous && previous->kernsNext && a.positioning->kerns(previous->glyph, ch.glyph)))
             exact = false;
+        if (exactWithin && (!exact || static_cast<double>(units) / PANGO_SCALE > *exactWithin))
+            return TextMetrics::AdvanceWidth{0, false};
         each(static_cast<std::size_t>(p - text.data()), ch);
         previous = ch;
         p += length;
@@ -626,7 +632,9 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
     out.lineHeight = up(m.ascent + m.descent);
     if (rawText.empty()) return out;
     // A plain text that fits is one line as wide as its characters' advances: no layout needed.
-    if (const AdvanceWidth plain = advanceWidthLocked(e, rawText, font); plain.exact && (maxWidth <= 0 || plain.width <= maxWidth)) {
+    const double within = maxWidth > 0 ? maxWidth : std::numeric_limits<double>::infinity();
+    if (const AdvanceWidth plain = walkAdvances(advancesFor(e, font), rawText, [](std::size_t, const CharAdvance&) {}, within);
+        plain.exact && plain.width <= within) {
         out.lines.push_back(TextLine{std::string(rawText), plain.width});
         out.width = plain.width;
         out.height = out.lineHeight;
@@ -700,7 +708,9 @@ bool TextMetrics::showPlainLine(cairo_t* cr, std::string_view text, const FontSp
     };
     std::vector<Placed> chars;
     chars.reserve(text.size());
-    if (!walkAdvances(a, text, [&](std::size_t offset, const CharAdvance& ch) { chars.push_back(Placed{offset, ch}); }).exact)
+    if (!walkAdvances(a, text, [&](std::size_t offset, const CharAdvance& ch) { chars.push_back(Placed{offset, ch}); },
+                      std::numeric_limits<double>::infinity())
+             .exact)
         return false;
     cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(a.font));
     if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return false;
