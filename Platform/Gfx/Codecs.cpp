@@ -5,6 +5,11 @@
 #include <stdio.h>  // jpeglib.h needs FILE and size_t first
 
 #include <jpeglib.h>
+#include <zlib.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -208,7 +213,7 @@ void flushNothing(png_structp) {}
 
 // One pass over the pixels, with fast compression: screen captures are written far more often than
 // they are kept, and the size costs little.
-Bytes encodePng(const Bitmap& bitmap) {
+Bytes detail::encodePngWithLibpng(const Bitmap& bitmap) {
     if (bitmap.isEmpty()) return {};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return {};
@@ -234,6 +239,142 @@ Bytes encodePng(const Bitmap& bitmap) {
         png_write_row(png, const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * bitmap.stride()));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+namespace {
+
+// The file libpng writes with the settings above, written here with the filter choice done
+// sixteen bytes at a time: for a screen capture, libpng's byte-by-byte choice cost about as much
+// as the compression. The bytes are the same: each row is filtered with SUB or UP, whichever
+// gives the smaller sum of the bytes read as distances from zero (UP only when strictly
+// smaller), the previous row of the first row being zeros; the filtered rows go through one
+// zlib stream (level 1, filtered strategy, full window) cut into IDAT chunks of 8 KB.
+
+constexpr std::size_t kIdatChunk = 8192;
+
+// Sum of the bytes of a - b as distances from zero (a byte of 128 or more is negative).
+std::size_t distanceSum(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    std::size_t sum = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = zero;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+        const __m128i distance = _mm_min_epu8(d, _mm_sub_epi8(zero, d));
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(distance, zero));
+    }
+    sum = static_cast<std::size_t>(_mm_cvtsi128_si64(acc)) +
+          static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
+#endif
+    for (; i < n; ++i) {
+        const unsigned v = static_cast<std::uint8_t>(a[i] - b[i]);
+        sum += v < 128 ? v : 256 - v;
+    }
+    return sum;
+}
+
+void subtractBytes(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(a[i] - b[i]);
+}
+
+void appendBigEndian(Bytes& out, std::uint32_t v) {
+    const std::uint8_t b[4] = {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+    out.insert(out.end(), b, b + 4);
+}
+
+void appendChunk(Bytes& out, const char* type, const std::uint8_t* data, std::size_t n) {
+    appendBigEndian(out, static_cast<std::uint32_t>(n));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (n) out.insert(out.end(), data, data + n);
+    appendBigEndian(out, static_cast<std::uint32_t>(
+                             crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+// Empty when zlib fails.
+Bytes filteredDeflate(const Bitmap& bitmap) {
+    const std::size_t rowBytes = bitmap.stride(), width = static_cast<std::size_t>(bitmap.width());
+    const std::size_t height = static_cast<std::size_t>(bitmap.height());
+    constexpr std::size_t kPixel = 4;
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_FILTERED) != Z_OK) return {};
+    Bytes stream(std::max<std::size_t>(kIdatChunk, width * height / 8));
+    z.next_out = stream.data();
+    z.avail_out = static_cast<uInt>(stream.size());
+    const std::vector<std::uint8_t> zeros(rowBytes);
+    // Rows are filtered into a batch and compressed a batch at a time.
+    const std::size_t batchRows = std::max<std::size_t>(1, (64 * 1024) / (rowBytes + 1));
+    std::vector<std::uint8_t> batch(batchRows * (rowBytes + 1));
+    bool ok = true;
+    for (std::size_t y = 0; y < height && ok;) {
+        std::size_t filled = 0;
+        for (std::size_t k = 0; k < batchRows && y < height; ++k, ++y) {
+            const std::uint8_t* row = bitmap.data() + y * rowBytes;
+            const std::uint8_t* above = y ? row - rowBytes : zeros.data();
+            std::uint8_t* out = batch.data() + filled;
+            const std::size_t sub = distanceSum(row, zeros.data(), kPixel) +
+                                    distanceSum(row + kPixel, row, rowBytes - kPixel);
+            const std::size_t up = distanceSum(row, above, rowBytes);
+            if (up < sub) {
+                out[0] = 2;
+                subtractBytes(out + 1, row, above, rowBytes);
+            } else {
+                out[0] = 1;
+                std::memcpy(out + 1, row, kPixel);
+                subtractBytes(out + 1 + kPixel, row + kPixel, row, rowBytes - kPixel);
+            }
+            filled += rowBytes + 1;
+        }
+        z.next_in = batch.data();
+        z.avail_in = static_cast<uInt>(filled);
+        const bool last = y >= height;
+        for (;;) {
+            if (z.avail_out == 0) {
+                const std::size_t used = stream.size();
+                stream.resize(used * 2);
+                z.next_out = stream.data() + used;
+                z.avail_out = static_cast<uInt>(stream.size() - used);
+            }
+            const int rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) break;
+            if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                ok = false;
+                break;
+            }
+            if (!last && z.avail_in == 0) break;
+        }
+    }
+    const std::size_t written = stream.size() - z.avail_out;
+    deflateEnd(&z);
+    if (!ok) return {};
+    stream.resize(written);
+    return stream;
+}
+
+}  // namespace
+
+Bytes encodePng(const Bitmap& bitmap) {
+    if (bitmap.isEmpty()) return {};
+    const auto width = static_cast<std::size_t>(bitmap.width()), height = static_cast<std::size_t>(bitmap.height());
+    // Small images get a smaller zlib window from libpng, and one pixel wide or high fewer filters;
+    // those are few bytes and go through libpng itself.
+    if (width < 2 || height < 2 || (bitmap.stride() + 1) * height <= 16384) return detail::encodePngWithLibpng(bitmap);
+    const Bytes stream = filteredDeflate(bitmap);
+    if (stream.empty()) return {};
+    Bytes out;
+    out.reserve(stream.size() + stream.size() / kIdatChunk * 12 + 64);
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    out.insert(out.end(), signature, signature + 8);
+    Bytes header;
+    appendBigEndian(header, static_cast<std::uint32_t>(width));
+    appendBigEndian(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    appendChunk(out, "IHDR", header.data(), header.size());
+    for (std::size_t at = 0; at < stream.size(); at += kIdatChunk)
+        appendChunk(out, "IDAT", stream.data() + at, std::min(kIdatChunk, stream.size() - at));
+    appendChunk(out, "IEND", nullptr, 0);
     return out;
 }
 

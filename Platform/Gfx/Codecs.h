@@ -70,6 +70,11 @@ inline int jpegExifOrientation(const Bytes& b) { return jpegExifOrientation(b.da
 
 // PNG with alpha (8-bit RGBA). Empty for an empty bitmap.
 Bytes encodePng(const Bitmap& bitmap);
+namespace detail {
+// The same file written by libpng row by row (encodePng writes large images itself, byte for byte
+// as libpng does; tests compare the two).
+Bytes encodePngWithLibpng(const Bitmap& bitmap);
+}  // namespace detail
 // Baseline JPEG; `quality` 0..1 (the platform's scale), mapped to libjpeg's 0..100. Alpha is
 // composited over white. Empty for an empty bitmap.
 Bytes encodeJpeg(const Bitmap& bitmap, double quality);

@@ -1,6 +1,7 @@
 // PNG and JPEG round trips, header sizes, EXIF orientation and damaged input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Platform/Gfx/Bitmap.h"
@@ -75,6 +76,50 @@ TEST(Codecs, PngRoundTripKeepsEveryPixelIncludingAlpha) {
     auto decoded = decodeImage(png);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, b);
+}
+
+// Large images are written by our own filter choice and zlib stream, small ones by libpng; both
+// must give libpng's file byte for byte (screenshots are compared as files).
+TEST(Codecs, PngBytesAreLibpngsForEveryKindOfPicture) {
+    auto make = [](int w, int h, auto pixel) {
+        Bitmap b(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) b.setPixel(x, y, pixel(x, y));
+        return b;
+    };
+    std::srand(7);
+    auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
+    const struct {
+        const char* name;
+        Bitmap bitmap;
+    } cases[] = {
+        {"noise: incompressible, many IDAT chunks",
+         make(300, 200, [&](int, int) { return Rgba{byte(std::rand()), byte(std::rand()), byte(std::rand()), byte(std::rand())}; })},
+        {"a screen: flat areas, text-like blocks, translucent bar",
+         make(640, 400, [&](int x, int y) {
+             if (y < 64) return Rgba{40, 120, 200, 230};
+             if ((x / 3 + y / 5) % 7 == 0 && y % 40 < 18) return Rgba{20, 20, 20, 255};
+             return Rgba{245, 245, 245, 255};
+         })},
+        {"all transparent: every row a tie between the filters",
+         make(200, 100, [](int, int) { return Rgba{0, 0, 0, 0}; })},
+        {"odd width, gradients each way: rows pick different filters",
+         make(257, 70, [&](int x, int y) {
+             return y % 2 ? Rgba{byte(x * 3), byte(x), byte(255 - x), 255} : Rgba{byte(y * 5), byte(y * 9), 7, byte(128 + y)};
+         })},
+        {"two pixels wide and tall enough for our own writer",
+         make(2, 2000, [&](int x, int y) { return Rgba{byte(x * 200), byte(y), byte(y / 3), 255}; })},
+        {"small: libpng's own narrower window", make(20, 20, [&](int x, int y) { return Rgba{byte(x * 9), byte(y * 9), 0, 255}; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes ours = encodePng(c.bitmap);
+        ASSERT_FALSE(ours.empty());
+        EXPECT_TRUE(ours == detail::encodePngWithLibpng(c.bitmap));
+        const auto back = decodeImage(ours);
+        ASSERT_TRUE(back && back->width() == c.bitmap.width() && back->height() == c.bitmap.height());
+        EXPECT_TRUE(std::equal(back->data(), back->data() + back->stride() * back->height(), c.bitmap.data()));
+    }
 }
 
 TEST(Codecs, JpegRoundTripIsCloseAtHighQualityAndSmallerAtLowQuality) {
