@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "Platform/Gfx/TextMetrics.h"
+
 namespace gfx {
 
 struct PdfDocument::Impl {
@@ -24,6 +26,8 @@ PdfDocument PdfDocument::fromBytes(std::string bytes) {
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
     impl->data = g_bytes_new_static(impl->bytes.data(), impl->bytes.size());
+    // The reader substitutes the fonts a document does not embed from the system's fonts.
+    TextMetrics::useSystemFontConfiguration();
     GError* error = nullptr;
     impl->document = poppler_document_new_from_bytes(impl->data, nullptr, &error);
     if (!impl->document) {

@@ -18,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -75,21 +74,82 @@ private:
     std::vector<std::uint64_t> bits_ = std::vector<std::uint64_t>(kGlyphs / 64);
 };
 
+// Big-endian reads inside one of the face's tables; false past its end.
+class FontTable {
+public:
+    FontTable(hb_face_t* face, hb_tag_t tag) : blob_(hb_face_reference_table(face, tag)) {
+        unsigned size = 0;
+        data_ = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob_, &size));
+        size_ = size;
+    }
+    ~FontTable() { hb_blob_destroy(blob_); }
+    FontTable(const FontTable&) = delete;
+    FontTable& operator=(const FontTable&) = delete;
+
+    bool empty() const { return size_ == 0; }
+    bool u16(std::size_t at, unsigned& out) const {
+        if (at > size_ || size_ - at < 2) return false;
+        out = (unsigned{data_[at]} << 8) | data_[at + 1];
+        return true;
+    }
+    bool u32(std::size_t at, std::size_t& out) const {
+        unsigned hi = 0, lo = 0;
+        if (!u16(at, hi) || !u16(at + 2, lo)) return false;
+        out = (std::size_t{hi} << 16) | lo;
+        return true;
+    }
+
+private:
+    hb_blob_t* blob_;
+    const unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// A pair positioning subtable listing its pairs one by one: where it lies in the positioning
+// table, the size of its value records, and its first glyphs sorted, each with its pair set.
+struct PairSubtable {
+    std::size_t at = 0;
+    std::size_t valueBytes = 0;
+    std::vector<std::pair<hb_codepoint_t, unsigned>> firsts;  // glyph, index of its pair set
+};
+
 // What the face's layout tables can do to a line of plain characters: pairs of glyphs it kerns
 // (a pair positioning subtable listing both), first glyphs it may kern with any other (a subtable
 // by classes) and glyphs something else positions or substitutes. Read from the face itself, so
 // that "no kerned pair in this text" is a fact of the font, not a guess. Any table not understood
 // leaves `understood` false: then no text counts as exact.
 struct FacePositioning {
+    explicit FacePositioning(hb_face_t* face) : gpos(face, HB_OT_TAG_GPOS) {}
+
     bool understood = false;
-    // Sorted once read (a face lists tens of thousands of pairs: one block, not a node each).
-    std::vector<std::uint64_t> kernedPairs;
-    GlyphSet kernedFirsts;  // glyphs that start one of those pairs
+    // A face lists tens of thousands of pairs; they are looked up in the table when a text has
+    // one of their first glyphs, not all read at the start.
+    FontTable gpos;
+    std::vector<PairSubtable> pairSubtables;
+    GlyphSet kernedFirsts;  // glyphs that start a pair listed one by one
     GlyphSet touched;       // first of any pair by classes, or otherwise positioned
 
-    static std::uint64_t pair(hb_codepoint_t a, hb_codepoint_t b) { return (std::uint64_t{a} << 32) | b; }
+    // Whether a subtable lists the pair with a value that moves it. A record that cannot be read
+    // counts as kerning: the text is then laid out, never measured wrong.
     bool kerns(hb_codepoint_t a, hb_codepoint_t b) const {
-        return std::binary_search(kernedPairs.begin(), kernedPairs.end(), pair(a, b));
+        for (const auto& s : pairSubtables) {
+            auto it = std::lower_bound(s.firsts.begin(), s.firsts.end(), std::make_pair(a, 0u));
+            if (it == s.firsts.end() || it->first != a) continue;
+            unsigned offset = 0, count = 0;
+            if (!gpos.u16(s.at + 10 + 2 * std::size_t{it->second}, offset) || !gpos.u16(s.at + offset, count))
+                return true;
+            for (unsigned r = 0; r < count; ++r) {
+                const std::size_t record = s.at + offset + 2 + r * (2 + s.valueBytes);
+                unsigned second = 0;
+                if (!gpos.u16(record, second)) return true;
+                if (second != b) continue;
+                for (std::size_t v = 0; v < s.valueBytes; v += 2) {
+                    unsigned value = 0;
+                    if (!gpos.u16(record + 2 + v, value) || value != 0) return true;
+                }
+            }
+        }
+        return false;
     }
 };
 
@@ -118,6 +178,69 @@ struct FontAdvances {
         if (font) g_object_unref(font);
     }
 };
+
+// Our font files, as the system's font caches describe them where those are current: reading a
+// cache maps a file fontconfig wrote when the fonts were installed, where scanning the files
+// reads every glyph of the pinned family (some milliseconds at each start). A cache lists a
+// whole folder, so every other file in it is turned away. Without a current cache (or for a file
+// of the caller's own) the files are scanned, which gives the same description of each face.
+const char* kSystemFontCaches = "/var/cache/fontconfig";
+
+bool addFontsFromCaches(FcConfig* config, const std::vector<std::string>& files) {
+    std::string accept, reject;
+    std::vector<std::string> folders;
+    for (const auto& f : files) {
+        auto slash = f.rfind('/');
+        if (slash == std::string::npos || slash == 0) return false;
+        // Only plain paths go into the configuration's globs.
+        if (f.find_first_of("*?[]<>&\"'") != std::string::npos) return false;
+        std::string folder = f.substr(0, slash);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+            reject += "<glob>" + folder + "/*</glob>";
+        }
+        accept += "<glob>" + f + "</glob>";
+    }
+    const std::string selection = std::string("<?xml version=\"1.0\"?><fontconfig><cachedir>") + kSystemFontCaches +
+                                  "</cachedir><selectfont><rejectfont>" + reject + "</rejectfont><acceptfont>" +
+                                  accept + "</acceptfont></selectfont></fontconfig>";
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(selection.c_str()), FcFalse))
+        return false;
+    // A cache is loaded only if it is current for its folder as the folder is now (this never
+    // scans), and stays loaded while the folders are added, which then find it instead of
+    // reading it again.
+    std::vector<FcCache*> caches;
+    for (const auto& folder : folders)
+        if (FcCache* cache = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(folder.c_str()), config, nullptr))
+            caches.push_back(cache);
+    bool added = caches.size() == folders.size();
+    for (std::size_t i = 0; added && i < folders.size(); ++i)
+        added = FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folders[i].c_str()));
+    for (FcCache* cache : caches) FcDirCacheUnload(cache);
+    return added;
+}
+
+void addPinnedFonts(FcConfig* config, const std::vector<std::string>& files) {
+    const bool ours = files.size() == 2 && files[0] == kDefaultFontFile && files[1] == kSymbolFontFile;
+    if (ours && addFontsFromCaches(config, files)) return;
+    for (const auto& f : files)
+        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(f.c_str())))
+            std::fprintf(stderr, "text metrics: cannot load the font file %s\n", f.c_str());
+}
+
+// Fontconfig's default configuration. Pango sets it up when the first font map is made, and
+// nothing of ours uses it: the text engine has its own. Made from the system's files it costs
+// more than all our text set-up, so ours stands in for it until a library that finds fonts
+// through it (the PDF reader, for the fonts a document does not embed) is about to be used.
+enum class DefaultFonts { Unset, Pinned, System };
+std::mutex gDefaultFontsMutex;
+DefaultFonts gDefaultFonts = DefaultFonts::Unset;
+
+void makeDefaultConfiguration(FcConfig* pinned) {
+    std::lock_guard lock(gDefaultFontsMutex);
+    if (gDefaultFonts != DefaultFonts::Unset) return;
+    if (FcConfigSetCurrent(pinned)) gDefaultFonts = DefaultFonts::Pinned;
+}
 
 struct Engine {
     std::mutex mutex;
@@ -157,27 +280,12 @@ struct Engine {
         // process; they are made once and are not ours to free.
         __lsan_disable();
 #endif
-        // Pango's font map initialises fontconfig's default configuration on a thread of its own;
-        // doing it here first keeps that one-time work in a known place. Metrics never use it, so
-        // it runs beside the scanning of our own font files and is done before the map is made.
-        std::thread defaults([] {
-#if defined(__SANITIZE_ADDRESS__)
-            __lsan_disable();  // per thread, as above
-#endif
-            FcInit();
-#if defined(__SANITIZE_ADDRESS__)
-            __lsan_enable();
-#endif
-        });
         const char* env = std::getenv("DRAVIK_FONT_FILE");
         file = env && *env ? env : kDefaultFontFile;
         FcConfig* config = FcConfigCreate();
         FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcFalse);
-        for (const std::string& f : {file, std::string(kSymbolFontFile)}) {
-            if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(f.c_str())))
-                std::fprintf(stderr, "text metrics: cannot load the font file %s\n", f.c_str());
-        }
-        defaults.join();
+        addPinnedFonts(config, {file, std::string(kSymbolFontFile)});
+        makeDefaultConfiguration(config);
         fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
         this->config = config;
@@ -294,36 +402,6 @@ std::string truncateLocked(Engine& e, const std::string& text, const FontSpec& f
 }
 
 
-// Big-endian reads inside one of the face's tables; false past its end.
-class FontTable {
-public:
-    FontTable(hb_face_t* face, hb_tag_t tag) : blob_(hb_face_reference_table(face, tag)) {
-        unsigned size = 0;
-        data_ = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob_, &size));
-        size_ = size;
-    }
-    ~FontTable() { hb_blob_destroy(blob_); }
-    FontTable(const FontTable&) = delete;
-    FontTable& operator=(const FontTable&) = delete;
-
-    bool empty() const { return size_ == 0; }
-    bool u16(std::size_t at, unsigned& out) const {
-        if (at > size_ || size_ - at < 2) return false;
-        out = (unsigned{data_[at]} << 8) | data_[at + 1];
-        return true;
-    }
-    bool u32(std::size_t at, std::size_t& out) const {
-        unsigned hi = 0, lo = 0;
-        if (!u16(at, hi) || !u16(at + 2, lo)) return false;
-        out = (std::size_t{hi} << 16) | lo;
-        return true;
-    }
-
-private:
-    hb_blob_t* blob_;
-    const unsigned char* data_ = nullptr;
-    std::size_t size_ = 0;
-};
 
 // The glyphs of a coverage table, in coverage index order.
 bool readCoverage(const FontTable& t, std::size_t at, std::vector<hb_codepoint_t>& out) {
@@ -347,8 +425,8 @@ bool readCoverage(const FontTable& t, std::size_t at, std::vector<hb_codepoint_t
     return true;
 }
 
-// A pair positioning subtable: the pairs it moves apart or together (format 1), or every glyph
-// that starts a pair in it (format 2, by classes, where a pair may be any glyph).
+// A pair positioning subtable: its first glyphs and where their pairs are (format 1), or every
+// glyph that starts a pair in it (format 2, by classes, where a pair may be any glyph).
 bool readPairSubtable(const FontTable& t, std::size_t at, FacePositioning& out) {
     unsigned format = 0, coverage = 0, format1 = 0, format2 = 0;
     if (!t.u16(at, format) || !t.u16(at + 2, coverage) || !t.u16(at + 4, format1) || !t.u16(at + 6, format2))
@@ -360,28 +438,15 @@ bool readPairSubtable(const FontTable& t, std::size_t at, FacePositioning& out) 
         return true;
     }
     if (format != 1) return false;
-    const std::size_t valueBytes = 2 * std::size_t(__builtin_popcount(format1) + __builtin_popcount(format2));
     unsigned sets = 0;
     if (!t.u16(at + 8, sets) || sets > firsts.size()) return false;
-    for (unsigned s = 0; s < sets; ++s) {
-        unsigned offset = 0, count = 0;
-        if (!t.u16(at + 10 + 2 * std::size_t{s}, offset) || !t.u16(at + offset, count)) return false;
-        for (unsigned r = 0; r < count; ++r) {
-            const std::size_t record = at + offset + 2 + r * (2 + valueBytes);
-            unsigned second = 0;
-            if (!t.u16(record, second)) return false;
-            bool moves = false;
-            for (std::size_t b = 0; b < valueBytes; b += 2) {
-                unsigned v = 0;
-                if (!t.u16(record + 2 + b, v)) return false;
-                moves = moves || v != 0;
-            }
-            if (moves) {
-                out.kernedPairs.push_back(FacePositioning::pair(firsts[s], second));
-                out.kernedFirsts.insert(firsts[s]);
-            }
-        }
-    }
+    PairSubtable pairs;
+    pairs.at = at;
+    pairs.valueBytes = 2 * std::size_t(__builtin_popcount(format1) + __builtin_popcount(format2));
+    for (unsigned i = 0; i < sets; ++i) pairs.firsts.emplace_back(firsts[i], i);
+    std::sort(pairs.firsts.begin(), pairs.firsts.end());
+    out.kernedFirsts.insert(firsts.begin(), firsts.begin() + sets);
+    out.pairSubtables.push_back(std::move(pairs));
     return true;
 }
 
@@ -389,7 +454,7 @@ bool readPairSubtable(const FontTable& t, std::size_t at, FacePositioning& out) 
 // pair lookups by their pairs, any other by all the glyphs it acts on. Substitutions act on all
 // the glyphs they take.
 std::unique_ptr<FacePositioning> readPositioning(hb_face_t* face) {
-    auto out = std::make_unique<FacePositioning>();
+    auto out = std::make_unique<FacePositioning>(face);
     // Tables HarfBuzz applies besides these two (old-style kerning, the other layout engine).
     for (hb_tag_t tag : {HB_TAG('k', 'e', 'r', 'n'), HB_TAG('k', 'e', 'r', 'x'), HB_TAG('m', 'o', 'r', 'x'),
                          HB_TAG('m', 'o', 'r', 't')})
@@ -403,7 +468,7 @@ std::unique_ptr<FacePositioning> readPositioning(hb_face_t* face) {
     const unsigned substitutions = hb_ot_layout_table_get_lookup_count(face, HB_OT_TAG_GSUB);
     for (unsigned l = 0; l < substitutions; ++l) touch(HB_OT_TAG_GSUB, l);
 
-    const FontTable gpos(face, HB_OT_TAG_GPOS);
+    const FontTable& gpos = out->gpos;
     bool ok = true;
     unsigned list = 0, count = 0;
     if (!gpos.empty()) ok = gpos.u16(8, list) && gpos.u16(list, count);
@@ -432,7 +497,6 @@ std::unique_ptr<FacePositioning> readPositioning(hb_face_t* face) {
         if (ok && !pairs) touch(HB_OT_TAG_GPOS, l);
     }
     hb_set_destroy(glyphs);
-    std::sort(out->kernedPairs.begin(), out->kernedPairs.end());
     out->understood = ok;
     return out;
 }
@@ -753,6 +817,24 @@ std::string TextMetrics::truncate(std::string_view text, const FontSpec& font, d
 }
 
 std::string TextMetrics::fontFile() { return engine().file; }
+
+void TextMetrics::prepare() { measure("登录 Aa", FontSpec{}); }
+
+void TextMetrics::useSystemFontConfiguration() {
+    std::lock_guard lock(gDefaultFontsMutex);
+    if (gDefaultFonts == DefaultFonts::System) return;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();  // kept for the whole process, as the engine's own configuration
+#endif
+    if (FcConfig* system = FcInitLoadConfigAndFonts()) {
+        FcConfigSetCurrent(system);
+        FcConfigDestroy(system);  // the default holds its own reference
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    gDefaultFonts = DefaultFonts::System;
+}
 
 PangoFontMap* TextMetrics::fontMap() { return engine().fontMap; }
 

@@ -97,6 +97,13 @@ public:
 
     // Path of the pinned font file in use (for diagnostics and the renderer).
     static std::string fontFile();
+    // Sets the text engine up and measures a line, so that the font files, tables and caches
+    // every first measurement needs are ready: for a thread started while the program prepares
+    // other things. Measuring on any thread waits for what is not ready yet.
+    static void prepare();
+    // Makes fontconfig's default configuration the system's own (once), for a library that finds
+    // fonts through it; until then the text engine's configuration stands in for it.
+    static void useSystemFontConfiguration();
     // The Pango font map that sees only the pinned font (owned here; the renderer draws with it).
     static PangoFontMap* fontMap();
     // A new Pango context on the pinned font map with the options measurements use (no hinting,

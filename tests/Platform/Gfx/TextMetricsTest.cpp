@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <string>
 #include <utility>
@@ -13,6 +15,31 @@
 #include "Platform/Gfx/TextMetrics.h"
 
 using namespace gfx;
+
+// The engine reads its fonts from the system's font caches where they are current. What it sees
+// must be what scanning the two files gives: the same faces, described alike, and no other file
+// of their folders (each cache lists a whole folder).
+TEST(TextMetrics, TheEnginesFontsAreTheScannedFontFilesAndNothingElse) {
+    FcConfig* engine = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(TextMetrics::fontMap()));
+    ASSERT_NE(engine, nullptr);
+    FcConfig* scanned = FcConfigCreate();
+    for (const char* f : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+        ASSERT_TRUE(FcConfigAppFontAddFile(scanned, reinterpret_cast<const FcChar8*>(f)));
+    auto described = [](FcConfig* c) {
+        std::vector<std::string> out;
+        FcFontSet* set = FcConfigGetFonts(c, FcSetApplication);
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcChar8* text = FcNameUnparse(set->fonts[i]);
+            out.emplace_back(reinterpret_cast<const char*>(text));
+            std::free(text);
+        }
+        return out;
+    };
+    const auto expected = described(scanned);
+    FcConfigDestroy(scanned);
+    EXPECT_EQ(expected.size(), 3u);  // the family's two faces and the symbol face
+    EXPECT_EQ(described(engine), expected);
+}
 
 TEST(TextMetrics, UsesOnlyThePinnedFontAndGivesTheSameNumbersEveryTime) {
     EXPECT_NE(TextMetrics::describe(FontSpec{17}).find(kPinnedFamily), std::string::npos);
