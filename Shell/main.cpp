@@ -27,6 +27,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Base/Bundle.h"
@@ -36,6 +37,7 @@
 #include "Platform/Base/PropertyList.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/Value.h"
+#include "Platform/Gfx/TextMetrics.h"
 #include "Platform/Net/Http.h"
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/URLOpener.h"
@@ -198,6 +200,9 @@ std::size_t demoServerRequestCount(const std::string& server, const std::string&
 }
 
 int run(Options o) {
+    // The first screen's labels need the text engine; its fonts are read while the settings,
+    // the resources and the application are set up.
+    std::jthread textEngine([] { gfx::TextMetrics::prepare(); });
     auto& loop = base::RunLoop::main();
     loop.setVirtualClock(false);
     if (!o.dataRoot.empty()) base::Paths::setDataRoot(o.dataRoot);
