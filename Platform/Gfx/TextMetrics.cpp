@@ -322,13 +322,20 @@ struct Metrics {
     double ascent, descent;
 };
 
+// The ascent and descent Pango's font metrics give (the face's own, from HarfBuzz, as Pango takes
+// them), read from the font itself: Pango's metrics also lay out a sample text in the font, a
+// cost for each size that nothing here uses.
 Metrics contextMetrics(PangoContext* context, const FontSpec& f) {
     PangoFontDescription* d = describeFont(f);
-    PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
-    Metrics out{pango_font_metrics_get_ascent(m) / double(PANGO_SCALE),
-                pango_font_metrics_get_descent(m) / double(PANGO_SCALE)};
-    pango_font_metrics_unref(m);
+    PangoFont* font = pango_context_load_font(context, d);
     pango_font_description_free(d);
+    Metrics out{0, 0};
+    if (hb_font_t* hb = font ? pango_font_get_hb_font(font) : nullptr) {
+        hb_font_extents_t extents{};
+        hb_font_get_extents_for_direction(hb, HB_DIRECTION_LTR, &extents);
+        out = Metrics{extents.ascender / double(PANGO_SCALE), -extents.descender / double(PANGO_SCALE)};
+    }
+    if (font) g_object_unref(font);
     return out;
 }
 
@@ -542,8 +549,13 @@ FontAdvances& advancesFor(Engine& e, const FontSpec& f) {
     a->layout = pango_layout_new(e.context);
     pango_layout_set_font_description(a->layout, d);
     pango_font_description_free(d);
-    pango_layout_set_text(a->layout, "0", 1);
-    a->baseline = pango_layout_get_baseline(a->layout);
+    // A line's baseline lies at its font's ascent as the scaled font gives it, in whole Pango
+    // units (what a layout of the line would say, without laying one out).
+    if (a->font) {
+        cairo_font_extents_t extents{};
+        cairo_scaled_font_extents(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(a->font)), &extents);
+        a->baseline = pango_units_from_double(extents.ascent);
+    }
     if (hb_font_t* hb = a->font ? pango_font_get_hb_font(a->font) : nullptr) {
         hb_face_t* face = hb_font_get_face(hb);
         auto& known = e.positioning[face];
@@ -567,14 +579,8 @@ CharAdvance charAdvance(FontAdvances& a, gunichar c) {
         page = std::make_unique<std::array<CharAdvance, FontAdvances::kPage>>();
         ++a.pagesMade;
     }
-    char utf8[8];
-    const int n = g_unichar_to_utf8(c, utf8);
-    pango_layout_set_text(a.layout, utf8, n);
-    PangoRectangle logical;
-    pango_layout_line_get_extents(pango_layout_get_line_readonly(a.layout, 0), nullptr, &logical);
     CharAdvance out;
     out.known = true;
-    out.units = logical.width;
     hb_font_t* hb = a.font ? pango_font_get_hb_font(a.font) : nullptr;
     // Drawn with the pinned face only when both its character map and fontconfig's coverage of
     // it (which picks the font for each character) have the character.
@@ -582,6 +588,17 @@ CharAdvance charAdvance(FontAdvances& a, gunichar c) {
                 hb_font_get_nominal_glyph(hb, c, &out.glyph) && pango_font_has_char(a.font, c) &&
                 !a.positioning->touched.count(out.glyph);
     out.kernsNext = out.plain && a.positioning->kernedFirsts.count(out.glyph);
+    if (out.plain) {
+        // Shaped alone, a glyph nothing substitutes or positions advances by its own advance.
+        out.units = hb_font_get_glyph_h_advance(hb, out.glyph);
+    } else {
+        char utf8[8];
+        const int n = g_unichar_to_utf8(c, utf8);
+        pango_layout_set_text(a.layout, utf8, n);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(pango_layout_get_line_readonly(a.layout, 0), nullptr, &logical);
+        out.units = logical.width;
+    }
     (*page)[c % FontAdvances::kPage] = out;
     return out;
 }

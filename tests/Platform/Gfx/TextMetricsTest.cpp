@@ -168,10 +168,32 @@ TEST(TextMetrics, TheSymbolFallbackLeavesThePinnedFamilysMetricsAlone) {
     EXPECT_GT(TextMetrics::measure("☑", FontSpec{17}).width, 0);
 }
 
-// A width added up from character advances is only called exact where laying the text out gives
-// the same number: every pair of a mixed set of characters (kerned Latin pairs among them), in a
-// regular, a bold and an italic font.
+// What Pango itself says of a text in a font, on a context set up as the engine's own.
+struct PangoReference {
+    PangoContext* context = TextMetrics::createContext();
+    ~PangoReference() { g_object_unref(context); }
+    PangoLayout* layout(const std::string& text, const FontSpec& font) const {
+        PangoLayout* l = pango_layout_new(context);
+        PangoFontDescription* d = TextMetrics::newFontDescription(font);
+        pango_layout_set_font_description(l, d);
+        pango_font_description_free(d);
+        pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
+        return l;
+    }
+    double width(const std::string& text, const FontSpec& font) const {
+        PangoLayout* l = layout(text, font);
+        PangoRectangle logical;
+        pango_layout_get_extents(l, nullptr, &logical);
+        g_object_unref(l);
+        return std::ceil(logical.width / double(PANGO_SCALE) - 1e-6);
+    }
+};
+
+// A width added up from character advances is only called exact where Pango laying the text out
+// gives the same number: every pair of a mixed set of characters (kerned Latin pairs among them),
+// in a regular, a bold and an italic font.
 TEST(TextMetrics, AdvanceWidthsCalledExactAreTheLaidOutWidths) {
+    const PangoReference pango;
     const std::vector<std::string> chars = {"0", "1", "7", ".", "-", ",", ":", "/", " ", "A", "V", "T", "o", "S", "O",
                                             "W", "f", "y", "i", "m", "客", "户", "（", "）", "。", "，", "％", "¥", "€"};
     for (const FontSpec& font : {FontSpec{18}, FontSpec{17, true}, FontSpec{13, false, true}}) {
@@ -182,9 +204,28 @@ TEST(TextMetrics, AdvanceWidthsCalledExactAreTheLaidOutWidths) {
                 const TextMetrics::AdvanceWidth sum = TextMetrics::advanceWidth(text, font);
                 if (!sum.exact) continue;
                 ++exact;
-                ASSERT_EQ(sum.width, TextMetrics::measure(text, font).width) << text << " at " << font.size;
+                ASSERT_EQ(sum.width, pango.width(text, font)) << text << " at " << font.size;
             }
         EXPECT_GT(exact, 600) << "most of these texts are plain";
+    }
+}
+
+// Line heights, ascents and the baseline of a plain line are read from the font, not from Pango's
+// metrics or a layout; they must be the numbers those give.
+TEST(TextMetrics, LineMetricsAreTheOnesPangoGives) {
+    const PangoReference pango;
+    for (const FontSpec& font : {FontSpec{9}, FontSpec{13, false, true}, FontSpec{15.5}, FontSpec{17}, FontSpec{18, true},
+                                 FontSpec{30}}) {
+        SCOPED_TRACE(font.size);
+        PangoFontDescription* d = TextMetrics::newFontDescription(font);
+        PangoFontMetrics* m = pango_context_get_metrics(pango.context, d, nullptr);
+        pango_font_description_free(d);
+        const double ascent = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
+        const double descent = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
+        pango_font_metrics_unref(m);
+        EXPECT_EQ(TextMetrics::ascent(font), ascent);
+        EXPECT_EQ(TextMetrics::lineHeight(font), std::ceil(ascent + descent - 1e-6));
+        EXPECT_EQ(TextMetrics::ascent(pango.context, font), ascent);
     }
 }
 
