@@ -64,6 +64,7 @@ struct CardItem {
     std::string letter;
     bool convert;         // option lists, attachments and switches need the full display conversion
     bool textSetsHeight;  // only these types' heights depend on the shown text
+    bool picture;         // a picture goes beside the fields, not on their lines
 };
 
 // The visible items of a layout, and the order of their names: a record's fields are kept sorted
@@ -79,8 +80,9 @@ CardItems cardItems(const Value& layout) {
     if (!items) return out;
     for (const Value& item : *items) {
         if (!base::boolAt(item, "v")) continue;
-        CardItem c{&item, DKUIToolkit::getFieldName(item), DKUIToolkit::getFieldType(item), {}, false, false};
+        CardItem c{&item, DKUIToolkit::getFieldName(item), DKUIToolkit::getFieldType(item), {}, false, false, false};
         c.letter = typeLetter(c.type);
+        c.picture = c.letter == "S";
         c.convert = convertsForDisplay(c.letter);
         c.textSetsHeight = isOneOf(c.letter, {"H", "K", "I", "L"});
         out.items.push_back(std::move(c));
@@ -215,7 +217,7 @@ void layoutCard(const CardItems& items, const Value& row, double cellWidth, std:
         e.key = rowKey;
         e.fieldType = c.type;
         e.row = size.lines;
-        if (c.letter == "S") {
+        if (c.picture) {
             e.isPicture = true;
             e.pictureData = fieldData ? *fieldData : Value();
             e.cellHeight = lines.height();
@@ -243,7 +245,7 @@ double cardHeight(const CardItems& items, const Value& row, double cellWidth, st
     CardLines lines(cellWidth);
     for (std::size_t i = 0; i < items.items.size(); ++i) {
         const CardItem& c = items.items[i];
-        if (c.letter == "S") continue;  // a picture takes no place on the lines
+        if (c.picture) continue;  // a picture takes no place on the lines
         const Value* fieldData = fields[i];
         const FieldSize size = sizeOf(readStyle(fieldData ? base::dictAt(*fieldData, "style") : nullptr));
         const double fieldHeight =
