@@ -129,7 +129,7 @@ FieldStyle readStyle(const Value* style) {
     return out;
 }
 
-// A field's lines and font size, and the height the lines take.
+// A field's lines, width (per cent of the card's line) and font size (points), within their ranges.
 struct FieldSize {
     int lines;
     double widthPercent;
@@ -248,9 +248,8 @@ double cardHeight(const CardItems& items, const Value& row, double cellWidth, st
         if (c.picture) continue;  // a picture takes no place on the lines
         const Value* fieldData = fields[i];
         const FieldSize size = sizeOf(readStyle(fieldData ? base::dictAt(*fieldData, "style") : nullptr));
-        const double fieldHeight =
-            c.textSetsHeight ? fieldHeightOf(c, size, displayText(c, fieldData)) : (size.fontSize + 6) * size.lines;
-        lines.place(size.widthPercent, fieldHeight);
+        const std::string text = c.textSetsHeight ? displayText(c, fieldData) : std::string();
+        lines.place(size.widthPercent, fieldHeightOf(c, size, text));
     }
     return lines.height();
 }
