@@ -64,111 +64,194 @@ struct CardItem {
     std::string letter;
     bool convert;         // option lists, attachments and switches need the full display conversion
     bool textSetsHeight;  // only these types' heights depend on the shown text
+    bool picture;         // a picture goes beside the fields, not on their lines
 };
 
-std::vector<CardItem> cardItems(const Value& layout) {
-    std::vector<CardItem> out;
+// The visible items of a layout, and the order of their names: a record's fields are kept sorted
+// by name, so one walk over them finds the field of every item.
+struct CardItems {
+    std::vector<CardItem> items;
+    std::vector<std::size_t> byName;  // indexes into `items`, by name
+};
+
+CardItems cardItems(const Value& layout) {
+    CardItems out;
     const Value* items = base::arrayAt(layout, "item");
     if (!items) return out;
     for (const Value& item : *items) {
         if (!base::boolAt(item, "v")) continue;
-        CardItem c{&item, DKUIToolkit::getFieldName(item), DKUIToolkit::getFieldType(item), {}, false, false};
+        CardItem c{&item, DKUIToolkit::getFieldName(item), DKUIToolkit::getFieldType(item), {}, false, false, false};
         c.letter = typeLetter(c.type);
+        c.picture = c.letter == "S";
         c.convert = convertsForDisplay(c.letter);
         c.textSetsHeight = isOneOf(c.letter, {"H", "K", "I", "L"});
-        out.push_back(std::move(c));
+        out.items.push_back(std::move(c));
+    }
+    out.byName.resize(out.items.size());
+    for (std::size_t i = 0; i < out.byName.size(); ++i) out.byName[i] = i;
+    std::stable_sort(out.byName.begin(), out.byName.end(),
+                     [&](std::size_t a, std::size_t b) { return out.items[a].name < out.items[b].name; });
+    return out;
+}
+
+// The field data of every item in `row`'s "data" (null where it has none), in item order.
+void findFields(const CardItems& items, const Value& row, std::vector<const Value*>& fields) {
+    fields.assign(items.items.size(), nullptr);
+    const Value* rowData = base::dictAt(row, "data");
+    if (!rowData) return;
+    const auto& members = rowData->get_ref<const Value::object_t&>();
+    auto it = members.begin();
+    for (std::size_t i : items.byName) {
+        const std::string& name = items.items[i].name;
+        int order = 1;
+        while (it != members.end() && (order = it->first.compare(name)) < 0) ++it;
+        if (it == members.end()) break;
+        if (order == 0) fields[i] = &it->second;
+    }
+}
+
+// The members of a field's "style" that decide its place, each null when absent or null.
+struct FieldStyle {
+    const Value* width = nullptr;
+    const Value* row = nullptr;
+    const Value* fontSize = nullptr;
+};
+
+FieldStyle readStyle(const Value* style) {
+    FieldStyle out;
+    if (!style) return out;
+    for (const auto& [key, value] : style->get_ref<const Value::object_t&>()) {
+        if (value.is_null()) continue;
+        if (key == "width") out.width = &value;
+        else if (key == "row") out.row = &value;
+        else if (key == "font_size") out.fontSize = &value;
     }
     return out;
 }
 
-// Lays out one record's card. With `entries` the card's entries are appended to it; without, only
-// what decides the card's height is read (a field's texts and colours are not), and the answer is
-// the height the last entry would have had (0 when the layout shows no field).
-double layoutCard(const std::vector<CardItem>& items, const Value& row, double cellWidth,
-                  std::vector<DKCardEntry>* entries) {
-    const double lineWidth = cellWidth - 30;
-    const long long lineWidthInt = truncated(cellWidth) - 30;
-    double lineTop = 0, previousHeight = 0, used = 0, height = 0;
-    int order = 1;
-    const bool full = entries != nullptr;
-    const std::string rowKey = full ? base::textAt(row, "key") : std::string();
-    const Value* rowData = base::dictAt(row, "data");
-    DKCardEntry scratch;
-    double last = 0;
+// A field's lines, width (per cent of the card's line) and font size (points), within their ranges.
+struct FieldSize {
+    int lines;
+    double widthPercent;
+    double fontSize;
+};
 
-    for (const CardItem& c : items) {
-        const Value* fieldData = rowData ? base::member(*rowData, c.name) : nullptr;
-        const Value* style = fieldData ? base::dictAt(*fieldData, "style") : nullptr;
-        auto present = [style](const char* key) -> const Value* {
-            const Value* v = style ? base::member(*style, key) : nullptr;
-            return v && !v->is_null() ? v : nullptr;
-        };
-        const Value* widthStyle = present("width");
-        const Value* rowStyle = present("row");
-        const Value* fontSizeStyle = present("font_size");
+FieldSize sizeOf(const FieldStyle& style) {
+    return {dknum::countWithin(style.row, 1, dknum::kMaxLines, 1), dknum::within(style.width, 0, 100, 100),
+            dknum::fontPoints(style.fontSize, 16)};
+}
 
-        const bool textSetsHeight = c.textSetsHeight;
-        DKCardEntry& e = full ? entries->emplace_back() : (scratch = DKCardEntry{}, scratch);
-        if (full) {
-            e.key = rowKey;
-            e.fieldType = c.type;
+// The lines of one card: each field takes its share of a line's width; it ends the line when it
+// fills it and starts the next one when it does not fit.
+class CardLines {
+public:
+    explicit CardLines(double cellWidth) : lineWidth_(cellWidth - 30), lineWidthInt_(truncated(cellWidth) - 30) {}
+
+    struct Place {
+        int order;
+        double startY;
+        double width;
+    };
+    Place place(double widthPercent, double fieldHeight) {
+        const double width = lineWidth_ * widthPercent / 100;
+        Place p{order_, lineTop_, width};
+        used_ += width;
+        if (used_ == lineWidth_) {  // the line is full
+            height_ = lineTop_ + fieldHeight;
+            lineTop_ = height_;
+            used_ = 0;
+            order_ = 1;
+        } else if (used_ > lineWidth_) {  // the field does not fit: it starts the next line
+            p.order = 1;
+            p.startY = lineTop_ + previousHeight_;
+            height_ = lineTop_ + previousHeight_ + fieldHeight;
+            // A card no wider than its margins has no line to share: the field fills it.
+            used_ = lineWidthInt_ > 0 ? static_cast<double>(truncated(width) % lineWidthInt_) : 0;
+            lineTop_ = height_;
+            order_ = 1;
+        } else {
+            height_ = lineTop_ + fieldHeight;
+            ++order_;
         }
-        e.row = dknum::countWithin(rowStyle, 1, dknum::kMaxLines, 1);
-        if (c.letter == "S") {
+        previousHeight_ = fieldHeight;
+        return p;
+    }
+    // The card's height up to the last field placed.
+    double height() const { return height_; }
+
+private:
+    double lineWidth_;
+    long long lineWidthInt_;
+    double lineTop_ = 0, previousHeight_ = 0, used_ = 0, height_ = 0;
+    int order_ = 1;
+};
+
+// An option field showing icons ("text::icons") takes the icons' height.
+double fieldHeightOf(const CardItem& c, const FieldSize& size, const std::string& value) {
+    if (c.textSetsHeight && value.find("::") != std::string::npos) return 28.0 * size.lines;
+    return (size.fontSize + 6) * size.lines;
+}
+
+// The display text of a field (read only: without options nothing is written back).
+std::string displayText(const CardItem& c, const Value* fieldData) {
+    if (!fieldData || fieldData->is_null()) return {};
+    if (c.convert)
+        return DKUIToolkit::convertValue_fieldData_selectOption(*c.item, const_cast<Value&>(*fieldData), nullptr);
+    return plainDisplayText(*fieldData);  // the plain types, as the display conversion shows them
+}
+
+// Lays out one record's card, appending its entries to `entries`.
+void layoutCard(const CardItems& items, const Value& row, double cellWidth, std::vector<DKCardEntry>& entries,
+                std::vector<const Value*>& fields) {
+    findFields(items, row, fields);
+    CardLines lines(cellWidth);
+    const std::string rowKey = base::textAt(row, "key");
+    for (std::size_t i = 0; i < items.items.size(); ++i) {
+        const CardItem& c = items.items[i];
+        const Value* fieldData = fields[i];
+        const Value* style = fieldData ? base::dictAt(*fieldData, "style") : nullptr;
+        const FieldStyle fieldStyle = readStyle(style);
+        const FieldSize size = sizeOf(fieldStyle);
+
+        DKCardEntry& e = entries.emplace_back();
+        e.key = rowKey;
+        e.fieldType = c.type;
+        e.row = size.lines;
+        if (c.picture) {
             e.isPicture = true;
-            if (full) e.pictureData = fieldData ? *fieldData : Value();
-            e.cellHeight = last = height;
+            e.pictureData = fieldData ? *fieldData : Value();
+            e.cellHeight = lines.height();
             continue;
         }
-        if (!fieldData || fieldData->is_null() || (!full && !textSetsHeight)) {
-        } else if (c.convert) {
-            // Read only: without options nothing is written back.
-            e.value = DKUIToolkit::convertValue_fieldData_selectOption(*c.item, const_cast<Value&>(*fieldData), nullptr);
-        } else {
-            e.value = plainDisplayText(*fieldData);  // the plain types, as the display conversion shows them
-        }
-        const double widthPercent = dknum::within(widthStyle, 0, 100, 100);
-        e.fontSize = dknum::fontPoints(fontSizeStyle, 16);
-        if (full) {
-            const Value& st = style ? *style : kEmptyObject;
-            e.fontColor = base::textAt(st, "font_color", "000000");
-            e.fontStyle = base::textAt(st, "font_style", "S");
-            e.fontAlign = base::textAt(st, "font_align");
-        }
-
-        double fieldHeight = (e.fontSize + 6) * e.row;
-        if (textSetsHeight && e.value.find("::") != std::string::npos)
-            fieldHeight = 28.0 * e.row;
-        const double width = lineWidth * widthPercent / 100;
-        used += width;
-        e.fieldWidth = width;
-        e.fieldHeight = fieldHeight;
-
-        if (used == lineWidth) {  // the line is full
-            e.fieldOrder = order;
-            e.startY = lineTop;
-            height = lineTop + fieldHeight;
-            lineTop = height;
-            used = 0;
-            order = 1;
-        } else if (used > lineWidth) {  // the field does not fit: it starts the next line
-            e.fieldOrder = 1;
-            e.startY = lineTop + previousHeight;
-            height = lineTop + previousHeight + fieldHeight;
-            // A card no wider than its margins has no line to share: the field fills it.
-            used = lineWidthInt > 0 ? static_cast<double>(truncated(width) % lineWidthInt) : 0;
-            lineTop = height;
-            order = 1;
-        } else {
-            e.fieldOrder = order;
-            e.startY = lineTop;
-            height = lineTop + fieldHeight;
-            ++order;
-        }
-        e.cellHeight = last = height;
-        previousHeight = fieldHeight;
+        e.value = displayText(c, fieldData);
+        e.fontSize = size.fontSize;
+        const Value& st = style ? *style : kEmptyObject;
+        e.fontColor = base::textAt(st, "font_color", "000000");
+        e.fontStyle = base::textAt(st, "font_style", "S");
+        e.fontAlign = base::textAt(st, "font_align");
+        e.fieldHeight = fieldHeightOf(c, size, e.value);
+        const CardLines::Place p = lines.place(size.widthPercent, e.fieldHeight);
+        e.fieldOrder = p.order;
+        e.startY = p.startY;
+        e.fieldWidth = p.width;
+        e.cellHeight = lines.height();
     }
-    return last;
+}
+
+// The height of one record's card, as layoutCard would end it (0 when the layout shows no field):
+// only what decides it is read, a field's text only where it can change it.
+double cardHeight(const CardItems& items, const Value& row, double cellWidth, std::vector<const Value*>& fields) {
+    findFields(items, row, fields);
+    CardLines lines(cellWidth);
+    for (std::size_t i = 0; i < items.items.size(); ++i) {
+        const CardItem& c = items.items[i];
+        if (c.picture) continue;  // a picture takes no place on the lines
+        const Value* fieldData = fields[i];
+        const FieldSize size = sizeOf(readStyle(fieldData ? base::dictAt(*fieldData, "style") : nullptr));
+        const std::string text = c.textSetsHeight ? displayText(c, fieldData) : std::string();
+        lines.place(size.widthPercent, fieldHeightOf(c, size, text));
+    }
+    return lines.height();
 }
 
 }  // namespace
@@ -177,21 +260,23 @@ std::vector<DKCardEntry> DKUIToolkit::cardEntries(const Value& layout, const Val
                                                   double cellWidth) {
     const Value* row = rowIndex >= 0 ? base::element(rows, static_cast<std::size_t>(rowIndex)) : nullptr;
     if (!row) return {};
-    const std::vector<CardItem> items = cardItems(layout);
+    const CardItems items = cardItems(layout);
     std::vector<DKCardEntry> entries;
-    entries.reserve(items.size());
-    layoutCard(items, *row, cellWidth, &entries);
+    entries.reserve(items.items.size());
+    std::vector<const Value*> fields;
+    layoutCard(items, *row, cellWidth, entries, fields);
     return entries;
 }
 
 DKCardPage DKUIToolkit::cardEntriesOfRows(const Value& layout, const Value& rows, double cellWidth) {
     DKCardPage page;
     if (!rows.is_array()) return page;
-    const std::vector<CardItem> items = cardItems(layout);
-    page.entries.reserve(rows.size() * items.size());
+    const CardItems items = cardItems(layout);
+    page.entries.reserve(rows.size() * items.items.size());
     page.rowEnds.reserve(rows.size());
+    std::vector<const Value*> fields;
     for (const Value& row : rows) {
-        layoutCard(items, row, cellWidth, &page.entries);
+        layoutCard(items, row, cellWidth, page.entries, fields);
         page.rowEnds.push_back(page.entries.size());
     }
     return page;
@@ -200,9 +285,10 @@ DKCardPage DKUIToolkit::cardEntriesOfRows(const Value& layout, const Value& rows
 std::vector<double> DKUIToolkit::cardHeightsOfRows(const Value& layout, const Value& rows, double cellWidth) {
     std::vector<double> heights;
     if (!rows.is_array()) return heights;
-    const std::vector<CardItem> items = cardItems(layout);
+    const CardItems items = cardItems(layout);
     heights.reserve(rows.size());
-    for (const Value& row : rows) heights.push_back(layoutCard(items, row, cellWidth, nullptr));
+    std::vector<const Value*> fields;
+    for (const Value& row : rows) heights.push_back(cardHeight(items, row, cellWidth, fields));
     return heights;
 }
 

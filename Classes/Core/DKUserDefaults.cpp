@@ -419,7 +419,7 @@ void DKUserDefaults::addReplyTraffic(long long amount) {
 
 // ---- skins ----
 
-base::Value DKUserDefaults::skinsPlist() {
+const base::Value& DKUserDefaults::skinsPlist() {
     if (!skinsPlist_.is_null()) return skinsPlist_;
     const std::string downloaded = DKFunction::documentPath() + "images/skins.plist";
     std::optional<base::Value> list;

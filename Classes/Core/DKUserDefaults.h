@@ -154,7 +154,7 @@ public:
     // ---- skins ----
     // {"skin_number", "skin_lists": [{"skin_name", colour texts...}]}; null when none can be read.
     // Once read it is kept for the rest of the run.
-    base::Value skinsPlist();
+    const base::Value& skinsPlist();
     // How many skins the user may choose from; puts a stored skin index beyond the list back to 0.
     int skin_number();
     std::string skinName(int index);

@@ -172,6 +172,43 @@ TEST(CardLayout, HeightsAloneMatchTheLaidOutEntries) {
     EXPECT_TRUE(DKUIToolkit::cardHeightsOfRows(card.layout, json("{}"), 320).empty());
 }
 
+// A record's fields are found by name whatever the order of the layout's items: names that are
+// prefixes of others, an item shown twice, fields the layout does not show and an item the record
+// lacks each keep to their own field, in the cards and in the heights alone.
+TEST(CardLayout, EachItemShowsItsOwnField) {
+    Value layout = {{"item", Value::array()}};
+    for (const char* name : {"zeta", "alpha", "mid", "alpha", "al", "absent", "b"})
+        layout["item"].push_back({{"v", true}, {"fld", {{"name", name}, {"type", "T"}}}});
+    auto field = [](const char* value, double width, double fontSize) {
+        return Value{{"value", value}, {"style", {{"width", width}, {"font_size", fontSize}, {"row", nullptr}}}};
+    };
+    Value data = {{"a", field("A", 10, 30)},      {"al", field("AL", 20, 15)}, {"alpha", field("ALPHA", 30, 12)},
+                  {"alphabet", field("X", 40, 45)}, {"b", "not a field"},        {"mid", field("MID", 50, 18)},
+                  {"zeta", field("ZETA", 60, 24)},  {"zz", field("ZZ", 70, 9)}};
+    const Value rows = Value::array({{{"key", "k"}, {"data", data}}, {{"key", "nothing"}, {"data", "none"}}});
+
+    const Value entries = DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(layout, rows, 0, 130);
+    ASSERT_EQ(entries.size(), 7u);
+    const struct {
+        const char* value;
+        double width;
+        double fontSize;
+    } expected[] = {{"ZETA", 60, 32}, {"ALPHA", 30, 16}, {"MID", 50, 24}, {"ALPHA", 30, 16},
+                    {"AL", 20, 20},   {"", 100, 16},     {"", 100, 16}};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i]["value"], expected[i].value);
+        EXPECT_DOUBLE_EQ(entries[i]["fieldWidth"].get<double>(), expected[i].width);
+        EXPECT_DOUBLE_EQ(entries[i]["fontSize"].get<double>(), expected[i].fontSize);
+        EXPECT_EQ(entries[i]["row"], 1);
+    }
+    const std::vector<double> heights = DKUIToolkit::cardHeightsOfRows(layout, rows, 130);
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_DOUBLE_EQ(heights[0], entries.back()["cellHeight"].get<double>());
+    EXPECT_DOUBLE_EQ(heights[1],
+                     DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(layout, rows, 1, 130).back()["cellHeight"].get<double>());
+}
+
 TEST(CardLayout, MissingRowsAndItemsGiveNoEntries) {
     Card card;
     card.text(100);
