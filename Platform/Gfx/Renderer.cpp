@@ -1,5 +1,8 @@
 #include "Platform/Gfx/Renderer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cairo.h>
 #include <pango/pangocairo.h>
 #include <unistd.h>
@@ -1016,30 +1019,46 @@ void drawView(cairo_t* cr, const ui::View& v, bool isRoot) {
 }
 
 // Turns Cairo's premultiplied native-endian ARGB words into straight RGBA bytes, in place. Most
-// of a screen is opaque, where only the byte order changes: that is done for every pixel in one
-// pass the compiler vectorises, and the few translucent pixels are divided out after it.
+// of a screen is opaque, where only the byte order changes: four pixels at a time, in one pass;
+// the colours of a translucent pixel among them are divided out by its alpha as it goes.
+void straightenPixel(std::uint8_t* p) {
+    const std::uint32_t a = p[3];
+    if (a == 255) return;
+    if (a == 0) {
+        p[0] = p[1] = p[2] = 0;
+        return;
+    }
+    auto un = [a](std::uint32_t c) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)); };
+    p[0] = un(p[0]);
+    p[1] = un(p[1]);
+    p[2] = un(p[2]);
+}
+
 void unpremultiplyInPlace(Bitmap& bitmap) {
     std::uint8_t* const bytes = bitmap.data();
     const std::size_t count = static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height());
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(bytes + 4 * i);
+        const __m128i px = _mm_loadu_si128(at);
+        // (a r g b) as a little-endian word is the bytes b g r a; r g b a is wanted.
+        const __m128i swapped = _mm_or_si128(_mm_and_si128(px, greenAlpha),
+                                             _mm_or_si128(_mm_and_si128(_mm_srli_epi32(px, 16), low),
+                                                          _mm_slli_epi32(_mm_and_si128(px, low), 16)));
+        _mm_storeu_si128(at, swapped);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, opaque), opaque)) != 0xFFFF)
+            for (std::size_t k = 0; k < 4; ++k) straightenPixel(bytes + 4 * (i + k));
+    }
+#endif
+    for (; i < count; ++i) {
         std::uint32_t px;
         std::memcpy(&px, bytes + 4 * i, 4);
-        // (a r g b) as a little-endian word is the bytes b g r a; r g b a is wanted.
         px = (px & 0xFF00FF00u) | ((px >> 16) & 0xFFu) | ((px & 0xFFu) << 16);
         std::memcpy(bytes + 4 * i, &px, 4);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t* p = bytes + 4 * i;
-        const std::uint32_t a = p[3];
-        if (a == 255) continue;
-        if (a == 0) {
-            p[0] = p[1] = p[2] = 0;
-            continue;
-        }
-        auto un = [a](std::uint32_t c) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)); };
-        p[0] = un(p[0]);
-        p[1] = un(p[1]);
-        p[2] = un(p[2]);
+        straightenPixel(bytes + 4 * i);
     }
 }
 

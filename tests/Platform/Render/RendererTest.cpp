@@ -200,6 +200,22 @@ TEST(RendererViews, TheRootIsDrawnWithoutItsOwnPlacementAndTransparentWhereEmpty
     EXPECT_TRUE(gfx::Renderer::render(*ui::View::create(Rect{0, 0, 0, 10}), 1).isEmpty());
 }
 
+// A capture holds straight (not premultiplied) colours in RGBA order, whichever mix of opaque,
+// translucent and clear pixels lies side by side; seven columns, so that some pixels go four at a
+// time and the last ones alone.
+TEST(RendererViews, CapturesHoldStraightColoursForEveryMixOfAlphas) {
+    const std::pair<Color, Rgba> columns[] = {
+        {Color::rgba(1, 0, 0), Rgba{255, 0, 0, 255}},           {Color::rgba(0, 0, 1, 0.5), Rgba{0, 0, 255, 128}},
+        {Color::clear(), Rgba{0, 0, 0, 0}},                 {Color::rgba(0, 1, 0, 0.25), Rgba{0, 255, 0, 64}},
+        {Color::rgba(1, 1, 1), Rgba{255, 255, 255, 255}},       {Color::rgba(0.2, 0.4, 0.6, 0.6), Rgba{51, 102, 153, 153}},
+        {Color::rgba(0.8, 0.6, 0.4, 0.6), Rgba{204, 153, 102, 153}}};
+    auto root = box(Rect{0, 0, 7, 2}, Color::clear());
+    for (int x = 0; x < 7; ++x) root->addSubview(box(Rect{double(x), 0, 1, 2}, columns[x].first));
+    const gfx::Bitmap b = gfx::Renderer::render(*root, 1);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 7; ++x) EXPECT_TRUE(near(b.pixel(x, y), columns[x].second, 2)) << x << ": " << str(b.pixel(x, y));
+}
+
 // A pad that draws its own strokes, as a signature pad does.
 class StrokeView : public ui::View, public gfx::Drawing {
 public:
