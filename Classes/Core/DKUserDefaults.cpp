@@ -420,7 +420,9 @@ void DKUserDefaults::addReplyTraffic(long long amount) {
 // ---- skins ----
 
 const base::Value& DKUserDefaults::skinsPlist() {
-    if (!skinsPlist_.is_null()) return skinsPlist_;
+    // Read once, found or not: the colours are read for every cell drawn.
+    if (skinsPlistRead_) return skinsPlist_;
+    skinsPlistRead_ = true;
     const std::string downloaded = DKFunction::documentPath() + "images/skins.plist";
     std::optional<base::Value> list;
     if (base::Files::exists(downloaded) && !isFirstUse()) {

@@ -228,6 +228,7 @@ private:
     base::Value loginWithHidePartyId_;
     std::optional<std::string> defaultServerUrl_;
     base::Value skinsPlist_;
+    bool skinsPlistRead_ = false;
     int packegeSkinNumber_ = 0;
     bool useShrinkTreeView_ = false;
     bool dragListLastAndMore_ = false;
