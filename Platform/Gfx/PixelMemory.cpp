@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 
 namespace gfx {
 namespace {
@@ -11,12 +13,32 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 std::size_t mappedSize(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
+// The last large block released, kept for the next one of its size: each frame of a screen is a
+// raster of the same size, and a fresh mapping costs its page faults again every time. Blocks
+// over this size are never kept, so what is held unused stays within it.
+constexpr std::size_t kKeptBlockLimit = std::size_t{16} << 20;
+std::mutex gKeptMutex;
+void* gKept = nullptr;
+std::size_t gKeptSize = 0;
+
+void* takeKept(std::size_t size) {
+    std::lock_guard lock(gKeptMutex);
+    if (!gKept || gKeptSize != size) return nullptr;
+    void* block = gKept;
+    gKept = nullptr;
+    return block;
+}
+
 }  // namespace
 
 void* allocatePixels(std::size_t bytes) {
     if (bytes < kLargePixelBlock) return ::operator new(bytes);
     const std::size_t size = mappedSize(bytes);
     if (size < bytes) throw std::bad_alloc();
+    if (void* kept = takeKept(size)) {
+        std::memset(kept, 0, bytes);  // as a fresh mapping reads
+        return kept;
+    }
     // Twice the alignment over, then the ends cut off, so the block starts on a 2 MB boundary.
     void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
@@ -38,7 +60,13 @@ void releasePixels(void* block, std::size_t bytes) noexcept {
         ::operator delete(block);
         return;
     }
-    ::munmap(block, mappedSize(bytes));
+    std::size_t size = mappedSize(bytes);
+    if (size <= kKeptBlockLimit) {  // kept in place of the one kept before, which goes
+        std::lock_guard lock(gKeptMutex);
+        std::swap(block, gKept);
+        std::swap(size, gKeptSize);
+    }
+    if (block) ::munmap(block, size);
 }
 
 }  // namespace gfx

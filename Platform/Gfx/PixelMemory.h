@@ -2,8 +2,9 @@
 // Memory for large rasters (a screen-sized frame, a whole-screen picture resampled to the device).
 // Such a block is mapped on its own, in 2 MB pages where the system offers them: filling a fresh
 // screen-sized raster in 4 KB pages costs hundreds of page faults, which on a virtual machine
-// cost more than drawing the screen. Small blocks come from the ordinary heap. Fresh blocks of
-// either kind are handed out as they come (a large one reads as zeros).
+// cost more than drawing the screen. The last large block released is kept for the next one of
+// its size (a screen's next frame). Small blocks come from the ordinary heap. Blocks of either
+// kind are handed out as they come, except that a large one always reads as zeros.
 #include <cstddef>
 #include <new>
 

@@ -3,6 +3,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Platform/Gfx/PixelMemory.h"
 #include "Platform/Gfx/Renderer.h"
 
@@ -33,4 +35,20 @@ TEST(PixelMemory, LargeRastersAndSurfacesWorkLikeSmallOnes) {
         cairo_surface_destroy(s);  // frees the mapping (the sanitizer build checks)
     }
     EXPECT_NE(cairo_surface_status(gfx::Renderer::createImageSurface(40000, 40000)), CAIRO_STATUS_SUCCESS);
+}
+
+// A released large block is handed out again for the next raster of its size; it must read as a
+// fresh one does (a new surface is transparent), whatever the last raster held, and two rasters
+// alive at once never share it.
+TEST(PixelMemory, AReusedLargeBlockReadsAsFreshAndIsNeverSharedTwice) {
+    const int side = 700;
+    { gfx::Bitmap painted(side, side, gfx::Rgba{200, 100, 50, 255}); }
+    cairo_surface_t* reused = gfx::Renderer::createImageSurface(side, side);
+    ASSERT_EQ(cairo_surface_status(reused), CAIRO_STATUS_SUCCESS);
+    const unsigned char* data = cairo_image_surface_get_data(reused);
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(reused)) * side;
+    EXPECT_TRUE(std::all_of(data, data + bytes, [](unsigned char c) { return c == 0; }));
+    gfx::Bitmap alongside(side, side);
+    EXPECT_NE(static_cast<const void*>(data), static_cast<const void*>(alongside.data()));
+    cairo_surface_destroy(reused);
 }
