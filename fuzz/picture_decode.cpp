@@ -1,5 +1,6 @@
 // Picture bytes from outside (card photos, form pictures, skins, page images): decoding must take
-// any bytes without crashing, never hold more than the decoded cap, and draw what it decodes.
+// any bytes without crashing, never hold more than the decoded cap, and draw what it decodes. What
+// it decodes, written as PNG, gives libpng's own bytes (screenshots are compared as files).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!picture) continue;
         const gfx::Bitmap& b = picture->bitmap;
         if (static_cast<long long>(b.width()) * b.height() > limits.maxPixels) std::abort();
+        if (b.width() <= 512 && b.height() <= 512 && gfx::encodePng(b) != gfx::detail::encodePngWithLibpng(b))
+            std::abort();
     }
     auto image = ui::Image::fromData(std::vector<std::uint8_t>(data, data + size), 1, gfx::DecodeLimits{64, 64});
     if (image) {
