@@ -1,5 +1,6 @@
 // Start-up: `dravik --headless` from the process start to its first screen drawn into a PNG, against
-// the start of the same program that returns from main at once (bench/startup-baseline). Before
+// the start of the same program that returns from main at once (bench/startup-baseline), started
+// alternately with it. Before
 // timing, both run once under the dynamic loader's log: the baseline must load exactly the
 // libraries the client loads up to its first screen, or the comparison means nothing.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -103,12 +105,41 @@ std::vector<std::string> clientRun(const std::filesystem::path& dir) {
             "--server", "http://127.0.0.1:9", "--script", script.string()};
 }
 
+// Each iteration also starts the baseline, before the client and after it in turn (a start runs
+// a little slower right after another program ends), and the counters give the two medians and
+// their ratio: on a shared machine the speed drifts between one benchmark and the next, and only
+// starts made side by side compare like with like.
 void BM_StartupToFirstDrawnLoginScreen(benchmark::State& state) {
     const auto dir = workDir();
     std::filesystem::create_directories(dir);
-    runTimed(state, clientRun(dir));
+    const auto client = clientRun(dir);
+    const std::vector<std::string> baseline = {(buildDir() / "dravik_startup_baseline").string()};
+    std::vector<double> clientTimes, baselineTimes;
+    bool baselineFirst = true;
+    for (auto _ : state) {
+        double bare = baselineFirst ? runOnce(baseline) : 0;
+        const double seconds = runOnce(client);
+        if (!baselineFirst) bare = runOnce(baseline);
+        baselineFirst = !baselineFirst;
+        if (seconds < 0 || bare < 0) {
+            state.SkipWithError("the program failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        clientTimes.push_back(seconds);
+        baselineTimes.push_back(bare);
+    }
     if (!std::filesystem::exists(dir / "first-screen.png")) state.SkipWithError("no screen was drawn");
     std::filesystem::remove_all(dir);
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double ours = median(clientTimes), bare = median(baselineTimes);
+    state.counters["clientMs"] = ours * 1e3;
+    state.counters["baselineMs"] = bare * 1e3;
+    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
 }
 BENCHMARK(BM_StartupToFirstDrawnLoginScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
