@@ -19,12 +19,13 @@
 using base::Value;
 using namespace dk_toolkit_detail;
 
-std::string dk_toolkit_detail::plainDisplayText(const Value& fieldData) {
+namespace {
+
+// The display text of a field of the plain types: its "lbl" when present, else its "value".
+std::string plainDisplayText(const Value& fieldData) {
     if (const Value* lbl = base::member(fieldData, "lbl"); lbl && !lbl->is_null()) return base::description(*lbl);
     return base::textAt(fieldData, "value");
 }
-
-namespace {
 
 bool isDeleted(const Value& attachment) {
     const std::string state = base::textAt(attachment, "state");
@@ -214,13 +215,16 @@ DKItemTexts::DKItemTexts(const Value& item)
     : item_(&item), name_(DKUIToolkit::getFieldName(item)),
       convert_(convertsForDisplay(typeLetter(DKUIToolkit::getFieldType(item)))) {}
 
-std::string DKItemTexts::of(const Value& record) const {
-    const Value* data = base::dictAt(record, "data");
-    const Value* fieldData = data ? base::member(*data, name_) : nullptr;
+std::string dk_toolkit_detail::displayTextOf(const Value& item, bool convert, const Value* fieldData) {
     if (!fieldData || fieldData->is_null()) return {};
     // Read only: without options the conversion writes nothing back.
-    if (convert_) return DKUIToolkit::convertValue_fieldData_selectOption(*item_, const_cast<Value&>(*fieldData), nullptr);
+    if (convert) return DKUIToolkit::convertValue_fieldData_selectOption(item, const_cast<Value&>(*fieldData), nullptr);
     return plainDisplayText(*fieldData);
+}
+
+std::string DKItemTexts::of(const Value& record) const {
+    const Value* data = base::dictAt(record, "data");
+    return displayTextOf(*item_, convert_, data ? base::member(*data, name_) : nullptr);
 }
 
 Value DKUIToolkit::getFieldTextStyle_appItem(const Value& record, const Value& item) {

@@ -192,13 +192,6 @@ double fieldHeightOf(const CardItem& c, const FieldSize& size, const std::string
     return (size.fontSize + 6) * size.lines;
 }
 
-// The display text of a field (read only: without options nothing is written back).
-std::string displayText(const CardItem& c, const Value* fieldData) {
-    if (!fieldData || fieldData->is_null()) return {};
-    if (c.convert)
-        return DKUIToolkit::convertValue_fieldData_selectOption(*c.item, const_cast<Value&>(*fieldData), nullptr);
-    return plainDisplayText(*fieldData);  // the plain types, as the display conversion shows them
-}
 
 // Lays out one record's card, appending its entries to `entries`.
 void layoutCard(const CardItems& items, const Value& row, double cellWidth, std::vector<DKCardEntry>& entries,
@@ -223,7 +216,7 @@ void layoutCard(const CardItems& items, const Value& row, double cellWidth, std:
             e.cellHeight = lines.height();
             continue;
         }
-        e.value = displayText(c, fieldData);
+        e.value = displayTextOf(*c.item, c.convert, fieldData);
         e.fontSize = size.fontSize;
         const Value& st = style ? *style : kEmptyObject;
         e.fontColor = base::textAt(st, "font_color", "000000");
@@ -248,7 +241,7 @@ double cardHeight(const CardItems& items, const Value& row, double cellWidth, st
         if (c.picture) continue;  // a picture takes no place on the lines
         const Value* fieldData = fields[i];
         const FieldSize size = sizeOf(readStyle(fieldData ? base::dictAt(*fieldData, "style") : nullptr));
-        const std::string text = c.textSetsHeight ? displayText(c, fieldData) : std::string();
+        const std::string text = c.textSetsHeight ? displayTextOf(*c.item, c.convert, fieldData) : std::string();
         lines.place(size.widthPercent, fieldHeightOf(c, size, text));
     }
     return lines.height();

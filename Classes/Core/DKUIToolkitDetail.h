@@ -35,8 +35,9 @@ inline bool convertsForDisplay(const std::string& letter) {
     return isOneOf(letter, {"H", "I", "K", "L", "J", "S", "Y", "B"});
 }
 
-// The display text of a field of the other types: its "lbl" when present, else its "value".
-std::string plainDisplayText(const Value& fieldData);
+// The display text of `item`'s field data (empty when it has none), as getFieldTextValue_appItem
+// gives it; `convert` is convertsForDisplay of the item's type letter.
+std::string displayTextOf(const Value& item, bool convert, const Value* fieldData);
 
 // Truncation toward zero that never leaves the range of long long (NaN counts as 0).
 inline long long truncated(double v) {

@@ -31,12 +31,17 @@ void* takeKept(std::size_t size) {
 
 }  // namespace
 
-void* allocatePixels(std::size_t bytes) {
-    if (bytes < kLargePixelBlock) return ::operator new(bytes);
+void* allocatePixels(std::size_t bytes, PixelContents contents) {
+    const bool zeros = contents == PixelContents::Zeros;
+    if (bytes < kLargePixelBlock) {
+        void* block = ::operator new(bytes);
+        if (zeros) std::memset(block, 0, bytes);
+        return block;
+    }
     const std::size_t size = mappedSize(bytes);
     if (size < bytes) throw std::bad_alloc();
     if (void* kept = takeKept(size)) {
-        std::memset(kept, 0, bytes);  // as a fresh mapping reads
+        if (zeros) std::memset(kept, 0, bytes);
         return kept;
     }
     // Twice the alignment over, then the ends cut off, so the block starts on a 2 MB boundary.
@@ -51,7 +56,7 @@ void* allocatePixels(std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     ::madvise(block, size, MADV_HUGEPAGE);  // a hint: without large pages the block still works
 #endif
-    return block;
+    return block;  // a fresh mapping reads as zeros
 }
 
 void releasePixels(void* block, std::size_t bytes) noexcept {

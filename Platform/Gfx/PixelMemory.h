@@ -3,8 +3,8 @@
 // Such a block is mapped on its own, in 2 MB pages where the system offers them: filling a fresh
 // screen-sized raster in 4 KB pages costs hundreds of page faults, which on a virtual machine
 // cost more than drawing the screen. The last large block released is kept for the next one of
-// its size (a screen's next frame). Small blocks come from the ordinary heap. Blocks of either
-// kind are handed out as they come, except that a large one always reads as zeros.
+// its size (a screen's next frame). Small blocks come from the ordinary heap. A block is handed
+// out as it comes unless its caller asks for zeros (a raster's byte vector sets its bytes itself).
 #include <cstddef>
 #include <new>
 
@@ -13,7 +13,8 @@ namespace gfx {
 // Blocks of at least this many bytes are mapped on their own.
 inline constexpr std::size_t kLargePixelBlock = std::size_t{1} << 20;
 
-void* allocatePixels(std::size_t bytes);
+enum class PixelContents { Any, Zeros };
+void* allocatePixels(std::size_t bytes, PixelContents contents = PixelContents::Any);
 void releasePixels(void* block, std::size_t bytes) noexcept;
 
 // The allocator of a raster's byte vector.

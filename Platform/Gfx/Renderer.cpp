@@ -1144,7 +1144,8 @@ cairo_surface_t* Renderer::createImageSurface(int width, int height) {
     const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     std::unique_ptr<SurfacePixels> owner;
     try {
-        owner = std::make_unique<SurfacePixels>(SurfacePixels{allocatePixels(bytes), bytes});
+        // Transparent, as Cairo's own new surface is.
+        owner = std::make_unique<SurfacePixels>(SurfacePixels{allocatePixels(bytes, PixelContents::Zeros), bytes});
     } catch (const std::bad_alloc&) {
         return cairo_image_surface_create(format, -1, -1);  // in error, as Cairo's own would be
     }

@@ -165,7 +165,7 @@ struct CharAdvance {
 
 struct FontAdvances {
     PangoFont* font = nullptr;  // the pinned face at this size, its HarfBuzz font for coverage
-    PangoLayout* layout = nullptr;  // reused for each new character
+    PangoLayout* layout = nullptr;  // measures a new character that is not plain
     const FacePositioning* positioning = nullptr;
     int baseline = 0;  // of a line of plain characters, from its top, in Pango units
     // Characters by code point, in pages of 256 made as they are first used.

@@ -37,9 +37,8 @@ TEST(PixelMemory, LargeRastersAndSurfacesWorkLikeSmallOnes) {
     EXPECT_NE(cairo_surface_status(gfx::Renderer::createImageSurface(40000, 40000)), CAIRO_STATUS_SUCCESS);
 }
 
-// A released large block is handed out again for the next raster of its size; it must read as a
-// fresh one does (a new surface is transparent), whatever the last raster held, and two rasters
-// alive at once never share it.
+// A released large block is handed out again for the next raster of its size; a new surface on it
+// must be transparent, whatever the last raster held, and two rasters alive at once never share it.
 TEST(PixelMemory, AReusedLargeBlockReadsAsFreshAndIsNeverSharedTwice) {
     const int side = 700;
     { gfx::Bitmap painted(side, side, gfx::Rgba{200, 100, 50, 255}); }
