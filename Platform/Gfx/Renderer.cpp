@@ -209,6 +209,22 @@ bool sameOwner(const std::weak_ptr<const Bitmap>& a, const std::shared_ptr<const
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
+bool allOpaque(const Bitmap& b) {
+    const std::uint8_t* bytes = b.data();
+    const std::size_t count = static_cast<std::size_t>(b.width()) * static_cast<std::size_t>(b.height());
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alpha), alpha)) != 0xFFFF) return false;
+    }
+#endif
+    for (; i < count; ++i)
+        if (bytes[4 * i + 3] != 255) return false;
+    return true;
+}
+
 // The image's upright pixels as a Cairo surface owned by the cache (null for placeholders and
 // for pictures Cairo cannot hold).
 SurfaceEntry* entryFor(const ui::Image& image) {
@@ -234,12 +250,43 @@ SurfaceEntry* entryFor(const ui::Image& image) {
     }
     if (!s) return nullptr;
     ++gStats.converted;
-    bool opaque = true;
-    for (std::size_t i = 3; opaque && i < pixels->bytes().size(); i += 4) opaque = pixels->bytes()[i] == 255;
     SurfaceEntry& e = cache[key];
-    e = SurfaceEntry{pixels, s, {}, {}, opaque, count, ++gSurfaceClock};
+    e = SurfaceEntry{pixels, s, {}, {}, allOpaque(*pixels), count, ++gSurfaceClock};
     cache.pixels += count;
     return &e;
+}
+
+// Whether every pixel of the picture is opaque, known without making its surface: a picture only
+// looked at to learn whether it hides what lies beneath (the last screen's background under this
+// one's) is never drawn, and converting it cost as much as decoding it. Remembered per picture
+// while the picture lives.
+struct Opacity {
+    std::weak_ptr<const Bitmap> owner;
+    bool opaque = false;
+};
+
+bool pictureOpaque(const ui::Image& image) {
+    if (!image.hasPixels()) return false;
+    const std::shared_ptr<const Bitmap>& pixels = image.sharedBitmap();
+    // Cairo holds no picture wider or taller than this; one it cannot hold is never drawn.
+    constexpr int kCairoLimit = 32767;
+    if (pixels->width() > kCairoLimit || pixels->height() > kCairoLimit) return false;
+    auto& cache = surfaceCache();
+    if (auto it = cache.find(SurfaceKey{pixels.get(), static_cast<int>(image.orientation())});
+        it != cache.end() && sameOwner(it->second.owner, pixels) && !it->second.owner.expired())
+        return it->second.opaque;
+    static std::unordered_map<const Bitmap*, Opacity> known;
+    if (auto it = known.find(pixels.get()); it != known.end()) {
+        if (sameOwner(it->second.owner, pixels) && !it->second.owner.expired()) return it->second.opaque;
+        known.erase(it);
+    }
+    if (known.size() >= kSurfaceCacheSize) {
+        std::erase_if(known, [](const auto& entry) { return entry.second.owner.expired(); });
+        if (known.size() >= kSurfaceCacheSize) known.clear();
+    }
+    const bool opaque = allOpaque(*pixels);
+    known.emplace(pixels.get(), Opacity{pixels, opaque});
+    return opaque;
 }
 
 cairo_surface_t* surfaceFor(const ui::Image& image) {
@@ -922,9 +969,7 @@ bool paintsWholeFrame(const ui::View& v, int depth) {
     if (auto* iv = dynamic_cast<const ui::ImageView*>(&v);
         iv && !dynamic_cast<const Drawing*>(&v) && !painters().count(v.className()) &&
         iv->contentMode() == ui::ContentMode::ScaleToFill) {
-        if (auto image = iv->currentImage(); image && !image->isStretchable()) {
-            if (SurfaceEntry* e = entryFor(*image); e && e->opaque) return true;
-        }
+        if (auto image = iv->currentImage(); image && !image->isStretchable() && pictureOpaque(*image)) return true;
     }
     if (depth <= 0) return false;
     for (const auto& sub : v.subviews())
@@ -1173,13 +1218,32 @@ cairo_surface_t* Renderer::surfaceFromBitmap(const Bitmap& b) {
     unsigned char* dst = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
     const std::uint8_t* src = b.data();
+    auto premultiplied = [](const std::uint8_t* p) {
+        const std::uint32_t a = p[3];
+        const std::uint32_t r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, bl = (p[2] * a + 127) / 255;
+        return (a << 24) | (r << 16) | (g << 8) | bl;
+    };
     for (int y = 0; y < b.height(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < b.width(); ++x, src += 4) {
-            std::uint32_t a = src[3];
-            std::uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255, bl = (src[2] * a + 127) / 255;
-            row[x] = (a << 24) | (r << 16) | (g << 8) | bl;
+        int x = 0;
+#if defined(__SSE2__)
+        // Most pictures are opaque, where only the byte order changes: four pixels at a time.
+        const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; x + 4 <= b.width(); x += 4, src += 16) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alpha), alpha)) == 0xFFFF) {
+                // r g b a bytes are the little-endian word (a b g r); (a r g b) is wanted.
+                const __m128i swapped = _mm_or_si128(_mm_and_si128(px, greenAlpha),
+                                                     _mm_or_si128(_mm_and_si128(_mm_srli_epi32(px, 16), low),
+                                                                  _mm_slli_epi32(_mm_and_si128(px, low), 16)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), swapped);
+            } else {
+                for (int k = 0; k < 4; ++k) row[x + k] = premultiplied(src + 4 * k);
+            }
         }
+#endif
+        for (; x < b.width(); ++x, src += 4) row[x] = premultiplied(src);
     }
     cairo_surface_mark_dirty(s);
     return s;

@@ -124,6 +124,29 @@ TEST(RendererOcclusion, AViewIsSkippedOnlyWhenAnOpaqueViewCoversEveryPixelOfIt) 
     }
 }
 
+TEST(RendererOcclusion, APictureOnlyLookedAtToLearnItHidesWhatIsBeneathIsNeverConverted) {
+    // The last screen's background under this screen's: the last screen hides the view beneath it
+    // by its picture, and is itself hidden by this one.
+    const Rect screen{0, 0, 40, 30};
+    auto root = View::create(screen);
+    auto beneath = std::make_shared<CountingView>(Rect{5, 5, 20, 10});
+    root->addSubview(beneath);
+    auto stack = View::create(screen);
+    auto lastBackground = ImageView::create(screen);
+    lastBackground->setImage(picture(gfx::Rgba{0, 0, 0, 255}));
+    stack->addSubview(lastBackground);
+    auto current = View::create(screen);
+    auto background = ImageView::create(screen);
+    background->setImage(picture(gfx::Rgba{0, 0, 0, 255}));
+    current->addSubview(background);
+    stack->addSubview(current);
+    root->addSubview(stack);
+    const auto before = gfx::Renderer::cacheStats().converted;
+    gfx::Renderer::render(*root, 1);
+    EXPECT_EQ(beneath->draws, 0);
+    EXPECT_EQ(gfx::Renderer::cacheStats().converted - before, 1u);
+}
+
 TEST(RendererOcclusion, ACoverInsideAClipOffWholePixelsDrawsWhatIsBeneath) {
     // The clip's edge pixels mix the cover with what lies beneath it.
     auto root = View::create(Rect{0, 0, 40, 30});

@@ -216,6 +216,31 @@ TEST(RendererViews, CapturesHoldStraightColoursForEveryMixOfAlphas) {
         for (int x = 0; x < 7; ++x) EXPECT_TRUE(near(b.pixel(x, y), columns[x].second, 2)) << x << ": " << str(b.pixel(x, y));
 }
 
+// The other way: a picture's straight RGBA pixels reach Cairo as premultiplied native-endian ARGB
+// words, opaque ones four at a time and the rest one by one, in any mix; rows of seven pixels, so
+// that each row ends with pixels left over.
+TEST(RendererViews, PicturesReachCairoPremultipliedForEveryMixOfAlphas) {
+    const std::pair<Rgba, std::uint32_t> pixels[] = {
+        {Rgba{255, 0, 0, 255}, 0xFFFF0000u},    {Rgba{1, 2, 3, 255}, 0xFF010203u},
+        {Rgba{200, 100, 50, 255}, 0xFFC86432u}, {Rgba{9, 8, 7, 255}, 0xFF090807u},
+        {Rgba{0, 0, 255, 128}, 0x80000080u},    {Rgba{255, 255, 255, 0}, 0x00000000u},
+        {Rgba{51, 102, 153, 153}, 0x991F3D5Cu}};
+    for (int shift : {0, 3, 4}) {  // the opaque run starting at each offset within a group of four
+        SCOPED_TRACE(shift);
+        gfx::Bitmap bitmap(7, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 7; ++x) bitmap.setPixel(x, y, pixels[(x + shift) % 7].first);
+        cairo_surface_t* s = gfx::Renderer::surfaceFromBitmap(bitmap);
+        ASSERT_NE(s, nullptr);
+        for (int y = 0; y < 2; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                                     y * cairo_image_surface_get_stride(s));
+            for (int x = 0; x < 7; ++x) EXPECT_EQ(row[x], pixels[(x + shift) % 7].second) << x << ", " << y;
+        }
+        cairo_surface_destroy(s);
+    }
+}
+
 // A pad that draws its own strokes, as a signature pad does.
 class StrokeView : public ui::View, public gfx::Drawing {
 public:
