@@ -2,9 +2,11 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 namespace gfx {
 namespace {
@@ -29,21 +31,8 @@ void* takeKept(std::size_t size) {
     return block;
 }
 
-}  // namespace
-
-void* allocatePixels(std::size_t bytes, PixelContents contents) {
-    const bool zeros = contents == PixelContents::Zeros;
-    if (bytes < kLargePixelBlock) {
-        void* block = ::operator new(bytes);
-        if (zeros) std::memset(block, 0, bytes);
-        return block;
-    }
-    const std::size_t size = mappedSize(bytes);
-    if (size < bytes) throw std::bad_alloc();
-    if (void* kept = takeKept(size)) {
-        if (zeros) std::memset(kept, 0, bytes);
-        return kept;
-    }
+// `size` bytes (a multiple of 2 MB) mapped on a 2 MB boundary, reading as zeros.
+void* mapAligned(std::size_t size) {
     // Twice the alignment over, then the ends cut off, so the block starts on a 2 MB boundary.
     void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
@@ -56,13 +45,91 @@ void* allocatePixels(std::size_t bytes, PixelContents contents) {
 #ifdef MADV_HUGEPAGE
     ::madvise(block, size, MADV_HUGEPAGE);  // a hint: without large pages the block still works
 #endif
-    return block;  // a fresh mapping reads as zeros
+    return block;
+}
+
+// Shared pages. Blocks are cut from the start of the page being filled, one after the other; a
+// page goes back to the system when the last block cut from it is released, except the page
+// being filled, which is filled again from its start. What lies past the furthest point ever
+// handed out of it still reads as zeros.
+constexpr std::size_t kSharedAlignment = 64;
+std::mutex gSharedMutex;
+std::uintptr_t gFilling = 0;
+std::size_t gFillingUsed = 0, gFillingTouched = 0;
+std::unordered_map<std::uintptr_t, std::size_t>& sharedBlocksAlive() {  // per page
+    static auto* alive = new std::unordered_map<std::uintptr_t, std::size_t>();  // outlives every raster
+    return *alive;
+}
+
+void* allocateShared(std::size_t bytes, bool zeros) {
+    const std::size_t size = (bytes + kSharedAlignment - 1) & ~(kSharedAlignment - 1);
+    std::uintptr_t block = 0;
+    bool used = false;
+    {
+        std::lock_guard lock(gSharedMutex);
+        auto& alive = sharedBlocksAlive();
+        if (!gFilling || gFillingUsed + size > kHugePage) {
+            const auto page = reinterpret_cast<std::uintptr_t>(mapAligned(kHugePage));
+            alive.emplace(page, 0);
+            // The page filled so far stays with the blocks cut from it; with none, it goes now.
+            if (gFilling && alive[gFilling] == 0) {
+                alive.erase(gFilling);
+                ::munmap(reinterpret_cast<void*>(gFilling), kHugePage);
+            }
+            gFilling = page;
+            gFillingUsed = gFillingTouched = 0;
+        }
+        block = gFilling + gFillingUsed;
+        used = gFillingUsed < gFillingTouched;
+        gFillingUsed += size;
+        gFillingTouched = std::max(gFillingTouched, gFillingUsed);
+        ++alive[gFilling];
+    }
+    if (zeros && used) std::memset(reinterpret_cast<void*>(block), 0, bytes);
+    return reinterpret_cast<void*>(block);
+}
+
+void releaseShared(void* block) noexcept {
+    const std::uintptr_t page = reinterpret_cast<std::uintptr_t>(block) & ~(kHugePage - 1);
+    std::lock_guard lock(gSharedMutex);
+    auto& alive = sharedBlocksAlive();
+    auto it = alive.find(page);
+    if (it == alive.end() || --it->second > 0) return;
+    if (page == gFilling) {
+        gFillingUsed = 0;
+        return;
+    }
+    alive.erase(it);
+    ::munmap(reinterpret_cast<void*>(page), kHugePage);
+}
+
+}  // namespace
+
+void* allocatePixels(std::size_t bytes, PixelContents contents) {
+    const bool zeros = contents == PixelContents::Zeros;
+    if (bytes < kSharedPixelBlock) {
+        void* block = ::operator new(bytes);
+        if (zeros) std::memset(block, 0, bytes);
+        return block;
+    }
+    if (bytes < kLargePixelBlock) return allocateShared(bytes, zeros);
+    const std::size_t size = mappedSize(bytes);
+    if (size < bytes) throw std::bad_alloc();
+    if (void* kept = takeKept(size)) {
+        if (zeros) std::memset(kept, 0, bytes);
+        return kept;
+    }
+    return mapAligned(size);  // a fresh mapping reads as zeros
 }
 
 void releasePixels(void* block, std::size_t bytes) noexcept {
     if (!block) return;
-    if (bytes < kLargePixelBlock) {
+    if (bytes < kSharedPixelBlock) {
         ::operator delete(block);
+        return;
+    }
+    if (bytes < kLargePixelBlock) {
+        releaseShared(block);
         return;
     }
     std::size_t size = mappedSize(bytes);

@@ -3,8 +3,11 @@
 // Such a block is mapped on its own, in 2 MB pages where the system offers them: filling a fresh
 // screen-sized raster in 4 KB pages costs hundreds of page faults, which on a virtual machine
 // cost more than drawing the screen. The last large block released is kept for the next one of
-// its size (a screen's next frame). Small blocks come from the ordinary heap. A block is handed
-// out as it comes unless its caller asks for zeros (a raster's byte vector sets its bytes itself).
+// its size (a screen's next frame). Middling blocks (a skin picture and its surface) are cut one
+// after the other from shared 2 MB pages, so that they too fault once per page without each
+// holding a page several times its size. Small blocks come from the ordinary heap. A block is
+// handed out as it comes unless its caller asks for zeros (a raster's byte vector sets its bytes
+// itself).
 #include <cstddef>
 #include <new>
 
@@ -12,6 +15,8 @@ namespace gfx {
 
 // Blocks of at least this many bytes are mapped on their own.
 inline constexpr std::size_t kLargePixelBlock = std::size_t{1} << 20;
+// Blocks from this size up to a large one share 2 MB pages (a picture of a few hundred points).
+inline constexpr std::size_t kSharedPixelBlock = std::size_t{256} << 10;
 
 enum class PixelContents { Any, Zeros };
 void* allocatePixels(std::size_t bytes, PixelContents contents = PixelContents::Any);

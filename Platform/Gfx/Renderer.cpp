@@ -1184,7 +1184,7 @@ cairo_surface_t* Renderer::createImageSurface(int width, int height) {
     const int stride = cairo_format_stride_for_width(format, width);
     // Sizes Cairo refuses are left to it to refuse, before anything is mapped.
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || stride <= 0 ||
-        static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) < kLargePixelBlock)
+        static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) < kSharedPixelBlock)
         return cairo_image_surface_create(format, width, height);
     const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     std::unique_ptr<SurfacePixels> owner;

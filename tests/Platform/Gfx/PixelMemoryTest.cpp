@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "Platform/Gfx/PixelMemory.h"
 #include "Platform/Gfx/Renderer.h"
 
 TEST(PixelMemory, LargeRastersAndSurfacesWorkLikeSmallOnes) {
-    for (int side : {16, 600, 1100}) {  // heap, just over the size mapped on its own, several large pages
+    // Heap, a shared page, just over the size mapped on its own, several large pages.
+    for (int side : {16, 300, 600, 1100}) {
         SCOPED_TRACE(side);
         gfx::Bitmap b(side, side);
         EXPECT_EQ(b.pixel(side - 1, side - 1), gfx::Rgba{});
@@ -50,4 +53,50 @@ TEST(PixelMemory, AReusedLargeBlockReadsAsFreshAndIsNeverSharedTwice) {
     gfx::Bitmap alongside(side, side);
     EXPECT_NE(static_cast<const void*>(data), static_cast<const void*>(alongside.data()));
     cairo_surface_destroy(reused);
+}
+
+// Middling blocks are cut from shared pages: blocks alive at once never overlap, keep what was
+// written to them whatever comes and goes around them, and one asked for as zeros reads as zeros
+// where an earlier block of the same page lay.
+TEST(PixelMemory, MiddlingBlocksSharingPagesKeepToThemselves) {
+    struct Block {
+        std::uint8_t* at;
+        std::size_t bytes;
+        std::uint8_t fill;
+    };
+    auto intact = [](const Block& b) {
+        return std::all_of(b.at, b.at + b.bytes, [&](std::uint8_t c) { return c == b.fill; });
+    };
+    std::vector<Block> blocks;
+    std::uint8_t next = 1;
+    auto add = [&](std::size_t bytes, gfx::PixelContents contents) {
+        auto* at = static_cast<std::uint8_t*>(gfx::allocatePixels(bytes, contents));
+        if (contents == gfx::PixelContents::Zeros)
+            EXPECT_TRUE(std::all_of(at, at + bytes, [](std::uint8_t c) { return c == 0; })) << bytes;
+        std::fill(at, at + bytes, next);
+        blocks.push_back({at, bytes, next++});
+    };
+    // Sizes that fill a page unevenly, so that later ones start a new page while the first still
+    // holds blocks.
+    for (std::size_t kb : {256, 700, 999, 300, 257, 640, 820}) add(kb * 1024 + 3, gfx::PixelContents::Any);
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        for (std::size_t j = i + 1; j < blocks.size(); ++j)
+            EXPECT_TRUE(blocks[i].at + blocks[i].bytes <= blocks[j].at || blocks[j].at + blocks[j].bytes <= blocks[i].at)
+                << i << " and " << j << " overlap";
+    // Every other block goes, then new ones come, some asked for as zeros.
+    for (std::size_t i = 0; i < blocks.size(); i += 2) gfx::releasePixels(blocks[i].at, blocks[i].bytes);
+    std::vector<Block> kept;
+    for (std::size_t i = 1; i < blocks.size(); i += 2) kept.push_back(blocks[i]);
+    blocks = kept;
+    for (std::size_t kb : {512, 300, 900, 260}) add(kb * 1024, gfx::PixelContents::Zeros);
+    for (const Block& b : blocks) EXPECT_TRUE(intact(b)) << int(b.fill);
+    // All of them gone, the page being filled is filled again from its start, as zeros when asked.
+    for (const Block& b : blocks) gfx::releasePixels(b.at, b.bytes);
+    blocks.clear();
+    for (int round = 0; round < 3; ++round) {
+        add(600 * 1024, gfx::PixelContents::Zeros);
+        add(600 * 1024, gfx::PixelContents::Zeros);
+        for (const Block& b : blocks) gfx::releasePixels(b.at, b.bytes);
+        blocks.clear();
+    }
 }
