@@ -830,6 +830,11 @@ bool TextMetrics::showPlainLine(cairo_t* cr, std::string_view text, const FontSp
 std::string TextMetrics::truncate(std::string_view text, const FontSpec& font, double maxWidth, Truncation where) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
+    // A plain text that fits is shown whole, as a layout of it would say: none is made.
+    const double within = maxWidth > 0 && where != Truncation::None ? maxWidth : std::numeric_limits<double>::infinity();
+    if (const AdvanceWidth plain = walkAdvances(advancesFor(e, font), text, [](std::size_t, const CharAdvance&) {}, within);
+        plain.exact && plain.width <= within)
+        return std::string(text);
     return truncateLocked(e, sanitize(text), font, maxWidth, where, nullptr);
 }
 

@@ -98,6 +98,13 @@ TEST(TextMetrics, TruncationEndsWithAnEllipsisWithinTheWidth) {
         EXPECT_EQ(cut.substr(cut.size() - 3) == text.substr(text.size() - 3), c.endsSame);
     }
     EXPECT_EQ(TextMetrics::truncate("short", f, 120, Truncation::Tail), "short");
+    // Whole at exactly its own width, cut a little under it.
+    for (const std::string fits : {"请输入您的密码", "Attachment"}) {
+        SCOPED_TRACE(fits);
+        const double width = TextMetrics::measure(fits, f).width;
+        EXPECT_EQ(TextMetrics::truncate(fits, f, width, Truncation::Tail), fits);
+        EXPECT_NE(TextMetrics::truncate(fits, f, width - 1, Truncation::Tail).find("…"), std::string::npos);
+    }
     // Two lines kept of many: the second ends with the ellipsis.
     TextLayout two = TextMetrics::layout("one two three four five six seven eight nine ten", f, 80, 2, Wrap::Word,
                                          Truncation::Tail);
