@@ -130,6 +130,8 @@ bool UserDefaults::synchronize() {
 
 bool UserDefaults::store(std::string_view key, Value value) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // The same value again changes nothing: nothing to write (a launch sets many as they were).
+    if (auto it = values_.find(key); it != values_.end() && *it == value) return true;
     values_[std::string(key)] = std::move(value);
     dirty_ = true;
     return commitLocked();

@@ -158,3 +158,33 @@ TEST_F(UserDefaultsStore, CoalescedWritesReachTheFileAfterTheDelayInOneWrite) {
     base::RunLoop::main().reset();
     base::RunLoop::main().setVirtualClock(false);
 }
+
+// A launch sets many values to what they already were: those write nothing, at once or at the end;
+// a value that does change is written, and a change back is written too.
+TEST_F(UserDefaultsStore, AValueSetToWhatItWasWritesNothing) {
+    {
+        UserDefaults d(path());
+        d.setInteger("packegeSkinNumber", 3);
+        d.setObject("serverList", Value::array({Value{{"name", "总部"}}}));
+    }
+    int writes = 0;
+    base::Files::setWriteFaultHookForTesting([&](const std::string&) {
+        ++writes;
+        return false;  // count, never fail
+    });
+    {
+        UserDefaults d(path());  // the next launch
+        EXPECT_TRUE(d.setInteger("packegeSkinNumber", 3));
+        EXPECT_TRUE(d.setObject("serverList", Value::array({Value{{"name", "总部"}}})));
+        EXPECT_TRUE(d.synchronize());
+        EXPECT_EQ(writes, 0);
+    }
+    EXPECT_EQ(writes, 0);
+    {
+        UserDefaults d(path());
+        d.setInteger("packegeSkinNumber", 4);
+        d.setInteger("packegeSkinNumber", 3);
+    }
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(UserDefaults(path()).integerForKey("packegeSkinNumber"), 3);
+}
