@@ -244,12 +244,62 @@ Bytes detail::encodePngWithLibpng(const Bitmap& bitmap) {
 
 namespace {
 
+constexpr std::uint32_t kAdlerBase = 65521;
+// The most bytes whose sums fit 32 bits before they are reduced (zlib's NMAX), a multiple of 16.
+constexpr std::size_t kAdlerBlock = 5552;
+
+}  // namespace
+
+std::uint32_t detail::adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t n) {
+    std::uint64_t s1 = adler & 0xFFFF, s2 = adler >> 16;
+    while (n > 0) {
+        std::size_t block = std::min(n, kAdlerBlock);
+        n -= block;
+#if defined(__SSE2__)
+        // Each sixteen bytes b0..b15 add their sum to s1, and to s2 sixteen times s1 as it was
+        // plus 16*b0 + 15*b1 + ... + 1*b15. Kept in lanes: the byte sums, the running total of
+        // the byte sums before each step, and the weighted sums; added up at the end of a block.
+        const std::size_t steps = block / 16;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+        const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+        __m128i sums = zero, before = zero, weighted = zero;
+        for (std::size_t k = 0; k < steps; ++k, data += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+            before = _mm_add_epi32(before, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(bytes, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weightsLow));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weightsHigh));
+        }
+        auto total = [](__m128i v) {
+            alignas(16) std::uint32_t lanes[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+            return std::uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+        };
+        s2 += 16 * steps * s1 + 16 * total(before) + total(weighted);
+        s1 += total(sums);
+        block -= steps * 16;
+#endif
+        for (; block > 0; --block) {
+            s1 += *data++;
+            s2 += s1;
+        }
+        s1 %= kAdlerBase;
+        s2 %= kAdlerBase;
+    }
+    return static_cast<std::uint32_t>(s2 << 16 | s1);
+}
+
+namespace {
+
 // The file libpng writes with the settings above, written here with the filter choice done
 // sixteen bytes at a time: for a screen capture, libpng's byte-by-byte choice cost about as much
 // as the compression. The bytes are the same: each row is filtered with SUB or UP, whichever
 // gives the smaller sum of the bytes read as distances from zero (UP only when strictly
 // smaller), the previous row of the first row being zeros; the filtered rows go through one
-// zlib stream (level 1, filtered strategy, full window) cut into IDAT chunks of 8 KB.
+// zlib stream (level 1, filtered strategy, full window) cut into IDAT chunks of 8 KB. zlib writes
+// the stream's compressed body; its two-byte header and its checksum, which zlib works out a byte
+// at a time, are written here.
 
 constexpr std::size_t kIdatChunk = 8192;
 
@@ -299,10 +349,16 @@ Bytes filteredDeflate(const Bitmap& bitmap) {
     const std::size_t height = static_cast<std::size_t>(bitmap.height());
     constexpr std::size_t kPixel = 4;
     z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_FILTERED) != Z_OK) return {};
+    // A raw body (negative window bits): the same compressed bytes, without header or checksum.
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) return {};
     Bytes stream(std::max<std::size_t>(kIdatChunk, width * height / 8));
-    z.next_out = stream.data();
-    z.avail_out = static_cast<uInt>(stream.size());
+    // Deflate with a 32 KB window (0x78) at the fastest level (0x01, which makes the pair a
+    // multiple of 31).
+    stream[0] = 0x78;
+    stream[1] = 0x01;
+    std::uint32_t adler = 1;
+    z.next_out = stream.data() + 2;
+    z.avail_out = static_cast<uInt>(stream.size() - 2);
     const std::vector<std::uint8_t> zeros(rowBytes);
     // Rows are filtered into a batch and compressed a batch at a time.
     const std::size_t batchRows = std::max<std::size_t>(1, (64 * 1024) / (rowBytes + 1));
@@ -327,6 +383,7 @@ Bytes filteredDeflate(const Bitmap& bitmap) {
             }
             filled += rowBytes + 1;
         }
+        adler = detail::adler32(adler, batch.data(), filled);
         z.next_in = batch.data();
         z.avail_in = static_cast<uInt>(filled);
         const bool last = y >= height;
@@ -350,6 +407,7 @@ Bytes filteredDeflate(const Bitmap& bitmap) {
     deflateEnd(&z);
     if (!ok) return {};
     stream.resize(written);
+    appendBigEndian(stream, adler);
     return stream;
 }
 

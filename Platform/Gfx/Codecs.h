@@ -74,6 +74,9 @@ namespace detail {
 // The same file written by libpng row by row (encodePng writes large images itself, byte for byte
 // as libpng does; tests compare the two).
 Bytes encodePngWithLibpng(const Bitmap& bitmap);
+// The Adler-32 checksum of `n` bytes continued from `adler` (1 to start), as zlib's adler32 gives
+// it; sixteen bytes at a time.
+std::uint32_t adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t n);
 }  // namespace detail
 // Baseline JPEG; `quality` 0..1 (the platform's scale), mapped to libjpeg's 0..100. Alpha is
 // composited over white. Empty for an empty bitmap.

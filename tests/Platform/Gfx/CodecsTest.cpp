@@ -1,8 +1,10 @@
 // PNG and JPEG round trips, header sizes, EXIF orientation and damaged input.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "Platform/Gfx/Bitmap.h"
 #include "Platform/Gfx/Codecs.h"
@@ -76,6 +78,25 @@ TEST(Codecs, PngRoundTripKeepsEveryPixelIncludingAlpha) {
     auto decoded = decodeImage(png);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, b);
+}
+
+// The checksum of the PNG's stream, worked out sixteen bytes at a time, is zlib's: bytes at their
+// largest (where the running sums come nearest their limit), noise, and every length around a
+// step and around the point where the sums are reduced, started afresh and continued.
+TEST(Codecs, AdlerChecksumIsZlibs) {
+    std::vector<std::uint8_t> noise(40000), full(40000, 0xFF);
+    std::srand(11);
+    for (auto& b : noise) b = static_cast<std::uint8_t>(std::rand());
+    for (const auto* bytes : {&noise, &full}) {
+        for (std::size_t n : {0, 1, 15, 16, 17, 5551, 5552, 5553, 5552 * 2 + 7, 40000}) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(detail::adler32(1, bytes->data(), n), ::adler32(1, bytes->data(), static_cast<uInt>(n)));
+            const std::size_t half = n / 3;
+            const auto first = detail::adler32(1, bytes->data(), half);
+            EXPECT_EQ(detail::adler32(first, bytes->data() + half, n - half),
+                      ::adler32(1, bytes->data(), static_cast<uInt>(n)));
+        }
+    }
 }
 
 // Large images are written by our own filter choice and zlib stream, small ones by libpng; both
