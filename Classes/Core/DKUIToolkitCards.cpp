@@ -192,7 +192,6 @@ double fieldHeightOf(const CardItem& c, const FieldSize& size, const std::string
     return (size.fontSize + 6) * size.lines;
 }
 
-
 // Lays out one record's card, appending its entries to `entries`.
 void layoutCard(const CardItems& items, const Value& row, double cellWidth, std::vector<DKCardEntry>& entries,
                 std::vector<const Value*>& fields) {

@@ -209,20 +209,56 @@ bool sameOwner(const std::weak_ptr<const Bitmap>& a, const std::shared_ptr<const
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
+// Cairo holds no surface wider or taller than this.
+constexpr int kCairoMaxSide = 32767;
+
+#if defined(__SSE2__)
+// Four pixels whose alpha is the high byte of each word (RGBA bytes and Cairo's ARGB words alike).
+bool fourOpaque(__m128i px) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alpha), alpha)) == 0xFFFF;
+}
+
+// The first and third bytes of each word swapped: r g b a bytes to Cairo's (a r g b) words, and back.
+__m128i swapRedBlue(__m128i px) {
+    const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+    return _mm_or_si128(_mm_and_si128(px, greenAlpha), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(px, 16), low),
+                                                                    _mm_slli_epi32(_mm_and_si128(px, low), 16)));
+}
+#endif
+
 bool allOpaque(const Bitmap& b) {
     const std::uint8_t* bytes = b.data();
     const std::size_t count = static_cast<std::size_t>(b.width()) * static_cast<std::size_t>(b.height());
     std::size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    for (; i + 4 <= count; i += 4) {
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alpha), alpha)) != 0xFFFF) return false;
-    }
+    for (; i + 4 <= count; i += 4)
+        if (!fourOpaque(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * i)))) return false;
 #endif
     for (; i < count; ++i)
         if (bytes[4 * i + 3] != 255) return false;
     return true;
+}
+
+// Whether every pixel of a picture is opaque, worked out once per picture while it lives: both
+// drawing it and learning whether it hides what lies beneath ask.
+bool opaquePixels(const std::shared_ptr<const Bitmap>& pixels) {
+    struct Opacity {
+        std::weak_ptr<const Bitmap> owner;
+        bool opaque = false;
+    };
+    static std::unordered_map<const Bitmap*, Opacity> known;
+    if (auto it = known.find(pixels.get()); it != known.end()) {
+        if (sameOwner(it->second.owner, pixels) && !it->second.owner.expired()) return it->second.opaque;
+        known.erase(it);
+    }
+    if (known.size() >= kSurfaceCacheSize) {
+        std::erase_if(known, [](const auto& entry) { return entry.second.owner.expired(); });
+        if (known.size() >= kSurfaceCacheSize) known.clear();
+    }
+    const bool opaque = allOpaque(*pixels);
+    known.emplace(pixels.get(), Opacity{pixels, opaque});
+    return opaque;
 }
 
 // The image's upright pixels as a Cairo surface owned by the cache (null for placeholders and
@@ -251,42 +287,20 @@ SurfaceEntry* entryFor(const ui::Image& image) {
     if (!s) return nullptr;
     ++gStats.converted;
     SurfaceEntry& e = cache[key];
-    e = SurfaceEntry{pixels, s, {}, {}, allOpaque(*pixels), count, ++gSurfaceClock};
+    e = SurfaceEntry{pixels, s, {}, {}, opaquePixels(pixels), count, ++gSurfaceClock};
     cache.pixels += count;
     return &e;
 }
 
 // Whether every pixel of the picture is opaque, known without making its surface: a picture only
 // looked at to learn whether it hides what lies beneath (the last screen's background under this
-// one's) is never drawn, and converting it cost as much as decoding it. Remembered per picture
-// while the picture lives.
-struct Opacity {
-    std::weak_ptr<const Bitmap> owner;
-    bool opaque = false;
-};
-
+// one's) is never drawn, and converting it cost as much as decoding it. One Cairo cannot hold is
+// never drawn.
 bool pictureOpaque(const ui::Image& image) {
     if (!image.hasPixels()) return false;
     const std::shared_ptr<const Bitmap>& pixels = image.sharedBitmap();
-    // Cairo holds no picture wider or taller than this; one it cannot hold is never drawn.
-    constexpr int kCairoLimit = 32767;
-    if (pixels->width() > kCairoLimit || pixels->height() > kCairoLimit) return false;
-    auto& cache = surfaceCache();
-    if (auto it = cache.find(SurfaceKey{pixels.get(), static_cast<int>(image.orientation())});
-        it != cache.end() && sameOwner(it->second.owner, pixels) && !it->second.owner.expired())
-        return it->second.opaque;
-    static std::unordered_map<const Bitmap*, Opacity> known;
-    if (auto it = known.find(pixels.get()); it != known.end()) {
-        if (sameOwner(it->second.owner, pixels) && !it->second.owner.expired()) return it->second.opaque;
-        known.erase(it);
-    }
-    if (known.size() >= kSurfaceCacheSize) {
-        std::erase_if(known, [](const auto& entry) { return entry.second.owner.expired(); });
-        if (known.size() >= kSurfaceCacheSize) known.clear();
-    }
-    const bool opaque = allOpaque(*pixels);
-    known.emplace(pixels.get(), Opacity{pixels, opaque});
-    return opaque;
+    if (pixels->width() > kCairoMaxSide || pixels->height() > kCairoMaxSide) return false;
+    return opaquePixels(pixels);
 }
 
 cairo_surface_t* surfaceFor(const ui::Image& image) {
@@ -1084,17 +1098,12 @@ void unpremultiplyInPlace(Bitmap& bitmap) {
     const std::size_t count = static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height());
     std::size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; i + 4 <= count; i += 4) {
         auto* at = reinterpret_cast<__m128i*>(bytes + 4 * i);
         const __m128i px = _mm_loadu_si128(at);
         // (a r g b) as a little-endian word is the bytes b g r a; r g b a is wanted.
-        const __m128i swapped = _mm_or_si128(_mm_and_si128(px, greenAlpha),
-                                             _mm_or_si128(_mm_and_si128(_mm_srli_epi32(px, 16), low),
-                                                          _mm_slli_epi32(_mm_and_si128(px, low), 16)));
-        _mm_storeu_si128(at, swapped);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, opaque), opaque)) != 0xFFFF)
+        _mm_storeu_si128(at, swapRedBlue(px));
+        if (!fourOpaque(px))
             for (std::size_t k = 0; k < 4; ++k) straightenPixel(bytes + 4 * (i + k));
     }
 #endif
@@ -1183,7 +1192,7 @@ cairo_surface_t* Renderer::createImageSurface(int width, int height) {
     constexpr cairo_format_t format = CAIRO_FORMAT_ARGB32;
     const int stride = cairo_format_stride_for_width(format, width);
     // Sizes Cairo refuses are left to it to refuse, before anything is mapped.
-    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || stride <= 0 ||
+    if (width <= 0 || height <= 0 || width > kCairoMaxSide || height > kCairoMaxSide || stride <= 0 ||
         static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) < kSharedPixelBlock)
         return cairo_image_surface_create(format, width, height);
     const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
@@ -1228,19 +1237,12 @@ cairo_surface_t* Renderer::surfaceFromBitmap(const Bitmap& b) {
         int x = 0;
 #if defined(__SSE2__)
         // Most pictures are opaque, where only the byte order changes: four pixels at a time.
-        const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
-        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
         for (; x + 4 <= b.width(); x += 4, src += 16) {
             const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alpha), alpha)) == 0xFFFF) {
-                // r g b a bytes are the little-endian word (a b g r); (a r g b) is wanted.
-                const __m128i swapped = _mm_or_si128(_mm_and_si128(px, greenAlpha),
-                                                     _mm_or_si128(_mm_and_si128(_mm_srli_epi32(px, 16), low),
-                                                                  _mm_slli_epi32(_mm_and_si128(px, low), 16)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), swapped);
-            } else {
+            if (fourOpaque(px))
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), swapRedBlue(px));
+            else
                 for (int k = 0; k < 4; ++k) row[x + k] = premultiplied(src + 4 * k);
-            }
         }
 #endif
         for (; x < b.width(); ++x, src += 4) row[x] = premultiplied(src);
@@ -1279,7 +1281,7 @@ Bitmap Renderer::render(const ui::View& view, double scale) {
     if (!isFinite(b) || !std::isfinite(scale)) return Bitmap{};
     // Cairo's own limit on a side; the conversion to int stays in range.
     const double dw = std::ceil(b.width() * scale - 1e-6), dh = std::ceil(b.height() * scale - 1e-6);
-    if (!(dw >= 1 && dh >= 1 && dw <= 32767 && dh <= 32767)) return Bitmap{};
+    if (!(dw >= 1 && dh >= 1 && dw <= kCairoMaxSide && dh <= kCairoMaxSide)) return Bitmap{};
     const int w = static_cast<int>(dw), h = static_cast<int>(dh);
     // Drawn straight into the result's own memory, which starts out transparent, and converted
     // there: a capture touches one screen-sized buffer, not a surface and then a copy of it.

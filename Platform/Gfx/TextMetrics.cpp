@@ -408,8 +408,6 @@ std::string truncateLocked(Engine& e, const std::string& text, const FontSpec& f
     return out;
 }
 
-
-
 // The glyphs of a coverage table, in coverage index order.
 bool readCoverage(const FontTable& t, std::size_t at, std::vector<hb_codepoint_t>& out) {
     unsigned format = 0, count = 0;
@@ -644,6 +642,16 @@ TextMetrics::AdvanceWidth walkAdvances(FontAdvances& a, std::string_view text, E
 TextMetrics::AdvanceWidth advanceWidthLocked(Engine& e, std::string_view text, const FontSpec& font) {
     return walkAdvances(advancesFor(e, font), text, [](std::size_t, const CharAdvance&) {});
 }
+
+// The width of `text` on one line when it is plain and at most `within` points wide (any width
+// when `within` is 0 or less), as a layout of it would give it; none otherwise.
+std::optional<double> plainWidthWithin(Engine& e, std::string_view text, const FontSpec& font, double within) {
+    if (!(within > 0)) within = std::numeric_limits<double>::infinity();
+    const TextMetrics::AdvanceWidth plain =
+        walkAdvances(advancesFor(e, font), text, [](std::size_t, const CharAdvance&) {}, within);
+    if (plain.exact && plain.width <= within) return plain.width;
+    return std::nullopt;
+}
 }  // namespace
 
 double usableFontSize(double size) {
@@ -713,11 +721,9 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
     out.lineHeight = up(m.ascent + m.descent);
     if (rawText.empty()) return out;
     // A plain text that fits is one line as wide as its characters' advances: no layout needed.
-    const double within = maxWidth > 0 ? maxWidth : std::numeric_limits<double>::infinity();
-    if (const AdvanceWidth plain = walkAdvances(advancesFor(e, font), rawText, [](std::size_t, const CharAdvance&) {}, within);
-        plain.exact && plain.width <= within) {
-        out.lines.push_back(TextLine{std::string(rawText), plain.width});
-        out.width = plain.width;
+    if (const auto width = plainWidthWithin(e, rawText, font, maxWidth)) {
+        out.lines.push_back(TextLine{std::string(rawText), *width});
+        out.width = *width;
         out.height = out.lineHeight;
         return out;
     }
@@ -831,10 +837,7 @@ std::string TextMetrics::truncate(std::string_view text, const FontSpec& font, d
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     // A plain text that fits is shown whole, as a layout of it would say: none is made.
-    const double within = maxWidth > 0 && where != Truncation::None ? maxWidth : std::numeric_limits<double>::infinity();
-    if (const AdvanceWidth plain = walkAdvances(advancesFor(e, font), text, [](std::size_t, const CharAdvance&) {}, within);
-        plain.exact && plain.width <= within)
-        return std::string(text);
+    if (plainWidthWithin(e, text, font, where == Truncation::None ? 0 : maxWidth)) return std::string(text);
     return truncateLocked(e, sanitize(text), font, maxWidth, where, nullptr);
 }
 
