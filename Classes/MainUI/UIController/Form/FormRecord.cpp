@@ -112,8 +112,11 @@ void FormRecord::startFromLayout() {
     if (!layout_.is_object()) layout_ = Value::object();
     // Sections and items the walks below rely on: "stn" a list, each section's "item" a list.
     Value* stn = base::member(layout_, "stn");
-    if (stn && !stn->is_array()) layout_.erase("stn");
-    if (stn && stn->is_array()) {
+    if (stn && !stn->is_array()) {
+        layout_.erase("stn");
+        stn = nullptr;  // it went with the member
+    }
+    if (stn) {
         Value sections = Value::array();
         for (Value& section : *stn) {
             if (!section.is_object()) continue;

@@ -642,4 +642,13 @@ TEST(FormRecordHostile, LargeAndMalformedLayoutsAndRepliesAreTaken) {
     EXPECT_FALSE(form.setDataBeforeCommit().has_value());
     EXPECT_TRUE(form.isFormVaild());
     EXPECT_FALSE(form.setFormulaData(json(R"({"name":";;;","value":""})")));
+
+    // Sections that are not a list are dropped, and nothing reads them after they went (the
+    // sanitizer build checks).
+    for (const char* sections : {R"({"stn":"x"})", R"({"stn":{"item":[]}})", R"({"stn":7,"csty":{"button_col":2}})"}) {
+        SCOPED_TRACE(sections);
+        FormRecord other;
+        other.setFormLayout(json(sections));
+        EXPECT_EQ(other.sectionCount(), 0u);
+    }
 }
