@@ -12,10 +12,15 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
+
+#include "Platform/Gfx/PixelMemory.h"
 
 namespace gfx {
 
@@ -294,14 +299,24 @@ namespace {
 
 // The file libpng writes with the settings above, written here with the filter choice done
 // sixteen bytes at a time: for a screen capture, libpng's byte-by-byte choice cost about as much
-// as the compression. The bytes are the same: each row is filtered with SUB or UP, whichever
-// gives the smaller sum of the bytes read as distances from zero (UP only when strictly
-// smaller), the previous row of the first row being zeros; the filtered rows go through one
-// zlib stream (level 1, filtered strategy, full window) cut into IDAT chunks of 8 KB. zlib writes
-// the stream's compressed body; its two-byte header and its checksum, which zlib works out a byte
-// at a time, are written here.
+// as the compression. Each row is filtered as libpng filters it: with SUB or UP, whichever gives
+// the smaller sum of the bytes read as distances from zero (UP only when strictly smaller), the
+// previous row of the first row being zeros. The filtered rows go through zlib (level 1, filtered
+// strategy, full window) and the stream is cut into IDAT chunks of 8 KB. zlib writes the
+// compressed body; its two-byte header and its checksum, which zlib works out a byte at a time,
+// are written here.
+//
+// A picture of more than one segment of filtered rows (a screen capture) is compressed a segment
+// at a time, the segments side by side on several threads. Each segment starts with the 32 KB
+// before it as its dictionary, so matches reach back across a seam as they do in one stream, and
+// ends on a byte boundary (a sync flush) for the next to follow. The file decodes to the same
+// rows; its bytes differ from libpng's only in how the stream is cut into blocks, and they depend
+// on the picture alone, not on the number of threads. A picture of one segment is libpng's file
+// byte for byte.
 
 constexpr std::size_t kIdatChunk = 8192;
+constexpr std::size_t kWindowBytes = 32 * 1024;
+constexpr unsigned kMostThreads = 4;  // the calling thread included
 
 // Sum of the bytes of a - b as distances from zero (a byte of 128 or more is negative).
 std::size_t distanceSum(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
@@ -343,70 +358,165 @@ void appendChunk(Bytes& out, const char* type, const std::uint8_t* data, std::si
                              crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
-// Empty when zlib fails.
-Bytes filteredDeflate(const Bitmap& bitmap) {
-    const std::size_t rowBytes = bitmap.stride(), width = static_cast<std::size_t>(bitmap.width());
-    const std::size_t height = static_cast<std::size_t>(bitmap.height());
+// Rows [from, to) of the bitmap, each filtered behind its filter byte, into `out`.
+void filterRows(const Bitmap& bitmap, std::size_t from, std::size_t to, const std::uint8_t* zeros, std::uint8_t* out) {
     constexpr std::size_t kPixel = 4;
-    z_stream z{};
-    // A raw body (negative window bits): the same compressed bytes, without header or checksum.
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) return {};
-    Bytes stream(std::max<std::size_t>(kIdatChunk, width * height / 8));
-    // Deflate with a 32 KB window (0x78) at the fastest level (0x01, which makes the pair a
-    // multiple of 31).
-    stream[0] = 0x78;
-    stream[1] = 0x01;
-    std::uint32_t adler = 1;
-    z.next_out = stream.data() + 2;
-    z.avail_out = static_cast<uInt>(stream.size() - 2);
-    const std::vector<std::uint8_t> zeros(rowBytes);
-    // Rows are filtered into a batch and compressed a batch at a time.
-    const std::size_t batchRows = std::max<std::size_t>(1, (64 * 1024) / (rowBytes + 1));
-    std::vector<std::uint8_t> batch(batchRows * (rowBytes + 1));
-    bool ok = true;
-    for (std::size_t y = 0; y < height && ok;) {
-        std::size_t filled = 0;
-        for (std::size_t k = 0; k < batchRows && y < height; ++k, ++y) {
-            const std::uint8_t* row = bitmap.data() + y * rowBytes;
-            const std::uint8_t* above = y ? row - rowBytes : zeros.data();
-            std::uint8_t* out = batch.data() + filled;
-            const std::size_t sub = distanceSum(row, zeros.data(), kPixel) +
-                                    distanceSum(row + kPixel, row, rowBytes - kPixel);
-            const std::size_t up = distanceSum(row, above, rowBytes);
-            if (up < sub) {
-                out[0] = 2;
-                subtractBytes(out + 1, row, above, rowBytes);
-            } else {
-                out[0] = 1;
-                std::memcpy(out + 1, row, kPixel);
-                subtractBytes(out + 1 + kPixel, row + kPixel, row, rowBytes - kPixel);
-            }
-            filled += rowBytes + 1;
-        }
-        adler = detail::adler32(adler, batch.data(), filled);
-        z.next_in = batch.data();
-        z.avail_in = static_cast<uInt>(filled);
-        const bool last = y >= height;
-        for (;;) {
-            if (z.avail_out == 0) {
-                const std::size_t used = stream.size();
-                stream.resize(used * 2);
-                z.next_out = stream.data() + used;
-                z.avail_out = static_cast<uInt>(stream.size() - used);
-            }
-            const int rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            if (rc == Z_STREAM_END) break;
-            if (rc != Z_OK && rc != Z_BUF_ERROR) {
-                ok = false;
-                break;
-            }
-            if (!last && z.avail_in == 0) break;
+    const std::size_t rowBytes = bitmap.stride();
+    for (std::size_t y = from; y < to; ++y, out += rowBytes + 1) {
+        const std::uint8_t* row = bitmap.data() + y * rowBytes;
+        const std::uint8_t* above = y ? row - rowBytes : zeros;
+        const std::size_t sub =
+            distanceSum(row, zeros, kPixel) + distanceSum(row + kPixel, row, rowBytes - kPixel);
+        const std::size_t up = distanceSum(row, above, rowBytes);
+        if (up < sub) {
+            out[0] = 2;
+            subtractBytes(out + 1, row, above, rowBytes);
+        } else {
+            out[0] = 1;
+            std::memcpy(out + 1, row, kPixel);
+            subtractBytes(out + 1 + kPixel, row + kPixel, row, rowBytes - kPixel);
         }
     }
-    const std::size_t written = stream.size() - z.avail_out;
-    deflateEnd(&z);
-    if (!ok) return {};
-    stream.resize(written);
+}
+
+struct Segment {
+    std::size_t firstRow = 0, rows = 0;
+    Bytes body;  // raw deflate, ending on a byte boundary (or the stream's end for the last)
+    std::uint32_t adler = 1;  // of this segment's filtered rows alone
+    bool ok = false;
+};
+
+// One zlib stream, reset for each segment a thread compresses. Its state (a quarter of a
+// megabyte: window, hash chains, pending output) is cut from one block of pixel memory, which
+// lies in 2 MB pages: from the heap it cost each thread some sixty page faults.
+class SegmentCompressor {
+public:
+    explicit SegmentCompressor(const Bitmap& bitmap)
+        : bitmap_(bitmap), zeros_(bitmap.stride()), work_(static_cast<std::uint8_t*>(allocatePixels(kWorkBytes))) {
+        z_.zalloc = &SegmentCompressor::take;
+        z_.zfree = &SegmentCompressor::give;
+        z_.opaque = this;
+        // A raw body (negative window bits): the compressed bytes without header or checksum.
+        ready_ = deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_FILTERED) == Z_OK;
+    }
+    ~SegmentCompressor() {
+        if (ready_) deflateEnd(&z_);
+        releasePixels(work_, kWorkBytes);
+    }
+    SegmentCompressor(const SegmentCompressor&) = delete;
+    SegmentCompressor& operator=(const SegmentCompressor&) = delete;
+
+    void compress(Segment& seg, bool last) {
+        if (!ready_ || deflateReset(&z_) != Z_OK) return;
+        const std::size_t line = bitmap_.stride() + 1;
+        if (seg.firstRow > 0) {
+            // The window's worth of filtered rows before the segment, as the stream had them.
+            const std::size_t before = std::min(seg.firstRow, (kWindowBytes + line - 1) / line);
+            batch_.resize(before * line);
+            filterRows(bitmap_, seg.firstRow - before, seg.firstRow, zeros_.data(), batch_.data());
+            const std::size_t n = std::min(batch_.size(), kWindowBytes);
+            if (deflateSetDictionary(&z_, batch_.data() + batch_.size() - n, static_cast<uInt>(n)) != Z_OK) return;
+        }
+        // Rows are filtered into a batch and compressed a batch at a time.
+        const std::size_t batchRows = std::max<std::size_t>(1, (64 * 1024) / line);
+        // Grown as needed: a capture compresses to a few KB a segment, and memory handed out
+        // zeroed but never written still costs a page fault per page.
+        seg.body.resize(kIdatChunk);
+        z_.next_out = seg.body.data();
+        z_.avail_out = static_cast<uInt>(seg.body.size());
+        for (std::size_t y = seg.firstRow, end = seg.firstRow + seg.rows; y < end;) {
+            const std::size_t rows = std::min(batchRows, end - y);
+            batch_.resize(rows * line);
+            filterRows(bitmap_, y, y + rows, zeros_.data(), batch_.data());
+            y += rows;
+            seg.adler = detail::adler32(seg.adler, batch_.data(), batch_.size());
+            z_.next_in = batch_.data();
+            z_.avail_in = static_cast<uInt>(batch_.size());
+            const int flush = y < end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+            for (;;) {
+                if (z_.avail_out == 0) {
+                    const std::size_t used = seg.body.size();
+                    seg.body.resize(used * 2);
+                    z_.next_out = seg.body.data() + used;
+                    z_.avail_out = static_cast<uInt>(seg.body.size() - used);
+                }
+                const int rc = deflate(&z_, flush);
+                if (rc == Z_STREAM_END) break;
+                if (rc != Z_OK && rc != Z_BUF_ERROR) return;
+                // Done with the batch once it is all in and, after a sync flush, all out; the
+                // end of the stream is Z_STREAM_END above.
+                if (flush == Z_NO_FLUSH && z_.avail_in == 0) break;
+                if (flush == Z_SYNC_FLUSH && z_.avail_in == 0 && z_.avail_out > 0) break;
+            }
+        }
+        seg.body.resize(seg.body.size() - z_.avail_out);
+        seg.ok = true;
+    }
+
+private:
+    // zlib's state at level 1 with a full window and memory level 8 takes about 262 KB; what
+    // does not fit (another zlib's larger state) comes from the heap.
+    static constexpr std::size_t kWorkBytes = 320 * 1024;
+    static voidpf take(voidpf self, uInt items, uInt size) {
+        auto* c = static_cast<SegmentCompressor*>(self);
+        const std::size_t bytes = (std::size_t{items} * size + 63) & ~std::size_t{63};
+        if (c->used_ + bytes <= kWorkBytes) {
+            void* p = c->work_ + c->used_;
+            c->used_ += bytes;
+            return p;
+        }
+        return std::malloc(std::size_t{items} * size);
+    }
+    static void give(voidpf self, voidpf p) {
+        auto* c = static_cast<SegmentCompressor*>(self);
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        if (b < c->work_ || b >= c->work_ + kWorkBytes) std::free(p);
+    }
+
+    const Bitmap& bitmap_;
+    const std::vector<std::uint8_t> zeros_;
+    std::vector<std::uint8_t> batch_;
+    std::uint8_t* work_;
+    std::size_t used_ = 0;
+    z_stream z_{};
+    bool ready_ = false;
+};
+
+// The zlib stream of the filtered rows; empty when zlib fails.
+Bytes filteredDeflate(const Bitmap& bitmap) {
+    const std::size_t line = bitmap.stride() + 1, height = static_cast<std::size_t>(bitmap.height());
+    const std::size_t rowsPerSegment = std::max<std::size_t>(1, detail::kPngSegmentBytes / line);
+    std::vector<Segment> segments((height + rowsPerSegment - 1) / rowsPerSegment);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        segments[i].firstRow = i * rowsPerSegment;
+        segments[i].rows = std::min(rowsPerSegment, height - segments[i].firstRow);
+    }
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        SegmentCompressor compressor(bitmap);
+        for (std::size_t i; (i = next.fetch_add(1)) < segments.size();)
+            compressor.compress(segments[i], i + 1 == segments.size());
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min<std::size_t>(std::min(cores, kMostThreads) - 1, segments.size() - 1);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t k = 0; k < helpers; ++k) threads.emplace_back(work);
+        work();
+    }
+    // Deflate with a 32 KB window (0x78) at the fastest level (0x01, which makes the pair a
+    // multiple of 31).
+    Bytes stream{0x78, 0x01};
+    std::size_t total = 2 + 4;
+    for (const auto& seg : segments) total += seg.body.size();
+    stream.reserve(total);
+    std::uint32_t adler = 1;
+    for (const auto& seg : segments) {
+        if (!seg.ok) return {};
+        stream.insert(stream.end(), seg.body.begin(), seg.body.end());
+        adler = static_cast<std::uint32_t>(
+            adler32_combine(adler, seg.adler, static_cast<z_off_t>(seg.rows * line)));
+    }
     appendBigEndian(stream, adler);
     return stream;
 }

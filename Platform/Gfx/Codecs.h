@@ -7,6 +7,7 @@
 // the decoded limit (or than the box it is wanted for) is reduced by a whole factor while it is
 // decoded (JPEG by the codec's own scaling, both by averaging rows as they arrive), so the full
 // raster of a huge picture is never held.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -71,9 +72,11 @@ inline int jpegExifOrientation(const Bytes& b) { return jpegExifOrientation(b.da
 // PNG with alpha (8-bit RGBA). Empty for an empty bitmap.
 Bytes encodePng(const Bitmap& bitmap);
 namespace detail {
-// The same file written by libpng row by row (encodePng writes large images itself, byte for byte
-// as libpng does; tests compare the two).
+// The same file written by libpng row by row. encodePng writes larger images itself: their
+// filtered rows are libpng's, and so are the file's bytes while the filtered rows fit in one
+// segment of kPngSegmentBytes; beyond, the compressed stream is cut otherwise (see Codecs.cpp).
 Bytes encodePngWithLibpng(const Bitmap& bitmap);
+inline constexpr std::size_t kPngSegmentBytes = 256 * 1024;
 // The Adler-32 checksum of `n` bytes continued from `adler` (1 to start), as zlib's adler32 gives
 // it; sixteen bytes at a time.
 std::uint32_t adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t n);

@@ -101,7 +101,44 @@ TEST(Codecs, AdlerChecksumIsZlibs) {
 
 // Large images are written by our own filter choice and zlib stream, small ones by libpng; both
 // must give libpng's file byte for byte (screenshots are compared as files).
-TEST(Codecs, PngBytesAreLibpngsForEveryKindOfPicture) {
+namespace {
+
+// The filtered rows a PNG file's stream inflates to (zlib checks the stream's checksum on the
+// way); empty when the file or its stream is damaged.
+Bytes inflatedRows(const Bytes& png) {
+    Bytes stream;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t n = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 | std::size_t{png[at + 2]} << 8 | png[at + 3];
+        if (at + 12 + n > png.size()) return {};
+        if (std::equal(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8, "IDAT"))
+            stream.insert(stream.end(), png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at + 8 + n));
+        at += 12 + n;
+    }
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return {};
+    Bytes rows(1 << 16);
+    z.next_in = stream.data();
+    z.avail_in = static_cast<uInt>(stream.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (z.total_out == rows.size()) rows.resize(rows.size() * 2);
+        z.next_out = rows.data() + z.total_out;
+        z.avail_out = static_cast<uInt>(rows.size() - z.total_out);
+        rc = inflate(&z, Z_NO_FLUSH);
+    }
+    rows.resize(z.total_out);
+    const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return whole ? rows : Bytes{};
+}
+
+}  // namespace
+
+// Our writer against libpng's: the same filtered rows (so the same filter for every row), the
+// same pixels back, and the same file while the rows fit one segment. Past that the stream is
+// compressed a segment at a time: the cases cross seams at odd rows, end on a short segment and
+// have rows longer than a segment, where matches must reach back over a seam.
+TEST(Codecs, PngRowsAreLibpngsForEveryKindOfPicture) {
     auto make = [](int w, int h, auto pixel) {
         Bitmap b(w, h);
         for (int y = 0; y < h; ++y)
@@ -110,18 +147,18 @@ TEST(Codecs, PngBytesAreLibpngsForEveryKindOfPicture) {
     };
     std::srand(7);
     auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
+    auto screen = [](int x, int y) {
+        if (y < 64) return Rgba{40, 120, 200, 230};
+        if ((x / 3 + y / 5) % 7 == 0 && y % 40 < 18) return Rgba{20, 20, 20, 255};
+        return Rgba{245, 245, 245, 255};
+    };
     const struct {
         const char* name;
         Bitmap bitmap;
     } cases[] = {
         {"noise: incompressible, many IDAT chunks",
          make(300, 200, [&](int, int) { return Rgba{byte(std::rand()), byte(std::rand()), byte(std::rand()), byte(std::rand())}; })},
-        {"a screen: flat areas, text-like blocks, translucent bar",
-         make(640, 400, [&](int x, int y) {
-             if (y < 64) return Rgba{40, 120, 200, 230};
-             if ((x / 3 + y / 5) % 7 == 0 && y % 40 < 18) return Rgba{20, 20, 20, 255};
-             return Rgba{245, 245, 245, 255};
-         })},
+        {"a screen of one segment", make(640, 100, screen)},
         {"all transparent: every row a tie between the filters",
          make(200, 100, [](int, int) { return Rgba{0, 0, 0, 0}; })},
         {"odd width, gradients each way: rows pick different filters",
@@ -131,12 +168,21 @@ TEST(Codecs, PngBytesAreLibpngsForEveryKindOfPicture) {
         {"two pixels wide and tall enough for our own writer",
          make(2, 2000, [&](int x, int y) { return Rgba{byte(x * 200), byte(y), byte(y / 3), 255}; })},
         {"small: libpng's own narrower window", make(20, 20, [&](int x, int y) { return Rgba{byte(x * 9), byte(y * 9), 0, 255}; })},
+        {"a capture: many segments, the last one short", make(640, 1136, screen)},
+        {"noise over several segments",
+         make(500, 400, [&](int, int) { return Rgba{byte(std::rand()), byte(std::rand()), byte(std::rand()), 255}; })},
+        {"rows longer than a segment, repeating across the seams",
+         make(70000, 3, [&](int x, int) { return Rgba{byte(x % 251), byte(x / 7), byte(x % 13 * 19), 255}; })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes ours = encodePng(c.bitmap);
+        const Bytes ours = encodePng(c.bitmap), libpng = detail::encodePngWithLibpng(c.bitmap);
         ASSERT_FALSE(ours.empty());
-        EXPECT_TRUE(ours == detail::encodePngWithLibpng(c.bitmap));
+        const Bytes rows = inflatedRows(ours);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_TRUE(rows == inflatedRows(libpng));
+        if ((c.bitmap.stride() + 1) * static_cast<std::size_t>(c.bitmap.height()) <= detail::kPngSegmentBytes)
+            EXPECT_TRUE(ours == libpng);
         const auto back = decodeImage(ours);
         ASSERT_TRUE(back && back->width() == c.bitmap.width() && back->height() == c.bitmap.height());
         EXPECT_TRUE(std::equal(back->data(), back->data() + back->stride() * back->height(), c.bitmap.data()));
