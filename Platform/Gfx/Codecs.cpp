@@ -387,8 +387,9 @@ struct Segment {
 };
 
 // One zlib stream, reset for each segment a thread compresses. Its state (a quarter of a
-// megabyte: window, hash chains, pending output) is cut from one block of pixel memory, which
-// lies in 2 MB pages: from the heap it cost each thread some sixty page faults.
+// megabyte: window, hash chains, pending output) and the batch of rows being filtered are cut
+// from one block of pixel memory, which lies in 2 MB pages: from the heap they cost each thread
+// some eighty page faults.
 class SegmentCompressor {
 public:
     explicit SegmentCompressor(const Bitmap& bitmap)
@@ -412,10 +413,10 @@ public:
         if (seg.firstRow > 0) {
             // The window's worth of filtered rows before the segment, as the stream had them.
             const std::size_t before = std::min(seg.firstRow, (kWindowBytes + line - 1) / line);
-            batch_.resize(before * line);
-            filterRows(bitmap_, seg.firstRow - before, seg.firstRow, zeros_.data(), batch_.data());
-            const std::size_t n = std::min(batch_.size(), kWindowBytes);
-            if (deflateSetDictionary(&z_, batch_.data() + batch_.size() - n, static_cast<uInt>(n)) != Z_OK) return;
+            std::uint8_t* rows = batch(before * line);
+            filterRows(bitmap_, seg.firstRow - before, seg.firstRow, zeros_.data(), rows);
+            const std::size_t n = std::min(before * line, kWindowBytes);
+            if (deflateSetDictionary(&z_, rows + before * line - n, static_cast<uInt>(n)) != Z_OK) return;
         }
         // Rows are filtered into a batch and compressed a batch at a time.
         const std::size_t batchRows = std::max<std::size_t>(1, (64 * 1024) / line);
@@ -425,13 +426,13 @@ public:
         z_.next_out = seg.body.data();
         z_.avail_out = static_cast<uInt>(seg.body.size());
         for (std::size_t y = seg.firstRow, end = seg.firstRow + seg.rows; y < end;) {
-            const std::size_t rows = std::min(batchRows, end - y);
-            batch_.resize(rows * line);
-            filterRows(bitmap_, y, y + rows, zeros_.data(), batch_.data());
+            const std::size_t rows = std::min(batchRows, end - y), bytes = rows * line;
+            std::uint8_t* filtered = batch(bytes);
+            filterRows(bitmap_, y, y + rows, zeros_.data(), filtered);
             y += rows;
-            seg.adler = detail::adler32(seg.adler, batch_.data(), batch_.size());
-            z_.next_in = batch_.data();
-            z_.avail_in = static_cast<uInt>(batch_.size());
+            seg.adler = detail::adler32(seg.adler, filtered, bytes);
+            z_.next_in = filtered;
+            z_.avail_in = static_cast<uInt>(bytes);
             const int flush = y < end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
             for (;;) {
                 if (z_.avail_out == 0) {
@@ -455,12 +456,19 @@ public:
 
 private:
     // zlib's state at level 1 with a full window and memory level 8 takes about 262 KB; what
-    // does not fit (another zlib's larger state) comes from the heap.
-    static constexpr std::size_t kWorkBytes = 320 * 1024;
+    // does not fit (another zlib's larger state) comes from the heap. The batch of filtered rows
+    // follows it (64 KB, or one longer row, which comes from the heap).
+    static constexpr std::size_t kZlibBytes = 320 * 1024, kBatchBytes = 96 * 1024;
+    static constexpr std::size_t kWorkBytes = kZlibBytes + kBatchBytes;
+    std::uint8_t* batch(std::size_t bytes) {
+        if (bytes <= kBatchBytes) return work_ + kZlibBytes;
+        longRows_.resize(bytes);
+        return longRows_.data();
+    }
     static voidpf take(voidpf self, uInt items, uInt size) {
         auto* c = static_cast<SegmentCompressor*>(self);
         const std::size_t bytes = (std::size_t{items} * size + 63) & ~std::size_t{63};
-        if (c->used_ + bytes <= kWorkBytes) {
+        if (c->used_ + bytes <= kZlibBytes) {
             void* p = c->work_ + c->used_;
             c->used_ += bytes;
             return p;
@@ -470,20 +478,52 @@ private:
     static void give(voidpf self, voidpf p) {
         auto* c = static_cast<SegmentCompressor*>(self);
         const auto* b = static_cast<const std::uint8_t*>(p);
-        if (b < c->work_ || b >= c->work_ + kWorkBytes) std::free(p);
+        if (b < c->work_ || b >= c->work_ + kZlibBytes) std::free(p);
     }
 
     const Bitmap& bitmap_;
     const std::vector<std::uint8_t> zeros_;
-    std::vector<std::uint8_t> batch_;
+    std::vector<std::uint8_t> longRows_;
     std::uint8_t* work_;
     std::size_t used_ = 0;
     z_stream z_{};
     bool ready_ = false;
 };
 
-// The zlib stream of the filtered rows; empty when zlib fails.
-Bytes filteredDeflate(const Bitmap& bitmap) {
+// The file's IDAT chunks, 8 KB of the stream each, from the stream's pieces as they come.
+class IdatWriter {
+public:
+    explicit IdatWriter(Bytes& out) : out_(out) {}
+    void add(const std::uint8_t* data, std::size_t n) {
+        while (n > 0) {
+            if (filled_ == 0) {
+                start_ = out_.size();
+                out_.insert(out_.end(), {0, 0, 0, 0, 'I', 'D', 'A', 'T'});
+            }
+            const std::size_t take = std::min(n, kIdatChunk - filled_);
+            out_.insert(out_.end(), data, data + take);
+            data += take;
+            n -= take;
+            filled_ += take;
+            if (filled_ == kIdatChunk) close();
+        }
+    }
+    void finish() {
+        if (filled_ > 0) close();
+    }
+
+private:
+    void close() {
+        for (int k = 0; k < 4; ++k) out_[start_ + k] = static_cast<std::uint8_t>(filled_ >> (24 - 8 * k));
+        appendBigEndian(out_, static_cast<std::uint32_t>(crc32(0L, out_.data() + start_ + 4, static_cast<uInt>(filled_ + 4))));
+        filled_ = 0;
+    }
+    Bytes& out_;
+    std::size_t start_ = 0, filled_ = 0;
+};
+
+// The filtered rows compressed, as the IDAT chunks of `out`; false when zlib fails.
+bool writeFilteredDeflate(const Bitmap& bitmap, Bytes& out) {
     const std::size_t line = bitmap.stride() + 1, height = static_cast<std::size_t>(bitmap.height());
     const std::size_t rowsPerSegment = std::max<std::size_t>(1, detail::kPngSegmentBytes / line);
     std::vector<Segment> segments((height + rowsPerSegment - 1) / rowsPerSegment);
@@ -504,21 +544,28 @@ Bytes filteredDeflate(const Bitmap& bitmap) {
         for (std::size_t k = 0; k < helpers; ++k) threads.emplace_back(work);
         work();
     }
+    std::size_t total = 2 + 4;
+    for (const auto& seg : segments) {
+        if (!seg.ok) return false;
+        total += seg.body.size();
+    }
+    out.reserve(out.size() + total + (total / kIdatChunk + 1) * 12 + 12);
+    IdatWriter idat(out);
     // Deflate with a 32 KB window (0x78) at the fastest level (0x01, which makes the pair a
     // multiple of 31).
-    Bytes stream{0x78, 0x01};
-    std::size_t total = 2 + 4;
-    for (const auto& seg : segments) total += seg.body.size();
-    stream.reserve(total);
+    const std::uint8_t zlibHeader[2] = {0x78, 0x01};
+    idat.add(zlibHeader, 2);
     std::uint32_t adler = 1;
     for (const auto& seg : segments) {
-        if (!seg.ok) return {};
-        stream.insert(stream.end(), seg.body.begin(), seg.body.end());
+        idat.add(seg.body.data(), seg.body.size());
         adler = static_cast<std::uint32_t>(
             adler32_combine(adler, seg.adler, static_cast<z_off_t>(seg.rows * line)));
     }
-    appendBigEndian(stream, adler);
-    return stream;
+    const std::uint8_t checksum[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
+                                      std::uint8_t(adler)};
+    idat.add(checksum, 4);
+    idat.finish();
+    return true;
 }
 
 }  // namespace
@@ -529,10 +576,7 @@ Bytes encodePng(const Bitmap& bitmap) {
     // Small images get a smaller zlib window from libpng, and one pixel wide or high fewer filters;
     // those are few bytes and go through libpng itself.
     if (width < 2 || height < 2 || (bitmap.stride() + 1) * height <= 16384) return detail::encodePngWithLibpng(bitmap);
-    const Bytes stream = filteredDeflate(bitmap);
-    if (stream.empty()) return {};
     Bytes out;
-    out.reserve(stream.size() + stream.size() / kIdatChunk * 12 + 64);
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     out.insert(out.end(), signature, signature + 8);
     Bytes header;
@@ -540,8 +584,7 @@ Bytes encodePng(const Bitmap& bitmap) {
     appendBigEndian(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
     appendChunk(out, "IHDR", header.data(), header.size());
-    for (std::size_t at = 0; at < stream.size(); at += kIdatChunk)
-        appendChunk(out, "IDAT", stream.data() + at, std::min(kIdatChunk, stream.size() - at));
+    if (!writeFilteredDeflate(bitmap, out)) return {};
     appendChunk(out, "IEND", nullptr, 0);
     return out;
 }

@@ -168,10 +168,11 @@ struct FontAdvances {
     PangoLayout* layout = nullptr;  // measures a new character that is not plain
     const FacePositioning* positioning = nullptr;
     int baseline = 0;  // of a line of plain characters, from its top, in Pango units
-    // Characters by code point, in pages of 256 made as they are first used.
+    // Characters by code point, in pages of 256 made as they are first used. The table of pages
+    // reaches as far as the highest page used: the whole range's table is 34 KB for each font,
+    // nearly all of it never read.
     static constexpr std::size_t kPage = 256;
-    std::vector<std::unique_ptr<std::array<CharAdvance, kPage>>> pages =
-        std::vector<std::unique_ptr<std::array<CharAdvance, kPage>>>(0x110000 / kPage);
+    std::vector<std::unique_ptr<std::array<CharAdvance, kPage>>> pages;
     std::size_t pagesMade = 0;
     ~FontAdvances() {
         if (layout) g_object_unref(layout);
@@ -567,6 +568,7 @@ FontAdvances& advancesFor(Engine& e, const FontSpec& f) {
 }
 
 CharAdvance charAdvance(FontAdvances& a, gunichar c) {
+    if (c / FontAdvances::kPage >= a.pages.size()) a.pages.resize(c / FontAdvances::kPage + 1);
     auto& page = a.pages[c / FontAdvances::kPage];
     if (page && (*page)[c % FontAdvances::kPage].known) return (*page)[c % FontAdvances::kPage];
     if (!page) {
@@ -843,7 +845,31 @@ std::string TextMetrics::truncate(std::string_view text, const FontSpec& font, d
 
 std::string TextMetrics::fontFile() { return engine().file; }
 
-void TextMetrics::prepare() { measure("登录 Aa", FontSpec{}); }
+void TextMetrics::prepare() {
+    measure("登录 Aa", FontSpec{});
+    // The first glyph drawn sets up Cairo's glyph cache (a quarter of a megabyte, zeroed page by
+    // page) and FreeType's rasteriser. Drawn here, while the first screen is still being built,
+    // its first frame does not wait for them. The glyph is drawn outside the engine's lock:
+    // Cairo guards its fonts and caches itself.
+    cairo_scaled_font_t* scaled = nullptr;
+    cairo_glyph_t glyph{0, 2, 12};
+    {
+        Engine& e = engine();
+        std::lock_guard lock(e.mutex);
+        FontAdvances& a = advancesFor(e, FontSpec{});
+        const CharAdvance ch = charAdvance(a, U'登');
+        if (!a.font || !ch.plain) return;
+        scaled = cairo_scaled_font_reference(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(a.font)));
+        glyph.index = ch.glyph;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_scaled_font(cr, scaled);
+    cairo_show_glyphs(cr, &glyph, 1);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    cairo_scaled_font_destroy(scaled);
+}
 
 void TextMetrics::useSystemFontConfiguration() {
     std::lock_guard lock(gDefaultFontsMutex);

@@ -99,7 +99,9 @@ public:
     static std::string fontFile();
     // Sets the text engine up and measures a line, so that the font files, tables and caches
     // every first measurement needs are ready: for a thread started while the program prepares
-    // other things. Measuring on any thread waits for what is not ready yet.
+    // other things. Measuring on any thread waits for what is not ready yet. Then it draws a
+    // glyph off screen, which sets up what every first drawing of text needs, without holding
+    // the engine from those who measure.
     static void prepare();
     // Makes fontconfig's default configuration the system's own (once), for a library that finds
     // fonts through it; until then the text engine's configuration stands in for it.
