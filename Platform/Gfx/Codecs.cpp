@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <thread>
 
 #include "Platform/Gfx/PixelMemory.h"
@@ -531,17 +532,27 @@ bool writeFilteredDeflate(const Bitmap& bitmap, Bytes& out) {
         segments[i].firstRow = i * rowsPerSegment;
         segments[i].rows = std::min(rowsPerSegment, height - segments[i].firstRow);
     }
+    // Each thread takes the next segment nobody has taken. Short of memory, a thread takes none
+    // or leaves the one it took unwritten, and the file is not made.
     std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        SegmentCompressor compressor(bitmap);
-        for (std::size_t i; (i = next.fetch_add(1)) < segments.size();)
-            compressor.compress(segments[i], i + 1 == segments.size());
+    auto work = [&]() noexcept {
+        try {
+            SegmentCompressor compressor(bitmap);
+            for (std::size_t i; (i = next.fetch_add(1)) < segments.size();)
+                compressor.compress(segments[i], i + 1 == segments.size());
+        } catch (const std::bad_alloc&) {
+        }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t helpers = std::min<std::size_t>(std::min(cores, kMostThreads) - 1, segments.size() - 1);
     {
         std::vector<std::jthread> threads;
-        for (std::size_t k = 0; k < helpers; ++k) threads.emplace_back(work);
+        try {
+            threads.reserve(helpers);
+            for (std::size_t k = 0; k < helpers; ++k) threads.emplace_back(work);
+        } catch (const std::exception&) {
+            // Fewer threads (none when the system has none to give): the others share the work.
+        }
         work();
     }
     std::size_t total = 2 + 4;
