@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/Files.h"
@@ -613,32 +614,47 @@ void WebView::fetchDocument(std::uint64_t loadId) {
         nr.body = req.body;
         nr.followRedirects = true;
         nr.maxBodyBytes = kMaxDocumentBytes;
-        auto page = std::make_shared<Page>();
-        auto charset = std::make_shared<std::string>();
-        auto keep = std::make_shared<std::size_t>(kMaxDocumentBytes);
+        // The reply as it comes in: its head, and of its body the part that is kept.
+        struct Arrival {
+            Page page;
+            std::string charset;
+            std::size_t keep = kMaxDocumentBytes;
+            bool textual = false;
+            bool ended = false;
+        };
+        auto in = std::make_shared<Arrival>();
         std::weak_ptr<View> weak = weak_from_this();
-        net::ConnectionHandlers handlers;
-        handlers.didReceiveResponse = [page, charset, keep](const net::Response& r) {
-            page->status = r.status;
-            page->url = r.url;
-            page->headers = r.headers;
-            auto [type, cs] = splitContentType(r.header("Content-Type").value_or(""));
-            page->mimeType = type.empty() ? mimeTypeForPath(r.url) : type;
-            *charset = cs;
-            *keep = bytesKept(page->mimeType, cs);
-        };
-        handlers.didReceiveData = [page, keep](std::string_view chunk) {
-            // What lies past the part that is shown is only counted (by the cap), not kept.
-            if (page->data.size() < *keep) page->data.append(chunk.substr(0, *keep - page->data.size()));
-        };
-        handlers.didFinishLoading = [weak, loadId, page, charset, url = req.url] {
+        auto finish = [weak, loadId, in, url = req.url] {
+            if (std::exchange(in->ended, true)) return;
             auto v = std::static_pointer_cast<WebView>(weak.lock());
             if (!v) return;
-            Page p = std::move(*page);
+            Page p = std::move(in->page);
             if (p.url.empty()) p.url = url;
-            if (isTextual(p.mimeType)) p.data = toUtf8(p.data, *charset, p.mimeType);
+            if (in->textual) p.data = toUtf8(p.data, in->charset, p.mimeType);
             v->documentArrived(loadId, std::move(p));
         };
+        net::ConnectionHandlers handlers;
+        handlers.didReceiveResponse = [in](const net::Response& r) {
+            Page& page = in->page;
+            page.status = r.status;
+            page.url = r.url;
+            page.headers = r.headers;
+            auto [type, cs] = splitContentType(r.header("Content-Type").value_or(""));
+            page.mimeType = type.empty() ? mimeTypeForPath(r.url) : type;
+            in->charset = cs;
+            in->textual = isTextual(page.mimeType);
+            in->keep = bytesKept(page.mimeType, cs);
+        };
+        handlers.didReceiveData = [in, finish](std::string_view chunk) {
+            std::string& data = in->page.data;
+            if (in->ended || data.size() >= in->keep) return;
+            data.append(chunk.substr(0, in->keep - data.size()));
+            // Nothing of a text past its kept part is shown: the page is complete once that part
+            // is in, and the rest is not fetched (showing it ends the transfer). Other data are
+            // kept whole, so for them the size cap decides.
+            if (in->textual && data.size() == in->keep) finish();
+        };
+        handlers.didFinishLoading = finish;
         handlers.didFailWithError = [weak, loadId](const net::Error& err) {
             if (auto v = std::static_pointer_cast<WebView>(weak.lock())) v->documentFailed(loadId, fromNetError(err));
         };
