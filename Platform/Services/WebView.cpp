@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
-#include <utility>
+#include <tuple>
 
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/Files.h"
@@ -169,6 +169,12 @@ Error fromNetError(const net::Error& e) {
         default: break;
     }
     return webError(code, e.description);
+}
+
+// The MIME type of a reply (from its address when it names none) and its charset.
+std::pair<std::string, std::string> contentTypeOf(const net::Response& r) {
+    auto [type, charset] = splitContentType(r.header("Content-Type").value_or(""));
+    return {type.empty() ? mimeTypeForPath(r.url) : type, charset};
 }
 
 // "*" matches any run of characters; everything else matches itself (case-insensitive for hosts).
@@ -614,47 +620,31 @@ void WebView::fetchDocument(std::uint64_t loadId) {
         nr.body = req.body;
         nr.followRedirects = true;
         nr.maxBodyBytes = kMaxDocumentBytes;
-        // The reply as it comes in: its head, and of its body the part that is kept.
-        struct Arrival {
-            Page page;
-            std::string charset;
-            std::size_t keep = kMaxDocumentBytes;
-            bool textual = false;
-            bool ended = false;
+        // Nothing of a text past its kept part is shown: the page is complete once that part is
+        // in, and the rest is not fetched. Other data are kept whole, as far as the cap allows.
+        nr.bodyWanted = [](const net::Response& r) {
+            auto [type, cs] = contentTypeOf(r);
+            return isTextual(type) ? bytesKept(type, cs) : std::string::npos;
         };
-        auto in = std::make_shared<Arrival>();
+        auto page = std::make_shared<Page>();
+        auto charset = std::make_shared<std::string>();
         std::weak_ptr<View> weak = weak_from_this();
-        auto finish = [weak, loadId, in, url = req.url] {
-            if (std::exchange(in->ended, true)) return;
+        net::ConnectionHandlers handlers;
+        handlers.didReceiveResponse = [page, charset](const net::Response& r) {
+            page->status = r.status;
+            page->url = r.url;
+            page->headers = r.headers;
+            std::tie(page->mimeType, *charset) = contentTypeOf(r);
+        };
+        handlers.didReceiveData = [page](std::string_view chunk) { page->data.append(chunk); };
+        handlers.didFinishLoading = [weak, loadId, page, charset, url = req.url] {
             auto v = std::static_pointer_cast<WebView>(weak.lock());
             if (!v) return;
-            Page p = std::move(in->page);
+            Page p = std::move(*page);
             if (p.url.empty()) p.url = url;
-            if (in->textual) p.data = toUtf8(p.data, in->charset, p.mimeType);
+            if (isTextual(p.mimeType)) p.data = toUtf8(p.data, *charset, p.mimeType);
             v->documentArrived(loadId, std::move(p));
         };
-        net::ConnectionHandlers handlers;
-        handlers.didReceiveResponse = [in](const net::Response& r) {
-            Page& page = in->page;
-            page.status = r.status;
-            page.url = r.url;
-            page.headers = r.headers;
-            auto [type, cs] = splitContentType(r.header("Content-Type").value_or(""));
-            page.mimeType = type.empty() ? mimeTypeForPath(r.url) : type;
-            in->charset = cs;
-            in->textual = isTextual(page.mimeType);
-            in->keep = bytesKept(page.mimeType, cs);
-        };
-        handlers.didReceiveData = [in, finish](std::string_view chunk) {
-            std::string& data = in->page.data;
-            if (in->ended || data.size() >= in->keep) return;
-            data.append(chunk.substr(0, in->keep - data.size()));
-            // Nothing of a text past its kept part is shown: the page is complete once that part
-            // is in, and the rest is not fetched (showing it ends the transfer). Other data are
-            // kept whole, so for them the size cap decides.
-            if (in->textual && data.size() == in->keep) finish();
-        };
-        handlers.didFinishLoading = finish;
         handlers.didFailWithError = [weak, loadId](const net::Error& err) {
             if (auto v = std::static_pointer_cast<WebView>(weak.lock())) v->documentFailed(loadId, fromNetError(err));
         };
