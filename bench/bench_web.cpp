@@ -25,8 +25,9 @@
 //   BM_LargePageArrives       the run loop's processor time ("main_cpu_ms") for a page that
 //                             comes over HTTP from a local server until it is shown, and its
 //                             longest turn ("longest_turn_ms"): /0 a page at the layout limit
-//                             (the baseline), /1 10 MB, /2 30 MB (a page past the limit is cut
-//                             while it arrives: the rest is only counted against the size cap).
+//                             (the baseline), /1 10 MB, /2 30 MB (a page past the limit ends its
+//                             transfer once the part that is shown is in: the rest is not
+//                             received).
 //   BM_LimitPageMainThread    the main thread's processor time to load a page at the layout
 //                             limit until it is shown (/0), against parsing and laying it out on
 //                             the main thread as before (/1).

@@ -105,7 +105,11 @@ struct Outcome {
     bool bodyTooLarge = false;
     bool fileFailed = false;
     bool httpUrl = true;
+    bool bodyEnough = false;  // ended on purpose once the wanted part of the body was in
 };
+
+// The library's code for an exchange, with one that was ended on purpose counted as finished.
+CURLcode finalCode(CURLcode code, const Outcome& o) { return code == CURLE_WRITE_ERROR && o.bodyEnough ? CURLE_OK : code; }
 
 Error::Kind kindFor(CURLcode code, const Outcome& o) {
     if (o.bodyTooLarge) return Error::Kind::BodyTooLarge;
@@ -166,6 +170,8 @@ public:
     bool headTooLarge = false;
     bool bodyTooLarge = false;
     bool fileFailed = false;
+    bool bodyEnough = false;
+    std::size_t bodyWanted = std::string::npos;  // see Request::bodyWanted
     std::size_t bodyKept = 0;     // reply body bytes passed on to memory
     std::size_t bodySent = 0;     // request body bytes handed to the library
     std::int64_t sentSoFar = 0;
@@ -182,7 +188,9 @@ public:
     void freeHeaders() {
         if (headerList) curl_slist_free_all(headerList), headerList = nullptr;
     }
-    Outcome outcome() const { return Outcome{headTooLarge, bodyTooLarge, fileFailed, isHttpUrl(request.url)}; }
+    Outcome outcome() const {
+        return Outcome{headTooLarge, bodyTooLarge, fileFailed, isHttpUrl(request.url), bodyEnough};
+    }
 
     // Sets the handle up for `request`; an error when it cannot start.
     std::optional<Error> configure();
@@ -212,6 +220,7 @@ void Exchange::deliverResponse() {
     response.headers = head.headers();
     char* url = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) response.url = url;
+    if (request.bodyWanted && request.saveTo.empty()) bodyWanted = request.bodyWanted(response);
     onResponse(response);
 }
 
@@ -258,13 +267,21 @@ size_t Exchange::writeCallback(char* data, size_t size, size_t n, void* p) {
     size_t len = size * n;
     if (self->overBodyCap(len)) return 0;  // nothing of it is passed on
     self->deliverResponse();
-    if (self->saveFp && len > 0 && std::fwrite(data, 1, len, self->saveFp) != len) {
-        self->fileFailed = true;
-        return 0;
+    if (self->saveFp) {
+        if (len > 0 && std::fwrite(data, 1, len, self->saveFp) != len) {
+            self->fileFailed = true;
+            return 0;
+        }
+        self->onData(data, len);
+        return len;
     }
-    if (!self->saveFp) self->bodyKept += len;
-    self->onData(data, len);
-    return len;
+    // Of a body of which only the leading part is wanted, nothing past it is passed on or read.
+    std::size_t take = std::min(len, self->bodyWanted - self->bodyKept);
+    self->bodyKept += take;
+    self->onData(data, take);
+    if (self->bodyKept < self->bodyWanted) return len;
+    self->bodyEnough = true;
+    return 0;  // ends the transfer
 }
 
 size_t Exchange::readCallback(char* data, size_t size, size_t n, void* p) {
@@ -599,8 +616,8 @@ void Transfer::flush() {
         return;
     }
     if (!completed) return;
-    CURLcode code = result;
     Outcome seen = outcome();
+    CURLcode code = finalCode(result, seen);
     std::string detail = errorBuffer;
     end();  // closes the saved file before anyone reads it
     if (code == CURLE_OK && fileFailed && !seen.fileFailed) {
@@ -708,6 +725,7 @@ Result sendSynchronous(const Request& request) {
     curl_easy_setopt(ex.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0.001, request.timeout) * 1000.0));
     CURLcode code = curl_easy_perform(ex.easy);
     Outcome seen = ex.outcome();
+    code = finalCode(code, seen);
     ex.closeFiles();
     ex.freeHeaders();
     if (code != CURLE_OK) {

@@ -30,7 +30,8 @@
 // A response head larger than maxResponseHeadBytes (all fields of one reply) fails the
 // transfer with Error::Kind::HeaderTooLarge. A body kept in memory beyond Request::maxBodyBytes
 // stops the transfer as soon as it is known (the announced length, or the bytes so far) and fails
-// it with Error::Kind::BodyTooLarge; a body saved to a file is not capped.
+// it with Error::Kind::BodyTooLarge; a body saved to a file is not capped. A caller that needs
+// only the leading part of a body says so in Request::bodyWanted: the transfer then ends there.
 //
 // A request with a body reaches the server at most once: when a kept-alive connection dies
 // before the reply, the request is not sent again on a new one (the library would do that on its
@@ -50,6 +51,8 @@ namespace net {
 
 inline constexpr std::size_t maxResponseHeadBytes = 100 * 1024;
 
+struct Response;
+
 struct Request {
     std::string method = "GET";
     std::string url;
@@ -62,6 +65,10 @@ struct Request {
     bool handleCookies = true;  // send matching cookies of the jar, store received ones
     std::string saveTo;      // when set, the body is written into this file
     std::size_t maxBodyBytes = 0;  // a reply body kept in memory may not exceed this; 0 = no cap
+    // How many leading bytes of a reply body kept in memory are wanted, asked once the reply's
+    // head is in (on the thread that runs the exchange); unset or npos: all. Once they are in,
+    // the exchange ends as finished and the rest is not read.
+    std::function<std::size_t(const Response&)> bodyWanted;
 };
 
 struct Response {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <tuple>
 
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/Files.h"
@@ -168,6 +169,12 @@ Error fromNetError(const net::Error& e) {
         default: break;
     }
     return webError(code, e.description);
+}
+
+// The MIME type of a reply (from its address when it names none) and its charset.
+std::pair<std::string, std::string> contentTypeOf(const net::Response& r) {
+    auto [type, charset] = splitContentType(r.header("Content-Type").value_or(""));
+    return {type.empty() ? mimeTypeForPath(r.url) : type, charset};
 }
 
 // "*" matches any run of characters; everything else matches itself (case-insensitive for hosts).
@@ -613,24 +620,23 @@ void WebView::fetchDocument(std::uint64_t loadId) {
         nr.body = req.body;
         nr.followRedirects = true;
         nr.maxBodyBytes = kMaxDocumentBytes;
+        // Nothing of a text past its kept part is shown: the page is complete once that part is
+        // in, and the rest is not fetched. Other data are kept whole, as far as the cap allows.
+        nr.bodyWanted = [](const net::Response& r) {
+            auto [type, cs] = contentTypeOf(r);
+            return isTextual(type) ? bytesKept(type, cs) : std::string::npos;
+        };
         auto page = std::make_shared<Page>();
         auto charset = std::make_shared<std::string>();
-        auto keep = std::make_shared<std::size_t>(kMaxDocumentBytes);
         std::weak_ptr<View> weak = weak_from_this();
         net::ConnectionHandlers handlers;
-        handlers.didReceiveResponse = [page, charset, keep](const net::Response& r) {
+        handlers.didReceiveResponse = [page, charset](const net::Response& r) {
             page->status = r.status;
             page->url = r.url;
             page->headers = r.headers;
-            auto [type, cs] = splitContentType(r.header("Content-Type").value_or(""));
-            page->mimeType = type.empty() ? mimeTypeForPath(r.url) : type;
-            *charset = cs;
-            *keep = bytesKept(page->mimeType, cs);
+            std::tie(page->mimeType, *charset) = contentTypeOf(r);
         };
-        handlers.didReceiveData = [page, keep](std::string_view chunk) {
-            // What lies past the part that is shown is only counted (by the cap), not kept.
-            if (page->data.size() < *keep) page->data.append(chunk.substr(0, *keep - page->data.size()));
-        };
+        handlers.didReceiveData = [page](std::string_view chunk) { page->data.append(chunk); };
         handlers.didFinishLoading = [weak, loadId, page, charset, url = req.url] {
             auto v = std::static_pointer_cast<WebView>(weak.lock());
             if (!v) return;

@@ -166,13 +166,14 @@ public:
     static constexpr std::size_t kParseAwayBytes = 24 * 1024;
     static constexpr std::size_t kPreviewBytes = 6 * 1024;
     // A page or document larger than this, from the network or a file, fails to load as soon as
-    // that is known (WebErrorDataLengthExceedsMaximum); a picture or style sheet larger than
+    // that is known (WebErrorDataLengthExceedsMaximum): by its announced length or its file's
+    // size, or, for data kept whole, by the bytes so far. A picture or style sheet larger than
     // kMaxResourceBytes stays empty. Handlers that fetch for the view cap theirs alike.
     static constexpr std::size_t kMaxDocumentBytes = 32u * 1024 * 1024;
     static constexpr std::size_t kMaxResourceBytes = 64u * 1024 * 1024;
     // How many leading bytes of a document of this type, in this charset, are kept: of HTML and
-    // other text what the layout reads (the rest is counted against the cap as it arrives, and
-    // dropped), of other data all of it.
+    // other text what the layout reads, of other data all of it. A text the view fetches itself
+    // is complete once that part is in: the rest is not received.
     static std::size_t bytesKept(const std::string& mimeType, const std::string& charset);
     // Pictures of more pixels than this are not decoded (they keep their box and stay empty).
     static constexpr long long kMaxPicturePixels = 4096LL * 4096LL;

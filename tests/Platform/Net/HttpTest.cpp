@@ -229,6 +229,54 @@ TEST_P(HttpBothWays, OversizedBodiesAndPeersThatSpeakNoHttpFailWithTheirKind) {
     }
 }
 
+// A reader that wants only the leading part of a body gets exactly that part, and the exchange
+// finishes there: a body without an end, or one the server breaks off further on, still
+// finishes; a body kept in a file is not cut.
+TEST_P(HttpBothWays, OnlyTheWantedPartOfABodyIsReadAndTheExchangeFinishesThere) {
+    const std::string start = "{\"code\":\"0\",\"res\":\"";
+    const std::string big(1 << 20, 'b');
+    server.addPage("/endless", "");
+    server.injectFault("/endless", Faults::endless(start, "xxxxxxxx"));
+    server.addPage("/broken", big);
+    server.injectFault("/broken", Faults::truncate(big.size() / 2));
+    server.addPage("/small", "abc");
+    server.addPage("/big", big);
+    struct Case {
+        const char* path;
+        std::size_t wanted;
+        bool toFile;
+        std::string body;  // what arrives, in memory or in the file
+    } cases[] = {
+        {"/endless", 1000, false, (start + std::string(1000, 'x')).substr(0, 1000)},
+        {"/endless", 0, false, ""},
+        {"/broken", 1000, false, big.substr(0, 1000)},
+        {"/small", 1000, false, "abc"},
+        {"/small", 3, false, "abc"},
+        {"/big", std::string::npos, false, big},
+        {"/big", 1000, true, big},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " wanted " + std::to_string(c.wanted) + (c.toFile ? " to a file" : ""));
+        net::Request r = get(c.path);
+        r.maxBodyBytes = big.size();  // an endless body would pass it
+        r.timeout = 30;
+        if (c.toFile) r.saveTo = (dir / "saved").string();
+        int asked = 0, askedStatus = 0;
+        r.bodyWanted = [&](const net::Response& response) {
+            ++asked;
+            askedStatus = response.status;
+            return c.wanted;
+        };
+        Outcome o = run(r);
+        ASSERT_TRUE(o.finished) << o.error->description;
+        EXPECT_EQ(o.responses, 1);
+        EXPECT_EQ(asked, c.toFile ? 0 : 1);
+        if (!c.toFile) EXPECT_EQ(askedStatus, 200);
+        EXPECT_TRUE((c.toFile ? readFile((dir / "saved").string()) : o.body) == c.body)
+            << (c.toFile ? readFile((dir / "saved").string()) : o.body).size() << " bytes";
+    }
+}
+
 TEST_P(HttpBothWays, APostReachesTheServerAtMostOnceWhenAKeptAliveConnectionDies) {
     server.route("/save", [](const FakeServer::RecordedRequest&) { return Reply::text("saved"); });
     net::Request post = get("/save");

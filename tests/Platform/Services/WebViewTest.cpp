@@ -12,6 +12,7 @@
 
 using svc::NavigationType;
 using svc::WebView;
+using testing::FakeServer;
 
 namespace {
 
@@ -243,6 +244,81 @@ TEST_F(WebViewTest, AHugePageIsReadOnlyAsFarAsItIsShown) {
         EXPECT_EQ(view->title(), "T");
         EXPECT_EQ(view->text().find("LATE"), std::string::npos);
         EXPECT_LE(view->text().size(), WebView::kMaxLayoutBytes);
+    }
+}
+
+// A page over the kept part arrives only as far as that part: it is shown from it, as the whole
+// page would be, and the transfer ends there. A reply that never ends, or that breaks off well
+// after that part, therefore still shows the page. What the size cap fails up front (an
+// announced length over it) and data that are kept whole (a PDF) fail as before.
+TEST_F(WebViewTest, APagePastWhatIsKeptIsShownFromTheKeptPartAndEndsThere) {
+    const std::string head = "<html><head><title>大页</title></head><body>";
+    std::string paragraphs = head;
+    while (paragraphs.size() < 10 * 1024 * 1024) paragraphs += "<p>一行文字 <b>bold</b> text</p>\n";
+    const std::string line = "<p>又一行 more</p>\n";
+    std::string endlessStart = head;  // as much of the endless page as is ever shown, and more
+    while (endlessStart.size() < 2 * WebView::bytesKept("text/html", "UTF-8")) endlessStart += line;
+    std::string wide;  // UTF-16LE keeps four times as many bytes
+    for (char c : paragraphs.substr(0, 8 * WebView::kMaxLayoutBytes)) wide += {c, '\0'};
+
+    FakeServer::Reply whole = FakeServer::Reply::text(paragraphs, "text/html;charset=UTF-8");
+    FakeServer::Reply endless = FakeServer::Reply::text(head, "text/html;charset=UTF-8");
+    endless.endless = line;
+    FakeServer::Reply brokenOff = whole;
+    brokenOff.truncateAt = 4 * WebView::bytesKept("text/html", "UTF-8");
+    FakeServer::Reply utf16 = FakeServer::Reply::text(wide, "text/html; charset=UTF-16LE");
+    FakeServer::Reply announced = FakeServer::Reply::text(std::string(WebView::kMaxDocumentBytes + 1, 'x'), "text/html");
+    announced.truncateAt = 1024;
+    FakeServer::Reply endlessPdf = FakeServer::Reply::text("%PDF-1.4\n", "application/pdf");
+    endlessPdf.endless = "% padding\n";
+    struct Case {
+        const char* name;
+        FakeServer::Reply reply;
+        std::string shown;  // the bytes of the page it is shown as; unused when it fails
+        std::string charset;
+        int error;          // 0: shown
+    };
+    const std::vector<Case> cases{
+        {"a 10 MB page", whole, paragraphs, "UTF-8", 0},
+        {"a page without an end", endless, endlessStart, "UTF-8", 0},
+        {"a page broken off well past what is kept", brokenOff, paragraphs, "UTF-8", 0},
+        {"a UTF-16 page", utf16, wide, "UTF-16LE", 0},
+        {"a page announcing more than the cap", announced, "", "", svc::WebErrorDataLengthExceedsMaximum},
+        {"a PDF without an end", endlessPdf, "", "", svc::WebErrorDataLengthExceedsMaximum},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/large/" + std::to_string(++n);
+        server.route(path, [reply = c.reply](const FakeServer::RecordedRequest&) { return reply; });
+        auto v = WebView::create({0, 0, 320, 480});
+        auto r = std::make_shared<ViewRecorder>();
+        v->setDelegate(r);
+        v->loadRequest(url(path));
+        ASSERT_TRUE(runUntil([&] { return r->finished + r->failed > 0; }));
+        drain();
+        if (c.error) {
+            EXPECT_EQ(r->failed, 1);
+            EXPECT_EQ(r->finished, 0);
+            ASSERT_TRUE(r->lastError);
+            EXPECT_EQ(r->lastError->code, c.error);
+            EXPECT_EQ(r->lastError->description, "资源超过了最大大小。");
+            EXPECT_TRUE(v->historyURLs().empty());
+            continue;
+        }
+        EXPECT_EQ(r->failed, 0);
+        if (r->failed) continue;
+        EXPECT_EQ(r->events, (std::vector<std::string>{"should " + url(path) + " 5", "start", "finish " + url(path)}));
+        EXPECT_EQ(v->historyURLs(), std::vector<std::string>{url(path)});
+        EXPECT_EQ(v->statusCode(), 200);
+        // The same page given whole, cut where the view cuts it.
+        auto expected = WebView::create({0, 0, 320, 480});
+        expected->loadData(c.shown, "text/html", c.charset, url(path));
+        ASSERT_TRUE(runUntil([&] { return !expected->isLoading(); }));
+        EXPECT_FALSE(v->title().empty());
+        EXPECT_EQ(v->title(), expected->title());
+        EXPECT_TRUE(v->text() == expected->text());  // some 100 KB each: not printed
+        EXPECT_TRUE(v->pageData() == expected->pageData());
     }
 }
 
