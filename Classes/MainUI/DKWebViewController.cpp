@@ -80,6 +80,13 @@ std::pair<std::string, std::string> splitContentType(const std::string& value) {
     return {type, charset};
 }
 
+// How much of a page's reply the web view keeps (of a text, the part it shows; of other data,
+// all the size cap allows): the exchange ends once that part is in.
+std::size_t shownPartOf(const net::Response& response) {
+    auto [mime, charset] = splitContentType(response.header("Content-Type").value_or(""));
+    return svc::WebView::bytesKept(mime.empty() ? svc::mimeTypeForPath(response.url) : mime, charset);
+}
+
 bool isTextual(const std::string& mime) {
     return startsWith(mime, "text/") || mime == "application/javascript" || mime == "application/json" ||
            mime == "application/xhtml+xml" || mime == "application/xml";
@@ -244,11 +251,13 @@ void DKWebViewController::loadHTMLfromURL(const std::string& address) {
 
 void DKWebViewController::startPreload(const std::string& url) {
     // The pre-load only passes the server's certificate check (the HTTP layer verifies the
-    // chain and host name); its data are not used.
+    // chain and host name); its data are not used. It reads what the web view will keep of the
+    // page, so a page too large for the view fails here as it would there.
     net::Request request;
     request.url = url;
     request.timeout = kFetchTimeout;
     request.maxBodyBytes = svc::WebView::kMaxDocumentBytes;
+    request.bodyWanted = shownPartOf;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     net::ConnectionHandlers handlers;
     handlers.didFinishLoading = [weakSelf] {
@@ -306,10 +315,7 @@ void DKWebViewController::handleIntercepted(const std::shared_ptr<svc::Intercept
     DKProxyHttpClient::BodyKept kept;
     if (original.mainDocument) {
         request.maxBodyBytes = svc::WebView::kMaxDocumentBytes;
-        kept = [](const net::Response& response) {
-            auto [mime, charset] = splitContentType(response.header("Content-Type").value_or(""));
-            return svc::WebView::bytesKept(mime.empty() ? svc::mimeTypeForPath(response.url) : mime, charset);
-        };
+        kept = shownPartOf;
     } else {
         request.maxBodyBytes = svc::WebView::kMaxResourceBytes;
     }

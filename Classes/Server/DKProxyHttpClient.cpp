@@ -98,6 +98,7 @@ std::shared_ptr<void> DKProxyHttpClient::sendWithoutProxy(net::Request request, 
                                                           BodyKept kept) {
     auto exchange = std::make_shared<Exchange>();
     std::weak_ptr<Exchange> weak = exchange;
+    if (kept) request.bodyWanted = kept;
     net::ConnectionHandlers handlers;
     handlers.didReceiveResponse = [weak, kept = std::move(kept)](const net::Response& response) {
         if (auto e = weak.lock()) {

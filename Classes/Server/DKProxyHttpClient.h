@@ -39,8 +39,8 @@ public:
     static std::shared_ptr<void> get(const std::string& url, double timeout, Success success, Failure failure,
                                      std::size_t maxBodyBytes = 0);
 
-    // How many leading bytes of a reply's body to keep, asked once its head is in: the rest is
-    // still received (and counted against the request's maxBodyBytes) but not kept.
+    // How many leading bytes of a reply's body to keep, asked once its head is in: the exchange
+    // ends as finished once they are in, and the rest is not received.
     using BodyKept = std::function<std::size_t(const net::Response& response)>;
 
     // Sends `request` as given (method, header fields and body kept) through the proxy,

@@ -221,6 +221,9 @@ void Exchange::deliverResponse() {
     char* url = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) response.url = url;
     if (request.bodyWanted && request.saveTo.empty()) bodyWanted = request.bodyWanted(response);
+    // Wanting as much as the cap allows is wanting it all: a body past the cap still fails, and is
+    // not cut where the cap lies and passed off as complete.
+    if (request.maxBodyBytes > 0 && bodyWanted >= request.maxBodyBytes) bodyWanted = std::string::npos;
     onResponse(response);
 }
 

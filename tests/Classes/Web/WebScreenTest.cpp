@@ -113,7 +113,8 @@ TEST_F(WebScreenTest, OversizedRepliesEndInThePageOrTheTooLargeBox) {
         int pdfPages;       // of the document shown
     };
     const std::vector<Case> cases = {
-        {"an endless page", endlessPage, tooLarge, "", 0},
+        // Cut while it arrives: the part the page shows ends the exchange, the rest is not read.
+        {"an endless page", endlessPage, "", "无尽", 0},
         {"an endless PDF", endlessPdf, tooLarge, "", 0},
         {"a PDF that announces more than the cap", announcedPdf, tooLarge, "", 0},
         {"a page past the layout limit", html(bigPage), "", "大页", 0},

@@ -275,6 +275,16 @@ TEST_P(HttpBothWays, OnlyTheWantedPartOfABodyIsReadAndTheExchangeFinishesThere) 
         EXPECT_TRUE((c.toFile ? readFile((dir / "saved").string()) : o.body) == c.body)
             << (c.toFile ? readFile((dir / "saved").string()) : o.body).size() << " bytes";
     }
+    // Wanting all the cap allows is wanting it all: a body past the cap still fails, and is not
+    // cut at the cap and passed off as complete.
+    net::Request r = get("/endless");
+    r.maxBodyBytes = big.size();
+    r.timeout = 30;
+    r.bodyWanted = [&](const net::Response&) { return big.size(); };
+    Outcome o = run(r);
+    EXPECT_FALSE(o.finished);
+    ASSERT_TRUE(o.error);
+    EXPECT_EQ(o.error->kind, net::Error::Kind::BodyTooLarge);
 }
 
 TEST_P(HttpBothWays, APostReachesTheServerAtMostOnceWhenAKeptAliveConnectionDies) {
