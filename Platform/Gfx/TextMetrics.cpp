@@ -849,19 +849,28 @@ void TextMetrics::prepare() {
     measure("登录 Aa", FontSpec{});
     // The first glyph drawn sets up Cairo's glyph cache (a quarter of a megabyte, zeroed page by
     // page) and FreeType's rasteriser. Drawn here, while the first screen is still being built,
-    // its first frame does not wait for them. The glyph is drawn outside the engine's lock:
-    // Cairo guards its fonts and caches itself.
-    cairo_scaled_font_t* scaled = nullptr;
-    cairo_glyph_t glyph{0, 2, 12};
+    // its first frame does not wait for them. The glyph is drawn outside the engine's lock, at a
+    // size of its own: Cairo holds a font while it draws with it, and the screen being built
+    // measures with the engine's fonts meanwhile.
+    cairo_font_face_t* face = nullptr;
+    cairo_glyph_t glyph{0, 1, 8};
     {
         Engine& e = engine();
         std::lock_guard lock(e.mutex);
         FontAdvances& a = advancesFor(e, FontSpec{});
         const CharAdvance ch = charAdvance(a, U'登');
         if (!a.font || !ch.plain) return;
-        scaled = cairo_scaled_font_reference(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(a.font)));
+        face = cairo_font_face_reference(
+            cairo_scaled_font_get_font_face(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(a.font))));
         glyph.index = ch.glyph;
     }
+    cairo_matrix_t size, identity;
+    cairo_matrix_init_scale(&size, 9, 9);
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &size, &identity, options);
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(face);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
     cairo_t* cr = cairo_create(surface);
     cairo_set_scaled_font(cr, scaled);
