@@ -338,6 +338,7 @@ cairo_surface_t* scaledCopy(SurfaceEntry& e, int width, int height) {
         return nullptr;
     }
     cairo_t* cr = cairo_create(out);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // onto nothing
     paintResampled(cr, e.surface, width, height);
     const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
@@ -396,6 +397,16 @@ bool samplesExactly(double pixels, int device) {
     return step == std::floor(step) && step < 65536.0 * 1024;
 }
 
+bool clipOnWholePixels(cairo_t* cr);
+
+// An opaque picture about to be painted within the clip: where the clip covers whole pixels, its
+// pixels replace what lies beneath, which is then not read (the same pixels as painting over it,
+// for less). A clip with part-covered pixels keeps painting over, as those mix with what lies
+// beneath.
+void coverWithOpaque(cairo_t* cr) {
+    if (clipOnWholePixels(cr)) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+}
+
 // Draws the part (sx, sy, sw, sh) (pixels) of `e`'s surface into `dst` (user space). Only that
 // part is sampled, so a stretched slice never bleeds its neighbours' colours into its edges.
 void blit(cairo_t* cr, SurfaceEntry& e, double sx, double sy, double sw, double sh, const Rect& dst) {
@@ -414,6 +425,7 @@ void blit(cairo_t* cr, SurfaceEntry& e, double sx, double sy, double sw, double 
             cairo_identity_matrix(cr);
             cairo_rectangle(cr, x, y, width, height);
             cairo_clip(cr);
+            coverWithOpaque(cr);
             cairo_translate(cr, x, y);
             paintResampled(cr, surface, width, height);
             cairo_restore(cr);
@@ -424,6 +436,7 @@ void blit(cairo_t* cr, SurfaceEntry& e, double sx, double sy, double sw, double 
             cairo_identity_matrix(cr);
             cairo_rectangle(cr, x, y, width, height);
             cairo_clip(cr);
+            coverWithOpaque(cr);
             cairo_set_source_surface(cr, scaled, x, y);
             cairo_paint(cr);
             cairo_restore(cr);
