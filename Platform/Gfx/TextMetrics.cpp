@@ -859,9 +859,9 @@ void TextMetrics::prepare() {
         std::lock_guard lock(e.mutex);
         FontAdvances& a = advancesFor(e, FontSpec{});
         const CharAdvance ch = charAdvance(a, U'登');
-        if (!a.font || !ch.plain) return;
-        face = cairo_font_face_reference(
-            cairo_scaled_font_get_font_face(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(a.font))));
+        cairo_scaled_font_t* drawn = a.font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(a.font)) : nullptr;
+        if (!drawn || cairo_scaled_font_status(drawn) != CAIRO_STATUS_SUCCESS || !ch.plain) return;
+        face = cairo_font_face_reference(cairo_scaled_font_get_font_face(drawn));
         glyph.index = ch.glyph;
     }
     cairo_matrix_t size, identity;
