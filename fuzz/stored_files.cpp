@@ -26,9 +26,12 @@ void setUpOnce() {
     static bool done = [] {
         // Files live in memory: rewriting the same few files on a disk makes the file system
         // flush them each time (truncate-and-rewrite), which cost almost all of the time per input.
-        char inMemory[] = "/dev/shm/fuzz-files-XXXXXX";
+        // They go into the folder the runner names, which it removes when the run is over:
+        // libFuzzer ends a run without the exit handlers, so the one below does not always run.
+        const char* runner = std::getenv("DRAVIK_FUZZ_SCRATCH");
+        std::string inMemory = std::string(runner && *runner ? runner : "/dev/shm") + "/fuzz-files-XXXXXX";
         char onDisk[] = "/tmp/fuzz-files-XXXXXX";
-        char* folder = ::mkdtemp(inMemory);
+        char* folder = ::mkdtemp(inMemory.data());
         if (!folder) folder = ::mkdtemp(onDisk);
         if (!folder) std::abort();
         static const std::string scratch = folder;
