@@ -10,44 +10,70 @@
 
 namespace base {
 
-int jsonNestingDepth(std::string_view text, int stopAt) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > deepest) {
-                deepest = depth;
-                if (deepest > stopAt) return deepest;
-            }
-        } else if (c == ']' || c == '}') {
-            if (depth > 0) --depth;
-        }
+namespace {
+
+// Builds the tree as the library's own parser does, and stops the parse as soon as arrays and
+// objects nest deeper than the cap: everything done with a tree afterwards recurses once per
+// level. (The parser itself keeps its own stack.) One pass over the text, where a scan for the
+// depth before parsing read every reply twice.
+class CappedTreeBuilder {
+public:
+    explicit CappedTreeBuilder(Value& result) : tree_(result, false) {}
+
+    bool null() { return tree_.null(); }
+    bool boolean(bool v) { return tree_.boolean(v); }
+    bool number_integer(Value::number_integer_t v) { return tree_.number_integer(v); }
+    bool number_unsigned(Value::number_unsigned_t v) { return tree_.number_unsigned(v); }
+    bool number_float(Value::number_float_t v, const Value::string_t& text) { return tree_.number_float(v, text); }
+    bool string(Value::string_t& v) { return tree_.string(v); }
+    bool binary(Value::binary_t& v) { return tree_.binary(v); }
+    bool start_object(std::size_t size) { return deeper() && tree_.start_object(size); }
+    bool key(Value::string_t& v) { return tree_.key(v); }
+    bool end_object() {
+        --depth_;
+        return tree_.end_object();
     }
-    return deepest;
-}
+    bool start_array(std::size_t size) { return deeper() && tree_.start_array(size); }
+    bool end_array() {
+        --depth_;
+        return tree_.end_array();
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    bool deeper() {
+        if (++depth_ <= kMaxJsonDepth) return true;
+        error_ = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Value> tree_;
+    int depth_ = 0;
+    std::string error_;
+};
+
+}  // namespace
 
 Value parseJson(std::string_view text, std::string* error) {
-    // The parser itself keeps its own stack, but everything done with the tree afterwards
-    // recurses; a text too deep is refused before a tree is built.
-    if (jsonNestingDepth(text) > kMaxJsonDepth) {
-        if (error) *error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-        return Value(Value::value_t::discarded);
-    }
+    Value result;
+    CappedTreeBuilder builder(result);
+    bool parsed = false;
     try {
-        return Value::parse(text.begin(), text.end());
+        parsed = Value::sax_parse(text.begin(), text.end(), &builder);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return Value(Value::value_t::discarded);
     }
+    if (!parsed) {
+        if (error) *error = builder.error();
+        return Value(Value::value_t::discarded);
+    }
+    return result;
 }
 
 std::string toJson(const Value& v) {

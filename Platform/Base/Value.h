@@ -21,9 +21,6 @@ inline constexpr int kMaxJsonDepth = 512;
 // Parses JSON text. On failure (a text nested deeper than kMaxJsonDepth included) returns a
 // discarded value and, when `error` is given, a message.
 Value parseJson(std::string_view text, std::string* error = nullptr);
-// The deepest nesting of arrays and objects in a JSON text (brackets inside strings aside),
-// counted up to `stopAt` + 1.
-int jsonNestingDepth(std::string_view text, int stopAt = kMaxJsonDepth);
 // True when `v` is the result of a failed parse.
 inline bool isDiscarded(const Value& v) { return v.is_discarded(); }
 // Compact JSON text; invalid UTF-8 in strings is replaced, never thrown.
