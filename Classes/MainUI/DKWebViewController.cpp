@@ -80,13 +80,6 @@ std::pair<std::string, std::string> splitContentType(const std::string& value) {
     return {type, charset};
 }
 
-// How much of a page's reply the web view keeps (of a text, the part it shows; of other data,
-// all the size cap allows): the exchange ends once that part is in.
-std::size_t shownPartOf(const net::Response& response) {
-    auto [mime, charset] = splitContentType(response.header("Content-Type").value_or(""));
-    return svc::WebView::bytesKept(mime.empty() ? svc::mimeTypeForPath(response.url) : mime, charset);
-}
-
 bool isTextual(const std::string& mime) {
     return startsWith(mime, "text/") || mime == "application/javascript" || mime == "application/json" ||
            mime == "application/xhtml+xml" || mime == "application/xml";
@@ -257,7 +250,7 @@ void DKWebViewController::startPreload(const std::string& url) {
     request.url = url;
     request.timeout = kFetchTimeout;
     request.maxBodyBytes = svc::WebView::kMaxDocumentBytes;
-    request.bodyWanted = shownPartOf;
+    request.bodyWanted = &svc::WebView::bodyWanted;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     net::ConnectionHandlers handlers;
     handlers.didFinishLoading = [weakSelf] {
@@ -315,7 +308,7 @@ void DKWebViewController::handleIntercepted(const std::shared_ptr<svc::Intercept
     DKProxyHttpClient::BodyKept kept;
     if (original.mainDocument) {
         request.maxBodyBytes = svc::WebView::kMaxDocumentBytes;
-        kept = shownPartOf;
+        kept = &svc::WebView::bodyWanted;
     } else {
         request.maxBodyBytes = svc::WebView::kMaxResourceBytes;
     }

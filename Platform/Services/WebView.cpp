@@ -238,6 +238,11 @@ std::size_t WebView::bytesKept(const std::string& mimeType, const std::string& c
     return (wide ? 4 : 1) * kMaxLayoutBytes + 16;
 }
 
+std::size_t WebView::bodyWanted(const net::Response& reply) {
+    auto [type, charset] = contentTypeOf(reply);
+    return isTextual(type) ? bytesKept(type, charset) : std::string::npos;
+}
+
 std::string mimeTypeForPath(const std::string& urlOrPath) {
     std::string path = urlOrPath;
     path = path.substr(0, path.find_first_of("?#"));
@@ -620,12 +625,7 @@ void WebView::fetchDocument(std::uint64_t loadId) {
         nr.body = req.body;
         nr.followRedirects = true;
         nr.maxBodyBytes = kMaxDocumentBytes;
-        // Nothing of a text past its kept part is shown: the page is complete once that part is
-        // in, and the rest is not fetched. Other data are kept whole, as far as the cap allows.
-        nr.bodyWanted = [](const net::Response& r) {
-            auto [type, cs] = contentTypeOf(r);
-            return isTextual(type) ? bytesKept(type, cs) : std::string::npos;
-        };
+        nr.bodyWanted = &WebView::bodyWanted;
         auto page = std::make_shared<Page>();
         auto charset = std::make_shared<std::string>();
         std::weak_ptr<View> weak = weak_from_this();

@@ -51,6 +51,7 @@
 
 namespace net {
 class Connection;
+struct Response;
 }
 namespace gfx {
 class HtmlDocument;
@@ -175,6 +176,9 @@ public:
     // other text what the layout reads, of other data all of it. A text the view fetches itself
     // is complete once that part is in: the rest is not received.
     static std::size_t bytesKept(const std::string& mimeType, const std::string& charset);
+    // How many leading bytes of a page's reply are fetched (net::Request::bodyWanted): of a text
+    // its kept part, after which the page is complete; of other data all, as far as the cap allows.
+    static std::size_t bodyWanted(const net::Response& reply);
     // Pictures of more pixels than this are not decoded (they keep their box and stay empty).
     static constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
     // The pictures of one page together; those beyond it stay empty.
