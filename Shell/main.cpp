@@ -36,6 +36,7 @@
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/PropertyList.h"
 #include "Platform/Base/RunLoop.h"
+#include "Platform/Base/Threads.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Gfx/TextMetrics.h"
 #include "Platform/Net/Http.h"
@@ -202,7 +203,7 @@ std::size_t demoServerRequestCount(const std::string& server, const std::string&
 int run(Options o) {
     // The first screen's labels need the text engine; its fonts are read while the settings,
     // the resources and the application are set up.
-    std::jthread textEngine([] { gfx::TextMetrics::prepare(); });
+    std::jthread textEngine = base::startThreadElsewhere([] { gfx::TextMetrics::prepare(); });
     auto& loop = base::RunLoop::main();
     loop.setVirtualClock(false);
     if (!o.dataRoot.empty()) base::Paths::setDataRoot(o.dataRoot);
