@@ -13,14 +13,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <thread>
 
+#include "Platform/Base/Threads.h"
 #include "Platform/Gfx/PixelMemory.h"
 
 namespace gfx {
@@ -380,6 +383,11 @@ void filterRows(const Bitmap& bitmap, std::size_t from, std::size_t to, const st
     }
 }
 
+}  // namespace
+
+// The pieces of a file written in segments; named, as the writer's work holds them.
+namespace pngsegments {
+
 struct Segment {
     std::size_t firstRow = 0, rows = 0;
     Bytes body;  // raw deflate, ending on a byte boundary (or the stream's end for the last)
@@ -393,8 +401,8 @@ struct Segment {
 // some eighty page faults.
 class SegmentCompressor {
 public:
-    explicit SegmentCompressor(const Bitmap& bitmap)
-        : bitmap_(bitmap), zeros_(bitmap.stride()), work_(static_cast<std::uint8_t*>(allocatePixels(kWorkBytes))) {
+    explicit SegmentCompressor(std::size_t stride)
+        : zeros_(stride), work_(static_cast<std::uint8_t*>(allocatePixels(kWorkBytes))) {
         z_.zalloc = &SegmentCompressor::take;
         z_.zfree = &SegmentCompressor::give;
         z_.opaque = this;
@@ -408,14 +416,14 @@ public:
     SegmentCompressor(const SegmentCompressor&) = delete;
     SegmentCompressor& operator=(const SegmentCompressor&) = delete;
 
-    void compress(Segment& seg, bool last) {
-        if (!ready_ || deflateReset(&z_) != Z_OK) return;
-        const std::size_t line = bitmap_.stride() + 1;
+    void compress(const Bitmap& bitmap, Segment& seg, bool last) {
+        if (!ready_ || deflateReset(&z_) != Z_OK || bitmap.stride() != zeros_.size()) return;
+        const std::size_t line = bitmap.stride() + 1;
         if (seg.firstRow > 0) {
             // The window's worth of filtered rows before the segment, as the stream had them.
             const std::size_t before = std::min(seg.firstRow, (kWindowBytes + line - 1) / line);
             std::uint8_t* rows = batch(before * line);
-            filterRows(bitmap_, seg.firstRow - before, seg.firstRow, zeros_.data(), rows);
+            filterRows(bitmap, seg.firstRow - before, seg.firstRow, zeros_.data(), rows);
             const std::size_t n = std::min(before * line, kWindowBytes);
             if (deflateSetDictionary(&z_, rows + before * line - n, static_cast<uInt>(n)) != Z_OK) return;
         }
@@ -429,7 +437,7 @@ public:
         for (std::size_t y = seg.firstRow, end = seg.firstRow + seg.rows; y < end;) {
             const std::size_t rows = std::min(batchRows, end - y), bytes = rows * line;
             std::uint8_t* filtered = batch(bytes);
-            filterRows(bitmap_, y, y + rows, zeros_.data(), filtered);
+            filterRows(bitmap, y, y + rows, zeros_.data(), filtered);
             y += rows;
             seg.adler = detail::adler32(seg.adler, filtered, bytes);
             z_.next_in = filtered;
@@ -482,7 +490,6 @@ private:
         if (b < c->work_ || b >= c->work_ + kZlibBytes) std::free(p);
     }
 
-    const Bitmap& bitmap_;
     const std::vector<std::uint8_t> zeros_;
     std::vector<std::uint8_t> longRows_;
     std::uint8_t* work_;
@@ -523,70 +530,12 @@ private:
     std::size_t start_ = 0, filled_ = 0;
 };
 
-// The filtered rows compressed, as the IDAT chunks of `out`; false when zlib fails.
-bool writeFilteredDeflate(const Bitmap& bitmap, Bytes& out) {
-    const std::size_t line = bitmap.stride() + 1, height = static_cast<std::size_t>(bitmap.height());
-    const std::size_t rowsPerSegment = std::max<std::size_t>(1, detail::kPngSegmentBytes / line);
-    std::vector<Segment> segments((height + rowsPerSegment - 1) / rowsPerSegment);
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        segments[i].firstRow = i * rowsPerSegment;
-        segments[i].rows = std::min(rowsPerSegment, height - segments[i].firstRow);
-    }
-    // Each thread takes the next segment nobody has taken. Short of memory, a thread takes none
-    // or leaves the one it took unwritten, and the file is not made.
-    std::atomic<std::size_t> next{0};
-    auto work = [&]() noexcept {
-        try {
-            SegmentCompressor compressor(bitmap);
-            for (std::size_t i; (i = next.fetch_add(1)) < segments.size();)
-                compressor.compress(segments[i], i + 1 == segments.size());
-        } catch (const std::bad_alloc&) {
-        }
-    };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t helpers = std::min<std::size_t>(std::min(cores, kMostThreads) - 1, segments.size() - 1);
-    {
-        std::vector<std::jthread> threads;
-        try {
-            threads.reserve(helpers);
-            for (std::size_t k = 0; k < helpers; ++k) threads.emplace_back(work);
-        } catch (const std::exception&) {
-            // Fewer threads (none when the system has none to give): the others share the work.
-        }
-        work();
-    }
-    std::size_t total = 2 + 4;
-    for (const auto& seg : segments) {
-        if (!seg.ok) return false;
-        total += seg.body.size();
-    }
-    out.reserve(out.size() + total + (total / kIdatChunk + 1) * 12 + 12);
-    IdatWriter idat(out);
-    // Deflate with a 32 KB window (0x78) at the fastest level (0x01, which makes the pair a
-    // multiple of 31).
-    const std::uint8_t zlibHeader[2] = {0x78, 0x01};
-    idat.add(zlibHeader, 2);
-    std::uint32_t adler = 1;
-    for (const auto& seg : segments) {
-        idat.add(seg.body.data(), seg.body.size());
-        adler = static_cast<std::uint32_t>(
-            adler32_combine(adler, seg.adler, static_cast<z_off_t>(seg.rows * line)));
-    }
-    const std::uint8_t checksum[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
-                                      std::uint8_t(adler)};
-    idat.add(checksum, 4);
-    idat.finish();
-    return true;
-}
+}  // namespace pngsegments
 
-}  // namespace
+namespace {
 
-Bytes encodePng(const Bitmap& bitmap) {
-    if (bitmap.isEmpty()) return {};
-    const auto width = static_cast<std::size_t>(bitmap.width()), height = static_cast<std::size_t>(bitmap.height());
-    // Small images get a smaller zlib window from libpng, and one pixel wide or high fewer filters;
-    // those are few bytes and go through libpng itself.
-    if (width < 2 || height < 2 || (bitmap.stride() + 1) * height <= 16384) return detail::encodePngWithLibpng(bitmap);
+// The file's header: signature and IHDR chunk.
+Bytes pngHeader(std::size_t width, std::size_t height) {
     Bytes out;
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     out.insert(out.end(), signature, signature + 8);
@@ -595,9 +544,144 @@ Bytes encodePng(const Bitmap& bitmap) {
     appendBigEndian(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
     appendChunk(out, "IHDR", header.data(), header.size());
-    if (!writeFilteredDeflate(bitmap, out)) return {};
+    return out;
+}
+
+// Pictures written by libpng itself: small ones get a smaller zlib window from libpng, and one
+// pixel wide or high fewer filters; those are few bytes.
+bool writtenByLibpng(std::size_t width, std::size_t height) {
+    return width < 2 || height < 2 || (width * 4 + 1) * height <= 16384;
+}
+
+}  // namespace
+
+// The segments of a picture of one size and the threads that compress them. Each thread takes
+// the next segment nobody has taken. Short of memory, a thread takes none or leaves the one it
+// took unwritten, and the file is not made.
+struct PngWriter::Work {
+    using Segment = pngsegments::Segment;
+    using SegmentCompressor = pngsegments::SegmentCompressor;
+    std::size_t width = 0, height = 0, stride = 0;
+    std::vector<Segment> segments;
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable handedOver;
+    const Bitmap* bitmap = nullptr;  // set once, with `over` or without
+    bool over = false;               // the picture is handed over, or none will be
+    std::jthread helpers;  // the first helper, which starts the others and ends after them
+
+    void compressSegments(SegmentCompressor& compressor, const Bitmap& picture) {
+        for (std::size_t i; (i = next.fetch_add(1)) < segments.size();)
+            compressor.compress(picture, segments[i], i + 1 == segments.size());
+    }
+    // A helper starts `others` more (threads cost their starter a while each, so the caller
+    // starts one), makes its compressor ready and waits for the picture. It ends after the
+    // helpers it started.
+    void help(std::size_t others) noexcept {
+        std::vector<std::jthread> started;
+        try {
+            started.reserve(others);
+            for (std::size_t k = 0; k < others; ++k) started.push_back(base::startThreadElsewhere([this] { help(0); }));
+        } catch (const std::exception&) {
+            // Fewer threads (none when the system has none to give): the others share the work.
+        }
+        try {
+            SegmentCompressor compressor(stride);
+            const Bitmap* picture = nullptr;
+            {
+                std::unique_lock lock(mutex);
+                handedOver.wait(lock, [&] { return over; });
+                picture = bitmap;
+            }
+            if (picture) compressSegments(compressor, *picture);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    void handOver(const Bitmap* picture) {
+        {
+            std::lock_guard lock(mutex);
+            if (over) return;
+            bitmap = picture;
+            over = true;
+        }
+        handedOver.notify_all();
+    }
+    void finishHelpers() {
+        handOver(nullptr);
+        if (helpers.joinable()) helpers.join();
+    }
+};
+
+PngWriter::PngWriter(int width, int height) : work_(std::make_unique<Work>()) {
+    Work& w = *work_;
+    if (width <= 0 || height <= 0) return;
+    w.width = static_cast<std::size_t>(width);
+    w.height = static_cast<std::size_t>(height);
+    w.stride = w.width * 4;
+    if (writtenByLibpng(w.width, w.height)) return;
+    const std::size_t line = w.stride + 1;
+    const std::size_t rowsPerSegment = std::max<std::size_t>(1, detail::kPngSegmentBytes / line);
+    w.segments.resize((w.height + rowsPerSegment - 1) / rowsPerSegment);
+    for (std::size_t i = 0; i < w.segments.size(); ++i) {
+        w.segments[i].firstRow = i * rowsPerSegment;
+        w.segments[i].rows = std::min(rowsPerSegment, w.height - w.segments[i].firstRow);
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min<std::size_t>(std::min(cores, kMostThreads) - 1, w.segments.size() - 1);
+    if (helpers == 0) return;
+    try {
+        w.helpers = base::startThreadElsewhere([&w, helpers] { w.help(helpers - 1); });
+    } catch (const std::exception&) {
+        // No thread to give: the caller does the work alone.
+    }
+}
+
+PngWriter::~PngWriter() { work_->finishHelpers(); }
+
+Bytes PngWriter::encode(const Bitmap& bitmap) {
+    Work& w = *work_;
+    if (bitmap.isEmpty()) return {};
+    const auto width = static_cast<std::size_t>(bitmap.width()), height = static_cast<std::size_t>(bitmap.height());
+    if (writtenByLibpng(width, height)) return detail::encodePngWithLibpng(bitmap);
+    if (width != w.width || height != w.height || bitmap.stride() != w.stride || w.over)
+        return PngWriter(bitmap.width(), bitmap.height()).encode(bitmap);
+    w.handOver(&bitmap);
+    try {
+        Work::SegmentCompressor compressor(w.stride);
+        w.compressSegments(compressor, bitmap);
+    } catch (const std::bad_alloc&) {
+    }
+    w.finishHelpers();
+
+    const std::size_t line = w.stride + 1;
+    std::size_t total = 2 + 4;
+    for (const auto& seg : w.segments) {
+        if (!seg.ok) return {};
+        total += seg.body.size();
+    }
+    Bytes out = pngHeader(width, height);
+    out.reserve(out.size() + total + (total / kIdatChunk + 1) * 12 + 24);
+    pngsegments::IdatWriter idat(out);
+    // Deflate with a 32 KB window (0x78) at the fastest level (0x01, which makes the pair a
+    // multiple of 31).
+    const std::uint8_t zlibHeader[2] = {0x78, 0x01};
+    idat.add(zlibHeader, 2);
+    std::uint32_t adler = 1;
+    for (const auto& seg : w.segments) {
+        idat.add(seg.body.data(), seg.body.size());
+        adler = static_cast<std::uint32_t>(adler32_combine(adler, seg.adler, static_cast<z_off_t>(seg.rows * line)));
+    }
+    const std::uint8_t checksum[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
+                                      std::uint8_t(adler)};
+    idat.add(checksum, 4);
+    idat.finish();
     appendChunk(out, "IEND", nullptr, 0);
     return out;
+}
+
+Bytes encodePng(const Bitmap& bitmap) {
+    if (bitmap.isEmpty()) return {};
+    return PngWriter(bitmap.width(), bitmap.height()).encode(bitmap);
 }
 
 // ---------------------------------------------------------------- JPEG

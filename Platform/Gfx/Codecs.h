@@ -9,6 +9,7 @@
 // raster of a huge picture is never held.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,22 @@ inline int jpegExifOrientation(const Bytes& b) { return jpegExifOrientation(b.da
 
 // PNG with alpha (8-bit RGBA). Empty for an empty bitmap.
 Bytes encodePng(const Bitmap& bitmap);
+// Writes one picture as encodePng does. Made for the picture's size before the picture is drawn,
+// it starts its threads and makes their compressors ready meanwhile, so that compressing begins
+// at once when the picture is handed to encode(). A picture of another size is written all the
+// same. The threads end with encode() or with the writer.
+class PngWriter {
+public:
+    PngWriter(int width, int height);
+    ~PngWriter();
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+    Bytes encode(const Bitmap& bitmap);  // empty for an empty bitmap or when it cannot be written
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+};
 namespace detail {
 // The same file written by libpng row by row. encodePng writes larger images itself: their
 // filtered rows are libpng's, and so are the file's bytes while the filtered rows fit in one

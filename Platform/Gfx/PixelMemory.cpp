@@ -141,4 +141,25 @@ void releasePixels(void* block, std::size_t bytes) noexcept {
     if (block) ::munmap(block, size);
 }
 
+void preparePixels(std::size_t bytes) {
+    if (bytes < kLargePixelBlock) return;
+    const std::size_t size = mappedSize(bytes);
+    if (size < bytes) return;
+    {
+        std::lock_guard lock(gKeptMutex);
+        if (gKept && gKeptSize == size) return;
+    }
+    void* block = nullptr;
+    try {
+        block = mapAligned(size);
+    } catch (const std::bad_alloc&) {
+        return;  // the frame maps its own memory, as it would have
+    }
+    // A write to each small page brings in the large page under it, or the page itself where
+    // the system gives small pages only.
+    auto* bytesOf = static_cast<volatile unsigned char*>(block);
+    for (std::size_t at = 0; at < size; at += 4096) bytesOf[at] = 0;
+    releasePixels(block, bytes);
+}
+
 }  // namespace gfx

@@ -21,6 +21,10 @@ inline constexpr std::size_t kSharedPixelBlock = std::size_t{256} << 10;
 enum class PixelContents { Any, Zeros };
 void* allocatePixels(std::size_t bytes, PixelContents contents = PixelContents::Any);
 void releasePixels(void* block, std::size_t bytes) noexcept;
+// Makes ready the memory of a large block of `bytes` (a frame about to be drawn): maps it, brings
+// its pages in and keeps it for the next block of its size, unless one is kept already. Done on
+// another thread while the screen is being built, it takes the page faults off the first frame.
+void preparePixels(std::size_t bytes);
 
 // The allocator of a raster's byte vector.
 template <class T>

@@ -1287,15 +1287,28 @@ void Renderer::draw(const ui::View& view, cairo_t* cr) {
     cairo_restore(cr);
 }
 
+namespace {
+
+// The size in pixels of a view's frame drawn at `scale` (laid out first); none when it is empty,
+// not finite or past Cairo's own limit on a side.
+std::optional<std::pair<int, int>> frameSize(const ui::View& view, double scale) {
+    const_cast<ui::View&>(view).layoutIfNeeded();
+    const Rect b = view.bounds();
+    if (!isFinite(b) || !std::isfinite(scale)) return std::nullopt;
+    // The conversion to int stays in range.
+    const double dw = std::ceil(b.width() * scale - 1e-6), dh = std::ceil(b.height() * scale - 1e-6);
+    if (!(dw >= 1 && dh >= 1 && dw <= kCairoMaxSide && dh <= kCairoMaxSide)) return std::nullopt;
+    return std::pair{static_cast<int>(dw), static_cast<int>(dh)};
+}
+
+}  // namespace
+
 Bitmap Renderer::render(const ui::View& view, double scale) {
     if (scale <= 0) scale = 1;
-    const_cast<ui::View&>(view).layoutIfNeeded();
-    Rect b = view.bounds();
-    if (!isFinite(b) || !std::isfinite(scale)) return Bitmap{};
-    // Cairo's own limit on a side; the conversion to int stays in range.
-    const double dw = std::ceil(b.width() * scale - 1e-6), dh = std::ceil(b.height() * scale - 1e-6);
-    if (!(dw >= 1 && dh >= 1 && dw <= kCairoMaxSide && dh <= kCairoMaxSide)) return Bitmap{};
-    const int w = static_cast<int>(dw), h = static_cast<int>(dh);
+    const auto size = frameSize(view, scale);
+    if (!size) return Bitmap{};
+    const Rect b = view.bounds();
+    const auto [w, h] = *size;
     // Drawn straight into the result's own memory, which starts out transparent, and converted
     // there: a capture touches one screen-sized buffer, not a surface and then a copy of it.
     Bitmap out(w, h);
@@ -1319,13 +1332,15 @@ Bitmap Renderer::render(const ui::View& view, double scale) {
     return out;
 }
 
-bool Renderer::savePng(const Bitmap& bitmap, const std::string& path, std::string* error) {
+namespace {
+
+bool writePng(const Bitmap& bitmap, PngWriter& writer, const std::string& path, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
     if (bitmap.isEmpty()) return fail("nothing to save: the image is empty");
-    Bytes png = encodePng(bitmap);
+    Bytes png = writer.encode(bitmap);
     if (png.empty()) return fail("cannot encode the image as PNG");
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
@@ -1341,8 +1356,18 @@ bool Renderer::savePng(const Bitmap& bitmap, const std::string& path, std::strin
     return true;
 }
 
+}  // namespace
+
+bool Renderer::savePng(const Bitmap& bitmap, const std::string& path, std::string* error) {
+    PngWriter writer(bitmap.width(), bitmap.height());
+    return writePng(bitmap, writer, path, error);
+}
+
 bool Renderer::renderToPng(const ui::View& view, const std::string& path, double scale, std::string* error) {
-    return savePng(render(view, scale), path, error);
+    // The writer's threads get ready while the frame is drawn.
+    const auto size = frameSize(view, scale <= 0 ? 1 : scale);
+    PngWriter writer(size ? size->first : 0, size ? size->second : 0);
+    return writePng(render(view, scale), writer, path, error);
 }
 
 void Renderer::setPainter(const std::string& className, Painter paint) {

@@ -250,7 +250,7 @@ bool Robot::hasScreenshotHook() { return static_cast<bool>(screenshotHook()); }
 
 void Robot::installRenderer() {
     setScreenshotHook([](const ui::View& root, const std::string& path, std::string* error) {
-        return gfx::Renderer::renderToPng(root, path, 2, error);
+        return gfx::Renderer::renderToPng(root, path, kScreenshotScale, error);
     });
 }
 

@@ -178,8 +178,9 @@ public:
     using ScreenshotHook = std::function<bool(const ui::View& root, const std::string& path, std::string* error)>;
     static void setScreenshotHook(ScreenshotHook hook);
     static bool hasScreenshotHook();
-    // Installs gfx::Renderer as the screenshot hook (at scale 2).
+    // Installs gfx::Renderer as the screenshot hook, drawing at kScreenshotScale.
     static void installRenderer();
+    static constexpr double kScreenshotScale = 2;
 
     // Throws RobotError with `what` and the visible views on screen.
     [[noreturn]] void fail(const std::string& what) const;

@@ -189,6 +189,33 @@ TEST(Codecs, PngRowsAreLibpngsForEveryKindOfPicture) {
     }
 }
 
+// A writer made ahead for a picture's size writes the file encodePng writes; given a picture of
+// another size, or a second picture, it writes that one all the same; and one given nothing lets
+// its waiting threads go.
+TEST(Codecs, PngWriterMadeAheadWritesWhatItIsGiven) {
+    Bitmap capture(640, 1136, Rgba{245, 245, 245, 255}), other(300, 700, Rgba{10, 20, 30, 255});
+    for (int y = 0; y < 1136; y += 3)
+        for (int x = y % 5; x < 640; x += 7) capture.setPixel(x, y, Rgba{20, 20, 20, 255});
+    for (int x = 0; x < 300; ++x) other.setPixel(x, x % 700, Rgba{200, 0, 0, 128});
+    const Bytes expected = encodePng(capture), expectedOther = encodePng(other);
+    ASSERT_FALSE(expected.empty());
+    {
+        PngWriter writer(640, 1136);
+        EXPECT_TRUE(writer.encode(capture) == expected);
+        EXPECT_TRUE(writer.encode(other) == expectedOther);
+    }
+    {
+        PngWriter writer(640, 1136);
+        EXPECT_TRUE(writer.encode(other) == expectedOther);
+    }
+    { PngWriter unused(640, 1136); }
+    {
+        PngWriter empty(0, 0);
+        EXPECT_TRUE(empty.encode(Bitmap{}).empty());
+        EXPECT_TRUE(empty.encode(capture) == expected);
+    }
+}
+
 TEST(Codecs, JpegRoundTripIsCloseAtHighQualityAndSmallerAtLowQuality) {
     Bitmap b(32, 16, Rgba{200, 40, 90, 255});
     for (int x = 0; x < 16; ++x)

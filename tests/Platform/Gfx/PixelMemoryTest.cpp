@@ -55,6 +55,23 @@ TEST(PixelMemory, AReusedLargeBlockReadsAsFreshAndIsNeverSharedTwice) {
     cairo_surface_destroy(reused);
 }
 
+// Memory made ready ahead is what the next block of its size gets, reading as zeros when asked
+// so; made ready again while such a block is kept, the kept one stays.
+TEST(PixelMemory, MemoryMadeReadyIsTheNextBlockOfItsSize) {
+    const std::size_t bytes = std::size_t{640} * 1136 * 4;
+    gfx::preparePixels(bytes);
+    auto* first = static_cast<unsigned char*>(gfx::allocatePixels(bytes, gfx::PixelContents::Zeros));
+    EXPECT_TRUE(std::all_of(first, first + bytes, [](unsigned char c) { return c == 0; }));
+    std::fill(first, first + bytes, 7);
+    gfx::releasePixels(first, bytes);
+    gfx::preparePixels(bytes);
+    auto* again = static_cast<unsigned char*>(gfx::allocatePixels(bytes, gfx::PixelContents::Zeros));
+    EXPECT_EQ(again, first);
+    EXPECT_TRUE(std::all_of(again, again + bytes, [](unsigned char c) { return c == 0; }));
+    gfx::releasePixels(again, bytes);
+    gfx::preparePixels(1000);  // small blocks come from the heap: nothing to make ready
+}
+
 // Middling blocks are cut from shared pages: blocks alive at once never overlap, keep what was
 // written to them whatever comes and goes around them, and one asked for as zeros reads as zeros
 // where an earlier block of the same page lay.
