@@ -575,8 +575,7 @@ struct PngWriter::Work {
             compressor.compress(picture, segments[i], i + 1 == segments.size());
     }
     // A helper starts `others` more (threads cost their starter a while each, so the caller
-    // starts one), makes its compressor ready and waits for the picture. It ends after the
-    // helpers it started.
+    // starts one) and waits for the picture. It ends after the helpers it started.
     void help(std::size_t others) noexcept {
         std::vector<std::jthread> started;
         try {
@@ -586,14 +585,17 @@ struct PngWriter::Work {
             // Fewer threads (none when the system has none to give): the others share the work.
         }
         try {
-            SegmentCompressor compressor(stride);
             const Bitmap* picture = nullptr;
             {
                 std::unique_lock lock(mutex);
                 handedOver.wait(lock, [&] { return over; });
                 picture = bitmap;
             }
-            if (picture) compressSegments(compressor, *picture);
+            // Made only now: its memory, made ready while the picture is drawn, slowed the
+            // drawing more than it saved.
+            if (!picture) return;
+            SegmentCompressor compressor(stride);
+            compressSegments(compressor, *picture);
         } catch (const std::bad_alloc&) {
         }
     }

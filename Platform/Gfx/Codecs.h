@@ -73,9 +73,9 @@ inline int jpegExifOrientation(const Bytes& b) { return jpegExifOrientation(b.da
 // PNG with alpha (8-bit RGBA). Empty for an empty bitmap.
 Bytes encodePng(const Bitmap& bitmap);
 // Writes one picture as encodePng does. Made for the picture's size before the picture is drawn,
-// it starts its threads and makes their compressors ready meanwhile, so that compressing begins
-// at once when the picture is handed to encode(). A picture of another size is written all the
-// same. The threads end with encode() or with the writer.
+// it starts its threads meanwhile, so that compressing begins at once when the picture is handed
+// to encode(). A picture of another size is written all the same. The threads end with encode()
+// or with the writer.
 class PngWriter {
 public:
     PngWriter(int width, int height);
