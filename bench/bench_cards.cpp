@@ -132,7 +132,7 @@ void BM_CardListReplyToFirstFrame(benchmark::State& state) {
         },
         [](AListController& screen) { return gfx::Renderer::render(*screen.view(), kScale); });
 }
-BENCHMARK(BM_CardListReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardListReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CardListDecodeReplyAlone(benchmark::State& state) {
     setUpOnce();

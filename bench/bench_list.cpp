@@ -126,7 +126,7 @@ void BM_ListReplyToFirstFrame(benchmark::State& state) {
         },
         [](ListController& list) { return gfx::Renderer::render(*list.view(), 1); });
 }
-BENCHMARK(BM_ListReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ListDecodeReplyAlone(benchmark::State& state) {
     bench::decodeReplyAlone(state, replyTextOfRows(static_cast<int>(state.range(0))));

@@ -101,7 +101,7 @@ void BM_LookupReplyToFirstFrame(benchmark::State& state) {
         },
         [](LookupController& lookup) { return gfx::Renderer::render(*lookup.view(), 1); });
 }
-BENCHMARK(BM_LookupReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LookupDecodeReplyAlone(benchmark::State& state) {
     bench::decodeReplyAlone(state, replyTextOfRows(static_cast<int>(state.range(0))));

@@ -6,9 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/Base/Value.h"
 #include "Platform/Gfx/Renderer.h"
@@ -45,6 +48,13 @@ inline void decodeReplyAlone(benchmark::State& state, const std::string& text) {
 // A screen's first frame from the reply text: `open(reply)` makes the screen, hands it the decoded
 // reply's "res" and answers it; `draw(screen)` draws its first frame. The counters give the heap
 // the open screen holds against the heap of the decoded reply alone ("memoryRatio").
+// The median of `v` (0 for none).
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
 template <class Open, class Draw>
 void replyToFirstFrame(benchmark::State& state, const std::string& text, Open open, Draw draw) {
     double parsed = 0, held = 0;
@@ -61,14 +71,43 @@ void replyToFirstFrame(benchmark::State& state, const std::string& text, Open op
         { auto frame = draw(*screen); benchmark::DoNotOptimize(frame); }
         held = heapInUse() - before;
     }
+    // Each iteration also decodes the same text alone (as decodeReplyAlone does), before the
+    // first frame and after it in turn: on a shared machine the speed drifts from one benchmark
+    // to the next, and the counters compare the two medians of this run ("ratio").
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); };
+    auto decodeAlone = [&] {
+        const auto start = Clock::now();
+        {
+            base::Value tree = base::Value::parse(text);
+            benchmark::DoNotOptimize(tree);
+        }
+        return seconds(start);
+    };
+    std::vector<double> frames, decodes;
+    bool decodeFirst = true;
     for (auto _ : state) {
-        base::Value tree = base::parseJson(text);
-        auto screen = open(std::move(tree["res"]));
-        auto frame = draw(*screen);
-        benchmark::DoNotOptimize(frame);
+        double bare = decodeFirst ? decodeAlone() : 0;
+        const auto start = Clock::now();
+        {
+            base::Value tree = base::parseJson(text);
+            auto screen = open(std::move(tree["res"]));
+            auto frame = draw(*screen);
+            benchmark::DoNotOptimize(frame);
+        }
+        const double ours = seconds(start);
+        if (!decodeFirst) bare = decodeAlone();
+        decodeFirst = !decodeFirst;
+        state.SetIterationTime(ours);
+        frames.push_back(ours);
+        decodes.push_back(bare);
     }
+    const double frame = median(frames), decode = median(decodes);
     state.counters["heldMB"] = held / 1e6;
     state.counters["memoryRatio"] = parsed > 0 ? held / parsed : 0;
+    state.counters["firstFrameMs"] = frame * 1e3;
+    state.counters["decodeMs"] = decode * 1e3;
+    state.counters["ratio"] = decode > 0 ? frame / decode : 0;
 }
 
 // The servlet's whole reply around a page: {"code": "0", "msg": "", "res": page}.
