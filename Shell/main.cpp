@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -39,7 +38,7 @@
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/Threads.h"
 #include "Platform/Base/Value.h"
-#include "Platform/Gfx/PixelMemory.h"
+#include "Platform/Gfx/Renderer.h"
 #include "Platform/Gfx/TextMetrics.h"
 #include "Platform/Net/Http.h"
 #include "Platform/Services/ImagePicker.h"
@@ -214,13 +213,10 @@ int run(Options o) {
     // A script's screenshots are frames of the screen drawn at the capture scale: the first
     // one's memory is made ready on another core while the client starts.
     std::jthread frameMemory;
-    if (!o.script.empty()) {
-        const ui::Rect screen = ui::Device::current().screenBounds();
-        const double scale = automation::Robot::kScreenshotScale;
-        const auto bytes = static_cast<std::size_t>(std::ceil(screen.width() * scale)) *
-                           static_cast<std::size_t>(std::ceil(screen.height() * scale)) * 4;
-        frameMemory = base::startThreadElsewhere([bytes] { gfx::preparePixels(bytes); });
-    }
+    if (!o.script.empty())
+        frameMemory = base::startThreadElsewhere([screen = ui::Device::current().screenBounds()] {
+            gfx::Renderer::prepareFrame(screen, automation::Robot::kScreenshotScale);
+        });
     svc::ImagePicker::setLibraryFiles(photoLibrary());
 
     auto& app = ui::Application::shared();

@@ -45,9 +45,6 @@ inline void decodeReplyAlone(benchmark::State& state, const std::string& text) {
     state.counters["parseMB"] = parsed / 1e6;
 }
 
-// A screen's first frame from the reply text: `open(reply)` makes the screen, hands it the decoded
-// reply's "res" and answers it; `draw(screen)` draws its first frame. The counters give the heap
-// the open screen holds against the heap of the decoded reply alone ("memoryRatio").
 // The median of `v` (0 for none).
 inline double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -55,6 +52,9 @@ inline double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// A screen's first frame from the reply text: `open(reply)` makes the screen, hands it the decoded
+// reply's "res" and answers it; `draw(screen)` draws its first frame. The counters give the heap
+// the open screen holds against the heap of the decoded reply alone ("memoryRatio").
 template <class Open, class Draw>
 void replyToFirstFrame(benchmark::State& state, const std::string& text, Open open, Draw draw) {
     double parsed = 0, held = 0;

@@ -35,7 +35,6 @@ struct Exchange {
     std::unique_ptr<net::Connection> connection;
     net::Response response;
     std::string body;
-    std::size_t kept = std::string::npos;  // bytes of the body to keep
     bool done = false;
 };
 
@@ -98,18 +97,17 @@ std::shared_ptr<void> DKProxyHttpClient::sendWithoutProxy(net::Request request, 
                                                           BodyKept kept) {
     auto exchange = std::make_shared<Exchange>();
     std::weak_ptr<Exchange> weak = exchange;
-    if (kept) request.bodyWanted = kept;
+    // The HTTP layer passes on only the part of the body that is kept, and ends there.
+    if (kept) request.bodyWanted = std::move(kept);
     net::ConnectionHandlers handlers;
-    handlers.didReceiveResponse = [weak, kept = std::move(kept)](const net::Response& response) {
+    handlers.didReceiveResponse = [weak](const net::Response& response) {
         if (auto e = weak.lock()) {
             e->response = response;
             e->body.clear();  // a new reply (after an interim one) starts its body afresh
-            e->kept = kept ? kept(response) : std::string::npos;
         }
     };
     handlers.didReceiveData = [weak](std::string_view chunk) {
-        auto e = weak.lock();
-        if (e && e->body.size() < e->kept) e->body.append(chunk.substr(0, e->kept - e->body.size()));
+        if (auto e = weak.lock()) e->body.append(chunk);
     };
     handlers.didFinishLoading = [weak, success = std::move(success)]() {
         auto e = weak.lock();

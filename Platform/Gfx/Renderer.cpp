@@ -1289,11 +1289,9 @@ void Renderer::draw(const ui::View& view, cairo_t* cr) {
 
 namespace {
 
-// The size in pixels of a view's frame drawn at `scale` (laid out first); none when it is empty,
-// not finite or past Cairo's own limit on a side.
-std::optional<std::pair<int, int>> frameSize(const ui::View& view, double scale) {
-    const_cast<ui::View&>(view).layoutIfNeeded();
-    const Rect b = view.bounds();
+// The size in pixels of a frame of `bounds` drawn at `scale`; none when it is empty, not finite or
+// past Cairo's own limit on a side.
+std::optional<std::pair<int, int>> frameSize(const Rect& b, double scale) {
     if (!isFinite(b) || !std::isfinite(scale)) return std::nullopt;
     // The conversion to int stays in range.
     const double dw = std::ceil(b.width() * scale - 1e-6), dh = std::ceil(b.height() * scale - 1e-6);
@@ -1301,14 +1299,10 @@ std::optional<std::pair<int, int>> frameSize(const ui::View& view, double scale)
     return std::pair{static_cast<int>(dw), static_cast<int>(dh)};
 }
 
-}  // namespace
-
-Bitmap Renderer::render(const ui::View& view, double scale) {
-    if (scale <= 0) scale = 1;
-    const auto size = frameSize(view, scale);
-    if (!size) return Bitmap{};
+// `view` (laid out) drawn at `scale` into a frame of `size` pixels.
+Bitmap drawFrame(const ui::View& view, double scale, std::pair<int, int> size) {
     const Rect b = view.bounds();
-    const auto [w, h] = *size;
+    const auto [w, h] = size;
     // Drawn straight into the result's own memory, which starts out transparent, and converted
     // there: a capture touches one screen-sized buffer, not a surface and then a copy of it.
     Bitmap out(w, h);
@@ -1323,13 +1317,27 @@ Bitmap Renderer::render(const ui::View& view, double scale) {
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     cairo_translate(cr, -b.x(), -b.y());
-    draw(view, cr);
+    Renderer::draw(view, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
     unpremultiplyInPlace(out);
     return out;
+}
+
+}  // namespace
+
+Bitmap Renderer::render(const ui::View& view, double scale) {
+    if (scale <= 0) scale = 1;
+    const_cast<ui::View&>(view).layoutIfNeeded();
+    const auto size = frameSize(view.bounds(), scale);
+    return size ? drawFrame(view, scale, *size) : Bitmap{};
+}
+
+void Renderer::prepareFrame(const Rect& bounds, double scale) {
+    if (const auto size = frameSize(bounds, scale))
+        preparePixels(static_cast<std::size_t>(size->first) * static_cast<std::size_t>(size->second) * 4);
 }
 
 namespace {
@@ -1364,10 +1372,12 @@ bool Renderer::savePng(const Bitmap& bitmap, const std::string& path, std::strin
 }
 
 bool Renderer::renderToPng(const ui::View& view, const std::string& path, double scale, std::string* error) {
+    if (scale <= 0) scale = 1;
+    const_cast<ui::View&>(view).layoutIfNeeded();
+    const auto size = frameSize(view.bounds(), scale);
     // The writer's threads get ready while the frame is drawn.
-    const auto size = frameSize(view, scale <= 0 ? 1 : scale);
     PngWriter writer(size ? size->first : 0, size ? size->second : 0);
-    return writePng(render(view, scale), writer, path, error);
+    return writePng(size ? drawFrame(view, scale, *size) : Bitmap{}, writer, path, error);
 }
 
 void Renderer::setPainter(const std::string& className, Painter paint) {

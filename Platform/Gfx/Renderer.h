@@ -51,6 +51,9 @@ public:
     // times `scale`. The view's own frame, transform and alpha are not applied (its subviews'
     // are); the image is transparent where nothing is drawn. Lays the tree out first.
     static Bitmap render(const ui::View& view, double scale = 2);
+    // Makes ready the memory of a frame of `bounds` drawn at `scale` (see preparePixels), for a
+    // thread other than the one that draws it, before it is drawn.
+    static void prepareFrame(const ui::Rect& bounds, double scale);
     // Draws `view` into `cr` (already set up: origin at the view's bounds origin, scaled).
     static void draw(const ui::View& view, cairo_t* cr);
 
