@@ -74,6 +74,8 @@ std::string Paths::documentsDir() {
     return ensure(Files::appendPathComponent(root, "Documents"), root);
 }
 
+std::string Paths::documentsPath() { return Files::appendPathComponent(dataRoot(), "Documents"); }
+
 std::string Paths::preferencesDir() {
     const std::string root = dataRoot();
     return ensure(Files::appendPathComponent(root, "Library/Preferences"), root);
