@@ -29,6 +29,8 @@ std::string DKFunction::documentPath() {
     return path;
 }
 
+std::string DKFunction::documentLocation() { return base::Paths::documentsPath() + "/Dravik/"; }
+
 namespace {
 
 int hexDigit(char c) {

@@ -30,6 +30,9 @@ public:
     // The folder is created when missing (its parent, Documents, always exists); an existing folder
     // is left as it is.
     static std::string documentPath();
+    // Where documentPath() is, nothing created: for looking up a file that may be there (a folder
+    // that is not there holds no file).
+    static std::string documentLocation();
 
     // ---- colours ----
     // A colour text RRGGBBAA: red, green and blue are the hexadecimal pairs over 255, alpha the

@@ -227,6 +227,20 @@ std::string DKItemTexts::of(const Value& record) const {
     return displayTextOf(*item_, convert_, data ? base::member(*data, name_) : nullptr);
 }
 
+const Value* DKItemTexts::fieldsOf(const Value& record) { return base::dictAt(record, "data"); }
+
+std::string_view DKItemTexts::in(const Value* fields, std::string& scratch) const {
+    const Value* fieldData = fields ? base::member(*fields, name_) : nullptr;
+    if (!convert_ && fieldData && fieldData->is_object()) {
+        // The plain types show their "lbl" when it is there, else their "value"; a string shows as it is.
+        const Value* lbl = base::member(*fieldData, "lbl");
+        const Value* shown = lbl && !lbl->is_null() ? lbl : base::member(*fieldData, "value");
+        if (shown && shown->is_string()) return shown->get_ref<const std::string&>();
+    }
+    scratch = displayTextOf(*item_, convert_, fieldData);
+    return scratch;
+}
+
 Value DKUIToolkit::getFieldTextStyle_appItem(const Value& record, const Value& item) {
     const Value* fieldData = fieldDataOf(record, item);
     const Value* style = fieldData ? base::member(*fieldData, "style") : nullptr;

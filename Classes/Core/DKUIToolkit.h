@@ -88,6 +88,13 @@ class DKItemTexts {
 public:
     explicit DKItemTexts(const base::Value& item);
     std::string of(const base::Value& record) const;
+    // The record's field data (its "data" when an object, else nullptr): read once for a row,
+    // it serves every item of the row through `in`.
+    static const base::Value* fieldsOf(const base::Value& record);
+    // The display text of the item in `fields` (what fieldsOf gives), as `of` gives it. When the
+    // text is a string the record holds as it is shown, the answer points into the record and
+    // nothing is copied; otherwise it is written into `scratch` and points there.
+    std::string_view in(const base::Value* fields, std::string& scratch) const;
 
 private:
     const base::Value* item_;

@@ -508,8 +508,9 @@ std::string DKUserDefaults::imagePrefix() const { return isDemoApplication_ ? "d
 
 std::shared_ptr<ui::Image> DKUserDefaults::getImage_withIndex_additonText(const std::string& name, int index,
                                                                           const std::string& prefix) {
-    const std::string downloaded =
-        DKFunction::documentPath() + base::format("skins/%@%@_no%d.png", prefix, name, static_cast<long long>(index) + 1);
+    // A downloaded skin image is only looked for: no folder is made for it.
+    const std::string downloaded = DKFunction::documentLocation() +
+                                   base::format("skins/%@%@_no%d.png", prefix, name, static_cast<long long>(index) + 1);
     std::string bundleName = base::format("%@_no%d.png", name, index);
     if (!ui::Image::named(bundleName)) bundleName = base::format("%@_%@.png", name, std::string_view("default"));
 

@@ -21,6 +21,8 @@ std::string gRoot;  // empty: the default
 // with mode 0700: what the client keeps is the user's business data. Folders that exist keep
 // their mode.
 std::string ensure(const std::string& dir, const std::string& root) {
+    // A folder that is there has its parents: nothing to create.
+    if (Files::isDirectory(dir)) return dir;
     std::string error;
     const std::string parent = Files::deletingLastPathComponent(root);
     if (!parent.empty() && !Files::isDirectory(parent) && !Files::createDirectory(parent, true, &error))
@@ -71,6 +73,8 @@ std::string Paths::documentsDir() {
     const std::string root = dataRoot();
     return ensure(Files::appendPathComponent(root, "Documents"), root);
 }
+
+std::string Paths::documentsPath() { return Files::appendPathComponent(dataRoot(), "Documents"); }
 
 std::string Paths::preferencesDir() {
     const std::string root = dataRoot();

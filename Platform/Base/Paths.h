@@ -19,6 +19,8 @@ public:
     static void setDataRoot(const std::string& path);
     static std::string dataRoot();
     static std::string documentsDir();
+    // Where documentsDir() is, nothing created: for looking up what may be there.
+    static std::string documentsPath();
     static std::string preferencesDir();
     static std::string tmpDir();
     // The root the data folder defaults to when none was set.

@@ -130,8 +130,26 @@ struct FacePositioning {
     GlyphSet touched;       // first of any pair by classes, or otherwise positioned
 
     // Whether a subtable lists the pair with a value that moves it. A record that cannot be read
-    // counts as kerning: the text is then laid out, never measured wrong.
+    // counts as kerning: the text is then laid out, never measured wrong. The answers for the
+    // pairs asked about last are kept: a page of codes, amounts and dates asks about the same few
+    // pairs of digits over and over.
     bool kerns(hb_codepoint_t a, hb_codepoint_t b) const {
+        KnownPair& known = knownPairs[(a * 31u + b) % knownPairs.size()];
+        if (!known.known || known.first != a || known.second != b)
+            known = KnownPair{a, b, kernsInTable(a, b), true};
+        return known.kerns;
+    }
+
+private:
+    struct KnownPair {
+        hb_codepoint_t first = 0, second = 0;
+        bool kerns = false;
+        bool known = false;
+    };
+    // Guarded by the engine's lock, as every use of the positioning is.
+    mutable std::array<KnownPair, 256> knownPairs{};
+
+    bool kernsInTable(hb_codepoint_t a, hb_codepoint_t b) const {
         for (const auto& s : pairSubtables) {
             auto it = std::lower_bound(s.firsts.begin(), s.firsts.end(), std::make_pair(a, 0u));
             if (it == s.firsts.end() || it->first != a) continue;
@@ -783,6 +801,16 @@ TextMetrics::AdvanceWidth TextMetrics::advanceWidth(std::string_view text, const
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     return advanceWidthLocked(e, text, font);
+}
+
+void TextMetrics::advanceWidths(std::span<const std::string_view> texts, const FontSpec& font,
+                                std::span<AdvanceWidth> widths) {
+    const std::size_t n = std::min(texts.size(), widths.size());
+    if (n == 0) return;
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    FontAdvances& a = advancesFor(e, font);
+    for (std::size_t i = 0; i < n; ++i) widths[i] = walkAdvances(a, texts[i], [](std::size_t, const CharAdvance&) {});
 }
 
 bool TextMetrics::showPlainLine(cairo_t* cr, std::string_view text, const FontSpec& font, double x, double y) {

@@ -3,6 +3,7 @@
 // configuration that knows only the pinned font file and one fallback face for the symbols the
 // family lacks (such as "☑"), so the host's fonts never change a measurement. 1 point = 1 pixel; hinting off and metrics unrounded at a fixed resolution,
 // then sizes rounded up to whole points, so results are the same on every machine.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,10 @@ public:
         bool exact = false;
     };
     static AdvanceWidth advanceWidth(std::string_view text, const FontSpec& font);
+    // advanceWidth of each of `texts` into the same place of `widths` (as many), the engine taken
+    // once for them all.
+    static void advanceWidths(std::span<const std::string_view> texts, const FontSpec& font,
+                              std::span<AdvanceWidth> widths);
     // Draws `text` on one line into `cr`, its logical top-left at (x, y), in the current source,
     // exactly as Pango draws a layout of it made on a context from createContext(), when the text
     // is plain (see advanceWidth): its glyphs placed by their advances, not itemized and shaped

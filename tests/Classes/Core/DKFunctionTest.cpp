@@ -36,7 +36,8 @@ TEST(DKFunctionHexColor, ReadsEightOrSixHexDigitsAndNothingElse) {
 
 TEST_F(SettingsTest, ThePlatformFolderIsCreatedOnDemandAndKeptAsItIs) {
     const std::string expected = base::Paths::documentsDir() + "/Dravik/";
-    EXPECT_FALSE(base::Files::exists(expected));
+    EXPECT_EQ(DKFunction::documentLocation(), expected);
+    EXPECT_FALSE(base::Files::exists(expected)) << "only a look-up";
     EXPECT_EQ(DKFunction::documentPath(), expected);
     EXPECT_TRUE(base::Files::isDirectory(expected));
     ASSERT_TRUE(base::Files::writeFileAtomically(expected + "kept.txt", "x"));

@@ -193,3 +193,61 @@ TEST(GridModel, WidestTextMatchesLayingOutEveryRow) {
         EXPECT_EQ(model->columnWidth()[0], std::to_string(static_cast<long long>(std::max(8.0, exact)))) << texts[1];
     }
 }
+
+// The widths of several columns are measured in one walk over the rows: each column must still
+// come out as wide as its widest text laid out, whatever its neighbours hold. Among them a column
+// whose width the first record sets (left out of the walk), rows without a field or without any
+// data, a "lbl" that is not a string, and an option-list column, whose texts take the full
+// conversion.
+TEST(GridModel, WidestTextsOfManyColumnsMatchLayingOutEveryRow) {
+    using base::Value;
+    struct Column {
+        const char* name;
+        const char* type;
+        std::vector<Value> values;  // the field data of the rows in turn; null: the row has no such field
+    };
+    const std::vector<Column> columns = {
+        {"code", "A", {Value{{"value", "SO100123"}}, Value{{"value", "SO189000"}}, Value{{"value", "1,234.50"}}}},
+        {"name",
+         "A",
+         {Value{{"value", "客户"}}, Value(), Value{{"value", "松溪茶业有限公司"}}, Value{{"value", "AVAV客户"}},
+          Value{{"value", "x"}, {"lbl", "松溪茶业有限公司武夷"}}}},
+        {"fixed", "A", {Value{{"value", "WWWWWWWWWWWW"}, {"style", {{"width", 20}}}}, Value{{"value", "i"}}}},
+        {"kerned",
+         "A",
+         {Value{{"value", "To"}}, Value{{"value", "WA.V"}}, Value{{"value", "iiii"}}, Value{{"value", "AVAVAV"}}}},
+        {"number",
+         "E",
+         {Value{{"value", "1"}, {"lbl", 123456.75}}, Value{{"value", "22"}, {"lbl", Value()}}, Value{{"value", 7}}}},
+        {"option", "H", {Value{{"value", "甲"}}, Value{{"value", "乙丙丁"}}, Value{{"value", Value::array()}}}},
+    };
+    Value items = Value::array();
+    for (const Column& c : columns)
+        items.push_back({{"v", true}, {"fld", {{"name", c.name}, {"type", c.type}, {"lbl", c.name}, {"lng", 1}}}});
+    const Value layout{{"item", items}};
+    Value rows = Value::array();
+    for (int r = 0; r < 61; ++r) {
+        if (r == 7) {
+            rows.push_back({{"key", "no data"}});
+            continue;
+        }
+        Value data = Value::object();
+        for (const Column& c : columns)
+            if (const Value& v = c.values[static_cast<std::size_t>(r) % c.values.size()]; !v.is_null())
+                data[c.name] = v;
+        rows.push_back({{"data", data}});
+    }
+    auto model = buildListGridModel(layout, std::make_shared<const Value>(rows), false, 320);
+    ASSERT_EQ(model->columnWidth().size(), columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (std::string(columns[c].name) == "fixed") {
+            EXPECT_EQ(model->columnWidth()[c], "64") << "20 percent of 320, from the first record";
+            continue;
+        }
+        const Value& item = layout["item"][c];
+        const double exact = DKUIToolkit::getMaxWidth_withAppItems(rows, item);
+        const double byLength = DKUIToolkit::getFieldLength(item) * 8.0;  // option lists have a length of their own
+        EXPECT_EQ(model->columnWidth()[c], std::to_string(static_cast<long long>(std::max(byLength, exact))))
+            << columns[c].name;
+    }
+}

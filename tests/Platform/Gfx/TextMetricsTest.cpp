@@ -253,10 +253,21 @@ TEST(TextMetrics, AdvanceWidthsOfKernedShapedOrFallbackTextsAreOnlyEstimates) {
         {"a\xc2\xa0" "b", false},  // a space other than the plain one
         {"ab\xff" "cd", false},    // invalid UTF-8
     };
-    for (const auto& [text, exact] : cases) {
-        const TextMetrics::AdvanceWidth sum = TextMetrics::advanceWidth(text, FontSpec{18});
-        EXPECT_EQ(sum.exact, exact) << text;
-        if (exact) EXPECT_EQ(sum.width, TextMetrics::measure(text, FontSpec{18}).width) << text;
+    // Twice over, the second time with the answers for the pairs already known, and all together.
+    std::vector<std::string_view> texts;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [text, exact] : cases) {
+            const TextMetrics::AdvanceWidth sum = TextMetrics::advanceWidth(text, FontSpec{18});
+            EXPECT_EQ(sum.exact, exact) << text;
+            if (exact) EXPECT_EQ(sum.width, TextMetrics::measure(text, FontSpec{18}).width) << text;
+            if (pass == 0) texts.push_back(text);
+        }
+    std::vector<TextMetrics::AdvanceWidth> sums(texts.size());
+    TextMetrics::advanceWidths(texts, FontSpec{18}, sums);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const TextMetrics::AdvanceWidth one = TextMetrics::advanceWidth(texts[i], FontSpec{18});
+        EXPECT_EQ(sums[i].exact, one.exact) << texts[i];
+        EXPECT_EQ(sums[i].width, one.width) << texts[i];
     }
     // The pairs left out are kerned in earnest: the sum and the layout differ.
     EXPECT_NE(std::ceil(TextMetrics::advanceWidth("AVAVAVAV", FontSpec{18}).width),
