@@ -23,13 +23,17 @@
 #include "Platform/UI/View.h"
 #include "Platform/UI/ViewController.h"
 
+namespace {
+const char* const kPlatformFolder = "/Dravik/";  // below Documents
+}  // namespace
+
 std::string DKFunction::documentPath() {
-    std::string path = base::Paths::documentsDir() + "/Dravik/";
+    std::string path = base::Paths::documentsDir() + kPlatformFolder;
     if (!base::Files::isDirectory(path)) base::Files::createDirectory(path, false);
     return path;
 }
 
-std::string DKFunction::documentLocation() { return base::Paths::documentsPath() + "/Dravik/"; }
+std::string DKFunction::documentLocation() { return base::Paths::documentsPath() + kPlatformFolder; }
 
 namespace {
 

@@ -21,10 +21,17 @@ using namespace dk_toolkit_detail;
 
 namespace {
 
-// The display text of a field of the plain types: its "lbl" when present, else its "value".
+// What a field of the plain types shows: its "lbl" when present, else its "value" (null for neither).
+const Value* plainShownValue(const Value& fieldData) {
+    if (const Value* lbl = base::member(fieldData, "lbl"); lbl && !lbl->is_null()) return lbl;
+    const Value* value = base::member(fieldData, "value");
+    return value && !value->is_null() ? value : nullptr;
+}
+
+// The display text of a field of the plain types.
 std::string plainDisplayText(const Value& fieldData) {
-    if (const Value* lbl = base::member(fieldData, "lbl"); lbl && !lbl->is_null()) return base::description(*lbl);
-    return base::textAt(fieldData, "value");
+    const Value* shown = plainShownValue(fieldData);
+    return shown ? base::description(*shown) : std::string();
 }
 
 bool isDeleted(const Value& attachment) {
@@ -231,11 +238,10 @@ const Value* DKItemTexts::fieldsOf(const Value& record) { return base::dictAt(re
 
 std::string_view DKItemTexts::in(const Value* fields, std::string& scratch) const {
     const Value* fieldData = fields ? base::member(*fields, name_) : nullptr;
-    if (!convert_ && fieldData && fieldData->is_object()) {
-        // The plain types show their "lbl" when it is there, else their "value"; a string shows as it is.
-        const Value* lbl = base::member(*fieldData, "lbl");
-        const Value* shown = lbl && !lbl->is_null() ? lbl : base::member(*fieldData, "value");
-        if (shown && shown->is_string()) return shown->get_ref<const std::string&>();
+    if (!convert_ && fieldData) {
+        // A string shows as it is.
+        if (const Value* shown = plainShownValue(*fieldData); shown && shown->is_string())
+            return shown->get_ref<const std::string&>();
     }
     scratch = displayTextOf(*item_, convert_, fieldData);
     return scratch;

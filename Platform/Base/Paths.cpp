@@ -69,10 +69,7 @@ std::string Paths::dataRoot() {
     return defaultDataRoot();
 }
 
-std::string Paths::documentsDir() {
-    const std::string root = dataRoot();
-    return ensure(Files::appendPathComponent(root, "Documents"), root);
-}
+std::string Paths::documentsDir() { return ensure(documentsPath(), dataRoot()); }
 
 std::string Paths::documentsPath() { return Files::appendPathComponent(dataRoot(), "Documents"); }
 

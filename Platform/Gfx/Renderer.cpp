@@ -1299,6 +1299,13 @@ std::optional<std::pair<int, int>> frameSize(const Rect& b, double scale) {
     return std::pair{static_cast<int>(dw), static_cast<int>(dh)};
 }
 
+// `view` laid out for a frame at `scale` (1 when it is none), and the frame's size (see frameSize).
+std::optional<std::pair<int, int>> layOutForFrame(const ui::View& view, double& scale) {
+    if (scale <= 0) scale = 1;
+    const_cast<ui::View&>(view).layoutIfNeeded();
+    return frameSize(view.bounds(), scale);
+}
+
 // `view` (laid out) drawn at `scale` into a frame of `size` pixels.
 Bitmap drawFrame(const ui::View& view, double scale, std::pair<int, int> size) {
     const Rect b = view.bounds();
@@ -1329,9 +1336,7 @@ Bitmap drawFrame(const ui::View& view, double scale, std::pair<int, int> size) {
 }  // namespace
 
 Bitmap Renderer::render(const ui::View& view, double scale) {
-    if (scale <= 0) scale = 1;
-    const_cast<ui::View&>(view).layoutIfNeeded();
-    const auto size = frameSize(view.bounds(), scale);
+    const auto size = layOutForFrame(view, scale);
     return size ? drawFrame(view, scale, *size) : Bitmap{};
 }
 
@@ -1372,9 +1377,7 @@ bool Renderer::savePng(const Bitmap& bitmap, const std::string& path, std::strin
 }
 
 bool Renderer::renderToPng(const ui::View& view, const std::string& path, double scale, std::string* error) {
-    if (scale <= 0) scale = 1;
-    const_cast<ui::View&>(view).layoutIfNeeded();
-    const auto size = frameSize(view.bounds(), scale);
+    const auto size = layOutForFrame(view, scale);
     // The writer's threads get ready while the frame is drawn.
     PngWriter writer(size ? size->first : 0, size ? size->second : 0);
     return writePng(size ? drawFrame(view, scale, *size) : Bitmap{}, writer, path, error);
