@@ -67,7 +67,6 @@ void RunLoop::setVirtualClock(bool on) {
     std::make_heap(timers_.begin(), timers_.end(), Later{});
 }
 
-
 void RunLoop::invokeAll(std::vector<std::function<void()>>& calls, std::size_t from, std::size_t to) {
     // One guard around the run instead of one per call; after a failure the run goes on with the
     // next call.
