@@ -67,12 +67,6 @@ void RunLoop::setVirtualClock(bool on) {
     std::make_heap(timers_.begin(), timers_.end(), Later{});
 }
 
-namespace {
-thread_local char gThreadMarker;
-}  // namespace
-
-const void* RunLoop::threadToken() { return &gThreadMarker; }
-
 void RunLoop::invokeAll(std::vector<std::function<void()>>& calls, std::size_t from, std::size_t to) {
     // One guard around the run instead of one per call; after a failure the run goes on with the
     // next call.
@@ -104,13 +98,7 @@ void RunLoop::invoke(const std::function<void()>& fn) {
     }
 }
 
-void RunLoop::post(std::function<void()> fn) {
-    if (isOwnThread()) {
-        // The loop is not waiting (its thread is here), and runs this queue before it waits again.
-        local_.push_back(std::move(fn));
-        localPosted_.store(localPosted_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        return;
-    }
+void RunLoop::postFromOtherThread(std::function<void()> fn) {
     bool first;
     {
         std::lock_guard<std::mutex> lock(postMutex_);

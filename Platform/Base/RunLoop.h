@@ -74,8 +74,18 @@ public:
 
     // ---- scheduling ----
     // Thread-safe: queues `fn` to run on the loop, after the calls already queued. A call posted
-    // on the loop's own thread (the first thread that runs it) takes no lock.
-    void post(std::function<void()> fn);
+    // on the loop's own thread (the first thread that runs it) takes no lock, and is made in its
+    // place in the queue.
+    template <class F>
+    void post(F&& fn) {
+        if (isOwnThread()) {
+            // The loop is not waiting (its thread is here), and runs this queue before it waits again.
+            local_.emplace_back(std::forward<F>(fn));
+            localPosted_.store(localPosted_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            return;
+        }
+        postFromOtherThread(std::function<void()>(std::forward<F>(fn)));
+    }
     // Runs `fn` once after `delaySeconds`.
     std::shared_ptr<Timer> callLater(double delaySeconds, std::function<void()> fn);
     // A timer firing every `intervalSeconds` (first after one interval) while valid.
@@ -124,6 +134,7 @@ private:
     friend class Timer;
     struct Entry;
     void invoke(const std::function<void()>& fn);
+    void postFromOtherThread(std::function<void()> fn);
     bool runPosted();
     bool fireDueTimers();
     std::shared_ptr<Timer> schedule(double delay, bool repeats, double interval, std::function<void()> fn);
@@ -131,7 +142,8 @@ private:
     void wake();
     // A token of the calling thread: the address of a thread-local object (cheaper to get than
     // the thread's id).
-    static const void* threadToken();
+    static const void* threadToken() { return &threadMarker_; }
+    static inline thread_local char threadMarker_ = 0;
     bool isOwnThread() const { return threadToken() == owner_.load(std::memory_order_relaxed); }
     // Runs `calls[from...]` in order, each call's failure reported as invoke() does.
     void invokeAll(std::vector<std::function<void()>>& calls, std::size_t from, std::size_t to);
