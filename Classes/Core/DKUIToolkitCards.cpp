@@ -94,8 +94,10 @@ CardItems cardItems(const Value& layout) {
     return out;
 }
 
-// The field data of every item in `row`'s "data" (null where it has none), in item order.
-void findFields(const CardItems& items, const Value& row, std::vector<const Value*>& fields) {
+// The field data of every item in `row`'s "data" (null where it has none), in item order;
+// `found(i, field)` is called for each item as its field is found, in the order of the names.
+template <class Found>
+void findFields(const CardItems& items, const Value& row, std::vector<const Value*>& fields, Found found) {
     fields.assign(items.items.size(), nullptr);
     const Value* rowData = base::dictAt(row, "data");
     if (!rowData) return;
@@ -106,8 +108,15 @@ void findFields(const CardItems& items, const Value& row, std::vector<const Valu
         int order = 1;
         while (it != members.end() && (order = it->first.compare(name)) < 0) ++it;
         if (it == members.end()) break;
-        if (order == 0) fields[i] = &it->second;
+        if (order == 0) {
+            fields[i] = &it->second;
+            found(i, it->second);
+        }
     }
+}
+
+void findFields(const CardItems& items, const Value& row, std::vector<const Value*>& fields) {
+    findFields(items, row, fields, [](std::size_t, const Value&) {});
 }
 
 // The members of a field's "style" that decide its place, each null when absent or null.
@@ -230,17 +239,27 @@ void layoutCard(const CardItems& items, const Value& row, double cellWidth, std:
     }
 }
 
+// What the heights of a page's cards are worked out with, kept from one record to the next.
+struct CardHeightScratch {
+    std::vector<const Value*> fields;
+    std::vector<FieldSize> sizes;
+};
+
 // The height of one record's card, as layoutCard would end it (0 when the layout shows no field):
-// only what decides it is read, a field's text only where it can change it.
-double cardHeight(const CardItems& items, const Value& row, double cellWidth, std::vector<const Value*>& fields) {
-    findFields(items, row, fields);
+// only what decides it is read, a field's text only where it can change it. Each field's style is
+// read as soon as the field is found: a record's fields lie in memory in the order of their names,
+// which the walk follows, while the layout's order may jump about them.
+double cardHeight(const CardItems& items, const Value& row, double cellWidth, CardHeightScratch& scratch) {
+    scratch.sizes.assign(items.items.size(), sizeOf(FieldStyle{}));
+    findFields(items, row, scratch.fields, [&](std::size_t i, const Value& fieldData) {
+        if (!items.items[i].picture) scratch.sizes[i] = sizeOf(readStyle(base::dictAt(fieldData, "style")));
+    });
     CardLines lines(cellWidth);
     for (std::size_t i = 0; i < items.items.size(); ++i) {
         const CardItem& c = items.items[i];
         if (c.picture) continue;  // a picture takes no place on the lines
-        const Value* fieldData = fields[i];
-        const FieldSize size = sizeOf(readStyle(fieldData ? base::dictAt(*fieldData, "style") : nullptr));
-        const std::string text = c.textSetsHeight ? displayTextOf(*c.item, c.convert, fieldData) : std::string();
+        const FieldSize& size = scratch.sizes[i];
+        const std::string text = c.textSetsHeight ? displayTextOf(*c.item, c.convert, scratch.fields[i]) : std::string();
         lines.place(size.widthPercent, fieldHeightOf(c, size, text));
     }
     return lines.height();
@@ -279,8 +298,8 @@ std::vector<double> DKUIToolkit::cardHeightsOfRows(const Value& layout, const Va
     if (!rows.is_array()) return heights;
     const CardItems items = cardItems(layout);
     heights.reserve(rows.size());
-    std::vector<const Value*> fields;
-    for (const Value& row : rows) heights.push_back(cardHeight(items, row, cellWidth, fields));
+    CardHeightScratch scratch;
+    for (const Value& row : rows) heights.push_back(cardHeight(items, row, cellWidth, scratch));
     return heights;
 }
 
