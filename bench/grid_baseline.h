@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,16 @@ inline void decodeReplyAlone(benchmark::State& state, const std::string& text) {
     state.counters["parseMB"] = parsed / 1e6;
 }
 
+// Settles what the allocator owes for the blocks just freed, so that the side of a comparison that
+// freed them pays for it. glibc keeps small freed blocks aside and merges them only when a larger
+// block is next asked for (or a large one is freed): a decoded tree freed at the end of one side
+// would otherwise be merged inside whichever side allocates next, half the time the other one.
+inline void settleFreedBlocks() {
+    void* larger = std::malloc(4096);
+    benchmark::DoNotOptimize(larger);
+    std::free(larger);
+}
+
 // The median of `v` (0 for none).
 inline double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -73,7 +84,8 @@ void replyToFirstFrame(benchmark::State& state, const std::string& text, Open op
     }
     // Each iteration also decodes the same text alone (as decodeReplyAlone does), before the
     // first frame and after it in turn: on a shared machine the speed drifts from one benchmark
-    // to the next, and the counters compare the two medians of this run ("ratio").
+    // to the next, and the counters compare the two medians of this run ("ratio"). Each side
+    // settles the blocks it freed before its clock stops (settleFreedBlocks).
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); };
     auto decodeAlone = [&] {
@@ -82,6 +94,7 @@ void replyToFirstFrame(benchmark::State& state, const std::string& text, Open op
             base::Value tree = base::Value::parse(text);
             benchmark::DoNotOptimize(tree);
         }
+        settleFreedBlocks();
         return seconds(start);
     };
     std::vector<double> frames, decodes;
@@ -95,6 +108,7 @@ void replyToFirstFrame(benchmark::State& state, const std::string& text, Open op
             auto frame = draw(*screen);
             benchmark::DoNotOptimize(frame);
         }
+        settleFreedBlocks();
         const double ours = seconds(start);
         if (!decodeFirst) bare = decodeAlone();
         decodeFirst = !decodeFirst;
