@@ -188,15 +188,16 @@ void DravikAppDelegate::applicationDidFinishLaunching(ui::Application& app) {
 
         app.registerForRemoteNotificationTypes(ui::RemoteNotificationType::Badge | ui::RemoteNotificationType::Sound);
 
-        // The skin's pictures the first screens show (the whole-screen backgrounds, the login
-        // screen's title, logo and buttons) are decoded now: the text engine is still getting
-        // ready on its thread, and the navigation bar made next is the first to measure text.
+        // The skin's pictures the login screen shows (its background, title, logo and buttons)
+        // are decoded now: the text engine is still getting ready on its thread, and the
+        // navigation bar made next is the first to measure text. The screens' common background
+        // is only found: on the login screen it lies beneath the login background, and it is
+        // decoded when a screen first shows it.
         defaults.skin_bgViewImg();
-        defaults.skin_bgLoginImg();
-        defaults.skin_logintitleImg();
-        defaults.skin_loginlogoImg();
-        defaults.skin_btnLoginImg();
-        defaults.skin_btnConfigImg();
+        for (const auto& picture : {defaults.skin_bgLoginImg(), defaults.skin_logintitleImg(),
+                                    defaults.skin_loginlogoImg(), defaults.skin_btnLoginImg(),
+                                    defaults.skin_btnConfigImg()})
+            if (picture) picture->sharedBitmap();
 
         std::vector<std::shared_ptr<ui::ViewController>> screens{makeScreen("LoginController")};
         if (base::boolAt(constants, "isNeedInit") && (defaults.isFirstUse() || defaults.isSetupFirst())) {

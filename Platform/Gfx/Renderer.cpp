@@ -999,8 +999,10 @@ bool paintsWholeFrame(const ui::View& v, int depth) {
         if (auto image = iv->currentImage(); image && !image->isStretchable() && pictureOpaque(*image)) return true;
     }
     if (depth <= 0) return false;
-    for (const auto& sub : v.subviews())
-        if (sub && containsRect(sub->frame(), b) && paintsWholeFrame(*sub, depth - 1)) return true;
+    // The topmost first: a picture beneath one that covers it is then never looked at (nor decoded).
+    const auto& subs = v.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        if (*it && containsRect((*it)->frame(), b) && paintsWholeFrame(**it, depth - 1)) return true;
     return false;
 }
 

@@ -70,7 +70,36 @@ int exifFromOrientation(ImageOrientation o) {
     }
 }
 
-const gfx::Bitmap& Image::bitmap() const { return bitmap_ ? *bitmap_ : emptyBitmap(); }
+const std::shared_ptr<const gfx::Bitmap>& Image::pixels() const {
+    if (!pending_) return bitmap_;
+    PendingPixels& p = *pending_;
+    std::call_once(p.once, [&p] {
+        if (auto picture = gfx::decodePicture(p.bytes.data(), p.bytes.size(), {}))
+            p.pixels = std::make_shared<const gfx::Bitmap>(std::move(picture->bitmap));
+        p.bytes = {};
+    });
+    return p.pixels;
+}
+
+const gfx::Bitmap& Image::bitmap() const { return pixels() ? *pixels() : emptyBitmap(); }
+
+ImagePtr Image::pendingPng(std::vector<std::uint8_t> bytes, double scale) {
+    if (gfx::sniffFormat(bytes) != gfx::ImageFormat::Png) return nullptr;
+    const auto size = gfx::readPixelSize(bytes.data(), bytes.size());
+    if (!size || size->width <= 0 || size->height <= 0) return nullptr;
+    // A picture decodePicture would reduce or refuse keeps the eager path and its rules.
+    const gfx::DecodeLimits limits;
+    const long long pixels = static_cast<long long>(size->width) * size->height;
+    if (pixels > limits.maxPixels || pixels > gfx::kMaxPngSourcePixels || gfx::reductionFactor(*size, limits) != 1)
+        return nullptr;
+    auto img = std::make_shared<Image>();
+    img->pending_ = std::make_shared<PendingPixels>();
+    img->pending_->bytes = std::move(bytes);
+    img->pendingWidth_ = size->width;
+    img->pendingHeight_ = size->height;
+    img->scale_ = scale > 0 ? scale : 1;
+    return img;
+}
 
 ImagePtr Image::fromBitmap(gfx::Bitmap bitmap, double scale, ImageOrientation orientation) {
     auto img = std::make_shared<Image>();
@@ -140,7 +169,11 @@ ImagePtr Image::named(const std::string& name) {
         for (const auto& t : types) {
             std::string path = bundle.pathForResource(s, t);
             if (path.empty()) continue;
-            auto img = fromFile(path);
+            ImagePtr img;
+            if (auto bytes = gfx::readFile(path)) {
+                img = pendingPng(*bytes, scaleFromName(path));
+                if (!img) img = fromData(*bytes, scaleFromName(path));
+            }
             if (!img) continue;
             img->name_ = name;
             found = img;
@@ -160,8 +193,8 @@ void Image::clearNamedCache() {
     namedCache().clear();
 }
 
-int Image::pixelWidth() const { return bitmap_ ? bitmap_->width() : 0; }
-int Image::pixelHeight() const { return bitmap_ ? bitmap_->height() : 0; }
+int Image::pixelWidth() const { return pending_ ? pendingWidth_ : bitmap_ ? bitmap_->width() : 0; }
+int Image::pixelHeight() const { return pending_ ? pendingHeight_ : bitmap_ ? bitmap_->height() : 0; }
 
 Size Image::size() const {
     if (placeholder_) return placeholderSize_;
@@ -202,7 +235,7 @@ ImagePtr Image::uprightImage() const {
         img->orientation_ = ImageOrientation::Up;
         return img;
     }
-    auto img = fromBitmap(bitmap_->uprightFromExif(exifFromOrientation(orientation_)), scale_);
+    auto img = fromBitmap(bitmap().uprightFromExif(exifFromOrientation(orientation_)), scale_);
     img->name_ = name_;
     return img;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Images: shared and immutable. An image holds decoded pixels (gfx::Bitmap) with a scale (2 for
 // "@2x" files) and an orientation (from a JPEG's EXIF tag), and optionally stretch caps. Bundle
-// images are found by name and cached. A placeholder image has a name and a size but no pixels;
-// it stands only for pictures that are missing, and says so (isPlaceholder()).
+// images are found by name and cached; a bundle PNG is decoded the first time its pixels are
+// asked for (its size comes from its header), so a picture a screen keeps beneath another is
+// never decoded. A placeholder image has a name and a size but no pixels; it stands only for
+// pictures that are missing, and says so (isPlaceholder()).
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,8 @@ public:
 
     // A bundle image: tries `name`, then `name@2x`, with the extension in the name or else
     // "png" then "jpg". Cached by name. Null when no such resource exists or it cannot be read.
+    // A PNG's pixels are decoded when first asked for; one whose header reads but whose body
+    // does not decode then has none (hasPixels() is false) and draws as nothing.
     static Ptr named(const std::string& name);
     static void clearNamedCache();
     // A file (PNG or JPEG); "@2x" in the file name gives scale 2. Null when unreadable.
@@ -54,12 +59,12 @@ public:
     // The name (bundle images), path (files) or empty.
     const std::string& name() const { return name_; }
     bool isPlaceholder() const { return placeholder_; }
-    bool hasPixels() const { return !placeholder_ && bitmap_ && !bitmap_->isEmpty(); }
+    bool hasPixels() const { return !placeholder_ && pixels() && !pixels()->isEmpty(); }
     // Pixels as stored (not turned by the orientation); empty for placeholders.
     const gfx::Bitmap& bitmap() const;
     // The same pixels, shared by this image and the copies made from it (stretchable, upright
     // when already upright): they never change, so their owner identifies them.
-    const std::shared_ptr<const gfx::Bitmap>& sharedBitmap() const { return bitmap_; }
+    const std::shared_ptr<const gfx::Bitmap>& sharedBitmap() const { return pixels(); }
     int pixelWidth() const;
     int pixelHeight() const;
 
@@ -93,8 +98,22 @@ public:
     Image() = default;  // use the factories
 
 private:
+    // A file's bytes, decoded the first time the pixels are asked for; shared by an image and its
+    // copies, and safe to ask from any thread.
+    struct PendingPixels {
+        std::once_flag once;
+        std::vector<std::uint8_t> bytes;
+        std::shared_ptr<const gfx::Bitmap> pixels;
+    };
+    const std::shared_ptr<const gfx::Bitmap>& pixels() const;
+    // A PNG file's image, decoded later; null when its header does not read or its pixels would
+    // be reduced (those are decoded at once, as fromData does).
+    static Ptr pendingPng(std::vector<std::uint8_t> bytes, double scale);
+
     std::string name_;
     std::shared_ptr<const gfx::Bitmap> bitmap_;  // shared between an image and its stretchable copies
+    std::shared_ptr<PendingPixels> pending_;     // instead of bitmap_ until decoded
+    int pendingWidth_ = 0, pendingHeight_ = 0;   // the pending picture's size, from its header
     double scale_ = 1;
     ImageOrientation orientation_ = ImageOrientation::Up;
     int leftCap_ = 0;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "Platform/Base/Bundle.h"
 #include "Platform/Gfx/Codecs.h"
@@ -74,6 +75,41 @@ TEST_F(ImageBundleTest, NamedFindsTheDoubleScaleVariantFirstAndCachesByName) {
     EXPECT_EQ(Image::named("../etc/passwd"), nullptr);
     writeFile(dir + "/broken.png", {1, 2, 3});
     EXPECT_EQ(Image::named("broken"), nullptr);
+}
+
+// A bundle PNG is decoded when its pixels are first asked for: its size is known at once, its
+// pixels are the file's, and every copy of the image shares the one decode, from any thread.
+TEST_F(ImageBundleTest, ANamedPngIsDecodedOnceWhenItsPixelsAreFirstAskedFor) {
+    gfx::Bitmap picture(6, 4, {200, 100, 50, 255});
+    picture.setPixel(5, 3, {1, 2, 3, 128});
+    writeFile(dir + "/skin@2x.png", gfx::encodePng(picture));
+    auto img = Image::named("skin");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->size(), (Size{3, 2}));
+    EXPECT_EQ(img->pixelWidth(), 6);
+    EXPECT_EQ(img->pixelHeight(), 4);
+    auto copy = img->stretchableImage(1, 1);
+
+    std::shared_ptr<const gfx::Bitmap> fromOther;
+    std::thread other([&] { fromOther = copy->sharedBitmap(); });
+    const auto& mine = img->sharedBitmap();
+    other.join();
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine, fromOther);
+    EXPECT_EQ(*mine, picture);
+    EXPECT_TRUE(img->hasPixels());
+    EXPECT_EQ(img->uprightImage()->sharedBitmap(), mine);
+
+    // A file whose header reads but whose pixels do not: found, with its size, and no pixels.
+    auto damaged = gfx::encodePng(gfx::Bitmap(40, 30, {9, 9, 9, 255}));
+    damaged.resize(damaged.size() - 30);
+    writeFile(dir + "/cut.png", damaged);
+    auto cut = Image::named("cut");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->size(), (Size{40, 30}));
+    EXPECT_FALSE(cut->hasPixels());
+    EXPECT_TRUE(cut->bitmap().isEmpty());
+    EXPECT_TRUE(cut->pngData().empty());
 }
 
 TEST(Image, JpegOrientationSwapsThePointSizeAndUprightTurnsThePixels) {
