@@ -191,9 +191,8 @@ void DravikAppDelegate::applicationDidFinishLaunching(ui::Application& app) {
         // The skin's pictures the login screen shows (its background, title, logo and buttons)
         // are decoded now: the text engine is still getting ready on its thread, and the
         // navigation bar made next is the first to measure text. The screens' common background
-        // is only found: on the login screen it lies beneath the login background, and it is
-        // decoded when a screen first shows it.
-        defaults.skin_bgViewImg();
+        // is not: on the login screen it lies beneath the login background, and it is decoded
+        // when a screen first shows it.
         for (const auto& picture : {defaults.skin_bgLoginImg(), defaults.skin_logintitleImg(),
                                     defaults.skin_loginlogoImg(), defaults.skin_btnLoginImg(),
                                     defaults.skin_btnConfigImg()})

@@ -659,8 +659,12 @@ TextMetrics::AdvanceWidth walkAdvances(FontAdvances& a, std::string_view text, E
     return TextMetrics::AdvanceWidth{estimate, false};
 }
 
+TextMetrics::AdvanceWidth advanceWidthIn(FontAdvances& a, std::string_view text) {
+    return walkAdvances(a, text, [](std::size_t, const CharAdvance&) {});
+}
+
 TextMetrics::AdvanceWidth advanceWidthLocked(Engine& e, std::string_view text, const FontSpec& font) {
-    return walkAdvances(advancesFor(e, font), text, [](std::size_t, const CharAdvance&) {});
+    return advanceWidthIn(advancesFor(e, font), text);
 }
 
 // The width of `text` on one line when it is plain and at most `within` points wide (any width
@@ -810,7 +814,7 @@ void TextMetrics::advanceWidths(std::span<const std::string_view> texts, const F
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     FontAdvances& a = advancesFor(e, font);
-    for (std::size_t i = 0; i < n; ++i) widths[i] = walkAdvances(a, texts[i], [](std::size_t, const CharAdvance&) {});
+    for (std::size_t i = 0; i < n; ++i) widths[i] = advanceWidthIn(a, texts[i]);
 }
 
 bool TextMetrics::showPlainLine(cairo_t* cr, std::string_view text, const FontSpec& font, double x, double y) {
