@@ -83,7 +83,7 @@ const std::shared_ptr<const gfx::Bitmap>& Image::pixels() const {
 
 const gfx::Bitmap& Image::bitmap() const { return pixels() ? *pixels() : emptyBitmap(); }
 
-ImagePtr Image::pendingPng(const std::vector<std::uint8_t>& bytes, double scale) {
+ImagePtr Image::pendingPng(std::vector<std::uint8_t>&& bytes, double scale) {
     if (gfx::sniffFormat(bytes) != gfx::ImageFormat::Png) return nullptr;
     const auto size = gfx::readPixelSize(bytes.data(), bytes.size());
     if (!size || size->width <= 0 || size->height <= 0) return nullptr;
@@ -94,7 +94,7 @@ ImagePtr Image::pendingPng(const std::vector<std::uint8_t>& bytes, double scale)
         return nullptr;
     auto img = std::make_shared<Image>();
     img->pending_ = std::make_shared<PendingPixels>();
-    img->pending_->bytes = bytes;
+    img->pending_->bytes = std::move(bytes);
     img->pendingWidth_ = size->width;
     img->pendingHeight_ = size->height;
     img->scale_ = scale > 0 ? scale : 1;
@@ -171,7 +171,8 @@ ImagePtr Image::named(const std::string& name) {
             if (path.empty()) continue;
             ImagePtr img;
             if (auto bytes = gfx::readFile(path)) {
-                img = pendingPng(*bytes, scaleFromName(path));
+                // Taken only when left to decode later; otherwise decoded now.
+                img = pendingPng(std::move(*bytes), scaleFromName(path));
                 if (!img) img = fromData(*bytes, scaleFromName(path));
             }
             if (!img) continue;

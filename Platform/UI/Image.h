@@ -106,9 +106,10 @@ private:
         std::shared_ptr<const gfx::Bitmap> pixels;
     };
     const std::shared_ptr<const gfx::Bitmap>& pixels() const;
-    // A PNG file's image, decoded later; null when its header does not read or its pixels would
-    // be reduced (those are decoded at once, as fromData does).
-    static Ptr pendingPng(const std::vector<std::uint8_t>& bytes, double scale);
+    // A PNG file's image, decoded later from `bytes`, which it takes; null, with `bytes` left as
+    // they are, when its header does not read or its pixels would be reduced (those are decoded
+    // at once, as fromData does).
+    static Ptr pendingPng(std::vector<std::uint8_t>&& bytes, double scale);
 
     std::string name_;
     std::shared_ptr<const gfx::Bitmap> bitmap_;  // shared between an image and its stretchable copies
