@@ -1,10 +1,15 @@
-// The field-type table: what every letter means, and what a type of no letter, an unknown one or
-// one of several characters means.
+// The field-type table: what every letter means, what a type of no letter, an unknown one or one
+// of several characters means, and the decisions of lists, editors and queries that read it.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Classes/Core/FieldType.h"
+#include "Classes/MainUI/UIController/Form/Editors/OptionSelection.h"
+#include "Classes/MainUI/UIController/Form/Query/QueryConditions.h"
+#include "Classes/MainUI/UIController/List/Grid/GridGeometry.h"
+#include "Classes/MainUI/UIController/List/Lookup/LookupController.h"
 #include "testing/Json.h"
 
 namespace {
@@ -115,6 +120,32 @@ TEST(FieldTypeTable, AnItemGoesByTheTypeOfTheFieldItShows) {
     }
     const Value related = json(R"({"fld": {"name": "a"}, "rfld": {"name": "b", "type": "T"}})");
     EXPECT_EQ(&fieldtype::getField(related), &related["rfld"]) << "read in place, not copied";
+}
+
+// Lists, editors and queries used to compare the whole type with one letter, while the form's
+// cells went by the first letter: a type of several characters showed as one kind and was
+// handled as none.
+TEST(FieldTypeDecisions, ATypeOfSeveralCharactersIsHandledByItsFirstLetter) {
+    EXPECT_TRUE(grid::isNumericType("E2")) << "a grid aligns it right";
+    EXPECT_FALSE(grid::isNumericType("2E"));
+    EXPECT_EQ(grid::iconNames("H3", "已发货::1.png"), std::vector<std::string>{"1.png"}) << "a grid shows its icons";
+
+    EXPECT_TRUE(OptionSelection::isMultiSelectType(json(R"({"type": "L2"})"))) << "several options are ticked";
+    EXPECT_FALSE(OptionSelection::isMultiSelectType(json(R"({"type": "H2"})")));
+    EXPECT_FALSE(OptionSelection::isMultiSelectType(json(R"({"type": "U"})"))) << "a lookup is no option list";
+
+    auto lookup = LookupController::create();
+    lookup->setField(json(R"({"name": "f", "type": "U1"})"));
+    EXPECT_TRUE(lookup->isMultiSelect()) << "several records are ticked";
+    lookup->setField(json(R"({"name": "f", "type": "L"})"));
+    EXPECT_FALSE(lookup->isMultiSelect()) << "an option list is no lookup";
+
+    // A switch row is on or off even when it was never shown, and hands on "1" or "0".
+    const std::vector<QueryRow> rows{{"1", json(R"({"fld": {"name": "paid", "type": "B1"}})")}};
+    EXPECT_EQ(QueryConditions::conditionsOf(rows, json(R"({"data": {}})")),
+              json(R"([{"fld": "paid", "type": "1", "value": "0"}])"));
+    EXPECT_EQ(QueryConditions::conditionsOf(rows, json(R"({"data": {"paid": {"value": "Y"}}})")),
+              json(R"([{"fld": "paid", "type": "1", "value": "1"}])"));
 }
 
 }  // namespace
