@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Classes/Core/DKUIToolkit.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
 #include "Platform/Base/Value.h"
 
@@ -31,7 +31,7 @@ void exercise(FormRecord& form, const base::Value& doc) {
             const base::Value copy = *item;
             (void)form.displayText(copy);
             if (form.kind() == FormRecord::Kind::View) (void)form.viewEntry(copy);
-            const std::string name = DKUIToolkit::getFieldName(copy);
+            const std::string name = fieldtype::getFieldName(copy);
             if (r % 3 == 0) (void)form.singleFileEntry(name);
             (void)form.autoBackFill(name, "1");
         }

@@ -6,6 +6,7 @@
 
 #include "Classes/Core/DKUIToolkitDetail.h"
 #include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/Tools/DKPinyin.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Application.h"
@@ -73,37 +74,14 @@ std::vector<std::string> splitAtComma(std::string_view text) {
 // The field data of the item's field in a record; null when the record has none.
 const Value* fieldDataOf(const Value& record, const Value& item) {
     const Value* data = base::dictAt(record, "data");
-    return data ? base::member(*data, DKUIToolkit::getFieldName(item)) : nullptr;
+    return data ? base::member(*data, fieldtype::getFieldName(item)) : nullptr;
 }
 
 }  // namespace
 
 // ======================================================================== field access
 
-namespace {
-
-// The item's field description without a copy: "rfld" when present, else "fld", else {}.
-const Value& fieldOf(const Value& item) {
-    if (const Value* rfld = base::member(item, "rfld"); rfld && !rfld->is_null()) return *rfld;
-    if (const Value* fld = base::member(item, "fld"); fld && !fld->is_null()) return *fld;
-    return kEmptyObject;
-}
-
-}  // namespace
-
-Value DKUIToolkit::getField(const Value& item) { return fieldOf(item); }
-
-std::string DKUIToolkit::getFieldName(const Value& item) {
-    const Value* fld = base::member(item, "fld");
-    const std::string name = fld ? base::textAt(*fld, "name") : std::string();
-    const Value* rfld = base::member(item, "rfld");
-    if (rfld && !rfld->is_null()) return name + ":" + base::textAt(*rfld, "name");
-    return name;
-}
-
-std::string DKUIToolkit::getFieldType(const Value& item) { return base::textAt(fieldOf(item), "type"); }
-
-std::string DKUIToolkit::getFieldLabel(const Value& item) { return base::textAt(fieldOf(item), "lbl"); }
+std::string DKUIToolkit::getFieldLabel(const Value& item) { return base::textAt(fieldtype::getField(item), "lbl"); }
 
 std::string DKUIToolkit::getRelationObject(const Value& item) {
     const Value* fld = base::member(item, "fld");
@@ -117,8 +95,7 @@ Value DKUIToolkit::getselectOption_selectOption_fieldName(const Value& item, con
     if (options) {
         if (const Value* list = base::member(*options, fieldName); list && !list->is_null()) return *list;
     }
-    const Value field = getField(item);
-    const Value* so = base::member(field, "so");
+    const Value* so = base::member(fieldtype::getField(item), "so");
     return so ? *so : Value();
 }
 
@@ -161,10 +138,10 @@ std::string DKUIToolkit::replaceMultItemLable_selectItems(std::string_view value
 
 std::string DKUIToolkit::convertValue_fieldData_selectOption(const Value& item, Value& fieldData,
                                                              const Value* options) {
-    const std::string letter = typeLetter(getFieldType(item));
-    const std::string fieldName = getFieldName(item);
+    const fieldtype::Info& type = fieldtype::ofItem(item);
+    const std::string fieldName = fieldtype::getFieldName(item);
 
-    if (isOneOf(letter, {"H", "I", "K", "L"})) {
+    if (type.isOption()) {
         const Value selectItems = getselectItems_selectOption_fieldName(item, options, fieldName);
         std::string labels;
         std::string selected;
@@ -193,8 +170,8 @@ std::string DKUIToolkit::convertValue_fieldData_selectOption(const Value& item, 
         if (fromRecordOptions && !fieldData.is_object()) return selected;
         return base::textAt(fieldData, "value");
     }
-    if (isOneOf(letter, {"J", "S", "Y"})) return attachmentNames(fieldData);
-    if (letter == "B") {
+    if (type.isAttachment()) return attachmentNames(fieldData);
+    if (type.kind == fieldtype::Kind::Switch) {
         const std::string value = base::textAt(fieldData, "value");
         return !value.empty() && value != "0" ? "☑" : "";
     }
@@ -205,7 +182,7 @@ std::string DKUIToolkit::getFieldTextValue_appItem_selectOption(Value& record, c
                                                                 const Value* options) {
     Value* data = base::member(record, "data");
     if (!data || !data->is_object()) return {};
-    Value* fieldData = base::member(*data, getFieldName(item));
+    Value* fieldData = base::member(*data, fieldtype::getFieldName(item));
     if (!fieldData || fieldData->is_null()) return {};
     return convertValue_fieldData_selectOption(item, *fieldData, options);
 }
@@ -219,8 +196,7 @@ std::string DKUIToolkit::getFieldTextValue_appItem(const Value& record, const Va
 }
 
 DKItemTexts::DKItemTexts(const Value& item)
-    : item_(&item), name_(DKUIToolkit::getFieldName(item)),
-      convert_(convertsForDisplay(typeLetter(DKUIToolkit::getFieldType(item)))) {}
+    : item_(&item), name_(fieldtype::getFieldName(item)), convert_(fieldtype::ofItem(item).convertsForDisplay()) {}
 
 std::string dk_toolkit_detail::displayTextOf(const Value& item, bool convert, const Value* fieldData) {
     if (!fieldData || fieldData->is_null()) return {};

@@ -4,9 +4,9 @@
 //
 // - Field access: a layout item {"fld", "rfld", "v", "qmode", "style"} names its field; an item
 //   with "rfld" reaches a related field, which supplies the type, label and options, and the data
-//   key "<fld name>:<rfld name>".
-// - Display values: the text a record's field shows, by the first letter of the field type
-//   (option lists, attachments, booleans, plain values). For option lists whose record options
+//   key "<fld name>:<rfld name>" (the accessors themselves are fieldtype's).
+// - Display values: the text a record's field shows, by its field type (option lists,
+//   attachments, booleans, plain values). For option lists whose record options
 //   mark entries as selected ("s"), the selected values and their labels are written back into
 //   the record's field data ("value", "lbl"): forms read the record through this on every draw and
 //   rely on that write.
@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Classes/Core/FieldType.h"
 #include "Platform/Base/Value.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/BarButtonItem.h"
@@ -149,11 +150,11 @@ public:
     static constexpr std::size_t kPageFieldItemIndex = 4;
 
     // ---- field access ----
-    // "rfld" when present, else "fld"; an empty dictionary when the item has neither.
-    static base::Value getField(const base::Value& item);
-    // "fld"."name", or "<fld name>:<rfld name>" when the item has "rfld".
-    static std::string getFieldName(const base::Value& item);
-    static std::string getFieldType(const base::Value& item);
+    // The toolkit's names for the field accessors of fieldtype (Classes/Core/FieldType.h), which
+    // the client's own code calls directly.
+    static base::Value getField(const base::Value& item) { return fieldtype::getField(item); }
+    static std::string getFieldName(const base::Value& item) { return fieldtype::getFieldName(item); }
+    static std::string getFieldType(const base::Value& item) { return fieldtype::getFieldType(item); }
     static std::string getFieldLabel(const base::Value& item);
     // "fld"."robj".
     static std::string getRelationObject(const base::Value& item);

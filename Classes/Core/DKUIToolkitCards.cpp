@@ -6,6 +6,7 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKServerNumbers.h"
 #include "Classes/Core/DKUIToolkitDetail.h"
+#include "Classes/Core/FieldType.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/ImageView.h"
 
@@ -61,7 +62,6 @@ struct CardItem {
     const Value* item;
     std::string name;
     std::string type;
-    std::string letter;
     bool convert;         // option lists, attachments and switches need the full display conversion
     bool textSetsHeight;  // only these types' heights depend on the shown text
     bool picture;         // a picture goes beside the fields, not on their lines
@@ -80,11 +80,11 @@ CardItems cardItems(const Value& layout) {
     if (!items) return out;
     for (const Value& item : *items) {
         if (!base::boolAt(item, "v")) continue;
-        CardItem c{&item, DKUIToolkit::getFieldName(item), DKUIToolkit::getFieldType(item), {}, false, false, false};
-        c.letter = typeLetter(c.type);
-        c.picture = c.letter == "S";
-        c.convert = convertsForDisplay(c.letter);
-        c.textSetsHeight = isOneOf(c.letter, {"H", "K", "I", "L"});
+        CardItem c{&item, fieldtype::getFieldName(item), fieldtype::getFieldType(item), false, false, false};
+        const fieldtype::Info& type = fieldtype::of(c.type);
+        c.picture = type.kind == fieldtype::Kind::Image;
+        c.convert = type.convertsForDisplay();
+        c.textSetsHeight = type.isOption();
         out.items.push_back(std::move(c));
     }
     out.byName.resize(out.items.size());
@@ -325,7 +325,7 @@ DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeigh
     double fieldX = 0;
     if (entries.is_array()) {
         for (const Value& entry : entries) {
-            if (typeLetter(base::textAt(entry, "fieldType")) != "S") continue;
+            if (fieldtype::of(base::textAt(entry, "fieldType")).kind != fieldtype::Kind::Image) continue;
             const ui::Rect frame{10, 6, imageWidth, imageHeight};
             const std::string cacheKey = std::to_string(rowIndex) + "-" + base::textAt(entry, "key");
             std::shared_ptr<ui::View> imageView;
@@ -375,14 +375,9 @@ DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeigh
 // ======================================================================== grids
 
 int DKUIToolkit::getFieldLength(const Value& item) {
-    const Value field = getField(item);
-    const std::string letter = typeLetter(base::textAt(field, "type"));
-    int length;
-    if (isOneOf(letter, {"Q", "3", "4", "C"})) length = 14;
-    else if (isOneOf(letter, {"D", "S", "J", "Y"})) length = 20;
-    else if (isOneOf(letter, {"H", "K"})) length = 10;
-    else if (isOneOf(letter, {"I", "L"})) length = 18;
-    else {
+    const Value& field = fieldtype::getField(item);
+    int length = fieldtype::of(base::textAt(field, "type")).columnLength;
+    if (length == 0) {
         const Value* lng = base::member(field, "lng");
         const int n = lng ? base::intValue(*lng) : 0;
         length = n != 0 ? n : 15;

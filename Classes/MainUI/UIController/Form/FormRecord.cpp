@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Classes/Core/DKUIToolkit.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Platform/Base/Text.h"
 
@@ -14,15 +15,6 @@ using base::Value;
 namespace formrec {
 
 const Value kEmptyArray = Value::array();
-
-// The first character of a field type: the letter the rules go by.
-char letterOf(const Value& item) {
-    const std::string type = DKUIToolkit::getFieldType(item);
-    return type.empty() ? '\0' : type[0];
-}
-
-bool isLookup(char letter) { return letter == '3' || letter == '4' || letter == 'U'; }
-bool isAttachment(char letter) { return letter == 'J' || letter == 'S' || letter == 'Y'; }
 
 // A member that is there and not null.
 const Value* present(const Value& dict, std::string_view key) {
@@ -227,7 +219,7 @@ void FormRecord::mergeItems(bool viewForm) {
                     removed[i] = true;
                     continue;
                 }
-                const std::string name = DKUIToolkit::getFieldName(it);
+                const std::string name = fieldtype::getFieldName(it);
                 Value& data = dataDict();
                 if (kind_ == Kind::Custom) {
                     // An entry back-filled by an earlier field stays; else the item's default.
@@ -270,7 +262,7 @@ void FormRecord::mergeItems(bool viewForm) {
 }
 
 void FormRecord::fillLookupLabel(const Value& item, Value& fieldEntry) {
-    if (!fetch_ || !formrec::isLookup(formrec::letterOf(item)) || !formrec::hasEmptyLabel(fieldEntry)) return;
+    if (!fetch_ || !fieldtype::ofItem(item).isLookup() || !formrec::hasEmptyLabel(fieldEntry)) return;
     const std::string robj = DKUIToolkit::getRelationObject(item);
     const std::string key = base::textAt(fieldEntry, "value");
     if (robj.empty() || key.empty()) return;
@@ -296,11 +288,11 @@ void FormRecord::mergeInitialValue(const Value& item, const std::string& name, V
         Value& fieldEntry = dataDict()[name];
         // A label that described the value replaced no longer does: the lookup below fetches the
         // new one.
-        if (formrec::isLookup(formrec::letterOf(item)) && base::textAt(fieldEntry, "value") != base::description(initialValue))
+        if (fieldtype::ofItem(item).isLookup() && base::textAt(fieldEntry, "value") != base::description(initialValue))
             fieldEntry.erase("lbl");
         fieldEntry["value"] = initialValue;
     }
-    if (!formrec::isLookup(formrec::letterOf(item)) || !fetch_) return;
+    if (!fieldtype::ofItem(item).isLookup() || !fetch_) return;
     const std::string robj = DKUIToolkit::getRelationObject(item);
     const std::string key = base::description(initialValue);
     const Value* lpbf = base::arrayAt(item, "lpbf");
@@ -348,10 +340,10 @@ void FormRecord::applyDisplayEdits() {
     for (Value& section : *stn) {
         Value rows = Value::array();
         for (Value& it : section["item"]) {
-            const std::string name = DKUIToolkit::getFieldName(it);
+            const std::string name = fieldtype::getFieldName(it);
             const Value* fieldEntry = base::member(data, name);
             const Value* files = fieldEntry ? base::arrayAt(*fieldEntry, "fi") : nullptr;
-            if (formrec::letterOf(it) == 'Y' && files && !files->empty()) {
+            if (fieldtype::ofItem(it).attachment == fieldtype::Attachment::Files && files && !files->empty()) {
                 // One row per file, each with an entry holding only its file.
                 const Value entryCopy = *fieldEntry;
                 for (std::size_t j = 0; j < files->size(); ++j) {
@@ -404,9 +396,9 @@ Value& FormRecord::viewEntry(const Value& item) {
     if (!record.is_object()) record = Value::object();
     Value& data = record["data"];
     if (!data.is_object()) data = Value::object();
-    Value& fieldEntry = data[DKUIToolkit::getFieldName(item)];
+    Value& fieldEntry = data[fieldtype::getFieldName(item)];
     if (!fieldEntry.is_object()) {
-        fieldEntry = formrec::isAttachment(formrec::letterOf(item)) ? Value{{"fi", Value::array()}, {"df", ""}} : Value{{"value", ""}};
+        fieldEntry = fieldtype::ofItem(item).isAttachment() ? Value{{"fi", Value::array()}, {"df", ""}} : Value{{"value", ""}};
     }
     return fieldEntry;
 }
@@ -432,7 +424,7 @@ void FormRecord::setLookupBackFill(const std::string& fieldName, const Value& gi
         const Value* items = base::arrayAt(section, "item");
         if (!items) continue;
         for (const Value& it : *items) {
-            if (!it.is_object() || DKUIToolkit::getFieldName(it) != fieldName) continue;
+            if (!it.is_object() || fieldtype::getFieldName(it) != fieldName) continue;
             fillLookupLabel(it, fieldEntry);
         }
     }
@@ -521,11 +513,11 @@ std::optional<std::string> FormRecord::setDataBeforeCommit() {
             if (!items) continue;
             for (const Value& it : *items) {
                 if (!it.is_object()) continue;
-                Value* fieldEntry = base::member(data, DKUIToolkit::getFieldName(it));
+                Value* fieldEntry = base::member(data, fieldtype::getFieldName(it));
                 if (!fieldEntry || !fieldEntry->is_object()) continue;
-                const char letter = formrec::letterOf(it);
-                if (letter == 'Y') formrec::convertMultiFileStates(*fieldEntry);
-                else if (letter == 'J' || letter == 'S') formrec::dropEmptySingleFile(*fieldEntry);
+                const fieldtype::Attachment attachment = fieldtype::ofItem(it).attachment;
+                if (attachment == fieldtype::Attachment::Files) formrec::convertMultiFileStates(*fieldEntry);
+                else if (attachment != fieldtype::Attachment::None) formrec::dropEmptySingleFile(*fieldEntry);
             }
         }
         dataDict() = std::move(data);
@@ -544,9 +536,9 @@ std::vector<std::string> FormRecord::missingRequiredLabels() const {
         if (!items) continue;
         for (const Value& it : *items) {
             if (!it.is_object() || !base::boolAt(it, "rqd")) continue;
-            const Value* fieldEntry = entry(DKUIToolkit::getFieldName(it));
+            const Value* fieldEntry = entry(fieldtype::getFieldName(it));
             bool empty;
-            if (formrec::isAttachment(formrec::letterOf(it))) {
+            if (fieldtype::ofItem(it).isAttachment()) {
                 const Value* files = fieldEntry ? base::arrayAt(*fieldEntry, "fi") : nullptr;
                 empty = !files || std::none_of(files->begin(), files->end(), formrec::isLiveFile);
             } else {

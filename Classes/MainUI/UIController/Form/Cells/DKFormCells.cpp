@@ -1,14 +1,13 @@
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <map>
 #include <string_view>
 
 #include "Classes/Core/DKFunction.h"
-#include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/DKImageView.h"
 #include "Classes/MainUI/DKTableCell.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
@@ -28,69 +27,55 @@ namespace {
 
 using base::Value;
 using W = DKFieldWidget;
+using FK = fieldtype::Kind;
 
 constexpr unsigned kFlexibleHorizontally = ui::FlexibleLeftMargin | ui::FlexibleWidth | ui::FlexibleRightMargin;
-constexpr std::string_view kTextLetters = "5679AEFOQ";
-constexpr std::string_view kChoiceLetters = "34CDHIKLU";
-constexpr std::string_view kEditorLetters = "8GJTY";
 
-bool isIn(std::string_view letters, char letter) { return letter && letters.find(letter) != std::string_view::npos; }
-
-// The value widget of a letter: as an editable field and as a read-only one.
+// The value widget of a field type: as an editable field and as a read-only one.
 struct WidgetRule {
     W editable;
     W readOnly;
 };
-using WidgetTable = std::map<char, WidgetRule>;
 
-void put(WidgetTable& table, std::string_view letters, WidgetRule rule) {
-    for (char c : letters) table[c] = rule;
-}
-
-struct FormRules {
-    WidgetTable widgets;
-    WidgetRule other;  // any letter not in the table, and none
-};
-
-FormRules makeRules(DKFormKind form) {
-    FormRules r;
+WidgetRule ruleFor(DKFormKind form, const fieldtype::Info& type) {
     switch (form) {
         case DKFormKind::Edit:
-            put(r.widgets, kTextLetters, {W::TextField, W::TextField});
-            put(r.widgets, kChoiceLetters, {W::ChoiceField, W::ChoiceField});
-            put(r.widgets, kEditorLetters, {W::Label, W::Label});
-            put(r.widgets, "S", {W::Label, W::ImageView});
-            put(r.widgets, "0", {W::WebView, W::WebView});
-            put(r.widgets, "B", {W::Switch, W::Switch});
-            put(r.widgets, "N", {W::CheckCode, W::CheckCode});
-            r.other = {W::ReadOnlyField, W::ReadOnlyField};
-            break;
+            switch (type.kind) {
+                case FK::Typed: return {W::TextField, W::TextField};
+                case FK::Chosen: return {W::ChoiceField, W::ChoiceField};
+                case FK::Opened: return {W::Label, W::Label};
+                case FK::Image: return {W::Label, W::ImageView};
+                case FK::RichText: return {W::WebView, W::WebView};
+                case FK::Switch: return {W::Switch, W::Switch};
+                case FK::CheckCode: return {W::CheckCode, W::CheckCode};
+                case FK::Plain: break;
+            }
+            return {W::ReadOnlyField, W::ReadOnlyField};
         case DKFormKind::Custom:
-            put(r.widgets, kTextLetters, {W::TextField, W::TextField});
-            put(r.widgets, "S", {W::Label, W::ImageView});
-            put(r.widgets, "0", {W::WebView, W::WebView});
-            put(r.widgets, "B", {W::Switch, W::Switch});
-            r.other = {W::Label, W::Label};
-            break;
+            switch (type.kind) {
+                case FK::Typed: return {W::TextField, W::TextField};
+                case FK::Image: return {W::Label, W::ImageView};
+                case FK::RichText: return {W::WebView, W::WebView};
+                case FK::Switch: return {W::Switch, W::Switch};
+                default: break;
+            }
+            return {W::Label, W::Label};
         case DKFormKind::View:
-            put(r.widgets, "0", {W::WebView, W::WebView});
-            put(r.widgets, "S", {W::ImageView, W::ImageView});
-            put(r.widgets, "O", {W::SecureField, W::SecureField});
-            r.other = {W::Label, W::Label};
-            break;
+            if (type.kind == FK::RichText) return {W::WebView, W::WebView};
+            if (type.kind == FK::Image) return {W::ImageView, W::ImageView};
+            if (type.secure) return {W::SecureField, W::SecureField};
+            return {W::Label, W::Label};
         case DKFormKind::Query:
-            put(r.widgets, "125679AEFOQ", {W::TextField, W::TextField});
-            put(r.widgets, "B", {W::Switch, W::Switch});
-            r.other = {W::Label, W::Label};
-            break;
+            if (type.queryTyped) return {W::TextField, W::TextField};
+            if (type.kind == FK::Switch) return {W::Switch, W::Switch};
+            return {W::Label, W::Label};
     }
-    return r;
+    return {W::Label, W::Label};
 }
 
-const FormRules& rulesOf(DKFormKind form) {
-    static const std::array<FormRules, 4> rules{makeRules(DKFormKind::Edit), makeRules(DKFormKind::Custom),
-                                                makeRules(DKFormKind::View), makeRules(DKFormKind::Query)};
-    return rules[static_cast<std::size_t>(form)];
+// Rich text, long texts, files, images and the location sit lower in a query row than the rest.
+bool sitsLowInQueryRow(const fieldtype::Info& type) {
+    return type.kind == FK::RichText || type.kind == FK::Opened || type.kind == FK::Image;
 }
 
 // A number of the layout that becomes a size: absent, a wrong type, or out of (0, 1000] is none.
@@ -154,7 +139,7 @@ std::string fieldNameFor(const CellBuild& b) {
         const Value* fld = base::dictAt(b.item, "fld");
         return fld ? base::textAt(*fld, "name") : std::string();
     }
-    return DKUIToolkit::getFieldName(b.item);
+    return fieldtype::getFieldName(b.item);
 }
 
 ui::Rect queryValueFrame(const CellBuild& b, bool low) {
@@ -166,7 +151,7 @@ void buildTextField(CellBuild& b) {
     auto control = makeControl(b, DKControl::kEditable, b.form == DKFormKind::Query ? queryValueFrame(b, true) : b.geometry.value);
     control->setFieldName(fieldNameFor(b));
     control->setKeyboardType(DKFormCells::keyboardFor(b.letter));
-    if (b.letter == 'O') control->setSecureTextEntry(true);
+    if (fieldtype::ofLetter(b.letter).secure) control->setSecureTextEntry(true);
     control->setEnabled(b.form == DKFormKind::Query || !b.readOnly);
     setFormulaStyle(b, *control);
     linkCaption(b, *control);
@@ -187,7 +172,7 @@ void buildSecureField(CellBuild& b) {
 
 void buildLabel(CellBuild& b) {
     ui::Rect frame = b.geometry.value;
-    if (b.form == DKFormKind::Query) frame = queryValueFrame(b, isIn("08GJSTY", b.letter));
+    if (b.form == DKFormKind::Query) frame = queryValueFrame(b, sitsLowInQueryRow(fieldtype::ofLetter(b.letter)));
     makeControl(b, DKControl::kReadOnly, frame);
 }
 
@@ -221,7 +206,7 @@ void buildWebView(CellBuild& b) {
 void buildSwitch(CellBuild& b) {
     const ui::Rect frame = b.form == DKFormKind::Query ? ui::Rect{200, 8, 110, 35} : b.geometry.value;
     auto toggle = DKSwitch::create(frame);
-    toggle->setFieldName(DKUIToolkit::getFieldName(b.item));
+    toggle->setFieldName(fieldtype::getFieldName(b.item));
     toggle->setEnabled(b.form == DKFormKind::Query || !b.readOnly);
     addToCell(b, toggle);
 }
@@ -295,7 +280,7 @@ std::shared_ptr<ui::TableViewCell> createCell(DKFormKind form, ui::TableView& ta
     } else {
         cell = DKTableCell::initWithStyle_reuseIdentifier(ui::TableViewCellStyle::Default, identifier);
     }
-    const char letter = DKFormCells::typeLetter(item);
+    const char letter = fieldtype::letterOfItem(item);
     const int lbls = DKFormCells::lblsOf(item);
     const bool readOnly = form != DKFormKind::Query && base::boolAt(item, "rdy");
     CellBuild b{form, item, indexPath, formView, *cell, DKFormCells::geometry(form, lbls), letter, readOnly, lbls, nullptr};
@@ -326,17 +311,19 @@ std::shared_ptr<ui::TableViewCell> createCell(DKFormKind form, ui::TableView& ta
     const bool disclosure = DKFormCells::showsDisclosure(form, letter, readOnly, lbls);
     cell->setAccessoryType(disclosure ? ui::TableViewCellAccessoryType::DisclosureIndicator
                                       : ui::TableViewCellAccessoryType::None);
+    const fieldtype::Info& type = fieldtype::ofLetter(letter);
     ui::TableViewCellSelectionStyle selection = ui::TableViewCellSelectionStyle::Blue;
     switch (form) {
         case DKFormKind::Edit:
             // Only the rows that open an editor or the file actions show a selection.
-            selection = disclosure && (isIn(kEditorLetters, letter) || letter == 'S')
+            selection = disclosure && (type.kind == FK::Opened || type.kind == FK::Image)
                             ? ui::TableViewCellSelectionStyle::Blue
                             : ui::TableViewCellSelectionStyle::None;
             break;
         case DKFormKind::Custom: break;
         case DKFormKind::View:
-            if (isIn("8GS", letter)) selection = ui::TableViewCellSelectionStyle::None;
+            if (type.editor == fieldtype::Editor::Text || type.kind == FK::Image)
+                selection = ui::TableViewCellSelectionStyle::None;
             break;
         case DKFormKind::Query: selection = ui::TableViewCellSelectionStyle::None; break;
     }
@@ -348,11 +335,6 @@ std::shared_ptr<ui::TableViewCell> createCell(DKFormKind form, ui::TableView& ta
 
 // ---- the rules ----
 
-char DKFormCells::typeLetter(const Value& item) {
-    const std::string type = DKUIToolkit::getFieldType(item);
-    return type.empty() ? 0 : type[0];
-}
-
 int DKFormCells::lblsOf(const Value& item) {
     const Value* lbls = base::member(item, "lbls");
     const int n = lbls && (lbls->is_number() || lbls->is_string()) ? base::intValue(*lbls) : 0;
@@ -360,8 +342,8 @@ int DKFormCells::lblsOf(const Value& item) {
 }
 
 std::string DKFormCells::reuseIdentifier(DKFormKind form, const Value& item, ui::IndexPath ip) {
-    const std::string type = DKUIToolkit::getFieldType(item);
-    const std::string name = DKUIToolkit::getFieldName(item);
+    const std::string type = fieldtype::getFieldType(item);
+    const std::string name = fieldtype::getFieldName(item);
     const std::string at = "(section:" + std::to_string(ip.section) + ",row:" + std::to_string(ip.row) + ")-" + name;
     auto flag = [&](const char* key) { return base::boolAt(item, key) ? "T" : "F"; };
     switch (form) {
@@ -396,39 +378,27 @@ DKFormCellGeometry DKFormCells::geometry(DKFormKind form, int lbls) {
 }
 
 DKFieldWidget DKFormCells::widgetFor(DKFormKind form, char letter, bool readOnly) {
-    const FormRules& rules = rulesOf(form);
-    auto it = rules.widgets.find(letter);
-    const WidgetRule& rule = it == rules.widgets.end() ? rules.other : it->second;
+    const WidgetRule rule = ruleFor(form, fieldtype::ofLetter(letter));
     return readOnly ? rule.readOnly : rule.editable;
 }
 
-ui::KeyboardType DKFormCells::keyboardFor(char letter) {
-    static const std::map<char, ui::KeyboardType> keyboards{
-        {'5', ui::KeyboardType::URL},
-        {'6', ui::KeyboardType::NumbersAndPunctuation},
-        {'7', ui::KeyboardType::NumbersAndPunctuation},
-        {'E', ui::KeyboardType::NumbersAndPunctuation},
-        {'9', ui::KeyboardType::PhonePad},
-        {'Q', ui::KeyboardType::PhonePad},
-        {'A', ui::KeyboardType::EmailAddress},
-    };
-    auto it = keyboards.find(letter);
-    return it == keyboards.end() ? ui::KeyboardType::Default : it->second;
-}
+ui::KeyboardType DKFormCells::keyboardFor(char letter) { return fieldtype::ofLetter(letter).keyboard; }
 
 bool DKFormCells::showsDisclosure(DKFormKind form, char letter, bool readOnly, int lbls) {
+    const fieldtype::Info& type = fieldtype::ofLetter(letter);
     switch (form) {
         case DKFormKind::Edit:
-            if (isIn(kChoiceLetters, letter)) return !readOnly;
+            if (type.kind == FK::Chosen) return !readOnly;
             // A read-only long text without a caption beside it is read in the row itself.
-            if (isIn("8G", letter)) return !(readOnly && lbls >= 1);
-            if (isIn("JTY", letter)) return true;
-            return letter == 'S' && !readOnly;
+            if (type.editor == fieldtype::Editor::Text) return !(readOnly && lbls >= 1);
+            if (type.kind == FK::Opened) return true;
+            return type.kind == FK::Image && !readOnly;
         case DKFormKind::Custom:
-            if (isIn(kChoiceLetters, letter)) return !readOnly;
-            return letter == '0';
-        case DKFormKind::View: return isIn("059AJQTY", letter);
-        case DKFormKind::Query: return isIn("08GJSTY", letter) || isIn(kChoiceLetters, letter);
+            if (type.kind == FK::Chosen) return !readOnly;
+            return type.kind == FK::RichText;
+        // Only the rows whose tap does something.
+        case DKFormKind::View: return type.tap != fieldtype::Tap::None;
+        case DKFormKind::Query: return sitsLowInQueryRow(type) || type.kind == FK::Chosen;
     }
     return false;
 }

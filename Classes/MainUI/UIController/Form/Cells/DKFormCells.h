@@ -1,7 +1,7 @@
 #pragma once
 // DKFormCells: the rows of the edit, custom, view and query forms. A layout item becomes a cell
-// whose value widget is chosen by the item's field-type letter, through a table from letter to
-// widget kind per form, and whose frames come from the form and the caption placement ("lbls")
+// whose value widget is chosen per form by the group of its field type (fieldtype's table), and
+// whose frames come from the form and the caption placement ("lbls")
 // as plain geometry. The cell is an empty skeleton (caption tag -1, value widget tag -2, the
 // check-code web view or query-mode label tag -3); the form fills in texts and values. A cell is
 // made once per field and position (its reuse identifier) and handed back unchanged afterwards.
@@ -74,8 +74,6 @@ public:
     static void labelColor(ui::Label& label);
 
     // ---- the rules, as data ----
-    // The item's field-type letter (first character of its type; 0 when it has none).
-    static char typeLetter(const base::Value& item);
     static std::string reuseIdentifier(DKFormKind form, const base::Value& item, ui::IndexPath indexPath);
     static DKFormCellGeometry geometry(DKFormKind form, int lbls);
     static DKFieldWidget widgetFor(DKFormKind form, char letter, bool readOnly);

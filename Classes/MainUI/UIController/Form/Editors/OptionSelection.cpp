@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/Core/FieldType.h"
 #include "Platform/UI/Image.h"
 
 namespace {
@@ -39,8 +40,8 @@ OptionSelection::OptionSelection(const Value& itemList, const Value& field, cons
 }
 
 bool OptionSelection::isMultiSelectType(const Value& field) {
-    const std::string type = base::textAt(field, "type");
-    return type == "I" || type == "L";
+    const fieldtype::Info& type = fieldtype::of(base::textAt(field, "type"));
+    return type.isOption() && type.multiple;
 }
 
 std::string OptionSelection::label(std::size_t index) const {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
@@ -80,8 +81,7 @@ bool TextFieldViewController::open(const DKFieldEditorContext& context) {
     auto nav = context.nav.lock();
     if (!nav) return false;
     auto editor = create();
-    const std::string type = base::textAt(context.field, "type");
-    if (type == "0") {
+    if (fieldtype::of(base::textAt(context.field, "type")).editor == fieldtype::Editor::RichText) {
         editor->setWebView(std::dynamic_pointer_cast<svc::WebView>(context.valueField));
         editor->setIsReadOnly(false);
     } else {
@@ -96,7 +96,9 @@ bool TextFieldViewController::open(const DKFieldEditorContext& context) {
     return true;
 }
 
-bool TextFieldViewController::isRichText() const { return base::textAt(field_, "type") == "0"; }
+bool TextFieldViewController::isRichText() const {
+    return fieldtype::of(base::textAt(field_, "type")).editor == fieldtype::Editor::RichText;
+}
 
 std::string TextFieldViewController::textOfValueField() const {
     if (!valueField_) return base::textAt(fieldData_, "value");

@@ -1,6 +1,7 @@
 #include "Classes/MainUI/UIController/Form/Query/QueryConditions.h"
 
 #include "Classes/Core/DKUIToolkit.h"
+#include "Classes/Core/FieldType.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ Value QueryConditions::conditionsOf(const std::vector<QueryRow>& rows, const Val
     const Value* data = base::dictAt(formData, "data");
     for (const QueryRow& row : rows) {
         const Value* entry = data ? base::member(*data, row.fieldName()) : nullptr;
-        const bool isSwitch = DKUIToolkit::getFieldType(row.shownItem()) == "B";
+        const bool isSwitch = fieldtype::ofItem(row.shownItem()).kind == fieldtype::Kind::Switch;
         // A switch is always on or off, whether or not its row was ever shown.
         if (!isSwitch && (!entry || entry->is_null())) continue;
         std::string value = entry ? base::textAt(*entry, "value") : std::string();

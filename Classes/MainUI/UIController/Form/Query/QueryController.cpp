@@ -8,6 +8,7 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
@@ -24,8 +25,6 @@ using base::Value;
 
 const DKClassRegistrar<QueryController> registeredQueryController(
     "QueryController", [](int style) -> std::shared_ptr<DKViewController> { return QueryController::initWithStyle(style); });
-
-bool isOptionLetter(char letter) { return letter == 'H' || letter == 'I' || letter == 'K' || letter == 'L'; }
 
 // An option value shown as its icons ("labels::icon,icon"): the bundle pictures, 24 points
 // square, side by side in the control.
@@ -167,7 +166,7 @@ void QueryController::fillCell(ui::TableViewCell& cell, const QueryRow& row) {
                                    frame.height()});
     }
     const auto icons = text.find("::");
-    if (isOptionLetter(DKFormCells::typeLetter(item)) && icons != std::string::npos) {
+    if (fieldtype::ofItem(item).isOption() && icons != std::string::npos) {
         showIcons(*control, text.substr(icons + 2));
         return;
     }
@@ -230,8 +229,7 @@ Value QueryController::searchFilter() const { return QueryConditions::search(que
 
 void QueryController::closePanels(const Value& tapped) {
     // A panel for the tapped row's own kind stays: the tap fills it in place.
-    const std::string type = DKUIToolkit::getFieldType(QueryRow{"", tapped}.shownItem());
-    cancelSlideUpPanelsForRow(type.empty() ? 0 : type[0], &tapped);
+    cancelSlideUpPanelsForRow(fieldtype::letterOfItem(QueryRow{"", tapped}.shownItem()), &tapped);
 }
 
 void QueryController::search() {

@@ -6,6 +6,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUIToolkit.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
@@ -128,7 +129,7 @@ void AViewFormController::findShownRows() {
         for (std::size_t r = 0; r < record_.rowCount(s); ++r) {
             const Value* item = record_.item(s, r);
             if (!item) continue;
-            const Value* entry = data ? base::dictAt(*data, DKUIToolkit::getFieldName(*item)) : nullptr;
+            const Value* entry = data ? base::dictAt(*data, fieldtype::getFieldName(*item)) : nullptr;
             const Value* visible = entry ? base::member(*entry, "v") : nullptr;
             if (visible && !visible->is_null() && !base::boolValue(*visible)) continue;
             rows.push_back(r);
@@ -289,9 +290,8 @@ std::shared_ptr<ui::TableViewCell> AViewFormController::tableView_cellForRowAtIn
         caption->setText(DKUIToolkit::getFieldLabel(*item));
     // Text only: no value styles, rich text or pictures on this screen.
     if (auto control = std::dynamic_pointer_cast<DKControl>(content->viewWithTag(DKFormCells::kValueTag))) {
-        const std::string type = DKUIToolkit::getFieldType(*item);
         const std::string text = record_.displayText(*item);
-        const bool options = type == "H" || type == "I" || type == "K" || type == "L";
+        const bool options = fieldtype::ofItem(*item).isOption();
         if (auto shown = options ? formrows::showOptionIcons(*control, text) : text) control->setText(*shown);
     }
     return cell;

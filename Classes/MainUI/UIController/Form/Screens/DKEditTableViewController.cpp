@@ -7,6 +7,7 @@
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/DKWebViewController.h"
 #include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
 #include "Classes/MainUI/UIController/Attachment/FileViewController.h"
@@ -95,7 +96,7 @@ std::vector<std::string> DKEditTableViewController::captureButtonTitles(const ba
     const base::Value* fun = base::member(field, "fun");
     if (fun && !fun->is_null()) {
         photo = movie = library = sign = false;
-        const bool file = base::textAt(field, "type").starts_with("J");
+        const bool file = fieldtype::of(base::textAt(field, "type")).attachment == fieldtype::Attachment::File;
         std::string codes = base::description(*fun);
         std::size_t start = 0;
         while (start <= codes.size()) {
@@ -286,7 +287,7 @@ void DKEditTableViewController::textFieldDone(ui::TextField& field) { field.resi
 
 bool DKEditTableViewController::shouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
                                                               const std::string& replacement) {
-    if (DKFieldType::fieldType(field) != 'E') return true;
+    if (!fieldtype::ofLetter(DKFieldType::fieldType(field)).decimal) return true;
     return acceptsDecimalEdit(field.text(), range, replacement);
 }
 
@@ -309,10 +310,11 @@ void DKEditTableViewController::cancelSlideUpPanels() {
 }
 
 void DKEditTableViewController::cancelSlideUpPanelsForRow(char typeLetter, const base::Value* item) {
-    const bool slideUpLookup =
-        (typeLetter == '3' || typeLetter == '4') && item && base::textAt(*item, "lpst") == "3";
+    const fieldtype::Info& type = fieldtype::ofLetter(typeLetter);
+    const bool slideUpLookup = type.isLookup() && !type.multiple && item && base::textAt(*item, "lpst") == "3";
     if (!slideUpLookup) LookupSelectView::cancelShown();
-    if (typeLetter != 'C' && typeLetter != 'D') DateTimeSelectView::cancelIfShown();
+    if (type.editor != fieldtype::Editor::Date && type.editor != fieldtype::Editor::DateTime)
+        DateTimeSelectView::cancelIfShown();
 }
 
 void DKEditTableViewController::keyboardDidShown(const base::Notification& notification) {

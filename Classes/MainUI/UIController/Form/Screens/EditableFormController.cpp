@@ -5,6 +5,7 @@
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
@@ -21,8 +22,6 @@ namespace {
 using base::Value;
 
 bool isTrue(const Value& item, const char* key) { return base::boolAt(item, key); }
-
-char letterOf(const Value& item) { return DKFormCells::typeLetter(item); }
 
 }  // namespace
 
@@ -177,7 +176,7 @@ std::shared_ptr<ui::View> EditableFormController::tableView_viewForHeaderInSecti
 }
 
 std::string EditableFormController::imageSizeKey(const Value& item, const ui::IndexPath& indexPath) const {
-    const Value* file = formrows::firstFile(record_.entry(DKUIToolkit::getFieldName(item)));
+    const Value* file = formrows::firstFile(record_.entry(fieldtype::getFieldName(item)));
     return DKImageView::sizeKey(std::to_string(indexPath.section), std::to_string(indexPath.row),
                                 file ? base::textAt(*file, "fname") : std::string());
 }
@@ -188,8 +187,8 @@ std::optional<double> EditableFormController::tableView_heightForRowAtIndexPath(
     if (!found) return 0.0;
     const Value item = *found;
     const int lbls = DKFormCells::lblsOf(item);
-    const char letter = letterOf(item);
-    if (letter == 'S' && isTrue(item, "rdy") && formrows::firstFile(record_.entry(DKUIToolkit::getFieldName(item)))) {
+    const fieldtype::Kind kind = fieldtype::ofItem(item).kind;
+    if (kind == fieldtype::Kind::Image && isTrue(item, "rdy") && formrows::firstFile(record_.entry(fieldtype::getFieldName(item)))) {
         auto it = imageSizeMap_.find(imageSizeKey(item, indexPath));
         if (it != imageSizeMap_.end() && it->second.height() > 0) {
             const double w = it->second.width(), h = it->second.height();
@@ -197,7 +196,7 @@ std::optional<double> EditableFormController::tableView_heightForRowAtIndexPath(
             return w < limit ? h + 20 : h / (w / limit) + 20;
         }
     }
-    if (letter == '0') return height() / 3 + 10;
+    if (kind == fieldtype::Kind::RichText) return height() / 3 + 10;
     return static_cast<double>(DKFormCells::cellHeight_withTitle_withValue_withAppItem(
         lbls, DKUIToolkit::getFieldLabel(item), record_.displayText(item), item));
 }
@@ -223,7 +222,7 @@ void EditableFormController::fillCell(ui::TableViewCell& cell, const Value& item
         caption->setText(DKUIToolkit::getFieldLabel(item));
     auto valueView = content->viewWithTag(DKFormCells::kValueTag);
     if (!valueView) return;
-    const char letter = letterOf(item);
+    const fieldtype::Kind kind = fieldtype::ofItem(item).kind;
     if (auto toggle = std::dynamic_pointer_cast<ui::Switch>(valueView)) {
         toggle->setOn(text == "☑");
         toggle->removeTarget(this);
@@ -235,17 +234,17 @@ void EditableFormController::fillCell(ui::TableViewCell& cell, const Value& item
         if (!text.empty() || formKind() == DKFormKind::Custom) web->loadHTMLString(text);
         return;
     }
-    if (letter == 'S' && isTrue(item, "rdy")) {
+    if (kind == fieldtype::Kind::Image && isTrue(item, "rdy")) {
         fillImageCell(*valueView, item, indexPath);
         return;
     }
     if (auto control = std::dynamic_pointer_cast<DKControl>(valueView)) fillControl(*control, item, text);
-    if (letter == 'N' && formKind() == DKFormKind::Edit) {
+    if (kind == fieldtype::Kind::CheckCode && formKind() == DKFormKind::Edit) {
         if (auto checkCode = std::dynamic_pointer_cast<svc::WebView>(content->viewWithTag(DKFormCells::kExtraTag))) {
             checkCode->setScalesPageToFit(false);
             checkCode->loadRequest(userDefaults().current_ServerUrl() + kCheckCodePath +
                                    base::percentEncode(record_.dataObjectName()) +
-                                   "&f=" + base::percentEncode(DKUIToolkit::getFieldName(item)));
+                                   "&f=" + base::percentEncode(fieldtype::getFieldName(item)));
         }
     }
 }
@@ -254,7 +253,7 @@ void EditableFormController::fillImageCell(ui::View& view, const Value& item, co
     auto* image = dynamic_cast<DKImageView*>(&view);
     if (!image) return;
     const bool custom = formKind() == DKFormKind::Custom;
-    formrows::fillImageRow(*image, item, record_.entry(DKUIToolkit::getFieldName(item)), indexPath,
+    formrows::fillImageRow(*image, item, record_.entry(fieldtype::getFieldName(item)), indexPath,
                            custom ? formrows::ShownImagePlace{230, 80} : formrows::ShownImagePlace{});
 }
 
@@ -265,9 +264,8 @@ void EditableFormController::fillControl(DKControl& control, const Value& item, 
         control.setPlaceholder(base::textAt(*style, "tipholder"));
     // The custom form keeps its cells' alignment.
     formrows::applyValueStyle(control, style, edit);
-    const char letter = letterOf(item);
     std::string shown = text;
-    if (letter == 'H' || letter == 'I' || letter == 'K' || letter == 'L') {
+    if (fieldtype::ofItem(item).isOption()) {
         auto labels = formrows::showOptionIcons(control, text);
         if (!labels) return;
         shown = *labels;
@@ -312,11 +310,10 @@ void EditableFormController::tableView_didSelectRowAtIndexPath(ui::TableView& ta
     auto cell = tableView.cellForRowAtIndexPath(indexPath);
     if (auto responder = findFirstResponder()) responder->resignFirstResponder();
     tableView.deselectRowAtIndexPath(indexPath, true);
-    cancelSlideUpPanelsForRow(found ? letterOf(*found) : 0, found);
+    cancelSlideUpPanelsForRow(found ? fieldtype::letterOfItem(*found) : 0, found);
     if (!found || !cell) return;
     const Value item = *found;
-    const char letter = letterOf(item);
-    if (letter == 'J' || letter == 'S') {
+    if (fieldtype::ofItem(item).editor == fieldtype::Editor::FileActions) {
         tapFileField(*cell, item);
         return;
     }
@@ -324,7 +321,7 @@ void EditableFormController::tableView_didSelectRowAtIndexPath(ui::TableView& ta
 }
 
 void EditableFormController::tapFileField(ui::TableViewCell& cell, const Value& item) {
-    const std::string name = DKUIToolkit::getFieldName(item);
+    const std::string name = fieldtype::getFieldName(item);
     setFileAttachField(name);
     setDataFrom(record_.dataFrom(name));
     if (!fileAttach()) return;  // the record holds something else there: nothing to work on
@@ -335,7 +332,7 @@ void EditableFormController::tapFileField(ui::TableViewCell& cell, const Value& 
     }
     auto control = std::dynamic_pointer_cast<DKControl>(cell.contentView()->viewWithTag(DKFormCells::kValueTag));
     setFileField(control ? control->text() : std::string());
-    showActionSheetOfFile(DKUIToolkit::getField(item));
+    showActionSheetOfFile(fieldtype::getField(item));
 }
 
 void EditableFormController::openFieldEditor(const std::shared_ptr<ui::TableViewCell>& cell, const Value& item) {

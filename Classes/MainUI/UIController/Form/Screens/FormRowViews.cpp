@@ -7,6 +7,7 @@
 #include "Classes/Core/DKServerNumbers.h"
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/DKImageView.h"
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
@@ -123,7 +124,7 @@ void fillImageRow(DKImageView& image, const Value& item, const Value* entry, con
                   const ShownImagePlace& place) {
     const Value* file = firstFile(entry);
     if (!file || base::textAt(*file, "fname").empty()) return;
-    const Value field = DKUIToolkit::getField(item);
+    const Value field = fieldtype::getField(item);
     if (base::member(field, "imgw") && base::member(field, "imgh")) {
         image.setImgw(clampedSize(base::intAt(field, "imgw")));
         image.setImgh(clampedSize(base::intAt(field, "imgh")));

@@ -9,6 +9,7 @@
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/DKImageView.h"
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
@@ -299,15 +300,15 @@ std::optional<double> ViewFormController::tableView_heightForRowAtIndexPath(ui::
                                                                             const ui::IndexPath& indexPath) {
     const Value* item = itemAt(indexPath);
     if (!item) return 0.0;
-    const std::string type = DKUIToolkit::getFieldType(*item);
+    const fieldtype::Kind kind = fieldtype::ofItem(*item).kind;
     const int lbls = DKFormCells::lblsOf(*item);
-    if (type == "0") {
+    if (kind == fieldtype::Kind::RichText) {
         if (auto it = webViewSizes_.find(webViewSizeKey(indexPath.section, indexPath.row)); it != webViewSizes_.end()) {
             const auto colon = it->second.find(':');
             if (colon != std::string::npos) return std::floor(base::doubleValue(std::string_view(it->second).substr(colon + 1))) + 20;
         }
-    } else if (type == "S") {
-        if (auto fileName = formrows::firstFileName(shownEntry(DKUIToolkit::getFieldName(*item)))) {
+    } else if (kind == fieldtype::Kind::Image) {
+        if (auto fileName = formrows::firstFileName(shownEntry(fieldtype::getFieldName(*item)))) {
             const std::string key = DKImageView::sizeKey(std::to_string(indexPath.section),
                                                          std::to_string(indexPath.row), *fileName);
             if (auto it = imageSizes_.find(key); it != imageSizes_.end() && it->second.height > 0)
@@ -335,13 +336,13 @@ void ViewFormController::fillCell(ui::TableViewCell& cell, const Value& item, co
         caption->setText(DKUIToolkit::getFieldLabel(item));
     auto value = content->viewWithTag(DKFormCells::kValueTag);
     if (!value) return;
-    const std::string type = DKUIToolkit::getFieldType(item);
-    if (type == "S") {
+    const fieldtype::Info& type = fieldtype::ofItem(item);
+    if (type.kind == fieldtype::Kind::Image) {
         fillImage(*value, item, indexPath);
         return;
     }
     const std::string text = base::trim(record_.displayText(item));
-    if (type == "0") {
+    if (type.kind == fieldtype::Kind::RichText) {
         if (auto web = std::dynamic_pointer_cast<svc::WebView>(value); web && !text.empty()) {
             web->setDelegate(std::static_pointer_cast<svc::WebViewDelegate>(self()));
             web->loadHTMLString(text);
@@ -351,17 +352,17 @@ void ViewFormController::fillCell(ui::TableViewCell& cell, const Value& item, co
     auto control = std::dynamic_pointer_cast<DKControl>(value);
     if (!control) return;
     formrows::applyValueStyle(*control, base::member(item, "style"));
-    if (type == "5")
+    if (type.tap == fieldtype::Tap::Url)
         cell.setAccessoryType(text.empty() ? ui::TableViewCellAccessoryType::None
                                            : ui::TableViewCellAccessoryType::DetailDisclosureButton);
     std::optional<std::string> shown = text;
-    if (type == "H" || type == "I" || type == "K" || type == "L") shown = formrows::showOptionIcons(*control, text);
+    if (type.isOption()) shown = formrows::showOptionIcons(*control, text);
     if (shown) control->setText(viewforms::withoutNbsp(*shown));
 }
 
 void ViewFormController::fillImage(ui::View& value, const Value& item, const ui::IndexPath& indexPath) {
     if (auto* image = dynamic_cast<DKImageView*>(&value))
-        formrows::fillImageRow(*image, item, shownEntry(DKUIToolkit::getFieldName(item)), indexPath);
+        formrows::fillImageRow(*image, item, shownEntry(fieldtype::getFieldName(item)), indexPath);
 }
 
 void ViewFormController::tableView_didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {

@@ -7,6 +7,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUIToolkit.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Image.h"
@@ -105,7 +106,7 @@ std::shared_ptr<DataGridComponentDataSource> buildSubListGridModel(const Value& 
         char width[32];
         std::snprintf(width, sizeof width, "%d", static_cast<int>(byLength > widest ? byLength : widest));
         model->titles().push_back(DKUIToolkit::getFieldLabel(*item));
-        model->fieldTypes().push_back(DKUIToolkit::getFieldType(*item));
+        model->fieldTypes().push_back(fieldtype::getFieldType(*item));
         model->columnWidth().push_back(width);
     }
     for (const Value& record : records) {

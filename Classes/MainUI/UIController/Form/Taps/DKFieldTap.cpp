@@ -7,6 +7,7 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/DKWebViewController.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
@@ -90,8 +91,8 @@ void DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQuer
     Value appItem = item.is_object() ? item : Value::object();
     appItem.erase("rdy");
     if (isQueryForm) appItem.erase("rfld");
-    const std::string type = DKUIToolkit::getFieldType(appItem);
-    const std::string fieldName = DKUIToolkit::getFieldName(appItem);
+    const fieldtype::Editor editor = fieldtype::ofItem(appItem).editor;
+    const std::string fieldName = fieldtype::getFieldName(appItem);
     const Value* data = base::dictAt(record, "data");
     const Value datas = data ? *data : Value::object();
     const Value* entry = base::dictAt(datas, fieldName);
@@ -99,7 +100,7 @@ void DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQuer
 
     auto context = [&](DKFieldEditorKind kind) {
         DKFieldEditorContext c = contextFor(kind, form, valueField, item);
-        c.field = DKUIToolkit::getField(appItem);
+        c.field = fieldtype::getField(appItem);
         c.fieldName = fieldName;
         c.fieldData = entry ? *entry : Value::object();
         c.datas = datas;
@@ -107,23 +108,24 @@ void DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQuer
         return c;
     };
 
-    if (type == "Y") {
+    using E = fieldtype::Editor;
+    if (editor == E::FileList) {
         DKFieldEditors::open(context(DKFieldEditorKind::FileList));
-    } else if (type == "T") {
+    } else if (editor == E::Location) {
         DKFieldEditors::open(context(DKFieldEditorKind::Location));
-    } else if (type == "0") {
+    } else if (editor == E::RichText) {
         if (readOnly)
             pushWebPage(form, entry ? base::textAt(*entry, "value") : std::string());
         else
             DKFieldEditors::open(context(DKFieldEditorKind::Text));
-    } else if (type == "8" || type == "G") {
+    } else if (editor == E::Text) {
         const int lbls = base::intAt(item, "lbls");
         if (readOnly && (lbls == 1 || lbls == 2)) return;
         DKFieldEditors::open(context(DKFieldEditorKind::Text));
     } else if (readOnly) {
         // Dates, options and lookups of a read-only row open nothing.
         return;
-    } else if (type == "C" || type == "D") {
+    } else if (editor == E::Date || editor == E::DateTime) {
         // The slide-up panel covers the lower part of the form: the row goes to just above it.
         // (The tapped row's own index path: in section-tab mode the table shows one section.)
         if (auto table = std::dynamic_pointer_cast<DKTableViewController>(form); table && table->tableview() && cell) {
@@ -132,16 +134,16 @@ void DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQuer
                 table->tableview()->scrollToRowAtIndexPath(*path, ui::TableViewScrollPosition::Bottom, false);
         }
         DKFieldEditorContext c = context(DKFieldEditorKind::DateTime);
-        c.mode = type == "C" ? 1 : 2;
+        c.mode = editor == E::Date ? 1 : 2;
         DKFieldEditors::open(c);
-    } else if (type == "H" || type == "I" || type == "K" || type == "L") {
+    } else if (editor == E::Options) {
         DKFieldEditorContext c = context(DKFieldEditorKind::Options);
         const Value options = DKUIToolkit::getselectOption_selectOption_fieldName(appItem, base::dictAt(record, "so"),
                                                                                  fieldName);
         const Value* list = base::arrayAt(options, "list");
         c.itemList = list ? *list : Value::array();
         DKFieldEditors::open(c);
-    } else if (type == "3" || type == "4" || type == "U") {
+    } else if (editor == E::Lookup) {
         auto nav = form->navigationController();
         if (!nav) return;
         DKLookupOpener::open(appItem, datas, valueField, *nav, [&](const DKLookupOpener::InlinePickerSetup& setup) {
@@ -153,7 +155,7 @@ void DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQuer
             return DKFieldEditors::open(c);
         });
     }
-    // Any other letter: text fields take the keyboard in their row.
+    // Any other type: text fields take the keyboard in their row, files are the form's.
 }
 
 void DKFieldTap::selectDetailForQueryForm_withCell_appItem_record(const std::shared_ptr<ui::ViewController>& form,
@@ -167,39 +169,40 @@ void DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(
     const ui::IndexPath& indexPath, const Value& item, const Value& data) {
     (void)indexPath;
     if (!form) return;
-    const std::string type = DKUIToolkit::getFieldType(item);
+    const fieldtype::Tap tap = fieldtype::ofItem(item).tap;
     const std::string value = base::textAt(data, "value");
     const Value* files = base::arrayAt(data, "fi");
 
     auto context = [&](DKFieldEditorKind kind) {
         DKFieldEditorContext c = contextFor(kind, form, valueWidgetOf(cell), item);
-        c.field = DKUIToolkit::getField(item);
-        c.fieldName = DKUIToolkit::getFieldName(item);
+        c.field = fieldtype::getField(item);
+        c.fieldName = fieldtype::getFieldName(item);
         c.fieldData = data.is_object() ? data : Value::object();
         c.readOnly = true;
         return c;
     };
 
-    if (type == "0") {
+    using T = fieldtype::Tap;
+    if (tap == T::WebPage) {
         pushWebPage(form, value);
-    } else if (type == "5") {
+    } else if (tap == T::Url) {
         if (value.empty()) return;
         if (!DKFunction::goUrl_withUrl(form, value)) DKUrlProcess::showMissingScreen("DKWebViewController");
-    } else if (type == "9" || type == "Q") {
+    } else if (tap == T::Phone || tap == T::PhoneAndSms) {
         if (!isPhone()) {
             DKErrorManagement::instance().doError_returnMessage("99",
-                                                                type == "9" ? kPhoneOnlyMessage : kPhoneAndSmsOnlyMessage);
+                                                                tap == T::Phone ? kPhoneOnlyMessage : kPhoneAndSmsOnlyMessage);
             return;
         }
         const auto number = FieldAction::phoneNumber(value);
         if (!number) return;
         std::vector<FieldAction::Choice> choices{{FieldAction::Kind::Call, *number}};
-        if (type == "Q") choices.push_back({FieldAction::Kind::Sms, *number});
+        if (tap == T::PhoneAndSms) choices.push_back({FieldAction::Kind::Sms, *number});
         FieldAction::show(form, std::move(choices));
-    } else if (type == "A") {
+    } else if (tap == T::Mail) {
         if (const auto address = FieldAction::mailAddress(value))
             FieldAction::show(form, {{FieldAction::Kind::Mail, *address}});
-    } else if (type == "J") {
+    } else if (tap == T::File) {
         if (!files || files->size() != 1) return;
         const Value& file = (*files)[0];
         const std::string fileName = base::textAt(file, "fname");
@@ -209,9 +212,9 @@ void DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(
             return;
         }
         viewServerFile(form, fileName, base::textAt(file, "lcn"), base::textAt(data, "df"));
-    } else if (type == "T") {
+    } else if (tap == T::Location) {
         DKFieldEditors::open(context(DKFieldEditorKind::Location));
-    } else if (type == "Y") {
+    } else if (tap == T::FileList) {
         if (files && !files->empty()) DKFieldEditors::open(context(DKFieldEditorKind::FileList));
     }
 }

@@ -6,6 +6,7 @@
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKFunction.h"
+#include "Classes/Core/FieldType.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
@@ -16,12 +17,6 @@ namespace {
 const DKClassRegistrar<AListCell> registeredAListCell("AListCell", [](ui::Rect frame) -> std::shared_ptr<ui::View> {
     return AListCell::initWithFrame(frame);
 });
-
-// The first letter of a field type decides how it shows ("H3" is an option list like "H").
-char letterOf(const std::string& type) { return type.empty() ? '\0' : type[0]; }
-
-bool isOptionType(char c) { return c == 'H' || c == 'K' || c == 'I' || c == 'L'; }
-bool isNumberType(char c) { return c == '6' || c == '7' || c == 'E' || c == '1'; }
 
 std::vector<std::string> split(const std::string& text, char sep) {
     std::vector<std::string> parts;
@@ -60,9 +55,8 @@ void AListCell::addFieldOfCell(const base::Value& entries) {
 
     for (const base::Value& entry : entries) {
         if (!entry.is_object()) continue;
-        const std::string type = base::textAt(entry, "fieldType");
-        const char letter = letterOf(type);
-        if (letter == 'S') continue;  // the picture is the row's, not the field area's
+        const fieldtype::Info& type = fieldtype::of(base::textAt(entry, "fieldType"));
+        if (type.kind == fieldtype::Kind::Image) continue;  // the picture is the row's, not the field area's
 
         const double fieldWidth = number(entry, "fieldWidth");
         const double startY = number(entry, "startY");
@@ -75,7 +69,7 @@ void AListCell::addFieldOfCell(const base::Value& entries) {
         label->setTextAlignment(ui::TextAlignment::Left);
         label->setNumberOfLines(rows);
 
-        if (isOptionType(letter) && value.find("::") != std::string::npos) {
+        if (type.isOption() && value.find("::") != std::string::npos) {
             // The option's icons instead of its text.
             label->setFrame(ui::Rect{x0 + kLeftMargin, startY, fieldWidth, number(entry, "fieldHeight")});
             const std::string names = value.substr(value.find("::") + 2);
@@ -102,7 +96,7 @@ void AListCell::addFieldOfCell(const base::Value& entries) {
             label->setFrame(ui::Rect{x0 + kLeftMargin, y, fieldWidth, lineHeight * rows});
             label->setLineBreakMode(ui::LineBreakMode::TruncatingTail);
             label->setText(value);
-            if (isNumberType(letter)) label->setTextAlignment(ui::TextAlignment::Right);
+            if (type.numeric) label->setTextAlignment(ui::TextAlignment::Right);
             const std::string align = base::textAt(entry, "fontAlign");
             if (align == "L") label->setTextAlignment(ui::TextAlignment::Left);
             else if (align == "R") label->setTextAlignment(ui::TextAlignment::Right);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Core/DKServerNumbers.h"
-#include "Classes/Core/DKUIToolkit.h"
+#include "Classes/Core/FieldType.h"
 
 DKCardImageSize DKCardImageSize::measure(const base::Value& layout, const base::Value& firstRecord, double screenWidth) {
     using base::Value;
@@ -12,11 +12,11 @@ DKCardImageSize DKCardImageSize::measure(const base::Value& layout, const base::
     if (!items) return size;
     for (const Value& item : *items) {
         if (!base::boolAt(item, "v")) continue;
-        if (DKUIToolkit::getFieldType(item).rfind('S', 0) != 0) continue;
+        if (fieldtype::ofItem(item).kind != fieldtype::Kind::Image) continue;
         size.found = true;
         size.width = size.height = kDefault;
         const Value* data = base::dictAt(firstRecord, "data");
-        const Value* field = data ? base::dictAt(*data, DKUIToolkit::getFieldName(item)) : nullptr;
+        const Value* field = data ? base::dictAt(*data, fieldtype::getFieldName(item)) : nullptr;
         if (const Value* style = field ? base::dictAt(*field, "style") : nullptr) {
             // Never a negative or non-finite size, nor taller than a picture can be shown.
             size.width = dknum::within(base::member(*style, "width"), 0, kMaxSide, kDefault);

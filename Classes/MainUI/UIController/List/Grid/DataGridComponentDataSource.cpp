@@ -7,6 +7,7 @@
 
 #include "Classes/Core/DKServerNumbers.h"
 #include "Classes/Core/DKUIToolkit.h"
+#include "Classes/Core/FieldType.h"
 #include "Platform/UI/Font.h"
 
 namespace {
@@ -187,7 +188,7 @@ void fillListGridModel(DataGridComponentDataSource& page, const base::Value& lis
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         model->columnWidth().push_back(std::move(widths[i]));
-        model->fieldTypes().push_back(DKUIToolkit::getFieldType(items[i]));
+        model->fieldTypes().push_back(fieldtype::getFieldType(items[i]));
     }
     model->setRecords(std::move(records), std::move(items), withCheckColumn);
 }

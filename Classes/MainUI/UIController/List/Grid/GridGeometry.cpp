@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Classes/Core/FieldType.h"
 #include "Platform/Base/Value.h"
 
 namespace grid {
@@ -109,7 +110,7 @@ GridGeometry layoutCustomGrid(ui::Size frame, const std::vector<std::string>& co
     return g;
 }
 
-bool isNumericType(const std::string& t) { return t == "6" || t == "7" || t == "E" || t == "1"; }
+bool isNumericType(const std::string& t) { return fieldtype::of(t).numeric; }
 
 TextCellRects textCellRects(const GridGeometry& g, std::size_t row, std::size_t column) {
     const double y = static_cast<double>(row) * kRowPitch;
@@ -197,7 +198,7 @@ ColouredText splitColour(const std::string& cell) {
 }
 
 std::vector<std::string> iconNames(const std::string& fieldType, const std::string& cell) {
-    if (fieldType != "H" && fieldType != "I" && fieldType != "K" && fieldType != "L") return {};
+    if (!fieldtype::of(fieldType).isOption()) return {};
     auto at = cell.find("::");
     if (at == std::string::npos) return {};
     std::string list = cell.substr(at + 2);

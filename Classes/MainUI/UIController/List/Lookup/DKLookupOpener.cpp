@@ -5,6 +5,7 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Classes/Server/DravikServerDAO.h"
@@ -34,12 +35,12 @@ ui::ViewControllerPtr makeLookup(const std::string& name, bool tableStyle) {
 
 bool DKLookupOpener::open(const Value& item, const Value& datas, std::shared_ptr<ui::View> valueField,
                           ui::NavigationController& nav, const InlinePicker& inlinePicker) {
-    const std::string type = DKUIToolkit::getFieldType(item);
-    if (type != "3" && type != "4" && type != "U") return false;
+    const fieldtype::Info& type = fieldtype::ofItem(item);
+    if (!type.isLookup()) return false;
     if (base::boolAt(item, "rdy")) return false;
 
-    const Value field = DKUIToolkit::getField(item);
-    const std::string fieldName = DKUIToolkit::getFieldName(item);
+    const Value field = fieldtype::getField(item);
+    const std::string fieldName = fieldtype::getFieldName(item);
     const Value* entry = base::member(datas, fieldName);
     const Value fieldData = entry && entry->is_object() ? *entry : Value::object();
     const Value* lpft = base::member(item, "lpft");
@@ -82,8 +83,8 @@ bool DKLookupOpener::open(const Value& item, const Value& datas, std::shared_ptr
         const Value layout =
             DravikServerDAO::sharedInstance().getListConfig_layoutName(Value(relationObject), Value(lplyt));
         if (!layout.is_object() || layout.empty()) return false;
-        // Types "3" and "4" edited in the slide-up inline picker, which belongs to the forms.
-        if ((type == "3" || type == "4") && base::textAt(item, "lpst") == "3")
+        // Single lookups ("3", "4") edited in the slide-up inline picker, which belongs to the forms.
+        if (!type.multiple && base::textAt(item, "lpst") == "3")
             return inlinePicker && inlinePicker(InlinePickerSetup{relationObject, layout, filter, backFills});
         const bool cards = base::textAt(layout, "style") == "3";
         screen = cards ? makeLookup("AListLookupController", true) : makeLookup("LookupController", false);

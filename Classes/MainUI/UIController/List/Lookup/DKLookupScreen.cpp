@@ -4,6 +4,7 @@
 
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
@@ -84,7 +85,10 @@ std::string DKLookupChoice::joinedLabels() const { return join(labels_); }
 
 // ---- DKLookupScreen ----
 
-bool DKLookupScreen::isMultiSelect() const { return base::textAt(field_, "type") == "U"; }
+bool DKLookupScreen::isMultiSelect() const {
+    const fieldtype::Info& type = fieldtype::of(base::textAt(field_, "type"));
+    return type.isLookup() && type.multiple;
+}
 
 void DKLookupScreen::initChoiceFromField() {
     const base::Value* value = base::member(fieldData_, "value");

@@ -108,7 +108,7 @@ public:
     const DKLookupChoice& choice() const { return choice_; }
     const std::vector<std::string>& valueBufferArray() const { return choice_.values(); }
     const std::vector<std::string>& labelBufferArray() const { return choice_.labels(); }
-    // True when the field's "type" is "U".
+    // True for a lookup of several records (field type "U").
     bool isMultiSelect() const;
 
     void initSingleItem_label(const base::Value& value, const base::Value& label) { choice_.initSingleItem(value, label); }
