@@ -18,6 +18,8 @@ public:
         setShowsHorizontalScrollIndicator(false);
         setShowsVerticalScrollIndicator(false);
         setScrollsToTop(false);
+        // A wheel coasts briefly: its row counts only once it stands still.
+        setDecelerationRate(kDecelerationFast);
     }
     std::string className() const override { return "PickerWheel"; }
 

@@ -171,7 +171,7 @@ TEST_P(HandTurn, TheWheelComesToRestOnARowInTheMiddleAndOnlyThenTellsTheDelegate
         EXPECT_TRUE(wheels->picks.empty()) << "told while the wheel still turns";
         EXPECT_EQ(picker->selectedRowInComponent(0), c.from);
     }
-    loop.advance(5);  // momentum runs on the loop's clock
+    loop.advance(1.5);  // momentum runs on the loop's clock, and a wheel soon stands still
     EXPECT_EQ(picker->selectedRowInComponent(0), c.restsOn);
     EXPECT_EQ(wheels->picks, (std::vector<std::string>{"0:" + std::to_string(c.restsOn)}));
     EXPECT_DOUBLE_EQ(rowMiddle(c.restsOn, 0), 108) << "the row rests in the middle";
@@ -186,9 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{"a notch on tall rows still turns one row", 50.0, 3, -40, 0, 4},
                       TurnCase{"a short nudge falls back to its row", std::nullopt, 3, -12, 0, 3},
                       TurnCase{"a slow drag of three rows", std::nullopt, 0, -100, 0, 3},
-                      // 500 points a second coast 0.998 / 0.002 / 1000 * 500 = 249.5 points on:
-                      // 289.5 points in all, nearest to row 9.
-                      TurnCase{"a flick coasts on and settles on a row", std::nullopt, 0, -40, 500, 9},
+                      // At the fast rate 2000 points a second coast 0.99 / 0.01 / 1000 * 2000 = 198
+                      // points on: 238 points in all, nearest to row 7.
+                      TurnCase{"a flick coasts on and settles on a row", std::nullopt, 0, -40, 2000, 7},
                       TurnCase{"a flick past the last row stops there", std::nullopt, 25, -40, 3000, 29},
                       TurnCase{"dragged before the first row it springs back", std::nullopt, 1, 150, 0, 0}),
     [](const auto& info) {
