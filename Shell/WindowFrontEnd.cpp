@@ -126,6 +126,8 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
             pressPoint_ = lastPoint_ = toPoints(event.button.x, event.button.y);
             lastTime_ = event.button.timestamp / 1000.0;
             velocity_ = {};
+            // The view under the pointer now keeps the touch until the button comes up.
+            window->touchDown(pressPoint_, event.button.clicks >= 2 ? 2 : 1);
             return;
         }
         case SDL_MOUSEMOTION: {
@@ -157,7 +159,7 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
                 window->endDrag(p, v);
                 dragging_ = false;
             } else {
-                window->tapAt(pressPoint_, event.button.clicks >= 2 ? 2 : 1);
+                window->touchUp(pressPoint_);
             }
             return;
         }

@@ -6,7 +6,8 @@
 // - The picture is drawn by gfx::Renderer at scale 2 and shown at `scale` window pixels per
 //   point (1 by default, so a phone fits any desktop); it is redrawn when the view tree changed
 //   (ui::View::changeCount) or the window's size did (rotation).
-// - A press and release without moving is a tap (ui::Window::tapAt); a press that moves more
+// - A press and release without moving is a tap (ui::Window::touchDown / touchUp: the view
+//   under the press keeps it until the release); a press that moves more
 //   than a few points is a drag (beginDrag / dragTo / endDrag, with the release velocity); the
 //   wheel drags the scroll view under the pointer.
 // - Typed text (input methods included) goes to the first responder through ui::Keyboard, as

@@ -28,6 +28,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/PageControl.h"
+#include "Platform/UI/PickerView.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TableViewCell.h"
@@ -835,6 +836,14 @@ void drawCellOverlay(cairo_t* cr, const ui::TableViewCell& cell) {
     }
 }
 
+// The band the picked rows rest in: faintly shaded, ruled above and below, over the wheels.
+void drawSelectionBand(cairo_t* cr, const ui::PickerView& picker) {
+    const Rect band = picker.selectionIndicatorRect();
+    fillRect(cr, band, Color::rgba(0, 0, 0, 0.05));
+    hairline(cr, band.x(), band.maxX(), band.y(), Color::white(0.7));
+    hairline(cr, band.x(), band.maxX(), band.maxY(), Color::white(0.7));
+}
+
 void drawBar(cairo_t* cr, const ui::View& bar, ui::BarStyle style, const std::shared_ptr<ui::Image>& image,
              bool lineAtBottom, const std::optional<Color>& barTint = std::nullopt) {
     Rect b = bar.bounds();
@@ -974,6 +983,8 @@ void drawOverlayContent(cairo_t* cr, const ui::View& v) {
         drawButtonRules(cr, alert->buttonViews());
     } else if (auto* sheet = dynamic_cast<const ui::ActionSheet*>(&v)) {
         drawButtonRules(cr, sheet->buttonViews());
+    } else if (auto* picker = dynamic_cast<const ui::PickerView*>(&v); picker && picker->showsSelectionIndicator()) {
+        drawSelectionBand(cr, *picker);
     }
 }
 

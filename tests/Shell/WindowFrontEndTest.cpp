@@ -288,6 +288,48 @@ TEST(DesktopWindow, ClicksOnTheDrawnKeyboardTypeAndDoNotReachWhatLiesBeneath) {
     fe.reset();
 }
 
+// A press and its release apart in time, through the front end's own event entry: the button
+// pressed keeps the touch although the panel it lies on slid away before the button came up, and
+// the text field under the pointer then does not start editing.
+TEST(DesktopWindow, AReleaseGoesToTheButtonPressedNotToWhatLiesUnderThePointerThen) {
+    Desktop desktop;
+    SKIP_WITHOUT_DESKTOP(desktop);
+
+    testing::TestApp app;
+    auto field = ui::TextField::create(ui::Rect{20, 330, 280, 30});
+    app.window().addSubview(field);
+    auto panel = ui::View::create(ui::Rect{0, 324, 320, 244});
+    auto cancel = ui::Button::create(ui::ButtonType::Custom, ui::Rect{12, 0, 100, 30});
+    cancel->setTitle("取消");
+    int inside = 0;
+    cancel->addAction(ui::ControlEvent::TouchUpInside, [&](ui::Control&) { ++inside; });
+    panel->addSubview(cancel);
+    app.window().addSubview(panel);
+
+    std::string why;
+    auto fe = shell::WindowFrontEnd::open(app.windowPtr(), shell::WindowFrontEnd::Options{1, "dravik test"}, &why);
+    ASSERT_TRUE(fe) << why;
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.clicks = 1;
+    press.button.x = 40;
+    press.button.y = 340;
+    fe->handle(press);
+    EXPECT_TRUE(cancel->isHighlighted()) << "the press reached the button when it was made";
+    panel->setFrame(ui::Rect{0, 568, 320, 244});
+    app.robot().advance(0.4);
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    release.button.timestamp = 400;
+    fe->handle(release);
+    EXPECT_FALSE(field->isFirstResponder()) << "the release went to the field under the pointer";
+    EXPECT_FALSE(cancel->isHighlighted());
+    EXPECT_EQ(inside, 0) << "the button had left the pointer";
+
+    fe.reset();
+}
+
 // The client itself in the window: the login screen's button, clicked through the X server, sends
 // the "login" request to the server.
 class DesktopLogin : public login_test::LoginTest {};
