@@ -34,6 +34,31 @@ protected:
     static bool finish(const std::shared_ptr<DravikServerStreamDAO>& dao) {
         return runUntil([&] { return !dao->isRunning(); });
     }
+
+    struct Started {
+        std::shared_ptr<DravikServerStreamDAO> dao;
+        std::shared_ptr<RecordingDelegate> delegate;
+        std::string file;
+    };
+    // Starts a transfer of `action` into a fresh file named after `name`, the server answering it
+    // with `fault` when there is one: "get" fetches the server's address `location`, "download" the
+    // file at `location`, "preview" its first page. `setUp` adjusts the transfer before it starts.
+    Started startTransfer(const std::string& name, const std::string& action, const std::string& location,
+                          const std::optional<FakeServer::Fault>& fault,
+                          const std::function<void(DravikServerStreamDAO&)>& setUp = {}) {
+        server_.clearFaults();
+        if (fault) server_.injectFault(action, *fault);
+        Started t{DravikServerStreamDAO::create(), recorder(), tmpFile(name + ".bin")};
+        if (setUp) setUp(*t.dao);
+        if (action == "get") {
+            t.dao->downloadFileWithUrlAsync_saveLocation_delegate(server_.baseUrl() + location, t.file, t.delegate);
+        } else {
+            t.dao->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+                action, "Att", location, base::Files::lastPathComponent(location), action == "preview" ? 1 : 0, "",
+                t.file, t.delegate);
+        }
+        return t;
+    }
 };
 
 // The "File-Action" field, the page and the type, and what lands in the file; through the facade,
@@ -403,17 +428,12 @@ TEST_F(TransferTest, AFailureTheServletAnswersInPlaceOfTheFileIsSaid) {
     server_.addPagedFile("srv/e.doc", {"page one", "page two"});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        server_.clearFaults();
-        server_.injectFault(row.action, FakeServer::Faults::body(row.body, "application/json;charset=UTF-8"));
-        const std::string file = tmpFile(std::string(row.name) + ".bin");
-        auto delegate = recorder();
-        auto dao = DravikServerStreamDAO::create();
-        dao->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
-            row.action, "Att", "srv/e.doc", "e.doc", std::string(row.action) == "preview" ? 1 : 0, "", file, delegate);
-        ASSERT_TRUE(finish(dao));
-        EXPECT_EQ(delegate->errors, row.errors);
-        EXPECT_EQ(delegate->successes.size(), row.errors.empty() ? 1u : 0u);
-        EXPECT_EQ(readAll(file), row.errors.empty() ? row.body : "<missing>");
+        auto t = startTransfer(row.name, row.action, "srv/e.doc",
+                               FakeServer::Faults::body(row.body, "application/json;charset=UTF-8"));
+        ASSERT_TRUE(finish(t.dao));
+        EXPECT_EQ(t.delegate->errors, row.errors);
+        EXPECT_EQ(t.delegate->successes.size(), row.errors.empty() ? 1u : 0u);
+        EXPECT_EQ(readAll(t.file), row.errors.empty() ? row.body : "<missing>");
     }
 }
 
@@ -449,30 +469,20 @@ TEST_F(TransferTest, ABodyPastTheCapEndsTheTransferAndLeavesNoPart) {
     });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        server_.clearFaults();
-        if (row.fault) server_.injectFault(row.action, *row.fault);
-        const std::string file = tmpFile(std::string(row.name) + ".bin");
-        auto delegate = recorder();
-        auto dao = DravikServerStreamDAO::create();
-        if (row.cap) dao->setMaxFileBytes(row.cap);
+        auto t = startTransfer(row.name, row.action, row.location, row.fault, [&](DravikServerStreamDAO& dao) {
+            if (row.cap) dao.setMaxFileBytes(row.cap);
+        });
         const std::size_t limit = row.cap ? row.cap : DravikServerStreamDAO::kMaxFileBytes;
-        if (std::string(row.action) == "get") {
-            dao->downloadFileWithUrlAsync_saveLocation_delegate(server_.baseUrl() + row.location, file, delegate);
-        } else {
-            dao->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
-                row.action, "Att", row.location, "x.bin", std::string(row.action) == "preview" ? 1 : 0, "", file,
-                delegate);
-        }
-        ASSERT_TRUE(finish(dao));
-        EXPECT_LE(static_cast<std::size_t>(dao->dataLength()), limit);
+        ASSERT_TRUE(finish(t.dao));
+        EXPECT_LE(static_cast<std::size_t>(t.dao->dataLength()), limit);
         if (row.fails) {
-            EXPECT_EQ(delegate->errors, (Errors{{"99", "资源超过了最大大小。"}}));
-            EXPECT_TRUE(delegate->successes.empty());
-            const std::string left = readAll(file);
+            EXPECT_EQ(t.delegate->errors, (Errors{{"99", "资源超过了最大大小。"}}));
+            EXPECT_TRUE(t.delegate->successes.empty());
+            const std::string left = readAll(t.file);
             EXPECT_TRUE(left == "<missing>" || left.empty()) << left.size() << " bytes left";
         } else {
-            EXPECT_EQ(delegate->errors, Errors{});
-            EXPECT_EQ(base::Files::fileSize(file), std::optional<std::uint64_t>(row.cap));
+            EXPECT_EQ(t.delegate->errors, Errors{});
+            EXPECT_EQ(base::Files::fileSize(t.file), std::optional<std::uint64_t>(row.cap));
             EXPECT_FALSE(activityShown());
         }
     }
@@ -503,19 +513,10 @@ TEST_F(TransferTest, ATrickleIsGivenUpAfterAWindowOnTheLoopClock) {
     const double window = DravikServerStreamDAO::kRateWindow;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        server_.clearFaults();
-        if (row.fault) server_.injectFault(row.action, *row.fault);
-        const std::string file = tmpFile(std::string(row.name) + ".bin");
-        auto delegate = recorder();
-        auto dao = DravikServerStreamDAO::create();
-        dao->setMaxFileBytes(0);
-        if (std::string(row.action) == "get") {
-            dao->downloadFileWithUrlAsync_saveLocation_delegate(server_.baseUrl() + "/skins/slow.dat", file, delegate);
-        } else {
-            dao->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
-                row.action, "Att", "srv/f.bin", "f.bin", std::string(row.action) == "preview" ? 1 : 0, "", file,
-                delegate);
-        }
+        auto t = startTransfer(row.name, row.action, std::string(row.action) == "get" ? "/skins/slow.dat" : "srv/f.bin",
+                               row.fault, [](DravikServerStreamDAO& dao) { dao.setMaxFileBytes(0); });
+        auto& dao = t.dao;
+        auto& delegate = t.delegate;
         // Two windows: the second starts with what the first ended with.
         for (int w = 0; w < 2 && row.keepsUp; ++w) {
             const std::int64_t before = dao->dataLength();
@@ -532,6 +533,6 @@ TEST_F(TransferTest, ATrickleIsGivenUpAfterAWindowOnTheLoopClock) {
         base::RunLoop::main().advance(1.5);
         EXPECT_FALSE(dao->isRunning());
         EXPECT_EQ(delegate->errors, (Errors{{"99", "请求超时。"}}));
-        EXPECT_EQ(readAll(file), "<missing>");
+        EXPECT_EQ(readAll(t.file), "<missing>");
     }
 }
