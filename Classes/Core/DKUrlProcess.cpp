@@ -19,6 +19,7 @@
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Base/Text.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
@@ -237,6 +238,10 @@ public:
     }
 
     // ---- the reply ----
+    bool takeDataFromServer_returnMessage(Value&& reply, const std::string& message) override {
+        replyMessage_ = message;
+        return getDataFromServerSuccess(reply);
+    }
     bool getDataFromServerSuccess(const Value& reply) override {
         auto self = shared_from_this();
         finish();
@@ -456,17 +461,25 @@ private:
         nav->pushViewController(screen, true);
     }
 
+    // What a data operation that succeeded says: the result's "msg", else the reply's own, else
+    // words of success for what was done (never an empty box).
+    std::string successMessage(const Value& reply, const char* fallback) const {
+        for (const std::string& message : {textOf(reply, "msg"), replyMessage_})
+            if (!base::trim(message).empty()) return message;
+        return fallback;
+    }
+
     // Save and delete: the follow-up action, or the message and the refresh.
     void operateDataSuccess(const Value& reply, const std::shared_ptr<ui::NavigationController>& nav) {
         if (runFollowUp(reply, nav)) return;
-        showError(textOf(reply, "msg"));
+        showError(successMessage(reply, replyKind_ == kDeleteData ? kDeletedMessage : kSavedMessage));
         refreshTopOf(nav);
     }
 
     void doServiceByRecordSuccess(const Value& reply, const std::shared_ptr<ui::NavigationController>& nav) {
         if (runFollowUp(reply, nav)) return;
         if (!base::boolAt(url_, "uv")) {
-            showError(textOf(reply, "msg"));
+            showError(successMessage(reply, kServiceDoneMessage));
             if (nav->viewControllers().size() == 1)
                 if (auto tabs = nav->tabBarController()) tabs->setSelectedIndex(0);
         }
@@ -548,6 +561,7 @@ private:
     std::weak_ptr<ui::NavigationController> nav_;
     std::optional<std::string> menuTitle_;
     std::optional<int> replyKind_;
+    std::string replyMessage_;  // the "msg" beside the result of the last reply
     bool started_ = false;
     bool awaitingReply_ = false;
 };

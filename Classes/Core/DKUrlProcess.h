@@ -58,6 +58,10 @@ public:
     static constexpr const char* kNotSupportedException = "isNotSupportURLException";
     static constexpr const char* kNotSupportedMessage = "在手机应用不支持此项操作!";
     static constexpr const char* kNoTreeNodesMessage = "无相关内容！";
+    // What a save, delete or service that succeeded says when the server gave no message.
+    static constexpr const char* kSavedMessage = "保存成功";
+    static constexpr const char* kDeletedMessage = "删除成功";
+    static constexpr const char* kServiceDoneMessage = "操作成功";
     static constexpr const char* kCancelTitle = "取消";
     static constexpr const char* kConfirmTitle = "确定";
     // Raised when a screen to open is not registered or cannot be set up.

@@ -13,7 +13,7 @@
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Text.h"
 
-const char* const DravikServerJsonDAO::kNotJsonMessage = "服务器返回数据格式错误";
+const char* const DravikServerJsonDAO::kNotJsonMessage = dao_support::kUnreadableReplyMessage;
 
 using namespace dao_support;
 
@@ -52,35 +52,6 @@ const std::string& replyText(const std::string& bytes, std::string& repaired) {
     if (base::isValidUtf8(bytes)) return bytes;
     repaired = base::repairUtf8(bytes);
     return repaired;
-}
-
-std::string messageText(const base::Value& message) {
-    return message.is_null() ? std::string() : base::description(message);
-}
-
-// Success is the code "0", as text or as a number; anything else (a missing code included) is not.
-bool isSuccessCode(const base::Value& code) {
-    return (code.is_string() && code.get_ref<const std::string&>() == "0") ||
-           (code.is_number() && base::doubleValue(code) == 0);
-}
-
-// The code a failure is reported with: a text or number as received, "99" for anything else.
-std::string failureCode(const base::Value& code) {
-    if (code.is_number()) return base::description(code);
-    if (code.is_string() && !code.get_ref<const std::string&>().empty()) return code.get<std::string>();
-    return "99";
-}
-
-bool isUsableCode(const base::Value& code) {
-    return code.is_number() || (code.is_string() && !code.get_ref<const std::string&>().empty());
-}
-
-// The message a failure is shown with: "msg", or the text for a bad reply when the reply gives
-// neither a usable code nor a message (a box with a title and no text tells the user nothing).
-std::string failureMessage(const base::Value& code, const base::Value& message) {
-    std::string text = messageText(message);
-    if (text.empty() && !isUsableCode(code)) return DravikServerJsonDAO::kNotJsonMessage;
-    return text;
 }
 
 // A redirect is not the servlet's answer, whatever its body says.
@@ -286,7 +257,7 @@ void DravikServerJsonDAO::handleReply() {
     if (isSuccessCode(returnCode_)) {
         if (auto d = delegate_.lock()) {
             saveToConfigCache(returnValue_);
-            d->takeDataFromServer(std::move(returnValue_));
+            d->takeDataFromServer_returnMessage(std::move(returnValue_), messageText(returnMessage_));
         }
         return;
     }
@@ -359,12 +330,12 @@ base::Value DravikServerJsonDAO::sendSyncJsonMessage_parameters(const std::strin
         returnCode_ = nullptr;
         returnMessage_ = nullptr;
         returnValue_ = nullptr;
-        presentError("99", "");
+        presentError("100", kNotJsonMessage);
         return nullptr;
     }
     keepReply(std::move(decoded));
     if (isSuccessCode(returnCode_)) return returnValue_;
-    presentError("99", messageText(returnMessage_));
+    presentError("99", failureMessage(returnCode_, returnMessage_));
     return nullptr;
 }
 
