@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Keyboard.h"
@@ -257,7 +257,7 @@ void WindowFrontEnd::redraw() {
     cairo_scale(cr, kRenderScale, kRenderScale);
     ui::Rect b = window->bounds();
     cairo_translate(cr, -b.x(), -b.y());
-    gfx::Renderer::draw(*window, cr);
+    paint::draw(*window, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);

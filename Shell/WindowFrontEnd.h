@@ -21,7 +21,7 @@
 #include <string>
 
 #include "Platform/Base/RunLoop.h"
-#include "Platform/UI/Geometry.h"
+#include "Platform/Geometry/Geometry.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

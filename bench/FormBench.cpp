@@ -14,7 +14,7 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
 #include "Platform/Base/Log.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Window.h"
@@ -73,7 +73,7 @@ void BM_EditForm200FieldsReplyToFirstFrame(benchmark::State& state) {
         const Value reply = base::parseJson(text);
         auto form = makeForm(formLayout);
         form->getDataFromServerSuccess(reply);
-        gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);
+        gfx::Bitmap frame = paint::render(*form->view(), 1);
         benchmark::DoNotOptimize(frame);
         realised = form->tableview()->realisedCellCount();
     }
@@ -96,7 +96,7 @@ void BM_EditFormBaseline200LabelsToFirstFrame(benchmark::State& state) {
             label->setText(base::textAt(reply["data"]["f" + std::to_string(i)], "value"));
             root->addSubview(label);
         }
-        gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
+        gfx::Bitmap frame = paint::render(*root, 1);
         benchmark::DoNotOptimize(frame);
     }
 }

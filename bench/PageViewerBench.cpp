@@ -38,6 +38,7 @@
 #include "Platform/Gfx/Bitmap.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Window.h"
@@ -133,7 +134,7 @@ void BM_PageViewer50PagesEndToEnd(benchmark::State& state) {
             while (viewer->arrivals < page) loop.runOnce(50);
             const auto start = Clock::now();
             window.layoutIfNeeded();
-            gfx::Bitmap frame = gfx::Renderer::render(window, 1);
+            gfx::Bitmap frame = paint::render(window, 1);
             benchmark::DoNotOptimize(frame);
             const double pageMs = viewer->arrivalMs + msSince(start);
             if (emptyRendererCache) gfx::Renderer::clearCaches();
@@ -175,7 +176,7 @@ void BM_PageImagesDecodedAndDrawnAlone(benchmark::State& state) {
             auto view = ui::ImageView::create(ui::Rect{0, 0, window.width, window.height});
             view->setContentMode(ui::ContentMode::ScaleAspectFit);
             view->setImage(image);
-            gfx::Bitmap frame = gfx::Renderer::render(*view, 1);
+            gfx::Bitmap frame = paint::render(*view, 1);
             benchmark::DoNotOptimize(frame);
             sumMs += msSince(start);
             ++measured;

@@ -21,7 +21,7 @@
 
 #include "Classes/MainUI/UIController/List/Grid/ListController.h"
 #include "Platform/Base/Log.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "bench/grid_baseline.h"
 #include "testing/TestApp.h"
 
@@ -85,7 +85,7 @@ void BM_ListGridPage1000ToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto list = gridScreen(false);
         list->getDataFromServerSuccess(page);
-        gfx::Bitmap frame = gfx::Renderer::render(*list->view(), 1);
+        gfx::Bitmap frame = paint::render(*list->view(), 1);
         benchmark::DoNotOptimize(frame);
         realised = list->listCell()->realisedRows().end - list->listCell()->realisedRows().first;
     }
@@ -124,7 +124,7 @@ void BM_ListReplyToFirstFrame(benchmark::State& state) {
             list->takeDataFromServer(std::move(res));
             return list;
         },
-        [](ListController& list) { return gfx::Renderer::render(*list.view(), 1); });
+        [](ListController& list) { return paint::render(*list.view(), 1); });
 }
 BENCHMARK(BM_ListReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -13,7 +13,7 @@
 
 #include "Classes/MainUI/UIController/List/Lookup/LookupController.h"
 #include "Platform/Base/Log.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "bench/grid_baseline.h"
 #include "testing/TestApp.h"
 
@@ -72,7 +72,7 @@ void BM_LookupGridPage1000ToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto lookup = customerLookup();
         lookup->getDataFromServerSuccess(page);
-        gfx::Bitmap frame = gfx::Renderer::render(*lookup->view(), 1);
+        gfx::Bitmap frame = paint::render(*lookup->view(), 1);
         benchmark::DoNotOptimize(frame);
         realised = lookup->lookupCell()->realisedRows().end - lookup->lookupCell()->realisedRows().first;
     }
@@ -99,7 +99,7 @@ void BM_LookupReplyToFirstFrame(benchmark::State& state) {
             lookup->takeDataFromServer(std::move(res));
             return lookup;
         },
-        [](LookupController& lookup) { return gfx::Renderer::render(*lookup.view(), 1); });
+        [](LookupController& lookup) { return paint::render(*lookup.view(), 1); });
 }
 BENCHMARK(BM_LookupReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 

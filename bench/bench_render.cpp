@@ -17,6 +17,7 @@
 #include <chrono>
 
 #include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/View.h"
 #include "tests/Platform/Render/Scenes.h"
 
@@ -65,7 +66,7 @@ BENCHMARK(BM_CairoFillBaseline)->Unit(benchmark::kMillisecond);
 void BM_RenderListScreen(benchmark::State& state) {
     auto screen = scenes::listScreen(ui::View::create(ui::Rect{0, 0, 320, 568}), 10);
     for (auto _ : state) {
-        gfx::Bitmap b = gfx::Renderer::render(*screen.root, kScale);
+        gfx::Bitmap b = paint::render(*screen.root, kScale);
         benchmark::DoNotOptimize(b.data());
     }
 }
@@ -77,7 +78,7 @@ void draw(const ui::View& root, Surface& s) {
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, kScale, kScale);
-    gfx::Renderer::draw(root, cr);
+    paint::draw(root, cr);
     cairo_destroy(cr);
     cairo_surface_flush(s.surface);
 }

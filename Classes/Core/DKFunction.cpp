@@ -16,7 +16,7 @@
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Gfx/Codecs.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/NavigationController.h"
@@ -265,7 +265,7 @@ void DKFunction::saveScreen(const ui::View& view) {
     const int width = static_cast<int>(std::lround(frame.width()));
     const int height = static_cast<int>(std::lround(frame.height()));
     if (width <= 0 || height <= 0) return;
-    const gfx::Bitmap drawn = gfx::Renderer::render(view, 1);
+    const gfx::Bitmap drawn = paint::render(view, 1);
     gfx::Bitmap shot(width, height);
     for (int y = 0; y < std::min(height, drawn.height()); ++y)
         for (int x = 0; x < std::min(width, drawn.width()); ++x) shot.setPixel(x, y, drawn.pixel(x, y));

@@ -8,7 +8,7 @@
 #include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/Core/FieldType.h"
 #include "Classes/Tools/DKPinyin.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
@@ -298,7 +298,7 @@ ui::Image::Ptr DKUIToolkit::copyScreen() {
     int height = static_cast<int>(truncated(std::ceil(frame.size.height)));
     if (ui::isLandscape(ui::Application::shared().statusBarOrientation())) std::swap(width, height);
     if (width <= 0 || height <= 0) return nullptr;
-    const gfx::Bitmap drawn = gfx::Renderer::render(*view, 1);
+    const gfx::Bitmap drawn = paint::render(*view, 1);
     gfx::Bitmap shot(width, height);
     for (int y = 0; y < std::min(height, drawn.height()); ++y)
         for (int x = 0; x < std::min(width, drawn.width()); ++x) shot.setPixel(x, y, drawn.pixel(x, y));

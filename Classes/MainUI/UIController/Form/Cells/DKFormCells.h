@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Platform/Base/Value.h"
-#include "Platform/UI/Geometry.h"
+#include "Platform/Geometry/Geometry.h"
 #include "Platform/UI/IndexPath.h"
 #include "Platform/UI/Keyboard.h"
 
