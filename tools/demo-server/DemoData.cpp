@@ -189,8 +189,8 @@ Reply DemoData::modifyPassword(const Session& account, const base::Value& req) {
 
 Reply DemoData::replyFile(const std::string& opt, const std::vector<std::string>& parts) const {
     for (const auto& key : candidateKeys(parts))
-        if (auto text = readData(opt + "/" + key + ".json")) return Reply::text(*text, kJson);
-    if (auto text = readData(opt + ".json")) return Reply::text(*text, kJson);
+        if (auto text = readData(opt + "/" + key + ".json")) return Reply::text(withToday(*text), kJson);
+    if (auto text = readData(opt + ".json")) return Reply::text(withToday(*text), kJson);
     std::string asked;
     for (const auto& part : parts) asked += " " + part;
     return Reply::error("99", "演示数据中没有此项答复: " + opt + asked);

@@ -13,8 +13,8 @@
 // - the other commands answer a file chosen by request members: the key members of the command
 //   (table in DemoData.cpp, e.g. "id" for "getMenuOfApp", "dto" and "layout" for
 //   "getListSize") are joined with "." and <opt>/<key>.json is tried from the whole key down
-//   to its first member, then <opt>.json. "getApps" and "getContacts" use the session's
-//   member and user as their key members;
+//   to its first member, then <opt>.json ("{today}" in it is today's date). "getApps" and
+//   "getContacts" use the session's member and user as their key members;
 // - the picture code image of a member ("/tolva/tpcode?pid=.."), the member's skin package
 //   ("/common/mobile/iphone/<member>/skins.zip"), the advertisement images ("/demo/ads/..") and
 //   the static pages under pages/ are served by path.
