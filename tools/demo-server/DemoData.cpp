@@ -274,6 +274,11 @@ void DemoData::install(testing::FakeServer& server) {
     // a file of the data folder (accounts.json among them).
 
     for (const auto& [path, handler] : pathHandlers()) server.route(path, handler);
+    // Where the data set is: the client in a window takes it for its location stand-in.
+    server.route(kLocationPath, [this](const RecordedRequest&) {
+        auto place = readData("location.json");
+        return place ? Reply::text(*place, kJson) : notFound();
+    });
 
     // Files for downloads: files/<name> answers the location <name>.
     std::error_code ec;

@@ -11,6 +11,7 @@
 #include "Classes/Tools/DKZipArchive.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Value.h"
+#include "Platform/Services/Geocoder.h"
 #include "tests/tools/DemoServer/DemoServerFixture.h"
 
 namespace demo_test {
@@ -235,6 +236,17 @@ TEST_F(DemoServerTest, OrderAttachmentsDownloadAndPreviewPageByPage) {
                                                {"fp", {{"fname", "样品资料.zip"}, {"lcn", "samples.zip"}}}}, cookie);
     ASSERT_EQ(entries.code(), "0");
     EXPECT_EQ(entries.res().size(), 3u);
+}
+
+// The place the data set is about, which the client in a window gives its location stand-in.
+TEST_F(DemoServerTest, TellsThePlaceItsDataSetIsAbout) {
+    net::Result r = get(server_.baseUrl() + demo::DemoData::kLocationPath);
+    ASSERT_EQ(r.response.status, 200);
+    EXPECT_TRUE(svc::Geocoder::useStandInPlace(base::parseJson(r.body)));
+    ASSERT_TRUE(svc::LocationManager::currentLocation());
+    EXPECT_EQ(svc::LocationManager::currentLocation()->coordinate, (svc::Coordinate{27.7564, 118.0355}));
+    svc::LocationManager::resetSource();
+    svc::Geocoder::resetScript();
 }
 
 }  // namespace demo_test
