@@ -1,7 +1,7 @@
 // The demo data set in the client, as a newcomer walks it: every menu item of the demo accounts
 // (the applications, their menus and sub-menus, the boss's tabs and its "更多" list) opens a
 // screen; none ends in the data set's "no such reply", a box without text or a blank page. A
-// screenshot of each screen reached goes to build/demo-shots/menus/.
+// screenshot of each screen reached goes to build/demo-shots/menus/<account>-<item id>.png.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,8 +106,10 @@ protected:
             robot().tap("   " + label);
             settle();
             auto top = nav->topViewController();
-            robot().screenshot((shots() / (where.substr(0, where.find(' ')) + "-" + std::to_string(++shot_) + ".png")).string());
-            visited_.push_back(std::to_string(shot_) + " " + at);
+            // Named by account and item: demo-help.png is the help page.
+            const std::string shot = where.substr(0, where.find(' ')) + "-" + base::textAt(item, "id") + ".png";
+            robot().screenshot((shots() / shot).string());
+            visited_.push_back(shot + " " + at);
             if (std::string wrong = judge(menu, top); !wrong.empty()) problems_.push_back(at + ": " + wrong);
             ui::AlertView::removeAll();
             if (auto next = std::dynamic_pointer_cast<MenuController>(top); next && next != menu) {
@@ -131,7 +133,6 @@ protected:
     testing::FakeServer operator_;
     std::vector<std::string> problems_;
     std::vector<std::string> visited_;
-    int shot_ = 0;
 };
 
 TEST_F(DemoMenusTest, EveryMenuItemOpensAScreenWithSomethingOnIt) {

@@ -197,12 +197,12 @@ private:
     std::vector<std::string> problems_;
 };
 
-}  // namespace
-
 TEST_F(DemoWalk, EveryItemOfEveryAccountIsAnswered) {
     walkAccount("demo", "demo", "demo123");
     walkAccount("demo", "boss", "boss123");
     walkAccount("songxi", "admin", "songxi888", "3507");
 }
+
+}  // namespace
 
 }  // namespace demo_test
