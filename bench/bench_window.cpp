@@ -99,21 +99,33 @@ std::vector<std::string> baselineRun() {
 
 // Each iteration also starts the baseline, before the client and after it in turn, and the
 // counters come from those pairs (see bench_startup.cpp).
-void BM_WindowFirstFrame(benchmark::State& state) {
-    PrivateDisplay display;
-    if (display.name().empty()) {
-        state.SkipWithError("no private X server: Xvfb (package xvfb) is needed for the window benchmarks");
-        return;
+// A private X server for one benchmark, the environment pointed at it and a scratch folder; the
+// benchmark is skipped with a message when no server can be started.
+struct Desktop {
+    explicit Desktop(benchmark::State& state) {
+        if (display.name().empty())
+            state.SkipWithError("no private X server: Xvfb (package xvfb) is needed for the window benchmarks");
+        else
+            std::filesystem::create_directories(dir);
     }
-    const auto env = onDisplay(display.name());
-    const auto dir = bench::workDir("dravik-window");
-    std::filesystem::create_directories(dir);
+    ~Desktop() { std::filesystem::remove_all(dir); }
+    bool ready() const { return !display.name().empty(); }
+
+    PrivateDisplay display;
+    std::vector<std::string> env = onDisplay(display.name());
+    std::filesystem::path dir = bench::workDir("dravik-window");
+};
+
+void BM_WindowFirstFrame(benchmark::State& state) {
+    Desktop desktop(state);
+    if (!desktop.ready()) return;
+    const auto& env = desktop.env;
+    const auto& dir = desktop.dir;
     const auto client = clientRun(dir);
     const auto baseline = baselineRun();
     // Once each untimed: the client's first run also sets up its data root.
     if (bench::runOnce(client, env).seconds < 0 || bench::runOnce(baseline, env).seconds < 0) {
         state.SkipWithError("the client or the baseline failed in the window");
-        std::filesystem::remove_all(dir);
         return;
     }
     std::vector<double> clientTimes, baselineTimes;
@@ -134,7 +146,6 @@ void BM_WindowFirstFrame(benchmark::State& state) {
         clientPeaks.push_back(ours.peakKb);
         baselinePeaks.push_back(bare.peakKb);
     }
-    std::filesystem::remove_all(dir);
     const double ours = bench::median(clientTimes), bare = bench::median(baselineTimes);
     const double oursKb = static_cast<double>(bench::median(clientPeaks));
     const double bareKb = static_cast<double>(bench::median(baselinePeaks));
@@ -148,17 +159,10 @@ void BM_WindowFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_WindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_WindowBaselineSameLibraries(benchmark::State& state) {
-    PrivateDisplay display;
-    if (display.name().empty()) {
-        state.SkipWithError("no private X server: Xvfb (package xvfb) is needed for the window benchmarks");
-        return;
-    }
-    const auto env = onDisplay(display.name());
-    const auto dir = bench::workDir("dravik-window");
-    std::filesystem::create_directories(dir);
-    const auto client = bench::librariesLoaded(clientRun(dir), dir, env);
-    const auto bare = bench::librariesLoaded(baselineRun(), dir, env);
-    std::filesystem::remove_all(dir);
+    Desktop desktop(state);
+    if (!desktop.ready()) return;
+    const auto client = bench::librariesLoaded(clientRun(desktop.dir), desktop.dir, desktop.env);
+    const auto bare = bench::librariesLoaded(baselineRun(), desktop.dir, desktop.env);
     if (client.empty() || client != bare) {
         state.SkipWithError(("the client loads other libraries in the window than the baseline; only the client:" +
                              bench::differences(client, bare) + "; only the baseline:" + bench::differences(bare, client))
@@ -167,7 +171,7 @@ void BM_WindowBaselineSameLibraries(benchmark::State& state) {
     }
     state.counters["libraries"] = static_cast<double>(client.size());
     for (auto _ : state) {
-        const bench::Run run = bench::runOnce(baselineRun(), env);
+        const bench::Run run = bench::runOnce(baselineRun(), desktop.env);
         if (run.seconds < 0) {
             state.SkipWithError("the baseline failed");
             return;

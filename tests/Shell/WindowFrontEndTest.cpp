@@ -191,17 +191,23 @@ Origin windowOrigin(shell::WindowFrontEnd& fe, SDL_Window* window) {
     return at;
 }
 
+// A button at `frame` in the app's window that counts its presses in `pressed`.
+std::shared_ptr<ui::Button> countingButton(testing::TestApp& app, ui::Rect frame, int& pressed) {
+    auto button = ui::Button::create(ui::ButtonType::RoundedRect, frame);
+    button->setTitle("提交");
+    button->addAction(ui::ControlEvent::TouchUpInside, [&pressed](ui::Control&) { ++pressed; });
+    app.window().addSubview(button);
+    return button;
+}
+
 TEST(DesktopWindow, AClickOnTheScreenTapsTheButtonAndClosingEndsTheApplication) {
     Desktop desktop;
     SKIP_WITHOUT_DESKTOP(desktop);
     XPointer& pointer = desktop.pointer();
 
     testing::TestApp app;
-    auto button = ui::Button::create(ui::ButtonType::RoundedRect, ui::Rect{100, 300, 120, 44});
-    button->setTitle("提交");
     int pressed = 0;
-    button->addAction(ui::ControlEvent::TouchUpInside, [&](ui::Control&) { ++pressed; });
-    app.window().addSubview(button);
+    auto button = countingButton(app, ui::Rect{100, 300, 120, 44}, pressed);
 
     std::string why;
     auto fe = shell::WindowFrontEnd::open(app.windowPtr(), shell::WindowFrontEnd::Options{2, "dravik test"}, &why);
@@ -365,11 +371,8 @@ TEST(DesktopWindow, AWindowTooTallForTheScreenIsScaledDownToFitIt) {
     XPointer& pointer = desktop.pointer();
 
     testing::TestApp app;
-    auto button = ui::Button::create(ui::ButtonType::RoundedRect, ui::Rect{100, 500, 120, 44});
-    button->setTitle("提交");
     int pressed = 0;
-    button->addAction(ui::ControlEvent::TouchUpInside, [&](ui::Control&) { ++pressed; });
-    app.window().addSubview(button);
+    countingButton(app, ui::Rect{100, 500, 120, 44}, pressed);
     std::string why;
     auto fe = shell::WindowFrontEnd::open(app.windowPtr(), shell::WindowFrontEnd::Options{2, "dravik test"}, &why);
     ASSERT_TRUE(fe) << why;
