@@ -61,6 +61,8 @@
 namespace {
 
 constexpr const char* kDelegateName = "DravikAppDelegate";
+// Seconds after the window shows before the demo server is asked for its data set's place.
+constexpr double kAskPlaceAfter = 1;
 constexpr const char* kUsage =
     "usage: dravik [--data-root DIR] [--resources DIR] [--server URL] [--device iphone|ipad]\n"
     "              [--scale 1|2] [--headless] [--script FILE] [--dump] [--help]\n";
@@ -266,9 +268,15 @@ int run(Options o) {
 
     if (windowReady.joinable()) windowReady.join();
     std::unique_ptr<net::Connection> placeRequest;
+    std::shared_ptr<base::Timer> askPlace;
     if (frontEnd) {
         frontEnd->show(window);
-        if (!server.empty()) placeRequest = svc::Geocoder::useStandInPlaceFrom(server + "/_dravik/location");
+        // Asked once the first screen has settled: no screen that locates can be open before,
+        // and the start-up brings up no network of its own for it.
+        if (!server.empty())
+            askPlace = loop.callLater(kAskPlaceAfter, [&placeRequest, url = server + "/_dravik/location"] {
+                placeRequest = svc::Geocoder::useStandInPlaceFrom(url);
+            });
     } else if (!o.headless) {
         std::cerr << "dravik: " << noWindow << "; running headless"
                   << (o.script.empty() ? " and printing the first screen\n" : "\n");
@@ -308,6 +316,7 @@ int run(Options o) {
         loop.run();
     }
     frontEnd.reset();
+    if (askPlace) askPlace->invalidate();
     if (!app.isTerminated()) app.terminate();
     loop.drain();
     // The client's delegate goes while the notification centre and the run loop still exist:
