@@ -173,7 +173,7 @@ TEST_F(ArchiveTest, AFailedOrOddReplyLeavesAnEmptyList) {
         ASSERT_TRUE(list) << "an upper-case extension is an archive too";
         EXPECT_EQ(list->tableView_numberOfRowsInSection(*list->tableview(), 0), 0);
         EXPECT_EQ(ui::AlertView::visibleAlerts().size(), c.alert ? 1u : 0u);
-        if (c.alert) EXPECT_EQ(alertMessage(), "归档读取失败");
+        if (c.alert) { EXPECT_EQ(alertMessage(), "归档读取失败"); }
         ui::AlertView::removeAll();
         nav_->popViewController(false);
         robot().advance(0.5);

@@ -341,7 +341,7 @@ TEST_F(ViewerTest, BadRepliesEndInAClearMessageAndLeaveNoFiles) {
         if (c.fileLimit) setrlimit(RLIMIT_FSIZE, &saved);
 
         EXPECT_EQ(alertMessage(), c.alert ? c.alert : "");
-        if (c.page) EXPECT_NE(shown().find(c.page), std::string::npos) << shown();
+        if (c.page) { EXPECT_NE(shown().find(c.page), std::string::npos) << shown(); }
         EXPECT_EQ(viewer_->pageControl() ? viewer_->pageControl()->numberOfPages() : 0, c.pages);
         EXPECT_EQ(viewer_->temporaryFiles().size(), c.filesKept);
         closeAlerts();

@@ -357,7 +357,7 @@ TEST(TextMetrics, AdvanceWidthsOfKernedShapedOrFallbackTextsAreOnlyEstimates) {
         for (const auto& [text, exact] : cases) {
             const TextMetrics::AdvanceWidth sum = TextMetrics::advanceWidth(text, FontSpec{18});
             EXPECT_EQ(sum.exact, exact) << text;
-            if (exact) EXPECT_EQ(sum.width, TextMetrics::measure(text, FontSpec{18}).width) << text;
+            if (exact) { EXPECT_EQ(sum.width, TextMetrics::measure(text, FontSpec{18}).width) << text; }
             if (pass == 0) texts.push_back(text);
         }
     std::vector<TextMetrics::AdvanceWidth> sums(texts.size());

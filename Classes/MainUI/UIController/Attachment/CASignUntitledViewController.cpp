@@ -116,7 +116,7 @@ void CASignUntitledViewController::saveScreen(SignedView& pad) {
         // and a link in its place is replaced, not followed.
         if (base::Files::writeFileAtomicallyWithMode(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
                                                      0600, &error)) {
-            base::log(path + " save ok!");
+            base::debugLog(path + " save ok!");
             receiver->setCacheFile(name);
             receiver->setFileData(path);
         } else {

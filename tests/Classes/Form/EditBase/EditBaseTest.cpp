@@ -95,8 +95,6 @@ void closeAlerts() {
 // The error presenter's box for a screen this build does not carry.
 const std::string kMissing = std::string("系统提示/") + DKUrlProcess::kNotSupportedMessage;
 
-}  // namespace
-
 class EditBaseTest : public testing::ClientScreenTest {
 protected:
     void SetUp() override {
@@ -578,3 +576,5 @@ TEST_F(EditBaseTest, TheKeyboardKeepsTheFocusedRowVisibleAndDoneClosesIt) {
     robot().advance(1);
     EXPECT_FALSE(keyboard.isVisible());
 }
+
+}  // namespace

@@ -79,7 +79,7 @@ TEST(DKControlTest, TextOfAnyValueSharedPropertiesAndTheInnerViewFollowingTheFra
 
         control->setTagEx(203);
         EXPECT_EQ(control->tagEx(), 203);
-        if (auto field = control->textField()) EXPECT_EQ(field->tagEx(), 203);
+        if (auto field = control->textField()) { EXPECT_EQ(field->tagEx(), 203); }
     }
 }
 

@@ -209,7 +209,7 @@ TEST_F(FormCellsTest, TheWidgetOfEachLetterPerForm) {
             EXPECT_EQ(cell->selectionStyle(), c.selection) << name;
             if (auto control = std::dynamic_pointer_cast<DKControl>(value)) {
                 EXPECT_EQ(control->tagEx(), row - 1) << name;
-                if (control->style() == 0) EXPECT_EQ(control->fieldType(), *l) << name;
+                if (control->style() == 0) { EXPECT_EQ(control->fieldType(), *l) << name; }
             }
         }
     }
@@ -304,7 +304,7 @@ TEST_F(FormCellsTest, RequiredAndStyledCaptions) {
         EXPECT_EQ(caption->textColor(), c.colour) << c.style << " form " << int(c.form);
         EXPECT_EQ(caption->font(), c.font) << c.style << " form " << int(c.form);
         EXPECT_EQ(DKLabelSetting::hasMark(*caption), c.mark) << c.style << " form " << int(c.form);
-        if (c.mark) EXPECT_EQ(DKLabelSetting::toastMessage(*caption), "此为必填项！");
+        if (c.mark) { EXPECT_EQ(DKLabelSetting::toastMessage(*caption), "此为必填项！"); }
     }
 }
 

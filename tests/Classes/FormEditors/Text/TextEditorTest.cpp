@@ -161,12 +161,12 @@ TEST_F(TextEditorTest, ConfirmAndCancelWriteOnlyAnEditedText) {
             ASSERT_EQ(form_->writes.size(), 1u);
             EXPECT_EQ(form_->writes[0].first, "note");
             EXPECT_EQ(form_->writes[0].second, written);
-            if (web_) EXPECT_EQ(web_->pageData(), written["value"].get<std::string>()) << "the row shows it";
-            if (label_) EXPECT_EQ(label_->text(), written["value"].get<std::string>());
+            if (web_) { EXPECT_EQ(web_->pageData(), written["value"].get<std::string>()) << "the row shows it"; }
+            if (label_) { EXPECT_EQ(label_->text(), written["value"].get<std::string>()); }
         } else {
             EXPECT_TRUE(form_->writes.empty());
-            if (web_) EXPECT_EQ(web_->pageData(), webBefore);
-            if (label_) EXPECT_EQ(label_->text(), base::textAt(c.entry, "value"));
+            if (web_) { EXPECT_EQ(web_->pageData(), webBefore); }
+            if (label_) { EXPECT_EQ(label_->text(), base::textAt(c.entry, "value")); }
         }
         nav_->popToRootViewController(false);
         robot().advance(1);
