@@ -3,8 +3,7 @@
 // the notification a closing screen posts.
 #include <string>
 
-#include "Classes/Core/DKAppEnvironment.h"
-#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Server/DKAppEnvironment.h"
 
 namespace dao_support {
 
@@ -15,7 +14,7 @@ inline void startActivity() { DKAppEnvironment::startActivity(); }
 inline void stopActivity() { DKAppEnvironment::stopActivity(); }
 
 inline void presentError(const std::string& code, const std::string& message) {
-    DKErrorManagement::instance().doError_returnMessage(code, message);
+    DKAppEnvironment::presentError(code, message);
 }
 
 }  // namespace dao_support

@@ -1,9 +1,7 @@
 #include "Classes/Server/DravikServerStreamDAO.h"
 
-#include "Classes/Core/DKAppEnvironment.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DravikServerDAOSupport.h"
-#include "Classes/Core/DKErrorManagement.h"
-#include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/Exception.h"
@@ -256,7 +254,7 @@ void DravikServerStreamDAO::didReceiveData(std::string_view chunk) {
 void DravikServerStreamDAO::didSendBodyData(std::int64_t written) {
     guarded([&] {
         noteActivity();
-        DKUserDefaults::instance().addRequestTraffic(written);
+        DKAppEnvironment::addRequestTraffic(written);
     });
 }
 
@@ -265,7 +263,7 @@ void DravikServerStreamDAO::didFinishLoading() {
         stopWatchdog();
         stopActivity();
         if (writesBody()) {
-            DKUserDefaults::instance().addReplyTraffic(dataLength_);
+            DKAppEnvironment::addReplyTraffic(dataLength_);
             std::string error;
             const bool closed = closeFile(&error);
             const bool ok = isSuccessStatus(status_);
@@ -285,7 +283,7 @@ void DravikServerStreamDAO::didFinishLoading() {
 void DravikServerStreamDAO::didFailWithError(const net::Error& error) {
     guarded([&] {
         stopWatchdog();
-        DKUserDefaults::instance().addReplyTraffic(dataLength_);
+        DKAppEnvironment::addReplyTraffic(dataLength_);
         closeFile();
         endTransfer();
         reportError("99", error.description);
