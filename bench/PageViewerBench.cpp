@@ -41,6 +41,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Window.h"
+#include "bench/WorkDone.h"
 #include "testing/ClientStartup.h"
 #include "testing/FakeServer.h"
 
@@ -172,6 +173,7 @@ void BM_PageImagesDecodedAndDrawnAlone(benchmark::State& state) {
         for (const std::string& bytes : pages()) {
             const auto start = Clock::now();
             auto image = ui::Image::fromData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+            if (!bench::requireWork(state, image != nullptr, "a page was not decoded")) break;
             auto view = ui::ImageView::create(ui::Rect{0, 0, window.width, window.height});
             view->setContentMode(ui::ContentMode::ScaleAspectFit);
             view->setImage(image);

@@ -6,10 +6,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/DravikAppDelegate.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/Tools/DKImageCategory.h"
 #include "Classes/Tools/DKZipArchive.h"
 #include "Platform/Base/Files.h"
@@ -25,6 +26,16 @@
 
 namespace {
 const char* const kPlatformFolder = "/Dravik/";  // below Documents
+
+struct FilePreviewerHolder {
+    std::mutex mutex;
+    DKFunction::FilePreviewer previewer;
+};
+
+FilePreviewerHolder& filePreviewer() {
+    static FilePreviewerHolder holder;
+    return holder;
+}
 }  // namespace
 
 std::string DKFunction::documentPath() {
@@ -241,9 +252,13 @@ bool DKFunction::goUrl_withUrl(const std::shared_ptr<ui::ViewController>& screen
     return true;
 }
 
-bool DKFunction::pushViewController(const std::shared_ptr<ui::ViewController>& screen) {
+std::shared_ptr<ui::NavigationController> DKFunction::rootNavigationController() {
     DravikAppDelegate* app = DravikAppDelegate::current();
-    auto nav = app ? app->navController() : nullptr;
+    return app ? app->navController() : nullptr;
+}
+
+bool DKFunction::pushViewController(const std::shared_ptr<ui::ViewController>& screen) {
+    auto nav = rootNavigationController();
     if (!nav || !screen) return false;
     nav->pushViewController(screen, true);
     return true;
@@ -280,5 +295,15 @@ void DKFunction::saveScreen(const ui::View& view) {
 void DKFunction::filePreview_dataFrom_fileInfo(const std::shared_ptr<ui::ViewController>& screen,
                                                const std::string& dataFrom, const base::Value& fileInfo) {
     // The field taps open server files the same way; one rule for both.
-    DKFieldTap::filePreview_dataFrom_fileInfo(screen, dataFrom, fileInfo);
+    FilePreviewer previewer;
+    {
+        std::lock_guard lock(filePreviewer().mutex);
+        previewer = filePreviewer().previewer;
+    }
+    if (previewer) previewer(screen, dataFrom, fileInfo);
+}
+
+void DKFunction::setFilePreviewer(FilePreviewer previewer) {
+    std::lock_guard lock(filePreviewer().mutex);
+    filePreviewer().previewer = std::move(previewer);
 }

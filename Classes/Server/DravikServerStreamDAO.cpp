@@ -5,10 +5,8 @@
 
 #include <algorithm>
 
-#include "Classes/Core/DKAppEnvironment.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DravikServerDAOSupport.h"
-#include "Classes/Core/DKErrorManagement.h"
-#include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/Exception.h"
@@ -296,7 +294,7 @@ void DravikServerStreamDAO::didReceiveData(std::string_view chunk) {
 void DravikServerStreamDAO::didSendBodyData(std::int64_t written) {
     guarded([&] {
         noteActivity();
-        DKUserDefaults::instance().addRequestTraffic(written);
+        DKAppEnvironment::addRequestTraffic(written);
     });
 }
 
@@ -316,7 +314,7 @@ void DravikServerStreamDAO::didFinishLoading() {
             }
             return;
         }
-        DKUserDefaults::instance().addReplyTraffic(dataLength_);
+        DKAppEnvironment::addReplyTraffic(dataLength_);
         std::string error;
         const bool closed = closeFile(&error);
         const bool ok = isSuccessStatus(status_);
@@ -339,7 +337,7 @@ void DravikServerStreamDAO::didFinishLoading() {
 void DravikServerStreamDAO::didFailWithError(const net::Error& error) {
     guarded([&] {
         stopWatchdog();
-        DKUserDefaults::instance().addReplyTraffic(dataLength_);
+        DKAppEnvironment::addReplyTraffic(dataLength_);
         closeFile();
         endTransfer();
         fail("99", error.description);

@@ -30,6 +30,17 @@ const DKClassRegistrar<FileViewController> registeredFileViewController(
 
 const DKFieldEditorRegistrar registeredFileViewer(DKFieldEditorKind::FileViewer, &FileViewController::open);
 
+// A file of the device: the viewer pushed, then the file shown when there is one.
+const DKFieldEditorRegistrar registeredLocalFileViewer(DKFieldEditorKind::LocalFileViewer,
+                                                       [](const DKFieldEditorContext& context) {
+    auto nav = context.nav.lock();
+    if (!nav) return false;
+    auto viewer = FileViewController::create();
+    nav->pushViewController(viewer, true);
+    if (!context.localPath.empty()) viewer->showLocalFile(context.localPath, context.textEncoding);
+    return true;
+});
+
 std::string escapeHtml(std::string_view text) {
     std::string out;
     out.reserve(text.size());

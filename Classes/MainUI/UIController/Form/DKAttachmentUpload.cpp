@@ -12,8 +12,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKViewController.h"
-#include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
-#include "Classes/MainUI/UIController/Attachment/FileViewController.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Files.h"
@@ -248,24 +247,27 @@ std::shared_ptr<ui::ViewController> DKAttachmentUpload::laterScreen(const std::s
 
 void DKAttachmentUpload::showLocalFile(DKViewController& screen, const std::string& name,
                                        const std::string& htmlEncoding) {
-    auto viewer = std::dynamic_pointer_cast<FileViewController>(laterScreen("FileViewController"));
-    auto nav = screen.navigationController();
-    if (!viewer || !nav) return;
-    nav->pushViewController(viewer, true);
+    DKFieldEditorContext context;
+    context.kind = DKFieldEditorKind::LocalFileViewer;
+    context.nav = screen.navigationController();
+    context.textEncoding = htmlEncoding;
     // A name that is not a plain file name is no file of ours.
-    if (!base::Files::isPlainFileName(name)) return;
-    for (const auto& dir : {base::Paths::documentsDir(), base::Paths::tmpDir()}) {
-        std::string candidate = base::Files::appendPathComponent(dir, name);
-        if (base::Files::exists(candidate) && !base::Files::isDirectory(candidate)) {
-            viewer->showLocalFile(candidate, htmlEncoding);
-            return;
+    if (base::Files::isPlainFileName(name)) {
+        for (const auto& dir : {base::Paths::documentsDir(), base::Paths::tmpDir()}) {
+            std::string candidate = base::Files::appendPathComponent(dir, name);
+            if (base::Files::exists(candidate) && !base::Files::isDirectory(candidate)) {
+                context.localPath = candidate;
+                break;
+            }
         }
     }
+    DKFieldEditors::open(context);
 }
 
 void DKAttachmentUpload::playLocalMovie(DKViewController& screen, const std::string& name) {
-    const std::string path = base::Files::isPlainFileName(name) ? DKFunction::tempFilePath(name) : std::string();
-    auto player = CustomMoviePlayerViewController::initWithPath(path);
-    screen.presentViewController(player, true);
-    player->readyPlayer();
+    DKFieldEditorContext context;
+    context.kind = DKFieldEditorKind::LocalMoviePlayer;
+    context.form = screen.shared_from_this();
+    context.localPath = base::Files::isPlainFileName(name) ? DKFunction::tempFilePath(name) : std::string();
+    DKFieldEditors::open(context);
 }

@@ -86,12 +86,13 @@ public:
     // ---- showing a file of the device ----
     // The screen registered as `name`, or null after the missing-screen box.
     static std::shared_ptr<ui::ViewController> laterScreen(const std::string& name);
-    // Pushes the file viewer over `screen` and shows the file `name` in it (FileViewController::
-    // showLocalFile, HTML read in `htmlEncoding`), looked for in Documents and then in the
-    // temporary folder; not found, or not a plain file name: the viewer stays empty.
+    // Pushes the file viewer (the editor of kind LocalFileViewer) over `screen` and shows the file
+    // `name` in it, HTML read in `htmlEncoding`, looked for in Documents and then in the temporary
+    // folder; not found, or not a plain file name: the viewer stays empty.
     static void showLocalFile(DKViewController& screen, const std::string& name, const std::string& htmlEncoding);
-    // Plays the movie `name` of the temporary folder in the movie player, presented over `screen`
-    // (a name that is not a plain file name finds nothing, and the player closes at once).
+    // Plays the movie `name` of the temporary folder in the movie player (LocalMoviePlayer),
+    // presented over `screen` (a name that is not a plain file name finds nothing, and the player
+    // closes at once).
     static void playLocalMovie(DKViewController& screen, const std::string& name);
 
 private:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/Core/DKFunction.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Gfx/TextMetrics.h"
 #include "Platform/UI/Animation.h"
@@ -20,8 +20,7 @@ std::shared_ptr<ui::View> subviewWithTag(const ui::View& view, int tag) {
 }
 
 std::shared_ptr<ui::View> rootNavigationView() {
-    auto* delegate = DravikAppDelegate::current();
-    auto nav = delegate ? delegate->navController() : nullptr;
+    auto nav = DKFunction::rootNavigationController();
     return nav ? nav->view() : nullptr;
 }
 
