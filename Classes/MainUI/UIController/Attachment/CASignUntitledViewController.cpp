@@ -9,9 +9,11 @@
 #include "Classes/MainUI/UIController/Attachment/SignedSettingController.h"
 #include "Classes/MainUI/UIController/Attachment/SignedView.h"
 #include "Classes/MainUI/UIController/Form/DKAttachmentReceiver.h"
+#include "Classes/MainUI/UIController/Form/DKAttachmentUpload.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
+#include "Platform/Base/TempFile.h"
 #include "Platform/Base/UserDefaults.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Gfx/Renderer.h"
@@ -24,9 +26,6 @@ const DKClassRegistrar<CASignUntitledViewController> registeredSignature(
     "CASignUntitledViewController",
     [](int) -> std::shared_ptr<DKViewController> { return CASignUntitledViewController::create(); },
     []() -> std::shared_ptr<ui::ViewController> { return CASignUntitledViewController::create(); });
-
-// Longest file name the file systems we write to take.
-constexpr std::size_t kMaxFileNameBytes = 255;
 
 constexpr unsigned kFlexibleAll = ui::FlexibleWidth | ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
                                   ui::FlexibleTopMargin | ui::FlexibleBottomMargin;
@@ -114,11 +113,12 @@ void CASignUntitledViewController::saveScreen(SignedView& pad) {
         std::string error;
         // A new private file renamed over the old one: an older signature of this name is replaced,
         // and a link in its place is replaced, not followed.
-        if (base::Files::writeFileAtomicallyWithMode(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                                                     0600, &error)) {
+        if (auto file = base::TempFile::write(name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                                              &error)) {
             base::log(path + " save ok!");
             receiver->setCacheFile(name);
-            receiver->setFileData(path);
+            receiver->setFileData(file->path());
+            file->release();  // the form's now
         } else {
             // Nothing handed in: the form ends its upload when the location arrives.
             base::log(path + " save failed, error:" + error);
@@ -139,14 +139,9 @@ gfx::Bitmap CASignUntitledViewController::imageBlackToTransparent(const gfx::Bit
     return out;
 }
 
-bool CASignUntitledViewController::isUsableFileName(const std::string& name) {
-    return base::Files::isPlainFileName(name) && name.size() <= kMaxFileNameBytes &&
-           name.find_first_of(";=") == std::string::npos;
-}
-
 std::string CASignUntitledViewController::signatureFileName(base::TimePoint now) {
     if (auto stored = base::UserDefaults::standard().stringForKey(SignedView::kFileNameKey);
-        stored && isUsableFileName(*stored))
+        stored && DKAttachmentUpload::isTransferName(*stored))
         return *stored;
     const base::DateComponents c = base::dateComponents(now);
     char buf[64];

@@ -190,6 +190,11 @@ void FileListViewController::setCacheFile(const std::string& name) { upload_->se
 void FileListViewController::setFileData(const std::string& path) { upload_->setFileData(path); }
 
 void FileListViewController::attachmentUploaded(DKAttachmentUpload& upload) {
+    // The file is the form's from now on: it stays while the form does (shown again from the
+    // device when asked), and goes with it, after the save that carries it or without one.
+    std::weak_ptr<const void> owner = form_.lock();
+    if (owner.expired()) owner = weak_from_this();
+    upload.keepFilesWith(std::move(owner));
     Value entry = DKAttachmentEntry::added(upload.cacheFile(), upload.tempLocation());
     DKAttachmentEntry::files(fieldData_).push_back(entry);
     fileArrayTemp_.push_back(std::move(entry));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/Server/DKServer2ViewDelegate.h"
 #include "Classes/Server/DravikServerDAO.h"
@@ -64,12 +63,6 @@ std::string PagedDownload::safeExtension(std::string_view fileName) {
 
 PagedDownload::PagedDownload(PreviewPictures previewPictures) : previewPictures_(previewPictures) {}
 
-PagedDownload::~PagedDownload() {
-    const std::vector<std::string> paths = files();
-    onTheirWay_.clear();  // the transfers first: none writes or reports after this
-    for (const auto& path : paths) base::Files::removeItem(path);
-}
-
 void PagedDownload::setFileAttribute(const base::Value& attribute) {
     attribute_ = attribute.is_object() ? attribute : base::Value::object();
 }
@@ -102,22 +95,22 @@ PagedDownload::PageState PagedDownload::stateOf(int page) const {
 
 std::string PagedDownload::pageFile(int page) const {
     auto it = kept_.find(page);
-    return it == kept_.end() ? std::string() : it->second;
+    return it == kept_.end() ? std::string() : it->second.path();
 }
 
 std::vector<std::string> PagedDownload::files() const {
     std::vector<std::string> out;
-    for (const auto& [page, path] : kept_) out.push_back(path);
-    for (const auto& [page, pending] : onTheirWay_) out.push_back(pending.path);
+    for (const auto& [page, file] : kept_) out.push_back(file.path());
+    for (const auto& [page, pending] : onTheirWay_) out.push_back(pending.file.path());
     return out;
 }
 
 std::string PagedDownload::begin(int page) {
     if (stateOf(page) != PageState::Missing) return {};
-    const std::string name = DKFunction::getTempFileName(pageExtension());
-    if (name.empty()) return {};
-    const std::string path = DKFunction::tempFilePath(name);
-    onTheirWay_[page] = OnItsWay{path, nullptr};
+    auto file = base::TempFile::create(pageExtension());
+    if (!file) return {};
+    std::string path = file->path();
+    onTheirWay_[page] = OnItsWay{std::move(*file), nullptr};
     lastAsked_ = page;
     return path;
 }
@@ -126,7 +119,7 @@ void PagedDownload::arrived(int page) {
     auto it = onTheirWay_.find(page);
     if (it == onTheirWay_.end()) return;
     auto keep = std::move(it->second.transfer);  // it may be the one calling
-    kept_[page] = std::move(it->second.path);
+    kept_[page] = std::move(it->second.file);
     onTheirWay_.erase(it);
 }
 
@@ -134,16 +127,10 @@ void PagedDownload::failed(int page) {
     auto it = onTheirWay_.find(page);
     if (it == onTheirWay_.end()) return;
     auto keep = std::move(it->second.transfer);
-    base::Files::removeItem(it->second.path);
-    onTheirWay_.erase(it);
+    onTheirWay_.erase(it);  // its file with it
 }
 
-void PagedDownload::forget(int page) {
-    auto it = kept_.find(page);
-    if (it == kept_.end()) return;
-    base::Files::removeItem(it->second);
-    kept_.erase(it);
-}
+void PagedDownload::forget(int page) { kept_.erase(page); }
 
 PagedDownload::Fetch PagedDownload::fetch(int page, Handlers handlers) {
     if (stateOf(page) != PageState::Missing) return Fetch::NotMissing;

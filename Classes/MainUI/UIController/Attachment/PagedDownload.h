@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Base/TempFile.h"
 #include "Platform/Base/Value.h"
 
 class PagedDownload {
@@ -51,7 +52,6 @@ public:
     static std::string safeExtension(std::string_view fileName);
 
     explicit PagedDownload(PreviewPictures previewPictures = PreviewPictures::Always);
-    ~PagedDownload();
     PagedDownload(const PagedDownload&) = delete;
     PagedDownload& operator=(const PagedDownload&) = delete;
 
@@ -100,7 +100,7 @@ public:
 private:
     class Transfer;
     struct OnItsWay {
-        std::string path;
+        base::TempFile file;
         std::shared_ptr<Transfer> transfer;
     };
     void transferEnded(int page, const base::Value* reply, const std::string& code, const std::string& message);
@@ -109,6 +109,7 @@ private:
     base::Value attribute_ = base::Value::object();
     int pageCount_ = 0;
     int lastAsked_ = 0;
-    std::map<int, std::string> kept_;
+    std::map<int, base::TempFile> kept_;
+    // After the kept pages: goes first, so no transfer is left writing into a file.
     std::map<int, OnItsWay> onTheirWay_;
 };
