@@ -227,6 +227,32 @@ TEST_F(AttachmentListTest, CapturedFilesStayUntilTheSaveThatCarriesThemSucceeds)
     EXPECT_TRUE(tmpFiles().empty());
 }
 
+// The upload location goes into the transfer's description: anything but a plain name is refused
+// with a box, nothing is sent and nothing is recorded.
+TEST_F(AttachmentListTest, AnUploadLocationThatIsNoPlainNameIsRefused) {
+    const Value bad[] = {nullptr, "", 5, Value{{"a", 1}}, Value::array({"x"}), "..", ".", "a/b", "/srv/up",
+                         "up;action=delete;location=x", "a=b", "a\\b", "line\r\nFile-Action: x",
+                         std::string("nul\0x", 5), std::string(100000, 'a')};
+    auto list = openList();
+    ASSERT_TRUE(list);
+    for (const Value& location : bad) {
+        SCOPED_TRACE(base::toJson(location).substr(0, 60));
+        server_.reply("getUploadFileName", FakeServer::Reply::success(location));
+        const Value before = entryOf(*form_, "files");
+        uploadPhoto(*list);
+        EXPECT_EQ(alertMessage(), DKAttachmentUpload::kBadLocationMessage);
+        ui::AlertView::removeAll();
+        EXPECT_TRUE(uploads().empty());
+        EXPECT_EQ(entryOf(*form_, "files"), before);
+        EXPECT_TRUE(tmpFiles().empty()) << "the photo is not kept";
+    }
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up-20240101.7"));
+    uploadPhoto(*list);
+    EXPECT_EQ(alertMessage(), "上传成功!");
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(uploads()[0].fileActionText, "action=upload;location=up-20240101.7");
+}
+
 TEST_F(AttachmentListTest, AFailedUploadLosesNothingAndTheNextCaptureWorks) {
     server_.reply("getUploadFileName", FakeServer::Reply::success("up-9"));
     server_.injectFault("upload", FakeServer::Faults::status(500), 1);

@@ -172,7 +172,14 @@ void DKAttachmentUpload::succeeded(Step step, const base::Value& result) {
             failed();
             return;
         }
-        tempLocation_ = result.is_null() ? std::string() : base::description(result);
+        // The location travels in the transfer's description: anything but a name (null, a number,
+        // "a/b", "x;action=delete") would send the file elsewhere or splice in other fields.
+        if (!result.is_string() || !isTransferName(result.get<std::string>())) {
+            failed();
+            if (auto host = host_.lock()) host->attachmentUploadFailed("99", kBadLocationMessage);
+            return;
+        }
+        tempLocation_ = result.get<std::string>();
         operateFlag_ = kUploadFileFlag;
         auto request = std::make_shared<Request>(weak_from_this(), Step::Upload);
         requests_.push_back(request);

@@ -43,6 +43,8 @@ public:
     // Said instead of opening the camera or the library while a file is still on its way up.
     static constexpr const char* kUploadRunningMessage = "文件正在上传，请稍候!";
     static constexpr const char* kNoMovieMessage = "您的手机硬件不支持视频录制功能!";
+    // Said when the server's upload location cannot be used; nothing is sent.
+    static constexpr const char* kBadLocationMessage = "服务器给出的上传位置无效，文件未上传。";
     // The longest name a file system here takes.
     static constexpr std::size_t kMaxNameBytes = 255;
 
