@@ -19,6 +19,7 @@
 #include "Platform/Base/Paths.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Services/MoviePlayer.h"
+#include "Platform/Services/WebPageView.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/Base/Text.h"
 #include "testing/ClientScreenTest.h"
@@ -209,12 +210,13 @@ TEST_F(ViewerTest, EachKindOfFileIsShownAsWhatItIs) {
         const char* mime;
         const char* contains;  // in the page the web view holds (UTF-8)
         const char* title;
-        const char* base;  // the page's address; nullptr: the file's own
+        const char* base;  // the page's address
     } cases[] = {
         {"notes/readme.txt", gbkText, "text/plain", "中文\n<b>第二行</b>", "readme.txt", FileViewController::kAttachmentBaseUrl},
         {"page.HTML", gbkPage, "text/html", "你好", "标题", FileViewController::kAttachmentBaseUrl},
         {"a/b/photo.png", png(40, 30), "text/html", "width=\"40.000000\" height=\"30.000000\"", "photo.png", "about:blank"},
-        {"report.pdf", "%PDF-1.4 not really", "application/pdf", "%PDF", "report.pdf", nullptr},
+        {"report.pdf", "%PDF-1.4 not really", "application/pdf", "%PDF", "report.pdf",
+         "http://attachment.invalid/report.pdf"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -229,11 +231,31 @@ TEST_F(ViewerTest, EachKindOfFileIsShownAsWhatItIs) {
         EXPECT_EQ(barTitle(), c.title);
         EXPECT_TRUE(web->scalesPageToFit());
         EXPECT_FALSE(viewer_->hasPages());
-        if (c.base)
-            EXPECT_EQ(web->currentURL(), c.base);
-        else
-            EXPECT_EQ(web->currentURL(), FileViewController::fileURLForPath(viewer_->cacheFileName()));
+        EXPECT_EQ(web->currentURL(), c.base);
         EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << alertMessage();
+        nav_->popViewController(false);
+        robot().advance(1);
+    }
+}
+
+// A file the web view does not draw is named by its own name in the line shown in its place, not by
+// the number it was downloaded under.
+TEST_F(ViewerTest, AFileThatCannotBeShownIsNamedByItsOwnName) {
+    const struct {
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {"资料/报价单.doc", "无法显示“报价单.doc”（application/msword）"},
+        {"样品 资料.zip", "无法显示“样品 资料.zip”（application/zip）"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string location = "srv/own" + std::to_string(++n);
+        server_.addFile(location, "PK\x03\x04 not really");
+        open(c.name, location);
+        EXPECT_EQ(viewer_->webViewCtrl()->pageView()->line(), c.line);
+        EXPECT_EQ(barTitle(), base::Files::lastPathComponent(c.name));
         nav_->popViewController(false);
         robot().advance(1);
     }

@@ -313,11 +313,12 @@ std::string FileViewController::fileURLForPath(const std::string& path) {
 }
 
 void FileViewController::showLocalFile(const std::string& path, const std::string& htmlEncoding,
-                                       const std::string& title) {
+                                       const std::string& name) {
     if (!webViewCtrl()) view();
     auto web = webViewCtrl();
     if (!web) return;
-    showTitle(title.empty() ? base::Files::lastPathComponent(path) : title);
+    const std::string ownName = name.empty() ? base::Files::lastPathComponent(path) : name;
+    showTitle(ownName);
     web->setScalesPageToFit(true);
     switch (kindOfExtension(base::Files::pathExtension(path))) {
         case FileKind::Image:
@@ -330,8 +331,18 @@ void FileViewController::showLocalFile(const std::string& path, const std::strin
             // Shown as the text it is, line breaks kept.
             web->loadData(base::Files::readFile(path).value_or(""), "text/plain", htmlEncoding, kAttachmentBaseUrl);
             return;
-        case FileKind::Movie:
         case FileKind::Other:
+            // Handed over under its own name, so that a type the web view does not draw is named
+            // as the user knows the file. One too large for the web view is left to its address,
+            // where the web view refuses it unread and says so.
+            if (const auto size = base::Files::fileSize(path); size && *size <= svc::WebView::kMaxDocumentBytes) {
+                web->loadData(base::Files::readFile(path).value_or(""), svc::mimeTypeForPath(path), {},
+                              kAttachmentBaseUrl + base::percentEncode(ownName));
+                return;
+            }
+            web->loadRequest(fileURLForPath(path));
+            return;
+        case FileKind::Movie:
             web->loadRequest(fileURLForPath(path));
             return;
     }

@@ -100,9 +100,11 @@ public:
     static std::string imagePage(const std::string& path, double W, double H,
                                  const std::optional<std::string>& title = std::nullopt);
     // Shows the file at `path` as its kind asks: a picture in the image page for this screen's
-    // size, HTML read in `htmlEncoding` without any site's origin, text as text, anything else by
-    // its address. The title bar shows `title`, or the file's name when it is empty.
-    void showLocalFile(const std::string& path, const std::string& htmlEncoding, const std::string& title = {});
+    // size, HTML read in `htmlEncoding` without any site's origin, text as text, anything else as
+    // the web view draws its type (a movie by its address). `name` is the file's own name (a
+    // download is saved under a number): the title bar shows it, and a file the web view cannot
+    // draw is named by it; the name of the file at `path` when empty.
+    void showLocalFile(const std::string& path, const std::string& htmlEncoding, const std::string& name = {});
 
 private:
     void pageArrived(int page, const base::Value& reply);
