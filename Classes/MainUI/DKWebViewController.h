@@ -172,6 +172,8 @@ public:
     static std::string videoParseAddress(const std::string& pageUrl);
 
 protected:
+    // Where the page lies: between the title bar and the toolbar, across the screen.
+    ui::Rect pageFrame() const;
     // Whether a page request to `url` goes straight to its server instead of through the
     // operator's proxy (the report screen's pages on the client's own server do).
     virtual bool fetchesDirectly(const std::string& url) const {

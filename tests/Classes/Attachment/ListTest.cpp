@@ -342,6 +342,20 @@ TEST_F(AttachmentListTest, LeavingWaitsForTheRunningUploadSoTheFileIsKept) {
     EXPECT_EQ(saved["fi"][2], (Value{{"fname", pending}, {"lcn", "up-7"}, {"opt", "A"}})) << base::toJson(saved);
 }
 
+// After a turn the capture bar spans the foot again and the table ends on it.
+TEST_F(AttachmentListTest, AfterATurnTheTableEndsAtTheCaptureBar) {
+    auto list = openList();
+    ASSERT_TRUE(list);
+    for (auto orientation : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::Portrait}) {
+        robot().rotate(orientation);
+        robot().advance(1);
+        const double w = list->width(), h = list->height();
+        SCOPED_TRACE(w);
+        EXPECT_EQ(list->captureBar()->frame(), (ui::Rect{0, h - 49, w, 49}));
+        EXPECT_EQ(list->tableview()->frame(), (ui::Rect{0, 0, w, h - 49}));
+    }
+}
+
 // View mode: no capture bar, no marks written; a tap shows the server file through the file
 // viewer with the field's data source.
 TEST_F(AttachmentListTest, ViewModeShowsServerFilesAndChangesNothing) {

@@ -65,6 +65,34 @@ TEST_F(PageViewerTest, PagesAreFetchedInOrderOnceEachAndShownUnderTheirNumbers) 
     EXPECT_TRUE(viewer->leftButton()->isEnabled());
 }
 
+// After a turn every slot holding a page is placed again for the new width: the page shown fills
+// the view and its neighbours lie beside it, one gap away, never over it.
+TEST_F(PageViewerTest, AfterATurnEverySlotIsPlacedAgain) {
+    server_.addPagedFile("/docs/turn", pagePngs(4));
+    auto viewer = open("turn.doc", "/docs/turn");
+    ASSERT_TRUE(viewer);
+    forward(*viewer);
+    forward(*viewer);
+    ASSERT_EQ(viewer->currentPhotoIndex(), 2);
+    for (auto orientation : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::Portrait}) {
+        robot().rotate(orientation);
+        settle(*viewer);
+        const ui::Size size = viewer->scrollView()->bounds().size;
+        SCOPED_TRACE(size.width);
+        EXPECT_EQ(viewer->scrollView()->contentOffset().x, 2 * size.width);
+        int placed = 0;
+        for (int slot = 0; slot < viewer->totalPage(); ++slot) {
+            auto view = viewer->photoViewAtSlot(slot);
+            if (!view || !view->superview()) continue;
+            ++placed;
+            const double gap = slot < 2 ? -VornPhotoViewController::kPageGap : slot > 2 ? VornPhotoViewController::kPageGap : 0;
+            EXPECT_EQ(view->frame(), (ui::Rect{slot * size.width + gap, 0, size.width, size.height})) << "slot " << slot;
+        }
+        EXPECT_EQ(placed, 3) << "the page shown and both neighbours";
+        EXPECT_EQ(colourShown(*viewer, 2), pageColour(3));
+    }
+}
+
 TEST_F(PageViewerTest, SwipingOntoTheNextSlotRequestsItWhenTheScrollComesToRest) {
     server_.addPagedFile("/docs/8", pagePngs(3));
     auto viewer = open("plan.pdf", "/docs/8");

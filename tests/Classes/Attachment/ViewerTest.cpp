@@ -197,6 +197,28 @@ TEST_F(ViewerTest, PagesAreFetchedOnceKeptByNumberAndAFailedPageIsFetchedAgain) 
     EXPECT_EQ(filesIn(base::Paths::tmpDir()), tmpBefore);
 }
 
+// After a turn the page lies between the title bar and the page control, the control above the
+// toolbar, across the new width; "返回" is not covered and leaves.
+TEST_F(ViewerTest, AfterATurnThePagesStayBetweenTheBarsAndTheViewerCanBeLeft) {
+    server_.addPagedFile("srv/turn", {jpeg(100, 50), jpeg(60, 40)});
+    open("plan.doc", "srv/turn", "preview");
+    ASSERT_TRUE(viewer_->pageControl());
+    for (auto orientation : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::Portrait,
+                             ui::DeviceOrientation::LandscapeRight}) {
+        robot().rotate(orientation);
+        robot().advance(1);
+        const double w = viewer_->width(), h = viewer_->height();
+        SCOPED_TRACE(w);
+        const double foot = h - BrowserView::kHeight;
+        EXPECT_EQ(viewer_->webViewCtrl()->frame(), (ui::Rect{0, 64, w, foot - FileViewController::kPageControlHeight - 64}));
+        EXPECT_EQ(viewer_->pageControl()->frame(),
+                  (ui::Rect{0, foot - FileViewController::kPageControlHeight, w, FileViewController::kPageControlHeight}));
+    }
+    robot().tap("返回");
+    robot().advance(1);
+    EXPECT_NE(nav_->topViewController(), viewer_);
+}
+
 // Each kind of file is shown as what it is: text and HTML read as GBK (text keeps its lines, HTML
 // gets no site's origin), a picture in the image page, anything else by its file's address; the
 // title is the file's name without its folders, or the page's own title.

@@ -523,6 +523,26 @@ TEST_F(WebScreenTest, InsideATabTheToolbarStaysAboveTheTabBarAndWorks) {
     EXPECT_FALSE(web->webViewCtrl()->isLoading());
 }
 
+// After a turn the page lies between the title bar and the toolbar again, across the new width;
+// a screen opened sideways is laid out across its width from the start.
+TEST_F(WebScreenTest, AfterATurnThePageLiesBetweenTheTitleBarAndTheToolbar) {
+    server_.addProxyRoute("http://site.test/t", html("<title>turn</title>"));
+    auto web = pushPage("http://site.test/t");
+    waitForPage(*web);
+    for (auto orientation : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::Portrait,
+                             ui::DeviceOrientation::LandscapeRight}) {
+        robot().rotate(orientation);
+        robot().advance(1);
+        if (orientation == ui::DeviceOrientation::LandscapeRight) web = pushPage("http://site.test/t");
+        const ui::Rect bounds = web->clientView()->bounds();
+        SCOPED_TRACE(bounds.width());
+        EXPECT_EQ(web->webViewCtrl()->frame(),
+                  (ui::Rect{0, 64, bounds.width(), bounds.height() - 64 - BrowserView::kHeight}));
+        EXPECT_EQ(web->browserView()->frame(),
+                  (ui::Rect{0, bounds.height() - BrowserView::kHeight, bounds.width(), BrowserView::kHeight}));
+    }
+}
+
 // ---- made by name ----
 
 TEST_F(WebScreenTest, TheAddressFactoryLoadsItsAddress) {

@@ -105,9 +105,21 @@ void FileListViewController::leftBarButton_withStyle_selector(const std::string&
     DKTableViewController::leftBarButton_withStyle_selector(title, style, std::move(action));
 }
 
-void FileListViewController::addCaptureBar() {
+void FileListViewController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    DKTableViewController::didRotateFromInterfaceOrientation(from);
+    placeCaptureBar();
+}
+
+void FileListViewController::placeCaptureBar() {
+    if (!captureBar_) return;
     const double w = width(), h = height();
-    captureBar_ = ui::TabBar::create(ui::Rect{0, h - kCaptureBarHeight, w, kCaptureBarHeight});
+    captureBar_->setFrame(ui::Rect{0, h - kCaptureBarHeight, w, kCaptureBarHeight});
+    // The rows end where the bar begins.
+    if (const auto& table = tableview()) table->setFrame(ui::Rect{0, 0, w, h - kCaptureBarHeight});
+}
+
+void FileListViewController::addCaptureBar() {
+    captureBar_ = ui::TabBar::create();
     captureBar_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
     captureBar_->setDelegate(std::weak_ptr<ui::TabBarDelegate>(self()));
     std::vector<ui::TabBarItemPtr> items;
@@ -121,7 +133,7 @@ void FileListViewController::addCaptureBar() {
     }
     captureBar_->setItems(std::move(items));
     clientView()->addSubview(captureBar_);
-    if (const auto& table = tableview()) table->setFrame(ui::Rect{0, 0, w, h - kCaptureBarHeight});
+    placeCaptureBar();
 }
 
 void FileListViewController::storeField() {

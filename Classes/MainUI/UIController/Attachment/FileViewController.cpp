@@ -251,13 +251,8 @@ void FileViewController::readPageCount(const base::Value& reply) {
     }
     totalPage_ = count;
     if (!webViewCtrl()) view();
-    auto web = webViewCtrl();
-    if (!web) return;
-    // The control sits under the page, which gives up its height.
-    ui::Rect frame = web->frame();
-    frame.size.height = std::max(0.0, frame.height() - kPageControlHeight);
-    web->setFrame(frame);
-    pageControl_ = ui::PageControl::create(ui::Rect{0, frame.maxY(), width(), kPageControlHeight});
+    if (!webViewCtrl()) return;
+    pageControl_ = ui::PageControl::create();
     pageControl_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
     pageControl_->setBackgroundColor(DKUserDefaults::instance().skin_navigationBarColor());
     pageControl_->setNumberOfPages(count);
@@ -266,10 +261,26 @@ void FileViewController::readPageCount(const base::Value& reply) {
     pageControl_->setUserInteractionEnabled(true);
     pageControl_->addTarget(this, ui::ControlEvent::ValueChanged, &FileViewController::pageTurn);
     clientView()->addSubview(pageControl_);
+    placePageControl();
     shownIndex_ = 0;
     // The page that brought the count is the first one kept.
     if (!firstPageText_.empty()) pageTexts_[1] = std::move(firstPageText_);
     firstPageText_.clear();
+}
+
+void FileViewController::placePageControl() {
+    auto web = webViewCtrl();
+    if (!web || !pageControl_) return;
+    // The control sits under the page, which gives up its height.
+    ui::Rect frame = web->frame();
+    frame.size.height = std::max(0.0, frame.height() - kPageControlHeight);
+    web->setFrame(frame);
+    pageControl_->setFrame(ui::Rect{0, frame.maxY(), width(), kPageControlHeight});
+}
+
+void FileViewController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    DKWebViewController::didRotateFromInterfaceOrientation(from);
+    placePageControl();
 }
 
 void FileViewController::pageTurn() {

@@ -89,6 +89,7 @@ public:
     // The page control turned.
     void pageTurn();
     void didFinishLoad(svc::WebView& view) override;
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
     // ---- files on the device ----
     static FileKind kindOfExtension(const std::string& extension);
@@ -110,6 +111,8 @@ private:
     void pageArrived(int page, const base::Value& reply);
     bool showImage(int page, const std::string& path, const std::string& title);
     void readPageCount(const base::Value& reply);
+    // The page control under the page, the page above it (the web screen has placed the page).
+    void placePageControl();
     void showPageText(const std::string& text);
     void showMessage(const std::string& message);
     void showTitle(const std::string& title);

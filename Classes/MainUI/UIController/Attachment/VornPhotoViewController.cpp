@@ -611,6 +611,13 @@ void VornPhotoViewController::didRotateFromInterfaceOrientation(ui::InterfaceOri
     (void)from;
     setupScrollViewContentSize();
     moveToPhotoAtIndex_animated(pageIndex_, false);
+    // Every page in the scroll view to its slot of the new width (not only the one shown, which
+    // the move placed), its picture made again for the new size.
+    for (auto& [slot, view] : photoViews_) {
+        if (!view->superview()) continue;
+        view->setFrame(slotFrame(slot, pageIndex_));
+        decodeSlot(slot);
+    }
     for (auto& [slot, view] : photoViews_) view->setHidden(false);
     rotating_ = false;
 }
