@@ -16,6 +16,8 @@
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/UserDefaults.h"
 #include "Platform/Gfx/Codecs.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Label.h"
 #include "testing/TestApp.h"
 #include "tests/Classes/Form/Edit/FormEditFixture.h"
@@ -139,7 +141,7 @@ TEST_F(SignScreenTest, ThePadShowsItsBarsAndStrokesFollowThePointer) {
     auto toolbar = screen->clientView()->viewWithTag(CASignUntitledViewController::kToolbarTag);
     ASSERT_TRUE(toolbar);
     EXPECT_EQ(toolbar->frame(), (ui::Rect{0, screen->height() - 36, screen->width(), 36}));
-    EXPECT_EQ(pad->frame(), (ui::Rect{0, 0, screen->width(), screen->height() - 36}));
+    EXPECT_EQ(pad->frame(), (ui::Rect{0, 64, screen->width(), screen->height() - 36 - 64})) << "below the title bar";
     EXPECT_TRUE(robot().query(automation::Robot::isButtonTitled("签名设置")));
 
     robot().drag(pad, 60, 0);
@@ -155,6 +157,26 @@ TEST_F(SignScreenTest, ThePadShowsItsBarsAndStrokesFollowThePointer) {
 
     robot().pressBarItem("清除屏幕");
     EXPECT_TRUE(pad->pointsList().empty());
+}
+
+// Pushed from a stack inside a tab, the screen grows by the tab bar's room as it appears: the pad
+// and its toolbar are framed from the height it has then, the pad from the title bar down to the
+// toolbar, so every point of it takes strokes and none lies under a bar.
+TEST_F(SignScreenTest, InsideATabThePadFillsTheRoomBetweenTheTitleBarAndItsToolbar) {
+    auto tabs = ui::TabBarController::create();
+    auto nav = DKNavigationController::create(DKViewController::create());
+    tabs->setViewControllers({nav});
+    client_->window().setRootViewController(tabs);
+    client_->window().makeKeyAndVisible();
+    robot().advance(1);
+    auto screen = CASignUntitledViewController::create();
+    nav->pushViewController(screen, false);
+    robot().advance(1);
+    const double w = screen->width(), h = screen->height();
+    ASSERT_EQ(h, 568) << "the tab bar gave its room up";
+    EXPECT_EQ(screen->clientView()->viewWithTag(CASignUntitledViewController::kToolbarTag)->frame(),
+              (ui::Rect{0, h - 36, w, 36}));
+    EXPECT_EQ(screen->signedView()->frame(), (ui::Rect{0, 64, w, h - 36 - 64}));
 }
 
 TEST_F(SignScreenTest, UploadHandsTheFileToTheScreenBelowInOrderAndCloses) {
@@ -233,6 +255,11 @@ TEST_F(SignScreenTest, SettingsAreStoredOnlyOnConfirmAndDriveThePad) {
     auto presented = [&] { return settings->presentedViewController() ? settings->presentedViewController() : nav_->presentedViewController(); };
     auto picker = std::dynamic_pointer_cast<ColorPickerViewController>(presented());
     ASSERT_TRUE(picker);
+    // The picker covers the settings: nothing of them shows through (the swatch under its 确定).
+    const ui::Rect swatch = settings->swatch()->convertRectTo(settings->swatch()->bounds(), nullptr);
+    const gfx::Bitmap shown = gfx::Renderer::render(client_->window(), 1);
+    EXPECT_EQ(shown.pixel(static_cast<int>(swatch.midX()), static_cast<int>(swatch.y()) + 2),
+              (gfx::Rgba{255, 255, 255, 255}));
     picker->pickColor(ui::Color::rgba(1, 0, 0));
     picker->done();
     robot().advance(1);

@@ -27,9 +27,6 @@ const DKClassRegistrar<CASignUntitledViewController> registeredSignature(
     [](int) -> std::shared_ptr<DKViewController> { return CASignUntitledViewController::create(); },
     []() -> std::shared_ptr<ui::ViewController> { return CASignUntitledViewController::create(); });
 
-constexpr unsigned kFlexibleAll = ui::FlexibleWidth | ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
-                                  ui::FlexibleTopMargin | ui::FlexibleBottomMargin;
-
 }  // namespace
 
 CASignUntitledViewController::CASignUntitledViewController() { setHidesBottomBarWhenPushed(true); }
@@ -49,8 +46,9 @@ void CASignUntitledViewController::viewDidLoad() {
     toolbar->setBarStyle(ui::BarStyle::Default);
     toolbar->sizeToFit();
     toolbar->setTintColor(DKUserDefaults::instance().skin_navigationBarColor());
-    toolbar->setFrame(ui::Rect{0, h - kToolbarHeight, w, kToolbarHeight});
-    toolbar->setAutoresizingMask(kFlexibleAll);
+    // At the foot, and the pad above it, whatever the screen's height becomes (a tab bar below
+    // the stack gives its room up after the screen has appeared).
+    toolbar->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
     toolbar->setTag(kToolbarTag);
     std::weak_ptr<void> self = shared_from_this();
     auto item = [&](const char* title, void (CASignUntitledViewController::*action)()) {
@@ -62,9 +60,10 @@ void CASignUntitledViewController::viewDidLoad() {
                       false);
     clientView()->addSubview(toolbar);
 
-    signedView_ = SignedView::initWithFrame(ui::Rect{0, 0, w, toolbar->frame().y()});
-    signedView_->setAutoresizingMask(kFlexibleAll);
+    signedView_ = SignedView::initWithFrame({});
+    signedView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     clientView()->addSubview(signedView_);
+    layoutPadAndToolbar();
     // The title bar stays in front of the pad.
     if (navigationBar()) clientView()->bringSubviewToFront(navigationBar().get());
 }
@@ -78,7 +77,9 @@ void CASignUntitledViewController::layoutPadAndToolbar() {
     const double w = width(), h = height();
     if (auto toolbar = clientView() ? clientView()->viewWithTag(kToolbarTag) : nullptr)
         toolbar->setFrame(ui::Rect{0, h - kToolbarHeight, w, kToolbarHeight});
-    if (signedView_) signedView_->setFrame(ui::Rect{0, 0, w, h - kToolbarHeight});
+    // Below the title bar: a stroke there would be hidden, and the picture would carry its band.
+    const double top = navigationBar() ? navigationBar()->frame().maxY() : 0;
+    if (signedView_) signedView_->setFrame(ui::Rect{0, top, w, std::max(0.0, h - kToolbarHeight - top)});
 }
 
 void CASignUntitledViewController::sendAction() {
