@@ -18,6 +18,7 @@
 #include "Platform/Base/NotificationCenter.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Gfx/Codecs.h"
+#include "Platform/UI/Animation.h"
 #include "Platform/Services/MoviePlayer.h"
 #include "Platform/Services/WebPageView.h"
 #include "Platform/Services/WebView.h"
@@ -195,6 +196,33 @@ TEST_F(ViewerTest, PagesAreFetchedOnceKeptByNumberAndAFailedPageIsFetchedAgain) 
     viewer_.reset();
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(filesIn(base::Paths::tmpDir()), tmpBefore);
+}
+
+// A page turn reveals the page from the side it lies on: a later page from the right, an earlier
+// one from the left.
+TEST_F(ViewerTest, APageTurnComesFromTheSideOfThePageTurnedTo) {
+    server_.addPagedFile("srv/sides", {jpeg(40, 30), jpeg(30, 20), jpeg(20, 10)});
+    open("plan.doc", "srv/sides", "preview");
+    const struct {
+        int to;
+        ui::TransitionDirection from;
+    } turns[] = {{1, ui::TransitionDirection::FromRight},
+                 {2, ui::TransitionDirection::FromRight},
+                 {0, ui::TransitionDirection::FromLeft},
+                 {1, ui::TransitionDirection::FromRight},
+                 {0, ui::TransitionDirection::FromLeft}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.to);
+        ui::clearAnimationRecords();
+        turnTo(turn.to);
+        const ui::View* web = viewer_->webViewCtrl().get();
+        const auto& records = ui::animationRecords();
+        auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.view == web; });
+        ASSERT_NE(it, records.end());
+        EXPECT_EQ(it->transition, ui::TransitionKind::Reveal);
+        EXPECT_EQ(it->direction, turn.from);
+        EXPECT_EQ(it->duration, 1.0);
+    }
 }
 
 // After a turn the page lies between the title bar and the page control, the control above the

@@ -286,7 +286,9 @@ void FileViewController::didRotateFromInterfaceOrientation(ui::InterfaceOrientat
 void FileViewController::pageTurn() {
     if (!pageControl_) return;
     const int index = pageControl_->currentPage();
-    if (auto web = webViewCtrl()) ui::transition(*web, 1.0, ui::TransitionKind::Reveal);
+    // The next page comes in from the right, an earlier one from the left.
+    const auto direction = index > shownIndex_ ? ui::TransitionDirection::FromRight : ui::TransitionDirection::FromLeft;
+    if (auto web = webViewCtrl()) ui::transition(*web, kPageTurnDuration, ui::TransitionKind::Reveal, direction);
     const int page = index + 1;
     if (auto it = pageTexts_.find(page); it != pageTexts_.end())
         showPageText(it->second);

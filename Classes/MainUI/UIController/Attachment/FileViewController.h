@@ -38,6 +38,7 @@ public:
     // The base of pages made from attachments: an origin no site has.
     static constexpr const char* kAttachmentBaseUrl = "http://attachment.invalid/";
     static constexpr double kPageControlHeight = 36;
+    static constexpr double kPageTurnDuration = 1.0;
     // Pages the page control offers at most (it draws a dot for each); a document said to have
     // more is shown up to here.
     static constexpr int kMaxPages = 999;
