@@ -479,23 +479,21 @@ bool DKWebViewController::shouldStartLoadWithRequest(svc::WebView& view, const s
     struct Rule {
         bool on;
         const std::string& word;
-        bool alert;
     };
     const Rule rules[] = {
-        {isLeTV_, partners.videoWord, true},
-        {isNews_, partners.newsWord, false},
-        {isTianya_, partners.forumWord, false},
-        {isXiaoxiang_, partners.readingWord, false},
+        {isLeTV_, partners.videoWord},
+        {isNews_, partners.newsWord},
+        {isTianya_, partners.forumWord},
+        {isXiaoxiang_, partners.readingWord},
     };
     for (const auto& rule : rules) {
         if (!rule.on) continue;
         if (!address.empty() && contains(address, rule.word) && !contains(address, "download")) continue;
         view.stopLoading();
-        if (rule.alert) {
-            messageBox_message_delegate_cancelButtonTitle_otherButtonTitles(
-                kRefusalTitle, base::replaceAll(kRefusalMessage, "%@", address), {}, std::string(kRefusalButton),
-                std::nullopt);
-        }
+        // Every partner says why nothing comes, instead of leaving the page as it was or blank.
+        messageBox_message_delegate_cancelButtonTitle_otherButtonTitles(
+            kRefusalTitle, base::replaceAll(kRefusalMessage, "%@", address), {}, std::string(kRefusalButton),
+            std::nullopt);
         return false;
     }
     return true;

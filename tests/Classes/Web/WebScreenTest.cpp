@@ -333,10 +333,10 @@ TEST_F(WebScreenTest, PartnerRules) {
         {Video, "http://m.vid.test/download/1", false, true},
         {Video, "http://elsewhere.test/", false, true},
         {News, "http://news.test/today", true, false},
-        {News, "http://elsewhere.test/", false, false},
-        {Forum, "http://forum.test/download", false, false},
+        {News, "http://elsewhere.test/", false, true},
+        {Forum, "http://forum.test/download", false, true},
         {Reading, "http://read.test/book/2", true, false},
-        {Reading, "", false, false},
+        {Reading, "", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -371,6 +371,21 @@ TEST_F(WebScreenTest, ARefusedLinkKeepsThePage) {
     EXPECT_FALSE(web->webViewCtrl()->navigate("http://other.test/"));
     EXPECT_EQ(web->webViewCtrl()->currentURL(), "http://news.test/");
     EXPECT_EQ(proxiedCount(), 1u);
+}
+
+// A partner page that is stopped before anything shows says why in a box, not with a blank screen.
+TEST_F(WebScreenTest, AStoppedFirstLoadSaysSoInABox) {
+    auto web = DKWebViewController::create();
+    web->setIsXiaoxiang(true);
+    web->setUrlstring("http://elsewhere.test/book");
+    push(web);
+    robot().advance(1);
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.back()->message(), "访问网址\nhttp://elsewhere.test/book\n不计入定向流量,已停止访问该网址");
+    EXPECT_EQ(proxiedCount(), 0u);
+    robot().answerAlert("确定");
+    EXPECT_EQ(nav_->topViewController(), web) << "the screen stays, to be left by its back image";
 }
 
 // ---- the video partner ----
