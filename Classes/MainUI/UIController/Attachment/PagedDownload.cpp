@@ -23,17 +23,20 @@ public:
 
     bool getDataFromServerSuccess(const base::Value& result) override {
         done_ = true;
-        // The handlers may close the viewer and the download with it: the download is done first.
+        // The download lets go of this transfer, and the handlers may close the viewer and the
+        // download with it: nothing of either is touched after.
         Handlers handlers = handlers_;
-        owner_.arrived(page_);
-        if (handlers.arrived) handlers.arrived(page_, result);
+        const int page = page_;
+        owner_.arrived(page);
+        if (handlers.arrived) handlers.arrived(page, result);
         return true;
     }
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override {
         done_ = true;
         Handlers handlers = handlers_;
-        owner_.failed(page_);
-        return handlers.failed && handlers.failed(page_, code, message);
+        const int page = page_;
+        owner_.failed(page);
+        return handlers.failed && handlers.failed(page, code, message);
     }
 
 private:

@@ -10,9 +10,10 @@
 // private temporary folder, and only the pages next to the one shown have a page view. A page view
 // that moves further away lets its image go and is reused for another page, which shows the
 // placeholder until its own file is decoded again, so memory stays the same however long the
-// document is. Page pictures are decoded away from the run loop, reduced as the image loader
-// reduces a picture larger than its limits or than the page zoomed in all the way; the page
-// shows the placeholder meanwhile. A page that fails is shown by the error presenter and can be
+// document is. Page pictures are decoded away from the run loop (the page shows the placeholder
+// meanwhile) and reduced to the size the page shows them at, so that drawing one costs no
+// resampling; what is saved, copied or mailed is the page as the image loader reads its file.
+// A page that fails is shown by the error presenter and can be
 // requested again by moving onto it; a page file that is too large or is no image shows the error
 // picture. The page files are removed when the viewer goes.
 #include <cstdint>
@@ -26,7 +27,6 @@
 #include "Classes/MainUI/UIController/Attachment/DKFileViewer.h"
 #include "Classes/MainUI/UIController/Attachment/PagedDownload.h"
 #include "Platform/Base/Value.h"
-#include "Platform/Gfx/Codecs.h"
 #include "Platform/Services/MailComposer.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/BarButtonItem.h"
