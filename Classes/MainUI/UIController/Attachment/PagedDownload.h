@@ -71,7 +71,6 @@ public:
 
     // ---- pages ----
     PageState stateOf(int page) const;
-    bool isOnItsWay(int page) const { return stateOf(page) == PageState::OnItsWay; }
     bool isKept(int page) const { return stateOf(page) == PageState::Kept; }
     bool isFetching() const { return !onTheirWay_.empty(); }
     // The page asked for last (0 before any).

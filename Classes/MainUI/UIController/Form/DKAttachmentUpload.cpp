@@ -153,12 +153,6 @@ void DKAttachmentUpload::setFileData(const std::string& path) {
     pending_ = base::TempFile::adopt(path).value_or(base::TempFile());
 }
 
-std::vector<std::string> DKAttachmentUpload::keptFiles() const {
-    std::vector<std::string> paths;
-    for (const auto& file : uploaded_) paths.push_back(file.path());
-    return paths;
-}
-
 void DKAttachmentUpload::keepFilesWith(std::weak_ptr<const void> owner) {
     KeptFiles::instance().keep(std::move(owner), std::move(uploaded_));
     uploaded_.clear();

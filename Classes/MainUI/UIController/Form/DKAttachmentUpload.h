@@ -79,8 +79,6 @@ public:
     const std::string& cacheFile() const { return cacheFile_; }
     const std::string& fileData() const { return fileData_; }
     const std::string& tempLocation() const { return tempLocation_; }
-    // The uploaded files of the private temporary folder this upload holds.
-    std::vector<std::string> keptFiles() const;
     // Gives the uploaded files held so far to `owner`: they go when it goes (checked as screens go).
     void keepFilesWith(std::weak_ptr<const void> owner);
 
