@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 
 #include "Classes/Core/DKClassRegistry.h"

@@ -1,7 +1,6 @@
 #include "Classes/MainUI/UIController/Attachment/VornPhotoViewController.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
