@@ -37,6 +37,7 @@
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
+#include "Platform/Base/TempFile.h"
 #include "Platform/Base/PropertyList.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/Threads.h"
@@ -218,6 +219,9 @@ int run(Options o) {
     auto& loop = base::RunLoop::main();
     loop.setVirtualClock(false);
     if (!o.dataRoot.empty()) base::Paths::setDataRoot(o.dataRoot);
+    // No file of the private temporary folder is in use at the start: what is there an earlier
+    // run left (one that crashed) and nothing will remove otherwise.
+    base::TempFile::removeLeftovers();
     base::Bundle::main().setResourcePath(o.resources.empty() ? defaultResources() : o.resources);
     ui::Device::current().setIdiom(o.idiom);
     // A script's screenshots are frames of the screen drawn at the capture scale: the first

@@ -16,6 +16,7 @@
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
+#include "Platform/Base/TempFile.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Device.h"
@@ -82,28 +83,9 @@ std::optional<base::TimePoint> DKFunction::DateFromString_format(std::string_vie
 // ---- files ----
 
 std::string DKFunction::getTempFileName(std::string_view extension) {
-    std::string ext;
-    for (char c : extension)
-        if (std::isalnum(static_cast<unsigned char>(c))) ext += c;
-    const std::string dir = base::Paths::tmpDir();
-    // Anything at the name (a dangling link too) makes it taken.
-    auto taken = [](const std::string& path) {
-        struct stat st {};
-        return ::lstat(path.c_str(), &st) == 0;
-    };
-    for (int n = 1; n < 1000000; ++n) {
-        std::string name = std::to_string(n) + "." + ext;
-        std::string path = base::Files::appendPathComponent(dir, name);
-        if (taken(path)) continue;
-        std::string error;
-        if (base::Files::createExclusive(path, 0600, {}, &error)) return name;
-        // Taken between the look and the creation: try the next number; anything else is fatal.
-        if (!taken(path)) {
-            base::log("DKFunction: cannot create a temporary file in " + dir + ": " + error);
-            return {};
-        }
-    }
-    return {};
+    // The caller keeps the file by its name.
+    auto file = base::TempFile::create(extension);
+    return file ? base::Files::lastPathComponent(file->release()) : std::string();
 }
 
 std::string DKFunction::tempFilePath(std::string_view name) {

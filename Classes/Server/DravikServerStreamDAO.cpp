@@ -73,12 +73,9 @@ void DravikServerStreamDAO::delegateInvalid(const base::Notification& notificati
 // ---------------------------------------------------------------------------------------------
 // the "File-Action" texts
 
-bool DravikServerStreamDAO::isUsableLocation(std::string_view location) {
-    if (location.empty() || location == "." || location == ".." || location.size() > kMaxLocationBytes) return false;
-    return std::none_of(location.begin(), location.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return c == ';' || c == '=' || u < 0x20 || u == 0x7F;
-    });
+bool DravikServerStreamDAO::isTransferName(std::string_view name) {
+    return base::Files::isPlainFileName(name) && name.size() <= kMaxNameBytes &&
+           name.find_first_of(";=") == std::string_view::npos;
 }
 
 std::string DravikServerStreamDAO::uploadActionText(const std::string& actionType, const std::string& location) {
@@ -107,7 +104,7 @@ void DravikServerStreamDAO::uploadFileAsync_location_data_delegate(const std::st
     p["location"] = location;
     p["data"] = dataFile;
     kind_ = Kind::Upload;
-    if (!isUsableLocation(location)) {
+    if (!isTransferName(location)) {
         // Its ";" or "=" would describe another transfer than this one to the server.
         base::log("DravikServerStreamDAO: an upload location that cannot be sent was refused");
         inParameters_ = nullptr;
