@@ -156,7 +156,7 @@ TEST_F(TransferTest, UploadsStreamTheFileAndReportByStatus) {
         auto delegate = recorder();
         delegate->answersErrors = row.answersErrors;
         auto dao = DravikServerStreamDAO::create();
-        dao->uploadFileAsync_location_data_delegate("upload", "u/20240101.jpg", file, delegate);
+        dao->uploadFileAsync_location_data_delegate("upload", "u-20240101.jpg", file, delegate);
         ASSERT_TRUE(finish(dao));
 
         EXPECT_EQ(delegate->successes, std::vector<Value>(row.successes, Value()));
@@ -165,7 +165,7 @@ TEST_F(TransferTest, UploadsStreamTheFileAndReportByStatus) {
         EXPECT_FALSE(activityShown());
         auto rq = server_.lastRequest();
         EXPECT_EQ(rq.method, "POST");
-        EXPECT_EQ(rq.fileActionText, "action=upload;location=u/20240101.jpg");
+        EXPECT_EQ(rq.fileActionText, "action=upload;location=u-20240101.jpg");
         EXPECT_EQ(rq.header("Connection"), "Keep-Alive");
         EXPECT_EQ(rq.header("Content-Length"), std::to_string(bytes.size()));
         EXPECT_TRUE(rq.body == bytes);
@@ -177,7 +177,7 @@ TEST_F(TransferTest, UploadsStreamTheFileAndReportByStatus) {
         EXPECT_EQ(settings.totalReq(), 1000 + sent);
         for (const auto& a : ui::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
     }
-    EXPECT_TRUE(server_.uploaded("u/20240101.jpg") == bytes);
+    EXPECT_TRUE(server_.uploaded("u-20240101.jpg") == bytes);
 }
 
 // A download that cannot succeed never reports success, and the file never holds an error page.
