@@ -13,6 +13,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/Window.h"
 #include "testing/ClientApp.h"
 #include "testing/BuildPaths.h"
 #include "testing/Json.h"

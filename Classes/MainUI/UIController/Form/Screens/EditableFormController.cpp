@@ -54,9 +54,20 @@ void EditableFormController::viewDidLoad() {
         });
 }
 
+void EditableFormController::viewWillAppear(bool animated) {
+    DKEditTableViewController::viewWillAppear(animated);
+    didRotateFromInterfaceOrientation(interfaceOrientation());
+}
+
 void EditableFormController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
     DKEditTableViewController::didRotateFromInterfaceOrientation(from);
     keyboardDidHidden(base::Notification{});
+    // Scrolled to keep a field above the keyboard, the rows would stay pushed up under the bars
+    // once the table is tall again.
+    if (const auto& table = tableview()) {
+        const ui::Point within = table->clampedOffset(table->contentOffset());
+        if (!(within == table->contentOffset())) table->setContentOffset(within);
+    }
     if (record_.withFormButtonsBarHeight() != 0) buildWithFormBar();
 }
 

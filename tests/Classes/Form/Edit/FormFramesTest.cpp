@@ -1,0 +1,89 @@
+// The edit and custom forms laid out again each time they appear: a screen pushed over a form
+// (the long-text editor, the signature settings) shows the keyboard while the form below still
+// hears it, and the form comes back with the table, the section bar and the rows where they sit
+// without a keyboard.
+#include <gtest/gtest.h>
+
+#include "FormEditFixture.h"
+#include "Classes/MainUI/DKSectionBar.h"
+
+namespace form_edit_test {
+namespace {
+
+class FormFramesTest : public FormEditTest {
+protected:
+    // A long text ("8") added to the first section of `layout`.
+    static Value withLongText(Value layout, bool custom) {
+        Value memo = json(R"({"fld": {"name": "memo", "type": "8", "lbl": "说明"}})");
+        if (custom) {
+            memo["v"] = true;
+            memo["fd"] = Value{{"value", "原文"}};
+        }
+        layout["stn"][0]["item"].push_back(memo);
+        return layout;
+    }
+
+    std::shared_ptr<EditableFormController> openCustom() {
+        Value layout = withLongText(orderLayout(), true);
+        for (Value& section : layout["stn"])
+            for (Value& item : section["item"]) item["v"] = true;
+        server_.reply("getCustomForm", FakeServer::Reply::success(layout));
+        dispatch(Value{{"actionType", "forward_custom_form"}, {"id", "CF1"}});
+        waitForReplies("getCustomForm");
+        return std::dynamic_pointer_cast<CustomFormController>(nav_->topViewController());
+    }
+
+    std::shared_ptr<EditableFormController> openTabbed() {
+        Value layout = withLongText(orderLayout(), false);
+        layout["style"] = "1";
+        server_.reply("getFormConfig", FakeServer::Reply::success(layout));
+        return openOrder("K3", Value(), "TABS");
+    }
+
+    // Opens the long text's editor (its keyboard comes up at once), types and confirms.
+    void editLongText(EditableFormController& form) {
+        tapRow(form, "memo");
+        ASSERT_EQ(nav_->topViewController()->className(), "TextFieldViewController");
+        robot().type("，补充");
+        robot().tap(robot().findButton("确定"));
+        robot().advance(1);
+        ASSERT_EQ(nav_->topViewController().get(), &form);
+    }
+};
+
+TEST_F(FormFramesTest, AFormComesBackFromTheTextEditorLaidOutAsWithoutAKeyboard) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<EditableFormController>()> open;
+        bool typeFirst;  // a field of the form had the keyboard up before the editor opened
+        ui::Rect table;
+    };
+    const Case cases[] = {
+        {"custom form", [this] { return openCustom(); }, false, {0, 0, 320, 568}},
+        {"custom form, typed into first", [this] { return openCustom(); }, true, {0, 0, 320, 568}},
+        {"tab-style edit form", [this] { return openTabbed(); }, false, {0, 100, 320, 468}},
+        {"tab-style edit form, typed into first", [this] { return openTabbed(); }, true, {0, 100, 320, 468}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = c.open();
+        ASSERT_TRUE(form);
+        auto& table = *form->tableview();
+        const ui::Point top = table.contentOffset();
+        if (c.typeFirst) typeInto(*form, "city", "市");
+        editLongText(*form);
+        EXPECT_EQ(table.frame(), c.table) << "the table as laid out without the keyboard";
+        EXPECT_EQ(table.contentOffset(), top) << "the first row at the top, not pushed up under the bars";
+        if (auto edit = std::dynamic_pointer_cast<EditFormController>(form)) {
+            ASSERT_TRUE(edit->sectionBar());
+            EXPECT_EQ(edit->sectionBar()->frame(), (ui::Rect{0, 64, 320, DKSectionBar::kHeight}))
+                << "the section bar right under the title bar";
+        }
+        EXPECT_NE(shownValue(*form, "memo").find("补充"), std::string::npos);
+        while (nav_->viewControllers().size() > 1) nav_->popViewController(false);
+        robot().advance(1);
+    }
+}
+
+}  // namespace
+}  // namespace form_edit_test
