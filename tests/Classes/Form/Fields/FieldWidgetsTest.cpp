@@ -157,7 +157,14 @@ TEST_F(LabelTest, TheRequiredMarkIsAddedOnceAndTheMessageShowsForASecond) {
     EXPECT_EQ(mark->frame().origin, (ui::Point{0, 0}));
     ASSERT_EQ(mark->subviews().size(), 1u);
     EXPECT_EQ(mark->subviews()[0]->text(), "必填");
-    EXPECT_EQ(mark->subviews()[0]->frame(), (ui::Rect{12, 0, 25, 9}));
+    auto word = std::dynamic_pointer_cast<ui::Label>(mark->subviews()[0]);
+    ASSERT_TRUE(word);
+    EXPECT_EQ(word->frame().origin, (ui::Point{12, 0}));
+    // The word is drawn inside the mark: a first row's mark sits at the row's top edge, where the
+    // bar or the section header above would cover what stood out.
+    const ui::Rect drawn = word->textRectForBounds(word->bounds(), 0).offsetBy(word->frame().x(), word->frame().y());
+    EXPECT_GE(drawn.y(), 0);
+    EXPECT_LE(drawn.maxY(), mark->bounds().height());
     EXPECT_TRUE(label->viewWithTag(DKLabelSetting::kMessageTag)->isHidden());
 
     // A message label without the mark has no message to show.
