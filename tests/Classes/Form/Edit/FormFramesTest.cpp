@@ -85,5 +85,31 @@ TEST_F(FormFramesTest, AFormComesBackFromTheTextEditorLaidOutAsWithoutAKeyboard)
     }
 }
 
+// A row is as high as the text it draws: a server's font size reaches the row's height through the
+// same clamps as the text.
+TEST_F(FormFramesTest, ARowIsAsHighAsTheTextItDraws) {
+    Value layout = orderLayout();
+    Value& items = layout["stn"][0]["item"];
+    items[0]["style"] = json(R"({"font_size": 2000})");
+    items[0]["lbls"] = 2;
+    items[2]["style"] = json(R"({"font_size": "30"})");
+    items.push_back(json(R"({"fld": {"name": "memo", "type": "8", "lbl": "说明"}, "style": {"font_size": 1e300}})"));
+    server_.reply("getFormConfig", FakeServer::Reply::success(layout));
+    Value reply = orderReply();
+    reply["data"]["memo"] = Value{{"value", "木箱包装"}};
+    server_.reply("getFormData", FakeServer::Reply::success(reply));
+    auto form = openOrder("K1", Value(), "BIGFONTS");
+    ASSERT_TRUE(form);
+    for (const char* name : {"code", "city", "memo"}) {
+        SCOPED_TRACE(name);
+        auto cell = cellOf(*form, name);
+        ASSERT_TRUE(cell);
+        auto control = std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag));
+        ASSERT_TRUE(control);
+        EXPECT_GT(control->font().pointSize(), 30) << "drawn large";
+        EXPECT_GE(control->frame().height(), control->font().lineHeight()) << "the row holds a line of it";
+    }
+}
+
 }  // namespace
 }  // namespace form_edit_test

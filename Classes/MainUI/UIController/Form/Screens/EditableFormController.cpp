@@ -208,8 +208,8 @@ std::optional<double> EditableFormController::tableView_heightForRowAtIndexPath(
         }
     }
     if (kind == fieldtype::Kind::RichText) return height() / 3 + 10;
-    return static_cast<double>(DKFormCells::cellHeight_withTitle_withValue_withAppItem(
-        lbls, DKUIToolkit::getFieldLabel(item), record_.displayText(item), item));
+    return static_cast<double>(DKFormCells::rowHeight(
+        formKind(), item, formrows::textShown(item, record_.displayText(item)), tableview()->bounds().width()));
 }
 
 std::shared_ptr<ui::TableViewCell> EditableFormController::tableView_cellForRowAtIndexPath(
