@@ -85,6 +85,31 @@ TEST_F(FormFramesTest, AFormComesBackFromTheTextEditorLaidOutAsWithoutAKeyboard)
     }
 }
 
+// Turned to landscape, the values of a custom form (the work log) stay beside their captions and
+// take the width; the switch stays with them.
+TEST_F(FormFramesTest, InLandscapeTheSwitchStaysBesideItsCaptionWithTheOtherValues) {
+    startClient(testing::repositoryLookOptions(Value{{"needScreenVHChange", true}}));
+    auto form = openCustom();
+    ASSERT_TRUE(form);
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        if (landscape) {
+            robot().rotate(ui::DeviceOrientation::LandscapeLeft);
+            robot().advance(1);
+            ASSERT_EQ(form->tableview()->bounds().width(), 568);
+        }
+        auto city = cellOf(*form, "city");
+        auto paid = cellOf(*form, "paid");
+        ASSERT_TRUE(city && paid);
+        auto text = city->contentView()->viewWithTag(DKFormCells::kValueTag);
+        auto toggle = paid->contentView()->viewWithTag(DKFormCells::kValueTag);
+        ASSERT_TRUE(text && toggle);
+        EXPECT_EQ(text->frame().x(), 110);
+        EXPECT_EQ(text->frame().maxX(), city->contentView()->bounds().width() - 20) << "the value takes the width";
+        EXPECT_EQ(toggle->frame().x(), text->frame().x()) << "the switch where the values start";
+    }
+}
+
 // A row is as high as the text it draws: a server's font size reaches the row's height through the
 // same clamps as the text.
 TEST_F(FormFramesTest, ARowIsAsHighAsTheTextItDraws) {
