@@ -19,6 +19,7 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKWebView.h"
+#include "Classes/MainUI/UIController/Form/Fields/MALabel.h"
 #include "Platform/Gfx/TextMetrics.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/Device.h"
@@ -436,8 +437,8 @@ void DKFormCells::labelColor(ui::Label& label) { label.setTextColor(ui::Color::r
 
 namespace {
 
-// The value laid out as its row measures it: what a label shows at most (a prefix of the text,
-// at most 99 lines), spaces as the wide space, in `font` and `width`. Kept per text, font and
+// The value laid out as its row measures it: what a label shows at most (MALabel::shownPrefix of
+// 99 lines), spaces as the wide space, in `font` and `width`. Kept per text, font and
 // width, as a form asks for every row's height at each reload.
 struct Measured {
     double height = 0;
@@ -461,7 +462,7 @@ struct MeasureKeyHash {
 
 Measured measure(const std::string& value, const ui::Font& font, double width) {
     if (value.empty()) return {};
-    const std::string shown = gfx::TextMetrics::boundedText(value, ui::Label::kMaxLaidOutBytes, dknum::kMaxLines);
+    const std::string shown = MALabel::shownPrefix(value, font.spec(), width, dknum::kMaxLines);
     const MeasureKey key{std::hash<std::string>{}(shown), shown.size(), font.spec(), width};
     static std::unordered_map<MeasureKey, Measured, MeasureKeyHash> kept;
     if (auto it = kept.find(key); it != kept.end()) return it->second;
