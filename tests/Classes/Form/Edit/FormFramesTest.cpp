@@ -110,6 +110,29 @@ TEST_F(FormFramesTest, InLandscapeTheSwitchStaysBesideItsCaptionWithTheOtherValu
     }
 }
 
+// A text field draws one line of its text: a row whose option label is 200 KB long is one line
+// high, and the rows below it show right under it.
+TEST_F(FormFramesTest, ATextFieldRowIsOneLineHighWhateverItsText) {
+    std::string label;
+    while (label.size() < 200 * 1024) label += "银行转账";
+    Value layout = orderLayout();
+    Value& items = layout["stn"][0]["item"];
+    Value pay = json(R"({"fld": {"name": "pay", "type": "H", "lbl": "付款方式"}})");
+    pay["fld"]["so"] = Value{{"list", {{{"v", "2"}, {"t", label}}}}};
+    items.insert(items.begin() + 1, pay);
+    server_.reply("getFormConfig", FakeServer::Reply::success(layout));
+    Value reply = orderReply();
+    reply["data"]["pay"] = Value{{"value", "2"}};
+    server_.reply("getFormData", FakeServer::Reply::success(reply));
+    auto form = openOrder("K1", Value(), "LONGOPTION");
+    ASSERT_TRUE(form);
+    auto& table = *form->tableview();
+    EXPECT_LE(*form->tableView_heightForRowAtIndexPath(table, pathOf(*form, "pay")), 45);
+    auto next = table.cellForRowAtIndexPath(pathOf(*form, "customer"));
+    ASSERT_TRUE(next) << "the row after it is on screen";
+    EXPECT_LT(next->frame().y(), 150);
+}
+
 // A row is as high as the text it draws: a server's font size reaches the row's height through the
 // same clamps as the text.
 TEST_F(FormFramesTest, ARowIsAsHighAsTheTextItDraws) {

@@ -328,9 +328,10 @@ TEST(FormCellHeights, ByCaptionPlacementFontAndLines) {
         {"no caption, two fixed lines", 2, "甲", R"({"fld":{"vline":2}})", 62},
         {"a bigger font", 2, "甲", R"({"style":{"font_size":15}})", 46},
         {"a wrong vline reads as none", 0, "", R"({"fld":{"vline":"x"}})", 45},
-        // The size the text is drawn in: "font_size" through the server-number clamps (200 points).
-        {"a huge font", 2, "甲", R"({"style":{"font_size":2000}})", 226},
-        {"a huge font, caption left", 0, "", R"({"style":{"font_size":"1e9"}})", 229},
+        // The size the text is drawn in: "font_size" through the server-number clamps (200 points),
+        // whose line (235) is more than the size and 4.
+        {"a huge font", 2, "甲", R"({"style":{"font_size":2000}})", 257},
+        {"a huge font, caption left", 0, "", R"({"style":{"font_size":"1e9"}})", 260},
     };
     for (const Case& c : cases) {
         Value item = json(c.item);
@@ -340,19 +341,23 @@ TEST(FormCellHeights, ByCaptionPlacementFontAndLines) {
 
     // A long value wraps in the width its placement leaves; fixed lines never cut what it takes.
     const std::string longText(40, 'W');
-    auto height = [&](int lbls, const char* item = "{}") {
+    auto height = [&](int lbls, const char* item = "{}", const char* type = "8") {
         Value v = json(item);
         v["lbls"] = lbls;
+        v["fld"]["type"] = type;
         return DKFormCells::rowHeight(DKFormKind::Edit, v, longText, w);
     };
     const int left = height(0);
     EXPECT_GT(left, 45);
     EXPECT_GT(left, height(1) - 25) << "the left caption leaves less width";
     EXPECT_EQ(height(0, R"({"fld":{"vline":1}})"), left);
+    // A text field draws one line of it.
+    EXPECT_EQ(height(0, "{}", "A"), 44);
+    EXPECT_EQ(height(2, "{}", "H"), 42);
     // Spaces are measured as wide spaces: ten words that fit one line with narrow spaces take two.
     std::string words = "甲";
     for (int i = 0; i < 9; ++i) words += " 甲";
-    EXPECT_EQ(DKFormCells::rowHeight(DKFormKind::Edit, json(R"({"lbls":2})"), words, w), 62);
+    EXPECT_EQ(DKFormCells::rowHeight(DKFormKind::Edit, json(R"({"lbls":2,"fld":{"type":"8"}})"), words, w), 62);
 }
 
 // A value is measured in the width its widget gets: what the row's accessory leaves, less the

@@ -120,7 +120,7 @@ std::shared_ptr<DKControl> makeControl(CellBuild& b, int style, ui::Rect frame, 
     control->setTagEx(b.indexPath.section * 100 + b.indexPath.row);
     control->setFieldType(b.letter);
     if (resizes) control->setAutoresizingMask(valueResizing(b));
-    if (style == DKControl::kReadOnly && b.form != DKFormKind::Query) control->setNumberOfLines(99);
+    if (style == DKControl::kReadOnly && b.form != DKFormKind::Query) control->setNumberOfLines(DKFormCells::kMaxValueLines);
     addToCell(b, control);
     return control;
 }
@@ -437,8 +437,8 @@ void DKFormCells::labelColor(ui::Label& label) { label.setTextColor(ui::Color::r
 
 namespace {
 
-// The value laid out as its row measures it: what a label shows at most (MALabel::shownPrefix of
-// 99 lines), spaces as the wide space, in `font` and `width`. Kept per text, font and
+// The value laid out as its row measures it: what `lines` lines of a label show at most
+// (MALabel::shownPrefix), spaces as the wide space, in `font` and `width`. Kept per text, font and
 // width, as a form asks for every row's height at each reload.
 struct Measured {
     double height = 0;
@@ -450,22 +450,25 @@ struct MeasureKey {
     std::size_t bytes;
     gfx::FontSpec font;
     double width;
+    int lines;
     bool operator==(const MeasureKey&) const = default;
 };
 
 struct MeasureKeyHash {
     std::size_t operator()(const MeasureKey& k) const {
         return k.hash ^ (std::hash<double>{}(k.width) * 31) ^ (std::hash<double>{}(k.font.size) * 131) ^
-               (k.font.bold ? 7 : 0) ^ (k.font.italic ? 13 : 0);
+               (static_cast<std::size_t>(k.lines) * 1031) ^ (k.font.bold ? 7 : 0) ^ (k.font.italic ? 13 : 0);
     }
 };
 
-Measured measure(const std::string& value, const ui::Font& font, double width) {
+Measured measure(const std::string& value, const ui::Font& font, double width, int lines) {
     if (value.empty()) return {};
-    const std::string shown = MALabel::shownPrefix(value, font.spec(), width, dknum::kMaxLines);
-    const MeasureKey key{std::hash<std::string>{}(shown), shown.size(), font.spec(), width};
+    const std::string shown = MALabel::shownPrefix(value, font.spec(), width, lines);
+    const MeasureKey key{std::hash<std::string>{}(shown), shown.size(), font.spec(), width, lines};
+    // Every row of a long form (a row per file of a list of thousands) is kept.
     static std::unordered_map<MeasureKey, Measured, MeasureKeyHash> kept;
     if (auto it = kept.find(key); it != kept.end()) return it->second;
+    if (kept.size() >= (1u << 18)) kept.clear();
     // Spaces are measured as the wide space the value is shown with.
     std::string text;
     text.reserve(shown.size());
@@ -473,9 +476,15 @@ Measured measure(const std::string& value, const ui::Font& font, double width) {
         if (c == ' ') text += "\u3000";
         else text += c;
     }
+    // A short plain text is one line without being laid out: its characters' advances add up to
+    // its width.
+    if (text.find('\n') == std::string::npos) {
+        const gfx::TextMetrics::AdvanceWidth advance = gfx::TextMetrics::advanceWidth(text, font.spec());
+        if (advance.exact && advance.width <= width)
+            return kept[key] = Measured{gfx::TextMetrics::lineHeight(font.spec()), 1};
+    }
     const gfx::TextLayout layout =
-        gfx::TextMetrics::layout(text, font.spec(), std::max(1.0, width), dknum::kMaxLines, gfx::Wrap::Word);
-    if (kept.size() >= 4096) kept.clear();
+        gfx::TextMetrics::layout(text, font.spec(), std::max(1.0, width), lines, gfx::Wrap::Word);
     return kept[key] = Measured{layout.height, layout.lines.size()};
 }
 
@@ -524,15 +533,27 @@ int DKFormCells::cellHeight_withTitle_withValue_withAppItem(int lbls, const std:
 
 int DKFormCells::rowHeight(DKFormKind form, const Value& item, const std::string& shown, double rowWidth) {
     const int lbls = lblsOf(item);
-    return cellHeight(lbls, shown, item, valueWidth(form, lbls, rowWidth, accessoryFor(form, item, shown)));
+    const bool readOnly = form != DKFormKind::Query && base::boolAt(item, "rdy");
+    // A text field draws one line, however long its text.
+    int lines = kMaxValueLines;
+    switch (widgetFor(form, fieldtype::letterOfItem(item), readOnly)) {
+        case W::TextField:
+        case W::ChoiceField:
+        case W::ReadOnlyField:
+        case W::SecureField:
+        case W::CheckCode: lines = 1; break;
+        default: break;
+    }
+    return cellHeight(lbls, shown, item, valueWidth(form, lbls, rowWidth, accessoryFor(form, item, shown)), lines);
 }
 
-int DKFormCells::cellHeight(int lbls, const std::string& value, const Value& item, double valueWidth) {
+int DKFormCells::cellHeight(int lbls, const std::string& value, const Value& item, double valueWidth, int maxLines) {
     const ui::Font font = valueFont(base::dictAt(item, "style"));
-    const double L = font.pointSize() + 4;
-    const Measured measured = measure(value, font, valueWidth);
+    // A line: the font's size and 4, or the font's own line where that is more (large sizes).
+    const double L = std::max(font.pointSize() + 4, font.lineHeight());
+    const Measured measured = measure(value, font, valueWidth, std::clamp(maxLines, 1, kMaxValueLines));
     const Value* fld = base::dictAt(item, "fld");
-    const int vline = fld ? dknum::countWithin(base::member(*fld, "vline"), 0, dknum::kMaxLines, 0) : 0;
+    const int vline = fld ? dknum::countWithin(base::member(*fld, "vline"), 0, kMaxValueLines, 0) : 0;
     double height;
     if (lbls == 2) {
         // As many lines as the value takes: a font's own line is a little lower than L, so the

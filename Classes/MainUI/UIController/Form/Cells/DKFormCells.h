@@ -67,8 +67,8 @@ public:
 
     // ---- heights ----
     // A row is as high as the value it draws, measured in the font it is drawn in and in the width
-    // its widget gets. Only what a label can show is laid out (a bounded prefix of at most 99
-    // lines), once per text, font and width.
+    // its widget gets: the lines of a label, one line of a text field. Only what a label can show
+    // is laid out (a bounded prefix of at most 99 lines), once per text, font and width.
     //
     // The row height for caption placement `lbls` and the value's display text, as an edit-form
     // row without an accessory on the screen's width now; the title is not read.
@@ -77,8 +77,12 @@ public:
     // The height of `item`'s row in `form` showing `shown` (the value's text as the row draws it)
     // in a table `rowWidth` wide.
     static int rowHeight(DKFormKind form, const base::Value& item, const std::string& shown, double rowWidth);
-    // The height for caption placement `lbls` with the value `valueWidth` wide.
-    static int cellHeight(int lbls, const std::string& value, const base::Value& item, double valueWidth);
+    // The height for caption placement `lbls` with the value `valueWidth` wide, drawn in at most
+    // `maxLines` lines.
+    static int cellHeight(int lbls, const std::string& value, const base::Value& item, double valueWidth,
+                          int maxLines = kMaxValueLines);
+    // The lines a read-only value label draws at most.
+    static constexpr int kMaxValueLines = 99;
     // The width a row's value widget gets in a row `rowWidth` wide: what the accessory leaves,
     // less the caption's side and the margins. The widget keeps its distances to both edges.
     static double valueWidth(DKFormKind form, int lbls, double rowWidth, ui::TableViewCellAccessoryType accessory);
