@@ -157,6 +157,9 @@ void buildTextField(CellBuild& b) {
     control->setKeyboardType(DKFormCells::keyboardFor(b.letter));
     if (fieldtype::ofLetter(b.letter).secure) control->setSecureTextEntry(true);
     control->setEnabled(b.form == DKFormKind::Query || !b.readOnly);
+    // A query row's value is typed into an empty field: its border shows where.
+    if (b.form == DKFormKind::Query)
+        if (auto field = control->textField()) field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
     setFormulaStyle(b, *control);
     linkCaption(b, *control);
 }
