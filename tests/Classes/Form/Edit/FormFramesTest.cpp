@@ -6,6 +6,7 @@
 
 #include "FormEditFixture.h"
 #include "Classes/MainUI/DKSectionBar.h"
+#include "Classes/MainUI/UIController/Form/Fields/MALabel.h"
 
 namespace form_edit_test {
 namespace {
@@ -131,6 +132,40 @@ TEST_F(FormFramesTest, ATextFieldRowIsOneLineHighWhateverItsText) {
     auto next = table.cellForRowAtIndexPath(pathOf(*form, "customer"));
     ASSERT_TRUE(next) << "the row after it is on screen";
     EXPECT_LT(next->frame().y(), 150);
+}
+
+// A list of files shows every name in its row; a row held to fewer lines than the names take ends
+// its last line in "…" instead of cutting a name in two.
+TEST_F(FormFramesTest, AFileListShowsEveryNameOrEndsInAnEllipsis) {
+    Value layout = orderLayout();
+    Value& items = layout["stn"][0]["item"];
+    items.push_back(json(R"({"fld": {"name": "files", "type": "Y", "lbl": "附件列表"}})"));
+    items.push_back(json(R"({"fld": {"name": "few", "type": "Y", "lbl": "附件", "vline": 1}, "lbls": 2})"));
+    server_.reply("getFormConfig", FakeServer::Reply::success(layout));
+    const Value files = json(R"([{"fname": "茶园照片.png", "lcn": "a"}, {"fname": "发货说明.txt", "lcn": "b"},
+        {"fname": "质检报告.pdf", "lcn": "c"}, {"fname": "产品手册.doc", "lcn": "d"}, {"fname": "样品资料.zip", "lcn": "e"}])");
+    Value reply = orderReply();
+    reply["data"]["files"] = Value{{"fi", files}};
+    reply["data"]["few"] = Value{{"fi", files}};
+    server_.reply("getFormData", FakeServer::Reply::success(reply));
+    auto form = openOrder("K1", Value(), "FILES");
+    ASSERT_TRUE(form);
+    struct Case {
+        const char* field;
+        bool ellipsis;
+    } cases[] = {{"files", false}, {"few", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto cell = cellOf(*form, c.field);
+        ASSERT_TRUE(cell);
+        auto control = std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag));
+        ASSERT_TRUE(control && control->label());
+        const auto& label = *control->label();
+        std::string shown;
+        for (const auto& line : label.shownLayout(label.bounds()).lines) shown += line.text;
+        EXPECT_EQ(shown.find("样品资料.zip") != std::string::npos, !c.ellipsis) << shown;
+        EXPECT_EQ(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "…") == 0, c.ellipsis) << shown;
+    }
 }
 
 // A row is as high as the text it draws: a server's font size reaches the row's height through the
