@@ -40,27 +40,28 @@ Value record(std::size_t bytes) {
 
 std::size_t bytesOf(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)) << 20; }
 
+// A new form of `formLayout`, a screen's size, holding `reply`, drawn once.
+std::shared_ptr<EditFormController> drawnForm(const Value& formLayout, const Value& reply) {
+    auto form = formbench::makeEditForm(formLayout);
+    form->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
+    form->getDataFromServerSuccess(reply);
+    gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);
+    benchmark::DoNotOptimize(frame);
+    return form;
+}
+
 void BM_EditFormHugeValueToFirstFrame(benchmark::State& state) {
     base::setLogQuiet(true);
     testing::TestApp app;
     const Value formLayout = layout(), reply = record(bytesOf(state));
-    for (auto _ : state) {
-        auto form = formbench::makeEditForm(formLayout);
-        form->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
-        form->getDataFromServerSuccess(reply);
-        gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);
-        benchmark::DoNotOptimize(frame);
-    }
+    for (auto _ : state) drawnForm(formLayout, reply);
 }
 BENCHMARK(BM_EditFormHugeValueToFirstFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_EditFormHugeValueReload(benchmark::State& state) {
     base::setLogQuiet(true);
     testing::TestApp app;
-    auto form = formbench::makeEditForm(layout());
-    form->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
-    form->getDataFromServerSuccess(record(bytesOf(state)));
-    gfx::Renderer::render(*form->view(), 1);
+    auto form = drawnForm(layout(), record(bytesOf(state)));
     for (auto _ : state) {
         form->reloadData();
         gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);

@@ -16,22 +16,14 @@ TEST_F(ListTest, GridBarAndPageBarStayStackedWhenTheListComesBackShorter) {
     const Value service{{"actionType", "biz_service"}, {"sid", "S"}};
     serveList(layout, 3, 12, Value::array({{{"id", "a"}, {"url", service}}, {{"id", "b"}, {"url", service}}}),
               Value::array({{{"id", "rep"}, {"url", {{"actionType", "report"}, {"rptid", "R1"}}}}}));
+    server_.addPage("/tolva/AppPageServlet", "<html><title>地区分布</title><body>报表</body></html>");
     auto tabs = ui::TabBarController::create();
     auto stack = DKNavigationController::create(DKViewController::create());
     tabs->setViewControllers({stack});
     nav_->pushViewController(tabs, false);
     robot().advance(1);
-    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
-        Value{{"actionType", "forward_list"}, {"dto", "Customer"}, {"lytn", "customerList"}}, nullptr, std::nullopt,
-        stack);
-    std::shared_ptr<ListController> list;
-    robot().waitFor(
-        [&] {
-            list = std::dynamic_pointer_cast<ListController>(stack->topViewController());
-            return list && list->state()->loadedPage() > 0;
-        },
-        "the list's first page");
-    robot().advance(1);
+    auto list = openList(stack);
+    ASSERT_TRUE(list);
 
     auto expectStacked = [&](const char* when) {
         SCOPED_TRACE(when);
@@ -46,9 +38,13 @@ TEST_F(ListTest, GridBarAndPageBarStayStackedWhenTheListComesBackShorter) {
     expectStacked("opened");
     const double height = list->height();
 
+    auto reportOnTop = [&] {
+        robot().waitFor([&] { return stack->topViewController()->className() == "ReportViewController"; },
+                        "the report page");
+    };
     robot().tap("地区分布");
+    reportOnTop();
     robot().advance(2);
-    ASSERT_EQ(stack->topViewController()->className(), "ReportViewController");
     stack->popViewController(true);
     robot().advance(2);
     ASSERT_EQ(stack->topViewController(), list);
@@ -57,9 +53,9 @@ TEST_F(ListTest, GridBarAndPageBarStayStackedWhenTheListComesBackShorter) {
 
     // The bar's button is the bar's, not a row's under it.
     robot().tap("地区分布");
-    robot().advance(2);
+    robot().advance(0.5);
     EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty()) << "no row's sheet";
-    EXPECT_EQ(stack->topViewController()->className(), "ReportViewController");
+    reportOnTop();
 }
 
 }  // namespace

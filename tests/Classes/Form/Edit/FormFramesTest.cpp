@@ -41,6 +41,22 @@ protected:
         return openOrder("K3", Value(), "TABS");
     }
 
+    // The order form of `layout`, its record holding `entries` besides the order's own.
+    std::shared_ptr<EditFormController> openWith(const Value& layout, const Value& entries, const std::string& name) {
+        server_.reply("getFormConfig", FakeServer::Reply::success(layout));
+        Value reply = orderReply();
+        for (auto it = entries.begin(); it != entries.end(); ++it) reply["data"][it.key()] = it.value();
+        server_.reply("getFormData", FakeServer::Reply::success(reply));
+        return openOrder("K1", Value(), name);
+    }
+
+    // The value widget of `fieldName`'s row, as the table shows it.
+    std::shared_ptr<DKControl> valueOf(EditableFormController& form, const std::string& fieldName) {
+        auto cell = cellOf(form, fieldName);
+        return cell ? std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag))
+                    : nullptr;
+    }
+
     // Opens the long text's editor (its keyboard comes up at once), types and confirms.
     void editLongText(EditableFormController& form) {
         tapRow(form, "memo");
@@ -121,11 +137,7 @@ TEST_F(FormFramesTest, ATextFieldRowIsOneLineHighWhateverItsText) {
     Value pay = json(R"({"fld": {"name": "pay", "type": "H", "lbl": "付款方式"}})");
     pay["fld"]["so"] = Value{{"list", {{{"v", "2"}, {"t", label}}}}};
     items.insert(items.begin() + 1, pay);
-    server_.reply("getFormConfig", FakeServer::Reply::success(layout));
-    Value reply = orderReply();
-    reply["data"]["pay"] = Value{{"value", "2"}};
-    server_.reply("getFormData", FakeServer::Reply::success(reply));
-    auto form = openOrder("K1", Value(), "LONGOPTION");
+    auto form = openWith(layout, Value{{"pay", {{"value", "2"}}}}, "LONGOPTION");
     ASSERT_TRUE(form);
     auto& table = *form->tableview();
     EXPECT_LE(*form->tableView_heightForRowAtIndexPath(table, pathOf(*form, "pay")), 45);
@@ -141,14 +153,9 @@ TEST_F(FormFramesTest, AFileListShowsEveryNameOrEndsInAnEllipsis) {
     Value& items = layout["stn"][0]["item"];
     items.push_back(json(R"({"fld": {"name": "files", "type": "Y", "lbl": "附件列表"}})"));
     items.push_back(json(R"({"fld": {"name": "few", "type": "Y", "lbl": "附件", "vline": 1}, "lbls": 2})"));
-    server_.reply("getFormConfig", FakeServer::Reply::success(layout));
     const Value files = json(R"([{"fname": "茶园照片.png", "lcn": "a"}, {"fname": "发货说明.txt", "lcn": "b"},
         {"fname": "质检报告.pdf", "lcn": "c"}, {"fname": "产品手册.doc", "lcn": "d"}, {"fname": "样品资料.zip", "lcn": "e"}])");
-    Value reply = orderReply();
-    reply["data"]["files"] = Value{{"fi", files}};
-    reply["data"]["few"] = Value{{"fi", files}};
-    server_.reply("getFormData", FakeServer::Reply::success(reply));
-    auto form = openOrder("K1", Value(), "FILES");
+    auto form = openWith(layout, Value{{"files", {{"fi", files}}}, {"few", {{"fi", files}}}}, "FILES");
     ASSERT_TRUE(form);
     struct Case {
         const char* field;
@@ -156,9 +163,7 @@ TEST_F(FormFramesTest, AFileListShowsEveryNameOrEndsInAnEllipsis) {
     } cases[] = {{"files", false}, {"few", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        auto cell = cellOf(*form, c.field);
-        ASSERT_TRUE(cell);
-        auto control = std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag));
+        auto control = valueOf(*form, c.field);
         ASSERT_TRUE(control && control->label());
         const auto& label = *control->label();
         std::string shown;
@@ -177,17 +182,11 @@ TEST_F(FormFramesTest, ARowIsAsHighAsTheTextItDraws) {
     items[0]["lbls"] = 2;
     items[2]["style"] = json(R"({"font_size": "30"})");
     items.push_back(json(R"({"fld": {"name": "memo", "type": "8", "lbl": "说明"}, "style": {"font_size": 1e300}})"));
-    server_.reply("getFormConfig", FakeServer::Reply::success(layout));
-    Value reply = orderReply();
-    reply["data"]["memo"] = Value{{"value", "木箱包装"}};
-    server_.reply("getFormData", FakeServer::Reply::success(reply));
-    auto form = openOrder("K1", Value(), "BIGFONTS");
+    auto form = openWith(layout, Value{{"memo", {{"value", "木箱包装"}}}}, "BIGFONTS");
     ASSERT_TRUE(form);
     for (const char* name : {"code", "city", "memo"}) {
         SCOPED_TRACE(name);
-        auto cell = cellOf(*form, name);
-        ASSERT_TRUE(cell);
-        auto control = std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag));
+        auto control = valueOf(*form, name);
         ASSERT_TRUE(control);
         EXPECT_GT(control->font().pointSize(), 30) << "drawn large";
         EXPECT_GE(control->frame().height(), control->font().lineHeight()) << "the row holds a line of it";
