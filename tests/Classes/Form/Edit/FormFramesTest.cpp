@@ -7,6 +7,7 @@
 #include "FormEditFixture.h"
 #include "Classes/MainUI/DKSectionBar.h"
 #include "Classes/MainUI/UIController/Form/Fields/MALabel.h"
+#include "Platform/Gfx/TextMetrics.h"
 
 namespace form_edit_test {
 namespace {
@@ -171,6 +172,25 @@ TEST_F(FormFramesTest, AFileListShowsEveryNameOrEndsInAnEllipsis) {
         EXPECT_EQ(shown.find("样品资料.zip") != std::string::npos, !c.ellipsis) << shown;
         EXPECT_EQ(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "…") == 0, c.ellipsis) << shown;
     }
+}
+
+// A value of a megabyte is measured on what its row can show, once: reloading the form lays out
+// nothing again, and the row is as high as the lines a value label draws at most.
+TEST_F(FormFramesTest, AHugeValueIsMeasuredOnceOnWhatItsRowShows) {
+    std::string note;
+    while (note.size() < (1u << 20)) note += "木箱包装，轻拿轻放 handle with care ";
+    Value layout = orderLayout();
+    layout["stn"][1]["item"][0]["fld"]["type"] = "8";
+    auto form = openWith(layout, Value{{"note", {{"value", note}}}}, "HUGE");
+    ASSERT_TRUE(form);
+    auto& table = *form->tableview();
+    const double row = *form->tableView_heightForRowAtIndexPath(table, pathOf(*form, "note"));
+    EXPECT_LE(row, 99 * 20 + 25);
+    const std::uint64_t before = gfx::TextMetrics::layoutsMade();
+    form->reloadData();
+    robot().advance(0.5);
+    form->reloadData();
+    EXPECT_EQ(gfx::TextMetrics::layoutsMade(), before) << "nothing laid out again for the same texts";
 }
 
 // A row is as high as the text it draws: a server's font size reaches the row's height through the
