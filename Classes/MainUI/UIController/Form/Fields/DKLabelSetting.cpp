@@ -31,11 +31,14 @@ void DKLabelSetting::setToastMessage(ui::Label& label, const std::string& messag
         auto image = ui::Image::named("headerArrow.png");
         auto mark = image ? ui::ImageView::withImage(image) : ui::ImageView::create();
         mark->setTag(kMarkTag);
-        auto word = ui::Label::create(ui::Rect{12, 0, 25, 9});
+        // A line of the word high: in a lower label it would stand out above the mark, whose top
+        // is the row's top edge.
+        const ui::Font font = ui::Font::system(8);
+        auto word = ui::Label::create(ui::Rect{12, 0, 25, font.lineHeight()});
         word->setText(kMarkText);
         word->setTextColor(ui::Color::white(0.5));
         word->setBackgroundColor(ui::Color::clear());
-        word->setFont(ui::Font::system(8));
+        word->setFont(font);
         mark->addSubview(word);
         label.addSubview(mark);
     }
