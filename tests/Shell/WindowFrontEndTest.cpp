@@ -126,6 +126,7 @@ public:
 #if defined(__SANITIZE_ADDRESS__)
         // The window library's desktop-bus thread keeps blocks that the leak checker cannot trace to
         // a library (no frame pointers there), so a run would report them as ours.
+        (void)size;
         unavailable_ = "not run under the address sanitizer";
 #else
         if (!shell::sdlLibrary().load()) {

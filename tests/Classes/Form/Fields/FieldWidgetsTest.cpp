@@ -137,7 +137,9 @@ TEST(MALabelTest, TheLastLineItsHeightHoldsEndsInAnEllipsis) {
         SCOPED_TRACE(c.height);
         const ui::Rect bounds{0, 0, 150, c.height};
         const gfx::TextLayout& shown = label->shownLayout(bounds);
-        if (c.lines) EXPECT_EQ(shown.lines.size(), c.lines);
+        if (c.lines) {
+            EXPECT_EQ(shown.lines.size(), c.lines);
+        }
         EXPECT_LE(shown.height, std::max(c.height, lineHeight));
         ASSERT_FALSE(shown.lines.empty());
         const std::string& last = shown.lines.back().text;
