@@ -19,6 +19,7 @@
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Window.h"
 #include "FormBenchFixture.h"
+#include "bench/WorkDone.h"
 #include "testing/TestApp.h"
 
 namespace {
@@ -76,6 +77,7 @@ void BM_EditForm200FieldsReplyToFirstFrame(benchmark::State& state) {
         gfx::Bitmap frame = paint::render(*form->view(), 1);
         benchmark::DoNotOptimize(frame);
         realised = form->tableview()->realisedCellCount();
+        if (!bench::requireWork(state, realised > 0, "the form realised no rows")) break;
     }
     state.counters["realisedRows"] = static_cast<double>(realised);
 }
@@ -90,14 +92,18 @@ void BM_EditFormBaseline200LabelsToFirstFrame(benchmark::State& state) {
         const Value reply = base::parseJson(text);
         auto root = ui::View::create(ui::Rect{0, 0, kWidth, kHeight});
         root->setBackgroundColor(ui::Color::whiteColor());
+        int shown = 0;
         for (int i = 0; i < kFields; ++i) {
             auto label = ui::Label::create(ui::Rect{110, 64 + i * 44.0, 190, 24});
             label->setFont(ui::Font::boldSystem(16));
-            label->setText(base::textAt(reply["data"]["f" + std::to_string(i)], "value"));
+            const std::string text = base::textAt(reply["data"]["f" + std::to_string(i)], "value");
+            shown += text.empty() ? 0 : 1;
+            label->setText(text);
             root->addSubview(label);
         }
         gfx::Bitmap frame = paint::render(*root, 1);
         benchmark::DoNotOptimize(frame);
+        if (!bench::requireWork(state, shown > 0, "no value was drawn")) break;
     }
 }
 BENCHMARK(BM_EditFormBaseline200LabelsToFirstFrame)->Unit(benchmark::kMillisecond);

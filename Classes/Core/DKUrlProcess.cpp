@@ -13,8 +13,6 @@
 #include "Classes/MainUI/DKFormScreen.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKMenuScreen.h"
-#include "Classes/MainUI/DKNavigationController.h"
-#include "Classes/MainUI/DKViewController.h"
 #include "Classes/Server/DKServer2ViewDelegate.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Exception.h"
@@ -134,11 +132,11 @@ ui::ViewControllerPtr makeScreen(const std::string& name, Init init) {
     if (!cls) throw base::Exception(DKUrlProcess::kScreenClassException, "no screen class named " + name);
     ui::ViewControllerPtr screen;
     if (init == Init::TableStyle) {
-        screen = cls->create<DKViewController>(0);
+        screen = cls->create<ui::ViewController>(0);
         if (!screen) screen = cls->create<ui::ViewController>();
     } else {
         screen = cls->create<ui::ViewController>();
-        if (!screen) screen = cls->create<DKViewController>(0);
+        if (!screen) screen = cls->create<ui::ViewController>(0);
     }
     if (!screen) throw base::Exception(DKUrlProcess::kScreenClassException, "cannot make the screen " + name);
     return screen;
@@ -645,7 +643,7 @@ void DKFunction::replaceAndGo_parameters_confirmMessage_naviController(
     const std::shared_ptr<ui::NavigationController>& naviController) {
     if (naviController) {
         ui::ViewControllerPtr top = naviController->topViewController();
-        if (isEditForm(top)) top->view()->setTag(DKNavigationController::kReplacedFormTag);
+        if (isEditForm(top)) top->view()->setTag(DKUrlProcess::kReplacedFormTag);
     }
     pushViewByUrl_parameters_confirmMessage_naviController(url, parameters, confirmMessage, naviController);
 }

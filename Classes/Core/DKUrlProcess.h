@@ -66,6 +66,9 @@ public:
     static constexpr const char* kConfirmTitle = "确定";
     // Raised when a screen to open is not registered or cannot be set up.
     static constexpr const char* kScreenClassException = "ScreenClassException";
+    // The tag of an edit form's view that a save replaces: the navigation stack takes the form
+    // off before its next push.
+    static constexpr int kReplacedFormTag = -10000;
     // The one box for a screen this build does not carry, wherever it was asked for (the
     // dispatcher, a list's search): code "99" and kNotSupportedMessage. `what` (the screen asked
     // for) goes to the log only.

@@ -5,8 +5,7 @@
 
 #include "Platform/Base/Value.h"
 
-#include "Classes/Core/DKAppEnvironment.h"
-#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Server/DKAppEnvironment.h"
 
 namespace dao_support {
 
@@ -17,7 +16,7 @@ inline void startActivity() { DKAppEnvironment::startActivity(); }
 inline void stopActivity() { DKAppEnvironment::stopActivity(); }
 
 inline void presentError(const std::string& code, const std::string& message) {
-    DKErrorManagement::instance().doError_returnMessage(code, message);
+    DKAppEnvironment::presentError(code, message);
 }
 
 // Shown for a reply that cannot be read as the servlet's answer: not JSON, nested too deep, or an

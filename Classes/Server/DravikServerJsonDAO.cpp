@@ -5,11 +5,9 @@
 #include <mutex>
 #include <string_view>
 
-#include "Classes/Core/DKAppEnvironment.h"
-#include "Classes/Server/DravikServerDAOSupport.h"
-#include "Classes/Core/DKErrorManagement.h"
-#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DravikServerConfigCache.h"
+#include "Classes/Server/DravikServerDAOSupport.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Text.h"
 
@@ -41,7 +39,7 @@ base::Value parameters(std::initializer_list<Member> members) {
 base::Value pageText(int page) { return std::to_string(page); }
 
 std::string currentServletUrl() {
-    std::string server = DKUserDefaults::instance().current_ServerUrl();
+    std::string server = DKAppEnvironment::currentServerUrl();
     if (server.empty()) server = DKAppEnvironment::defaultServerUrl();
     return server + DravikServerJsonDAO::kServletPath;
 }
@@ -174,7 +172,7 @@ void DravikServerJsonDAO::sendAsyncJsonMessage() {
         envelope["req"] = inParameters_.is_null() ? base::Value::object() : inParameters_;
         std::string text = base::toJson(envelope);
         startActivity();
-        DKUserDefaults::instance().addRequestTraffic(static_cast<long long>(base::utf16Length(text)));
+        DKAppEnvironment::addRequestTraffic(static_cast<long long>(base::utf16Length(text)));
 
         net::Request request = makeRequest(text, kAsyncTimeout);
         setAuthValue_opt_request(otherParameters_, methodName_, request);
@@ -231,7 +229,7 @@ void DravikServerJsonDAO::finishWithReplyBodyForTesting(std::string body, int st
 void DravikServerJsonDAO::handleReply() {
     std::string repaired;
     const std::string& text = replyText(responseData_, repaired);
-    DKUserDefaults::instance().addReplyTraffic(static_cast<long long>(base::utf16Length(text)));
+    DKAppEnvironment::addReplyTraffic(static_cast<long long>(base::utf16Length(text)));
     const bool redirected = isRedirect(responseStatus_);
     base::Value reply = redirected ? base::Value() : base::parseJson(text);
     std::string().swap(responseData_);  // the text is not needed once it is a tree
@@ -302,7 +300,7 @@ base::Value DravikServerJsonDAO::sendSyncJsonMessage_parameters(const std::strin
     envelope["req"] = parameters.is_null() ? base::Value::object() : std::move(parameters);
     std::string text = base::toJson(envelope);
     envelope = nullptr;
-    DKUserDefaults::instance().addRequestTraffic(static_cast<long long>(base::utf16Length(text)));
+    DKAppEnvironment::addRequestTraffic(static_cast<long long>(base::utf16Length(text)));
 
     net::Request request = makeRequest(text, kSyncTimeout);
     request.body = std::move(text);
@@ -323,7 +321,7 @@ base::Value DravikServerJsonDAO::sendSyncJsonMessage_parameters(const std::strin
     }
     std::string repaired;
     const std::string& reply = replyText(result.body, repaired);
-    DKUserDefaults::instance().addReplyTraffic(static_cast<long long>(base::utf16Length(reply)));
+    DKAppEnvironment::addReplyTraffic(static_cast<long long>(base::utf16Length(reply)));
     base::Value decoded = base::parseJson(reply);
     stopActivity();
     if (!decoded.is_object()) {
@@ -381,7 +379,7 @@ void DravikServerJsonDAO::loginAsync_userId_password_imei_imsi_acode_delegate(
     base::Value req =
         parameters({{"pid", partyId}, {"uid", userId}, {"pwd", password}, {"imei", imei}, {"imsi", imsi}});
     if (!acode.is_null() && !base::description(acode).empty()) req["acode"] = acode;
-    auto token = DKUserDefaults::instance().deviceToken();
+    auto token = DKAppEnvironment::deviceToken();
     if (token && !token->empty()) req["deviceToken"] = *token;
     startCommand("login", std::move(req), std::move(delegate));
 }

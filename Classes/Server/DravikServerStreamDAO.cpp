@@ -5,10 +5,8 @@
 
 #include <algorithm>
 
-#include "Classes/Core/DKAppEnvironment.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DravikServerDAOSupport.h"
-#include "Classes/Core/DKErrorManagement.h"
-#include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/Exception.h"
@@ -75,12 +73,9 @@ void DravikServerStreamDAO::delegateInvalid(const base::Notification& notificati
 // ---------------------------------------------------------------------------------------------
 // the "File-Action" texts
 
-bool DravikServerStreamDAO::isUsableLocation(std::string_view location) {
-    if (location.empty() || location == "." || location == ".." || location.size() > kMaxLocationBytes) return false;
-    return std::none_of(location.begin(), location.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return c == ';' || c == '=' || u < 0x20 || u == 0x7F;
-    });
+bool DravikServerStreamDAO::isTransferName(std::string_view name) {
+    return base::Files::isPlainFileName(name) && name.size() <= kMaxNameBytes &&
+           name.find_first_of(";=") == std::string_view::npos;
 }
 
 std::string DravikServerStreamDAO::uploadActionText(const std::string& actionType, const std::string& location) {
@@ -109,7 +104,7 @@ void DravikServerStreamDAO::uploadFileAsync_location_data_delegate(const std::st
     p["location"] = location;
     p["data"] = dataFile;
     kind_ = Kind::Upload;
-    if (!isUsableLocation(location)) {
+    if (!isTransferName(location)) {
         // Its ";" or "=" would describe another transfer than this one to the server.
         base::log("DravikServerStreamDAO: an upload location that cannot be sent was refused");
         inParameters_ = nullptr;
@@ -296,7 +291,7 @@ void DravikServerStreamDAO::didReceiveData(std::string_view chunk) {
 void DravikServerStreamDAO::didSendBodyData(std::int64_t written) {
     guarded([&] {
         noteActivity();
-        DKUserDefaults::instance().addRequestTraffic(written);
+        DKAppEnvironment::addRequestTraffic(written);
     });
 }
 
@@ -316,7 +311,7 @@ void DravikServerStreamDAO::didFinishLoading() {
             }
             return;
         }
-        DKUserDefaults::instance().addReplyTraffic(dataLength_);
+        DKAppEnvironment::addReplyTraffic(dataLength_);
         std::string error;
         const bool closed = closeFile(&error);
         const bool ok = isSuccessStatus(status_);
@@ -339,7 +334,7 @@ void DravikServerStreamDAO::didFinishLoading() {
 void DravikServerStreamDAO::didFailWithError(const net::Error& error) {
     guarded([&] {
         stopWatchdog();
-        DKUserDefaults::instance().addReplyTraffic(dataLength_);
+        DKAppEnvironment::addReplyTraffic(dataLength_);
         closeFile();
         endTransfer();
         fail("99", error.description);

@@ -69,8 +69,8 @@ public:
     // fails as timed out: a trickle is as good as silence.
     static constexpr double kMinimumRate = 1024;
     static constexpr double kRateWindow = 30;
-    // The longest upload location put into the "File-Action" text.
-    static constexpr std::size_t kMaxLocationBytes = 1024;
+    // The longest name put into the "File-Action" text: the longest a file system here takes.
+    static constexpr std::size_t kMaxNameBytes = 255;
     static const char* const kUploadFailedMessage;
     static const char* const kDownloadFailedMessage;
     static const char* const kTimeoutMessage;
@@ -126,10 +126,11 @@ public:
         minimumRate_ = bytesPerSecond;
         rateWindow_ = window;
     }
-    // True for an upload location that can be put into the "File-Action" text as it is: not empty,
-    // not "." or "..", at most kMaxLocationBytes, without the text's separators ";" and "=", NUL or
-    // other control characters. (The server issues it; "/" may separate its own folders.)
-    static bool isUsableLocation(std::string_view location);
+    // True for a name that may travel in a transfer's description ("key=value;..."): a plain file
+    // name (no "/", "\", NUL or control characters, not "", "." or ".."), without the text's
+    // separators ";" and "=", at most kMaxNameBytes. Upload locations the server issues and the
+    // names of files handed in for upload are such names.
+    static bool isTransferName(std::string_view name);
     // True while a transfer is on its way.
     bool isRunning() const { return static_cast<bool>(urlConnection_); }
 

@@ -247,15 +247,36 @@ void drawTextField(cairo_t* cr, const ui::TextField& field) {
 }
 
 void drawTextView(cairo_t* cr, const ui::TextView& view) {
-    if (view.text().empty()) return;
+    if (view.text().empty() && !view.isEditing()) return;
     Rect b = view.bounds();
     FontSpec font = view.font().spec();
-    TextLayout layout = TextMetrics::layout(view.text(), font, b.width(), 0, Wrap::Word);
+    // The text lies 8 points in from every edge, as the view lays it out for its content size and
+    // scrolling.
+    const double inset = b.width() > 16 ? 8 : 0;
+    const Rect area{b.x() + inset, b.y(), b.width() - 2 * inset, b.height()};
     double top = b.y() + 8 - view.contentOffset().y;
     cairo_save(cr);
     cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
     cairo_clip(cr);
-    Renderer::drawLayout(cr, layout, font, view.textColor(), b, top, -1, view.textAlignment());
+    if (!view.text().empty()) {
+        TextLayout layout = TextMetrics::layout(view.text(), font, area.width(), 0, Wrap::Word);
+        Renderer::drawLayout(cr, layout, font, view.textColor(), area, top, -1, view.textAlignment());
+    }
+    if (view.isEditing()) {
+        // The caret at the end of the selection: after the last line of the text before it.
+        const std::string text = view.text();
+        const std::size_t units = view.selectedRange().location + view.selectedRange().length;
+        const std::size_t total = ui::utf16Length(text);
+        const std::string before = units >= total ? text : ui::replaceUtf16Range(text, ui::TextRange{units, total - units}, "");
+        const TextLayout l = TextMetrics::layout(before, font, area.width(), 0, Wrap::Word);
+        const double lineHeight = TextMetrics::lineHeight(font);
+        const double width = l.lines.empty() ? 0 : std::min(l.lines.back().width, area.width());
+        const double x = Renderer::alignedX(area, width, view.textAlignment()) + width;
+        Renderer::setSource(cr, kTint);
+        cairo_rectangle(cr, std::min(x, area.maxX() - 2), top + std::max(0.0, l.height - lineHeight) + 1, 2,
+                        std::max(1.0, lineHeight - 2));
+        cairo_fill(cr);
+    }
     cairo_restore(cr);
 }
 

@@ -156,7 +156,7 @@ TEST_F(TransferTest, UploadsStreamTheFileAndReportByStatus) {
         auto delegate = recorder();
         delegate->answersErrors = row.answersErrors;
         auto dao = DravikServerStreamDAO::create();
-        dao->uploadFileAsync_location_data_delegate("upload", "u/20240101.jpg", file, delegate);
+        dao->uploadFileAsync_location_data_delegate("upload", "u-20240101.jpg", file, delegate);
         ASSERT_TRUE(finish(dao));
 
         EXPECT_EQ(delegate->successes, std::vector<Value>(row.successes, Value()));
@@ -165,7 +165,7 @@ TEST_F(TransferTest, UploadsStreamTheFileAndReportByStatus) {
         EXPECT_FALSE(activityShown());
         auto rq = server_.lastRequest();
         EXPECT_EQ(rq.method, "POST");
-        EXPECT_EQ(rq.fileActionText, "action=upload;location=u/20240101.jpg");
+        EXPECT_EQ(rq.fileActionText, "action=upload;location=u-20240101.jpg");
         EXPECT_EQ(rq.header("Connection"), "Keep-Alive");
         EXPECT_EQ(rq.header("Content-Length"), std::to_string(bytes.size()));
         EXPECT_TRUE(rq.body == bytes);
@@ -177,7 +177,7 @@ TEST_F(TransferTest, UploadsStreamTheFileAndReportByStatus) {
         EXPECT_EQ(settings.totalReq(), 1000 + sent);
         for (const auto& a : ui::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
     }
-    EXPECT_TRUE(server_.uploaded("u/20240101.jpg") == bytes);
+    EXPECT_TRUE(server_.uploaded("u-20240101.jpg") == bytes);
 }
 
 // A download that cannot succeed never reports success, and the file never holds an error page.
@@ -366,8 +366,8 @@ TEST_F(TransferTest, AnExceptionInTheCallersSuccessHandlerComesBackAsCode100) {
     EXPECT_EQ(readAll(tmpFile("d.pdf")), "two");
 }
 
-// An upload location that would change what the "File-Action" text says is not sent at all; the
-// server's own folders in it are.
+// An upload location that is no plain name, or that would change what the "File-Action" text says,
+// is not sent at all.
 TEST_F(TransferTest, AnUploadLocationThatCouldDescribeAnotherTransferIsNotSent) {
     const std::string file = tmpFile("2.jpg");
     ASSERT_TRUE(base::Files::writeFileAtomically(file, "jpeg bytes"));
@@ -376,7 +376,9 @@ TEST_F(TransferTest, AnUploadLocationThatCouldDescribeAnotherTransferIsNotSent) 
         bool sent;
     };
     const std::vector<Row> rows = {
-        {"up/20240101/7.jpg", true},
+        {"7.jpg", true},
+        {"up/20240101/7.jpg", false},
+        {"/etc/passwd", false},
         {"upload-12", true},
         {"x;action=download;location=../../etc/passwd", false},
         {"x=1", false},
@@ -384,7 +386,7 @@ TEST_F(TransferTest, AnUploadLocationThatCouldDescribeAnotherTransferIsNotSent) 
         {"a\nb", false},
         {"", false},
         {"..", false},
-        {std::string(DravikServerStreamDAO::kMaxLocationBytes + 1, 'a'), false},
+        {std::string(DravikServerStreamDAO::kMaxNameBytes + 1, 'a'), false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.location.substr(0, 40));

@@ -138,7 +138,9 @@ TEST(TextMetrics, ManyLinesComeBackEachWithItsOwnTextAndWidth) {
     EXPECT_EQ(all.height, all.lineHeight * kLines);
     for (int i = 0; i < kLines; ++i) {
         ASSERT_EQ(all.lines[static_cast<std::size_t>(i)].text, lineText(i)) << "line " << i;
-        if (i % 997 == 0) EXPECT_EQ(all.lines[static_cast<std::size_t>(i)].width, TextMetrics::measure(lineText(i), f).width);
+        if (i % 997 == 0) {
+            EXPECT_EQ(all.lines[static_cast<std::size_t>(i)].width, TextMetrics::measure(lineText(i), f).width);
+        }
     }
 
     const TextLayout three = TextMetrics::layout(text.substr(0, 2000), f, 300, 3, Wrap::Word, Truncation::Tail);
@@ -357,7 +359,7 @@ TEST(TextMetrics, AdvanceWidthsOfKernedShapedOrFallbackTextsAreOnlyEstimates) {
         for (const auto& [text, exact] : cases) {
             const TextMetrics::AdvanceWidth sum = TextMetrics::advanceWidth(text, FontSpec{18});
             EXPECT_EQ(sum.exact, exact) << text;
-            if (exact) EXPECT_EQ(sum.width, TextMetrics::measure(text, FontSpec{18}).width) << text;
+            if (exact) { EXPECT_EQ(sum.width, TextMetrics::measure(text, FontSpec{18}).width) << text; }
             if (pass == 0) texts.push_back(text);
         }
     std::vector<TextMetrics::AdvanceWidth> sums(texts.size());

@@ -95,8 +95,6 @@ void closeAlerts() {
 // The error presenter's box for a screen this build does not carry.
 const std::string kMissing = std::string("系统提示/") + DKUrlProcess::kNotSupportedMessage;
 
-}  // namespace
-
 class EditBaseTest : public testing::ClientScreenTest {
 protected:
     void SetUp() override {
@@ -182,7 +180,7 @@ TEST_F(EditBaseTest, TheFileSheetOffersWhatTheFieldAllows) {
 // is taken, neither from the sheet nor from another screen, and the result lands in the field the
 // upload started for.
 TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) {
-    server_.reply("getUploadFileName", FakeServer::Reply::success("up/20240101/7"));
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up-20240101-7"));
     // The upload is held on the server until the checks made while it runs are done. (Leaving
     // the test drops the promise, which lets a held reply go.)
     std::promise<void> release;
@@ -226,7 +224,7 @@ TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) 
     auto ups = transfers("upload");
     ASSERT_EQ(ups.size(), 1u);
     EXPECT_EQ(ups[0].method, "POST");
-    EXPECT_EQ(ups[0].fileActionText, "action=upload;location=up/20240101/7");
+    EXPECT_EQ(ups[0].fileActionText, "action=upload;location=up-20240101-7");
     auto bytes = base::Files::readFile(path);
     ASSERT_TRUE(bytes);
     EXPECT_TRUE(ups[0].body == *bytes);
@@ -236,7 +234,7 @@ TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) 
               std::filesystem::perms::none);
 
     EXPECT_EQ(&form_->formData["data"]["photo"], record) << "the same entry, not a copy";
-    EXPECT_EQ(entry("photo"), (Value{{"fname", name}, {"lcn", "up/20240101/7"}, {"opt", "A"}, {"id", 9}}));
+    EXPECT_EQ(entry("photo"), (Value{{"fname", name}, {"lcn", "up-20240101-7"}, {"opt", "A"}, {"id", 9}}));
     EXPECT_FALSE(form_->formData["data"].contains("sign")) << "the field tapped during the upload is untouched";
     EXPECT_EQ(form_->operateFlag(), "uploadFile");
     EXPECT_EQ(alertTexts(), std::vector<std::string>{"操作成功/上传成功!"});
@@ -255,7 +253,7 @@ TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) 
 
 // A failed upload is shown, leaves the entry as it was and lets the next capture start.
 TEST_F(EditBaseTest, AFailedUploadChangesNothingAndEndsTheUpload) {
-    server_.reply("getUploadFileName", FakeServer::Reply::success("up/8"));
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up-8"));
     server_.injectFault("upload", FakeServer::Faults::status(500));
     form_->formData["data"]["doc"] = {{"fi", {{{"fname", "a.pdf"}, {"lcn", "srv/a"}}}}};
     form_->setFileAttachField("doc");
@@ -578,3 +576,5 @@ TEST_F(EditBaseTest, TheKeyboardKeepsTheFocusedRowVisibleAndDoneClosesIt) {
     robot().advance(1);
     EXPECT_FALSE(keyboard.isVisible());
 }
+
+}  // namespace
