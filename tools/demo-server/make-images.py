@@ -315,11 +315,11 @@ def bundle_icons(folder):
     write(os.path.join(folder, "unselected.png"), checkbox(False).png())
     write(os.path.join(folder, "selected.png"), checkbox(True).png())
     # tab bar icons: the home and more tabs, the tabbed view form's record and sub-list tabs, the
-    # location picker's tabs
+    # location picker's tabs; grey as the bar's unselected titles, so they show on its light ground
     for name, glyph in (("Home.png", "首"), ("TabMoreProducts.png", "…"), ("master.png", "主"), ("detail.png", "细"),
                         ("location.png", "位"), ("pin.png", "钉"), ("getlocation.png", "定")):
         c = Canvas(30, 30)
-        c.paste_centred(text(glyph, 20, (255, 255, 255), bold=True))
+        c.paste_centred(text(glyph, 20, (0x91, 0x91, 0x91), bold=True))
         write(os.path.join(folder, name), c.png())
     back = Canvas(50, 30)
     back.rounded(0, 0, 50, 30, 6, lighter(blue, 0.25), darker(blue, 0.9))

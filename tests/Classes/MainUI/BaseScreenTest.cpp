@@ -282,7 +282,7 @@ TEST_F(BaseScreenTest, AListScreenMakesRoomForTheKeyboardAndTakesItBack) {
     EXPECT_EQ(list->toolbar->frame(), (ui::Rect{0, h - 36, w, 36}));
 }
 
-TEST_F(BaseScreenTest, OnlyTheScreenOnTopHandlesTheKeyboardAndOtherScreensKeepTheirLayout) {
+TEST_F(BaseScreenTest, OnlyTheTopScreenHandlesTheKeyboard) {
     auto below = DKViewController::create();
     auto screen = DKViewController::create();
     auto table = ui::TableView::create(ui::Rect{0, 64, 320, 300});

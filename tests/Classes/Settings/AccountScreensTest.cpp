@@ -123,7 +123,7 @@ void PrintTo(const PasswordCase& c, std::ostream* out) { *out << c.name; }
 
 class PasswordChange : public SettingsScreenTest, public ::testing::WithParamInterface<PasswordCase> {};
 
-TEST_P(PasswordChange, SendsTheChangeAndKeepsTheSavedPasswordCurrent) {
+TEST_P(PasswordChange, SendsAndUpdatesTheSavedPassword) {
     const PasswordCase& c = GetParam();
     server_->on("modifyPassword", [&](const base::Value&, const FakeServer::RecordedRequest&) {
         return c.code == "0" ? FakeServer::Reply::success(nullptr) : FakeServer::Reply::error(c.code, "原密码错误");

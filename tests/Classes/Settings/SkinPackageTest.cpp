@@ -28,7 +28,7 @@ void PrintTo(const PackageCase& c, std::ostream* out) { *out << c.name; }
 
 class SkinPackage : public SettingsScreenTest, public ::testing::WithParamInterface<PackageCase> {};
 
-TEST_P(SkinPackage, OkStoresTheSettingsAndInstallsOnlyASoundPackage) {
+TEST_P(SkinPackage, OkInstallsOnlyASoundPackage) {
     const PackageCase& c = GetParam();
     const std::string member = "m 01/x";
     const std::string packagePath = "/common/mobile/iphone/m%2001%2Fx/skins.zip";

@@ -191,7 +191,7 @@ TEST_F(StartupTest, ABoxStaysInFrontOfTheLoadingViewsAndTakesItsTap) {
     }
 }
 
-TEST_F(StartupTest, TheServerComesFromTheLaunchOptionsThenTheConstantsThenTheBuiltInDefault) {
+TEST_F(StartupTest, TheServerComesFromOptionsThenConstantsThenDefault) {
     useConstants(nullptr);
     launch();
     EXPECT_TRUE(DravikAppDelegate::getConstantDictionary().is_null());

@@ -35,7 +35,7 @@ protected:
     std::shared_ptr<TreeViewController> tree_;
 };
 
-TEST_F(TreeScreenTest, NodesOpenInPlaceFetchTheirChildrenOnceAndCloseWithTheirDescendants) {
+TEST_F(TreeScreenTest, NodesOpenInPlaceFetchChildrenOnceAndCloseWithThem) {
     server_.reply("getNode", testing::FakeServer::Reply::success(
                                  json(R"({"ns":[{"id":"sh","lbl":"上海","hc":true},{"id":"nj","lbl":"南京"}]})")));
     openTree();
@@ -103,7 +103,7 @@ TEST_F(TreeScreenTest, RowsShowTheirDepthImagesAndWhetherTheyRunAnAction) {
     EXPECT_EQ(server_.requestCount(), 0u);
 }
 
-TEST_F(TreeScreenTest, ANodeLinkRunsThroughTheDispatcherAndAnEmptyLinkOpensTheNodeInstead) {
+TEST_F(TreeScreenTest, NodeLinksRunThroughTheDispatcherEmptyOnesOpenTheNode) {
     server_.reply("getListConfig", testing::FakeServer::Reply::error("1", "无此列表"));
     openTree();
     tapRow(4);  // "无操作": its link is empty_url, so it opens like any node

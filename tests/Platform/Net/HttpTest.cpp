@@ -232,7 +232,7 @@ TEST_P(HttpBothWays, OversizedBodiesAndPeersThatSpeakNoHttpFailWithTheirKind) {
 // A reader that wants only the leading part of a body gets exactly that part, and the exchange
 // finishes there: a body without an end, or one the server breaks off further on, still
 // finishes; a body kept in a file is not cut.
-TEST_P(HttpBothWays, OnlyTheWantedPartOfABodyIsReadAndTheExchangeFinishesThere) {
+TEST_P(HttpBothWays, OnlyTheWantedPartOfABodyIsRead) {
     const std::string start = "{\"code\":\"0\",\"res\":\"";
     const std::string big(1 << 20, 'b');
     server.addPage("/endless", "");
@@ -287,7 +287,7 @@ TEST_P(HttpBothWays, OnlyTheWantedPartOfABodyIsReadAndTheExchangeFinishesThere) 
     EXPECT_EQ(o.error->kind, net::Error::Kind::BodyTooLarge);
 }
 
-TEST_P(HttpBothWays, APostReachesTheServerAtMostOnceWhenAKeptAliveConnectionDies) {
+TEST_P(HttpBothWays, APostIsSentAtMostOnceWhenAKeptConnectionDies) {
     server.route("/save", [](const FakeServer::RecordedRequest&) { return Reply::text("saved"); });
     net::Request post = get("/save");
     post.method = "POST";

@@ -161,7 +161,7 @@ struct TurnCase {
 
 class HandTurn : public HandFixture, public ::testing::WithParamInterface<TurnCase> {};
 
-TEST_P(HandTurn, TheWheelComesToRestOnARowInTheMiddleAndOnlyThenTellsTheDelegate) {
+TEST_P(HandTurn, RestsMidRowThenTells) {
     const TurnCase& c = GetParam();
     wheels->rowHeight = c.rowHeight;
     picker->reloadAllComponents();
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // points on: 238 points in all, nearest to row 7.
                       TurnCase{"a flick coasts on and settles on a row", std::nullopt, 0, -40, 2000, 7},
                       TurnCase{"a flick past the last row stops there", std::nullopt, 25, -40, 3000, 29},
-                      TurnCase{"dragged before the first row it springs back", std::nullopt, 1, 150, 0, 0}),
+                      TurnCase{"dragged above row 0 it springs back", std::nullopt, 1, 150, 0, 0}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)

@@ -53,7 +53,7 @@ private:
 
 }  // namespace
 
-TEST(ControlTargetAction, MemberFunctionsRunWhileTheirOwnerLivesWithTheSenderAsItsOwnClass) {
+TEST(ControlTargetAction, MemberFunctionsRunWhileTheirOwnerLives) {
     auto heard = std::make_shared<Heard>();
     auto owner = std::make_shared<ActionOwner>(heard);
     auto button = Button::create(ButtonType::Custom, Rect{0, 0, 80, 30});

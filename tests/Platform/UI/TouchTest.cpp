@@ -51,7 +51,7 @@ struct Between {
     std::vector<std::string> heard;            // by 取消
 };
 
-TEST_F(PanelOverField, TheButtonPressedKeepsTheTouchWhateverLiesUnderTheFingerWhenItLifts) {
+TEST_F(PanelOverField, TheButtonPressedKeepsTheTouchUntilItLifts) {
     const Between cases[] = {
         {"lifted where it went down", [](PanelOverField&) {}, {"down", "up inside"}},
         {"the panel slid away", [](PanelOverField& f) { f.slideAway(); }, {"down", "up outside"}},
