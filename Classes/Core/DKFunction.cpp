@@ -262,10 +262,7 @@ void DKFunction::saveScreen(const ui::View& view) {
     const int width = static_cast<int>(std::lround(frame.width()));
     const int height = static_cast<int>(std::lround(frame.height()));
     if (width <= 0 || height <= 0) return;
-    const gfx::Bitmap drawn = paint::render(view, 1);
-    gfx::Bitmap shot(width, height);
-    for (int y = 0; y < std::min(height, drawn.height()); ++y)
-        for (int x = 0; x < std::min(width, drawn.width()); ++x) shot.setPixel(x, y, drawn.pixel(x, y));
+    const gfx::Bitmap shot = paint::render(view, 1).onCanvas(width, height);
     const std::string path = screenImagePath();
     base::Files::createDirectory(base::Files::deletingLastPathComponent(path), true);
     auto png = gfx::encodePng(shot);
