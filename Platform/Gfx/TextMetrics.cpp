@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Base/Text.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -904,7 +906,34 @@ std::string TextMetrics::truncate(std::string_view text, const FontSpec& font, d
     std::lock_guard lock(e.mutex);
     // A plain text that fits is shown whole, as a layout of it would say: none is made.
     if (plainWidthWithin(e, text, font, where == Truncation::None ? 0 : maxWidth)) return std::string(text);
-    return truncateLocked(e, sanitize(text), font, maxWidth, where, nullptr);
+    if (where == Truncation::None || !(maxWidth > 0)) return truncateLocked(e, sanitize(text), font, maxWidth, where, nullptr);
+    // A line shows no more characters than its width holds at a twentieth of the font's size each
+    // (narrower than any visible glyph), so only those at the kept end, or ends, are laid out: a
+    // value of a megabyte costs a text field what a screenful does.
+    const double size = usableFontSize(font.size);
+    const double reach = std::ceil(maxWidth / (0.05 * size)) + 16;
+    const std::u32string all = base::toCodePoints(text);
+    if (static_cast<double>(all.size()) <= 2 * reach) return truncateLocked(e, sanitize(text), font, maxWidth, where, nullptr);
+    const auto keep = static_cast<std::size_t>(reach);
+    const std::u32string_view points(all);
+    std::u32string kept;
+    if (where == Truncation::Head) {
+        kept = points.substr(points.size() - keep);
+    } else if (where == Truncation::Middle) {
+        // The seam between the two ends lies in the middle that the ellipsis takes away.
+        kept = std::u32string(points.substr(0, keep)) + std::u32string(points.substr(points.size() - keep));
+    } else {
+        kept = points.substr(0, keep);
+    }
+    const std::string part = base::fromCodePoints(kept);
+    std::string cut = truncateLocked(e, part, font, maxWidth, where, nullptr);
+    // What was left out is still told where the part kept happens to fit.
+    if (cut == part) {
+        const std::string head = base::fromCodePoints(points.substr(0, where == Truncation::Head ? 0 : keep));
+        const std::string tail = where == Truncation::Tail ? std::string() : base::fromCodePoints(points.substr(points.size() - keep));
+        cut = truncateLocked(e, head + "\u2026" + tail, font, maxWidth, where, nullptr);
+    }
+    return cut;
 }
 
 std::string TextMetrics::fontFile() { return engine().file; }

@@ -116,6 +116,42 @@ TEST(TextMetrics, TruncationEndsWithAnEllipsisWithinTheWidth) {
     EXPECT_EQ(cut.lines[0].text.substr(cut.lines[0].text.size() - 3), "…");
 }
 
+// A value far longer than a line is cut to what the line shows, as a short one with the same
+// ends is; one that starts with many invisible characters is still cut with "…".
+TEST(TextMetrics, ALongTextIsCutAtTheEndsALineShows) {
+    FontSpec f{15};
+    std::string lines;
+    for (int i = 0; i < 40000; ++i) lines += "松溪 " + std::to_string(i) + "\n";
+    std::string unbroken(300000, 'x');
+    unbroken.replace(0, 6, "start-");
+    unbroken.replace(unbroken.size() - 4, 4, "-end");
+    std::string hidden;
+    for (int i = 0; i < 5000; ++i) hidden += "\u200b";  // zero width
+    hidden += std::string(100000, 'y');
+    for (const std::string* text : {&lines, &unbroken, &hidden}) {
+        for (Truncation where : {Truncation::Tail, Truncation::Head, Truncation::Middle}) {
+            SCOPED_TRACE(static_cast<int>(where));
+            const std::string cut = TextMetrics::truncate(*text, f, 200, where);
+            EXPECT_LE(TextMetrics::measure(cut, f).width, 200);
+            ASSERT_NE(cut.find("…"), std::string::npos);
+            if (text == &hidden) continue;  // its kept ends differ only by characters never seen
+            const std::string before = cut.substr(0, cut.find("…"));
+            const std::string after = cut.substr(cut.find("…") + std::string("…").size());
+            EXPECT_EQ(text->compare(0, before.size(), before), 0) << "the start is the text's own";
+            EXPECT_EQ(text->compare(text->size() - after.size(), after.size(), after), 0) << "so is the end";
+            if (text == &unbroken && where != Truncation::Head) {
+                EXPECT_EQ(cut.rfind("start-", 0), 0u);
+            }
+            if (text == &unbroken && where != Truncation::Tail) {
+                EXPECT_EQ(after.substr(after.size() - 4), "-end");
+            }
+        }
+    }
+    // A short text with the same start is cut the same way.
+    EXPECT_EQ(TextMetrics::truncate(unbroken, f, 200, Truncation::Tail),
+              TextMetrics::truncate(unbroken.substr(0, 2000), f, 200, Truncation::Tail));
+}
+
 TEST(TextMetrics, InvalidUtf8IsMeasuredNotRejected) {
     std::string bad = "ab\xff\xfe" "cd";
     TextSize s = TextMetrics::measure(bad, FontSpec{12});

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <limits>
 
+#include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Text.h"
 #include "Platform/UI/Label.h"
@@ -118,5 +118,5 @@ void RarOrZipController::tableView_didSelectRowAtIndexPath(ui::TableView& tableV
     const base::Value& entry = fileInfos_[static_cast<std::size_t>(indexPath.row)];
     // The entry's place inside the archive names it; the archive's location says where it is.
     const base::Value fileInfo{{"fname", shownText(entry, "lcn")}, {"lcn", lcn_}};
-    DKFieldTap::filePreview_dataFrom_fileInfo(shared_from_this(), dataFrom_, fileInfo);
+    DKFunction::filePreview_dataFrom_fileInfo(shared_from_this(), dataFrom_, fileInfo);
 }

@@ -2,7 +2,7 @@
 // RarOrZipController: the entries of a rar or zip attachment as the server reads them from the
 // archive ("getFileList"), one row each with the entry's name at the left and its size at the
 // right, in the server's order. The client never fetches or unpacks the archive: a tapped entry
-// is previewed by the server again (DKFieldTap::filePreview_dataFrom_fileInfo) with the entry's
+// is previewed by the server again (DKFunction::filePreview_dataFrom_fileInfo) with the entry's
 // location inside the archive as the file name and the archive's location as the location, so a
 // nested archive opens another list and any other entry the document page viewer.
 //
