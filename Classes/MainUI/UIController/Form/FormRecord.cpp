@@ -30,6 +30,12 @@ std::optional<bool> flagOf(const Value& entry, std::string_view key) {
     return base::boolValue(*v);
 }
 
+// data[name] of a record, or null.
+const Value* entryIn(const Value& record, const std::string& fieldName) {
+    const Value* data = base::dictAt(record, "data");
+    return data ? base::member(*data, fieldName) : nullptr;
+}
+
 bool hasLabel(const Value& entry) { return present(entry, "lbl") != nullptr; }
 bool hasEmptyLabel(const Value& entry) { return base::textAt(entry, "lbl").empty(); }
 
@@ -190,6 +196,7 @@ void FormRecord::applyReply(const Value& reply) {
     }
     startFromLayout();
     mergeItems(kind_ == Kind::View);
+    if (kind_ == Kind::Edit) takeMarkedOptions();
     if (kind_ == Kind::View) {
         displayCopy_ = DKUIToolkit::getObjectCopy(formData_);
         applyDisplayEdits();
@@ -377,18 +384,19 @@ void FormRecord::applyDisplayEdits() {
 const Value& FormRecord::displayRecord() const { return kind_ == Kind::View ? displayCopy_ : formData_; }
 Value& FormRecord::displayRecord() { return kind_ == Kind::View ? displayCopy_ : formData_; }
 
-const Value* FormRecord::entry(const std::string& fieldName) const {
-    const Value* data = base::dictAt(formData_, "data");
-    return data ? base::member(*data, fieldName) : nullptr;
-}
+const Value* FormRecord::entry(const std::string& fieldName) const { return formrec::entryIn(formData_, fieldName); }
 
-std::string FormRecord::displayText(const Value& item) {
-    Value& record = displayRecord();
+std::string FormRecord::displayText(const Value& item) const {
+    const Value& record = displayRecord();
     const Value* options = base::member(record, "so");
-    if (!options || options->is_null()) return DKUIToolkit::getFieldTextValue_appItem_selectOption(record, item, nullptr);
-    // The conversion may write into the record, so the options it reads are a copy.
-    const Value optionsCopy = *options;
-    return DKUIToolkit::getFieldTextValue_appItem_selectOption(record, item, &optionsCopy);
+    if (!options || options->is_null() || !fieldtype::ofItem(item).isOption())
+        return DKUIToolkit::getFieldTextValue_appItem(record, item);
+    // With the record's own options the conversion writes the marked choice into the entry it
+    // is given: it is given a copy, as drawing a row changes nothing the form sends.
+    const Value* fieldEntry = formrec::entryIn(record, fieldtype::getFieldName(item));
+    if (!fieldEntry || fieldEntry->is_null()) return {};
+    Value shown = *fieldEntry;
+    return DKUIToolkit::convertValue_fieldData_selectOption(item, shown, options);
 }
 
 Value& FormRecord::viewEntry(const Value& item) {
@@ -437,6 +445,35 @@ void FormRecord::setLookupField(const DKLookupFieldWrite& write) {
     if (!write.displayEntry.is_null()) data[displayEntryName(write.fieldName)] = write.displayEntry;
     for (const auto& [name, gathered] : write.gathered) data[name] = gathered;
     markRecordOptions(write.fieldName);
+}
+
+void FormRecord::takeMarkedOptions() {
+    const Value* options = base::dictAt(formData_, "so");
+    if (!options) return;
+    for (const Value& section : sections()) {
+        for (const Value& it : *base::arrayAt(section, "item")) {
+            if (!it.is_object() || !fieldtype::ofItem(it).isOption()) continue;
+            const std::string name = fieldtype::getFieldName(it);
+            const Value* fieldOptions = base::dictAt(*options, name);
+            const Value* list = fieldOptions ? base::arrayAt(*fieldOptions, "list") : nullptr;
+            if (!list) continue;
+            std::string values, labels;
+            bool first = true;
+            for (const Value& option : *list) {
+                if (!option.is_object() || !base::boolAt(option, "s")) continue;
+                if (!first) values += ',', labels += ',';
+                values += base::textAt(option, "v");
+                labels += base::textAt(option, "t");
+                first = false;
+            }
+            // Nothing marked: the entry's own value stands.
+            if (values.empty()) continue;
+            Value& fieldEntry = dataDict()[name];
+            if (!fieldEntry.is_object()) fieldEntry = Value::object();
+            fieldEntry["value"] = std::move(values);
+            fieldEntry["lbl"] = std::move(labels);
+        }
+    }
 }
 
 void FormRecord::markRecordOptions(const std::string& fieldName) {

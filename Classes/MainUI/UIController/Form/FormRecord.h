@@ -104,7 +104,8 @@ public:
     // ---- the record ----
     // Edit and view forms: merges the "getFormData" reply (Kind::Edit: flags "v", "r", "m"; view
     // forms: "v", the per-file rows, empty "lbls" 2 rows), fills lookup labels and initial values,
-    // and takes the record's buttons. A reply that is not a dictionary counts as an empty one.
+    // takes the marked choices of the record's own options (edit form) and the record's buttons.
+    // A reply that is not a dictionary counts as an empty one.
     void applyReply(const base::Value& reply);
     // The custom form: {"dto": id, "layout": id, "data"} built from the items' "fd" and the initial
     // values; items without "v" true leave the form but keep their entries in the data.
@@ -119,9 +120,9 @@ public:
     base::Value& displayRecord();
     // data[name], or nullptr.
     const base::Value* entry(const std::string& fieldName) const;
-    // The text the item's field shows (DKUIToolkit, with the record's "so"; may write an option
-    // field's selection into the record, as every form draw does).
-    std::string displayText(const base::Value& item);
+    // The text the item's field shows (DKUIToolkit, with the record's "so"). Drawing writes
+    // nothing: an option field's entry keeps the labels it was given, never the pictures' names.
+    std::string displayText(const base::Value& item) const;
     // The view form's entry of a tapped field, made when missing ({"fi": [], "df": ""} for "J",
     // "S", "Y", else {"value": ""}).
     base::Value& viewEntry(const base::Value& item);
@@ -217,6 +218,9 @@ private:
     void addUnflaggedInitialValues(const base::Value& initials);
     void fillLookupLabel(const base::Value& item, base::Value& fieldEntry);
     void applyDisplayEdits();
+    // The edit form's option fields with options of the record's own take the options marked "s"
+    // as their value ("v" joined by ",") and label ("t" joined by ","), as the reply comes.
+    void takeMarkedOptions();
     // The "s" marks of the record's own options of `fieldName` (its "so" entry) set on the options
     // whose "v" is among the field's ","-separated values.
     void markRecordOptions(const std::string& fieldName);

@@ -259,6 +259,28 @@ TEST(FormRecordBackFill, LookupWritesAndEditorsChangeTheFormData) {
                                       "flag":{"value":"1"},"n":{"value":"7"}})"));
 }
 
+TEST(FormRecordDisplay, RowsShowTheRecordsOwnOptionsWithoutWritingIntoIt) {
+    // The record's own options mark the chosen ones "s"; two of them have pictures.
+    const Value reply = json(R"({"data":{"n":{"value":"m"},"k":{"value":"x"}},
+        "so":{"n":{"list":[{"v":"s","t":"门店","icon":"7.png","s":true},{"v":"t","t":"电话","icon":"8.png","s":true},
+                           {"v":"m","t":"短信"}]}}})");
+    FormRecord form;
+    form.setFormLayout(layoutOf({itemOf("n", "L"), itemOf("k", "1")}));
+    form.applyReply(reply);
+    // The marks are the choice the reply means: value and label, the labels alone.
+    EXPECT_EQ(dataOf(form)["n"], json(R"({"value":"s,t","lbl":"门店,电话"})"));
+
+    const Value before = form.formData();
+    EXPECT_EQ(form.displayText(*shownItem(form, "n")), "门店,电话::7.png,8.png");
+    EXPECT_EQ(form.displayText(*shownItem(form, "k")), "x");
+    EXPECT_EQ(form.formData(), before) << "drawing the rows changes nothing that is sent";
+
+    // An editor's choice moves the marks; the rows show it and the label stays the labels.
+    form.setLookupField(DKLookupFieldWrite{"n", json(R"({"value":"t,m","lbl":"电话,短信"})"), Value(), {}});
+    EXPECT_EQ(form.displayText(*shownItem(form, "n")), "电话,短信::8.png");
+    EXPECT_EQ(dataOf(form)["n"], json(R"({"value":"t,m","lbl":"电话,短信"})"));
+}
+
 TEST(FormRecordFormula, ReplacesTheNamedEntriesByTheirNewValues) {
     struct Case {
         const char* name;

@@ -28,6 +28,8 @@ TEST_F(FormOptionsTest, EachKindOfOptionFieldStoresLabelsAndShowsTheChoice) {
         {"multi select with an icon among the chosen", "colors", {"蓝", "红"}, true, "r,b", "红,蓝", "<1 icon>"},
         {"multi select: chosen options without icons show their labels", "colors", {"绿"}, true, "g", "绿", "绿"},
         {"options of the record itself: its marks follow the choice", "grade", {"丙"}, false, "c", "丙", "丙"},
+        {"the record's own options with icons: the label keeps no picture names", "notify", {"电话", "门店"}, true,
+         "s,t", "门店,电话", "<2 icons>"},
     };
     server_.reply("calc", FakeServer::Reply::success(json(R"({"name": "", "value": ""})")));
     for (const Case& c : cases) {
