@@ -541,10 +541,11 @@ std::string FormRecord::dataFrom(const std::string& fieldName) const {
     return fieldEntry ? base::textAt(*fieldEntry, "df") : std::string();
 }
 
-std::optional<std::string> FormRecord::setDataBeforeCommit() {
+Value FormRecord::dataBeforeCommit(std::string* error) const {
     try {
-        // Converted on a copy that replaces the data only when every field went through.
-        Value data = dataDict();
+        Value sent = formData_.is_object() ? formData_ : Value::object();
+        Value& data = sent["data"];
+        if (!data.is_object()) data = Value::object();
         for (const Value& section : sections()) {
             const Value* items = base::arrayAt(section, "item");
             if (!items) continue;
@@ -557,10 +558,10 @@ std::optional<std::string> FormRecord::setDataBeforeCommit() {
                 else if (attachment != fieldtype::Attachment::None) formrec::dropEmptySingleFile(*fieldEntry);
             }
         }
-        dataDict() = std::move(data);
-        return std::nullopt;
+        return sent;
     } catch (const std::exception&) {
-        return std::string("附件数据有误，未能提交");
+        if (error) *error = "附件数据有误，未能提交";
+        return Value();
     }
 }
 
@@ -635,34 +636,40 @@ std::optional<std::string> FormRecord::rightButtonTitle() const {
     return std::string("操作");
 }
 
-Value FormRecord::buttonParameters(const Value& button) const {
+Value FormRecord::buttonParameters(const Value& button, Value formData) const {
     const bool view = kind_ == Kind::View || kind_ == Kind::TabbedView;
     return Value{{"buttonId", base::textAt(button, "id")},
                  {"buttonType", view ? "view_form" : "edit_form"},
                  {"dataObjectName", dataObjectName_},
-                 {"formData", formData_}};
+                 {"formData", std::move(formData)}};
 }
 
 std::optional<std::string> FormRecord::confirmText(const Value& button) { return ListState::confirmText(button); }
 
-FormButtonPress FormRecord::pressButton(const Value& button) {
+FormButtonPress FormRecord::pressButton(const Value& button) const {
     FormButtonPress press;
     if (const Value* url = base::member(button, "url")) press.url = *url;
-    if (kind_ == Kind::Edit || kind_ == Kind::Custom) {
-        if (auto error = setDataBeforeCommit()) {
-            press.outcome = FormButtonPress::Outcome::CommitFailed;
-            press.error = *error;
+    if (kind_ != Kind::Edit && kind_ != Kind::Custom) {
+        press.parameters = buttonParameters(button, formData_);
+        press.confirmText = confirmText(button);
+        return press;
+    }
+    // The press sends a converted copy and the record keeps its marks: after a refusal, or a
+    // request that fails, the files are as the user left them (a file added and then deleted is
+    // never sent as a deletion). A successful save closes or replaces the form.
+    Value sent = dataBeforeCommit(&press.error);
+    if (sent.is_null()) {
+        press.outcome = FormButtonPress::Outcome::CommitFailed;
+        return press;
+    }
+    if (base::boolAt(button, "pck")) {
+        press.missingLabels = missingRequiredLabels();
+        if (!press.missingLabels.empty()) {
+            press.outcome = FormButtonPress::Outcome::FieldsMissing;
             return press;
         }
-        if (base::boolAt(button, "pck")) {
-            press.missingLabels = missingRequiredLabels();
-            if (!press.missingLabels.empty()) {
-                press.outcome = FormButtonPress::Outcome::FieldsMissing;
-                return press;
-            }
-        }
     }
-    press.parameters = buttonParameters(button);
+    press.parameters = buttonParameters(button, std::move(sent));
     press.confirmText = confirmText(button);
     return press;
 }

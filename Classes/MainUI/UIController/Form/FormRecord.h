@@ -160,11 +160,12 @@ public:
     base::Value* singleFileEntry(const std::string& fieldName);
     // The entry's "df", or "".
     std::string dataFrom(const std::string& fieldName) const;
-    // Turns the attachment states into operation codes before a button runs ("Y": "add" → "opt"
-    // "A", "normal" → plain, "del" → "fname" "" and "opt" "D", "addDel" → dropped; an empty "fi"
-    // dropped; "J"/"S": a lone entry without "fname" or "lcn" dropped). All or nothing: on failure
-    // the data stays as it was and the answer is the reason, in Chinese; std::nullopt on success.
-    std::optional<std::string> setDataBeforeCommit();
+    // The form data a button sends: a copy of the record whose attachment states are turned into
+    // operation codes ("Y": "add" → "opt" "A", "normal" → plain, "del" → "fname" "" and "opt"
+    // "D", "addDel" → dropped; an empty "fi" dropped; "J"/"S": a lone entry without "fname" or
+    // "lcn" dropped). The record keeps its states. Null, with the reason in Chinese in `error`,
+    // when they could not be turned.
+    base::Value dataBeforeCommit(std::string* error = nullptr) const;
 
     // ---- required check ----
     // The labels of the required ("rqd") fields left empty, in layout order. An attachment field is
@@ -188,9 +189,10 @@ public:
     // A form button pressed (after the screen's authority check): edit and custom forms prepare
     // the attachments, check the form when the button's "pck" says so and send "edit_form"; view
     // forms send "view_form" with the record as it is. The confirm text is a non-empty "cfmi".
-    FormButtonPress pressButton(const base::Value& button);
-    // {"buttonId", "buttonType", "dataObjectName", "formData"} of a form button.
-    base::Value buttonParameters(const base::Value& button) const;
+    // The record itself is not changed.
+    FormButtonPress pressButton(const base::Value& button) const;
+    // {"buttonId", "buttonType", "dataObjectName", "formData"} of a form button sending `formData`.
+    base::Value buttonParameters(const base::Value& button, base::Value formData) const;
     static std::optional<std::string> confirmText(const base::Value& button);
 
     // ---- sub-lists (view forms; `index` 0 is the first "slc" entry, the screen's tab 1) ----

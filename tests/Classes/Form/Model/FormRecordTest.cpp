@@ -416,8 +416,11 @@ TEST(FormRecordCommit, AttachmentStatesBecomeOperationCodes) {
         FormRecord form;
         form.setFormLayout(layoutOf({itemOf("f", c.type)}));
         form.applyReply(Value{{"data", {{"f", c.entry}}}});
-        EXPECT_FALSE(form.setDataBeforeCommit().has_value()) << c.name;
-        EXPECT_EQ(dataOf(form)["f"], c.sent) << c.name;
+        std::string error;
+        const Value sent = form.dataBeforeCommit(&error);
+        EXPECT_EQ(error, "") << c.name;
+        EXPECT_EQ(sent["data"]["f"], c.sent) << c.name;
+        EXPECT_EQ(dataOf(form)["f"], c.entry) << c.name << ": the record keeps its marks";
     }
 }
 
@@ -490,9 +493,11 @@ TEST(FormRecordButtons, APressSendsTheFormDataOrStopsWithItsReason) {
         form.setDataObjectName("Order");
         form.setFormLayout(layoutOf({item, itemOf("y", "Y")}));
         form.applyReply(json(R"({"data":{"y":{"fi":[{"fname":"a","lcn":"t","state":"add"}]}}})"));
+        const Value before = form.formData();
         FormButtonPress press = form.pressButton(save);
         EXPECT_EQ(press.outcome, FormButtonPress::Outcome::FieldsMissing);
         EXPECT_EQ(press.missingLabels, std::vector<std::string>{"名称"});
+        EXPECT_EQ(form.formData(), before) << "a refused press leaves the files as the user left them";
 
         press = form.pressButton(draft);  // no check asked for
         EXPECT_EQ(press.outcome, FormButtonPress::Outcome::Run);
@@ -502,6 +507,7 @@ TEST(FormRecordButtons, APressSendsTheFormDataOrStopsWithItsReason) {
         EXPECT_EQ(press.parameters["dataObjectName"], "Order");
         EXPECT_EQ(press.parameters["buttonId"], "draft");
         EXPECT_EQ(press.parameters["formData"]["data"]["y"], json(R"({"fi":[{"fname":"a","lcn":"t","opt":"A"}]})"));
+        EXPECT_EQ(form.formData(), before) << "the copy sent is converted, the record keeps its marks";
 
         form.setFieldValue("name", "甲");
         press = form.pressButton(save);
@@ -661,7 +667,7 @@ TEST(FormRecordHostile, LargeAndMalformedLayoutsAndRepliesAreTaken) {
     EXPECT_EQ(form.sectionCount(), 2u);
     EXPECT_EQ(form.rowCount(0), 7500u + 1u) << "every fourth field hidden; the field without a name stays";
     EXPECT_GT(fetches, 0);
-    EXPECT_FALSE(form.setDataBeforeCommit().has_value());
+    EXPECT_TRUE(form.dataBeforeCommit().is_object());
     EXPECT_TRUE(form.isFormVaild());
     EXPECT_FALSE(form.setFormulaData(json(R"({"name":";;;","value":""})")));
 
