@@ -268,7 +268,7 @@ void FormRecord::mergeItems(bool viewForm) {
     addUnflaggedInitialValues(initials);
 }
 
-void FormRecord::fillLookupLabel(const Value& item, Value& fieldEntry) {
+void FormRecord::fillLookupLabel(const Value& item, Value& fieldEntry, bool emptyWithoutDesc) {
     if (!fetch_ || !fieldtype::ofItem(item).isLookup() || !formrec::hasEmptyLabel(fieldEntry)) return;
     const std::string robj = DKUIToolkit::getRelationObject(item);
     const std::string key = base::textAt(fieldEntry, "value");
@@ -276,6 +276,7 @@ void FormRecord::fillLookupLabel(const Value& item, Value& fieldEntry) {
     const Value reply = fetch_(robj, key);
     if (reply.is_null()) return;
     if (const Value* desc = formrec::present(reply, "desc")) fieldEntry["lbl"] = *desc;
+    else if (emptyWithoutDesc) fieldEntry["lbl"] = "";
 }
 
 void FormRecord::mergeInitialValue(const Value& item, const std::string& name, Value& initials) {
@@ -433,7 +434,8 @@ void FormRecord::setLookupBackFill(const std::string& fieldName, const Value& gi
         if (!items) continue;
         for (const Value& it : *items) {
             if (!it.is_object() || fieldtype::getFieldName(it) != fieldName) continue;
-            fillLookupLabel(it, fieldEntry);
+            // A related record without a description leaves no label of the entry given.
+            fillLookupLabel(it, fieldEntry, true);
         }
     }
     dataDict()[fieldName] = std::move(fieldEntry);

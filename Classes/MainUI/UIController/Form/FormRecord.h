@@ -218,7 +218,9 @@ private:
     void mergeItems(bool viewFlags);
     void mergeInitialValue(const base::Value& item, const std::string& name, base::Value& initials);
     void addUnflaggedInitialValues(const base::Value& initials);
-    void fillLookupLabel(const base::Value& item, base::Value& fieldEntry);
+    // An empty label of a lookup field's entry becomes the related record's "desc"; without one
+    // it stays as it is, or becomes "" when `emptyWithoutDesc`.
+    void fillLookupLabel(const base::Value& item, base::Value& fieldEntry, bool emptyWithoutDesc = false);
     void applyDisplayEdits();
     // The edit form's option fields with options of the record's own take the options marked "s"
     // as their value ("v" joined by ",") and label ("t" joined by ","), as the reply comes.

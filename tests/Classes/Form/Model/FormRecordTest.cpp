@@ -224,13 +224,15 @@ TEST(FormRecordBackFill, StoresTheEntryAndCompletesAnEmptyLookupLabel) {
     const std::vector<Case> cases = {
         {"lookup without label", "city", json(R"({"value":"k3"})"), json(R"({"value":"k3","lbl":"朝阳"})")},
         {"lookup with label", "city", json(R"({"value":"k3","lbl":"自带"})"), json(R"({"value":"k3","lbl":"自带"})")},
+        {"related record without a description", "city", json(R"({"value":"k4","lbl":null})"),
+         json(R"({"value":"k4","lbl":""})")},
         {"plain field", "address", json(R"({"value":"北京"})"), json(R"({"value":"北京"})")},
         {"not a dictionary", "address", json(R"("北京")"), json(R"({})")},
         {"field not on the form", "other", json(R"({"value":"1"})"), json(R"({"value":"1"})")},
     };
     for (const Case& c : cases) {
         FakeFetch fetch;
-        fetch.replies = json(R"({"City:k3":{"desc":"朝阳"}})");
+        fetch.replies = json(R"({"City:k3":{"desc":"朝阳"},"City:k4":{"key":"k4"}})");
         FormRecord form;
         form.setLookupFetch(fetch.fn());
         form.setFormLayout(layoutOf({itemOf("city", "3", "", json(R"({"robj":"City"})")), itemOf("address", "1")}));
