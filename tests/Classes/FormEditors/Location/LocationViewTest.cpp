@@ -327,6 +327,28 @@ TEST_F(LocationViewTest, TabsRelocateShowThePinAndTakeTheCurrentPlace) {
     EXPECT_EQ(base::textAt(form_->data["loc"], "value"), "114.0579000E,22.5431000N");
 }
 
+TEST_F(LocationViewTest, WithoutAPinTheTabsPlaceNoneAndTheStoredValueStays) {
+    // "选择当前位置" takes the pin away; before any fix comes, "移到选定位置" only moves the map
+    // and "确定" stores nothing over the good value.
+    svc::LocationManager::setCurrentLocation(std::nullopt);
+    auto screen = open(kTiananmenValue);
+    ASSERT_TRUE(screen && screen->annotation());
+    robot().tap(LocationView::kUseCurrentTitle);
+    robot().advance(0.5);
+    ui::AlertView::removeAll();
+    EXPECT_FALSE(screen->annotation());
+    robot().tap(LocationView::kShowPinTitle);
+    robot().advance(0.5);
+    EXPECT_FALSE(screen->annotation()) << "no pin at a place nobody chose";
+    for (const auto& annotation : screen->mapView()->annotations())
+        EXPECT_TRUE(annotation->isUserLocation()) << "the map shows no pin";
+    ui::AlertView::removeAll();
+    robot().tap(LocationView::kDoneTitle);
+    robot().advance(1);
+    EXPECT_FALSE(pickerShown());
+    expectNothingWritten();
+}
+
 TEST_F(LocationViewTest, TheMapAndTabBarFollowTheScreenWhenItTurns) {
     auto screen = open(kTiananmenValue);
     ASSERT_TRUE(screen);

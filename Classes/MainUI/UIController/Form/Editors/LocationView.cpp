@@ -147,6 +147,14 @@ void LocationView::initMap(const svc::Location& location) {
     mapView_->selectAnnotation(annotation_, false);
 }
 
+void LocationView::centreOnDevice() {
+    // Without a pin (taken away and its fix not come yet) no place is chosen: a pin made here
+    // would stand at 0°, 0° and "确定" would store it over the field's value.
+    if (!mapView_ || !mapView_->userLocation()) return;
+    if (const auto& here = mapView_->userLocation()->location())
+        mapView_->setRegion({here->coordinate, mapView_->region().span}, true);
+}
+
 void LocationView::startUpdating() {
     failureShown_ = false;
     if (locationManager_) locationManager_->startUpdatingLocation();
@@ -185,7 +193,10 @@ void LocationView::selectCancelAction() {
 void LocationView::didSelectItem(ui::TabBar&, ui::TabBarItem& item) {
     switch (item.tag()) {
         case 1: startUpdating(); break;
-        case 2: initMap(svc::Location{annotation_ ? annotation_->coordinate() : svc::Coordinate{}}); break;
+        case 2:
+            if (annotation_) initMap(svc::Location{annotation_->coordinate()});
+            else centreOnDevice();
+            break;
         default:
             if (annotation_ && mapView_) mapView_->removeAnnotation(annotation_);
             annotation_.reset();

@@ -127,6 +127,8 @@ public:
 
 private:
     void layoutMapAndTabBar();
+    // "移到选定位置" without a pin: the map goes to the device's place, when it is known.
+    void centreOnDevice();
     void startUpdating();
     void noFix();
     void showMessage(const std::string& message);
