@@ -88,6 +88,10 @@ void QueryController::viewDidLoad() {
 void QueryController::buildRows() {
     formData_ = Value{{"data", Value::object()}};
     queryDataArray_ = QueryConditions::rowsOf(listLayout_);
+    // Every row holds the value in force from the start: "查询" reads the rows never drawn too.
+    Value& data = formData_["data"];
+    for (const QueryRow& row : queryDataArray_)
+        data[row.fieldName()] = Value{{"value", QueryConditions::prefill(queryFilter_, row)}};
 }
 
 void QueryController::viewWillAppear(bool animated) {
@@ -121,12 +125,6 @@ std::shared_ptr<ui::TableViewCell> QueryController::tableView_cellForRowAtIndexP
     if (indexPath.section != 0 || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= queryDataArray_.size())
         return ui::TableViewCell::create();
     const QueryRow& row = queryDataArray_[static_cast<std::size_t>(indexPath.row)];
-    // The value in force, unless the row has been given one here.
-    Value& data = formData_["data"];
-    if (!data.is_object()) data = Value::object();
-    const std::string name = row.fieldName();
-    if (!base::member(data, name)) data[name] = Value{{"value", QueryConditions::prefill(queryFilter_, row)}};
-
     const ui::View& formView = clientView() ? *clientView() : *view();
     auto cell = DKFormCells::createCellForQueryForm_appItem_indexPath_formView(tableView, row.shownItem(), indexPath, formView);
     if (cell) fillCell(*cell, row);
