@@ -101,6 +101,7 @@ void FormRecord::setInitialValues(const Value& values) {
 }
 
 void FormRecord::setFormLayout(const Value& layout) {
+    layoutReadable_ = (kind_ != Kind::Edit && kind_ != Kind::Custom) || base::arrayAt(layout, "stn");
     formLayout_ = layout.is_object() ? layout : Value::object();
     startFromLayout();
 }
@@ -183,6 +184,8 @@ Value& FormRecord::dataDict() {
 }
 
 void FormRecord::applyReply(const Value& reply) {
+    const Value* data = base::member(reply, "data");
+    replyReadable_ = kind_ != Kind::Edit || (data && data->is_object());
     formData_ = reply.is_object() ? reply : Value::object();
     dataDict();
     replyTitle_.reset();
@@ -620,6 +623,8 @@ void FormRecord::takeButtons(const Value* enabled) {
         buttons_ = std::move(buttons);
         return;
     }
+    // A form that could not be read sends nothing: it would send every field empty.
+    if (!isReadable()) buttons = Value::array();
     Value moved = DKUIToolkit::getWithFormButtons(buttons);
     buttons_ = std::move(buttons);
     // A view form's bar keeps the buttons of its first reply.

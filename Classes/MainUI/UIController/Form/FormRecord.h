@@ -111,6 +111,11 @@ public:
     // values; items without "v" true leave the form but keep their entries in the data.
     void constructFormData();
 
+    // False when the edit or custom form cannot be read as one: its layout is not a dictionary
+    // with a list of sections ("stn"), or the edit form's reply has no dictionary "data". Such a
+    // form shows the layout's rows without data and has no button.
+    bool isReadable() const { return layoutReadable_ && replyReadable_; }
+
     // The form data ({"data": {field name: entry}, ...}) the buttons send; the editors change it.
     const base::Value& formData() const { return formData_; }
     base::Value& formData() { return formData_; }
@@ -247,4 +252,6 @@ private:
     base::Value buttons_ = base::Value::array();
     base::Value withFormButtons_ = base::Value::array();
     bool withFormButtonsTaken_ = false;
+    bool layoutReadable_ = true;
+    bool replyReadable_ = true;
 };

@@ -109,6 +109,7 @@ TEST(FormRecordMerge, AReplyWithoutDataOrOfAnotherShapeGivesEmptyEntries) {
         form.setFormLayout(layoutOf({itemOf("f", "1")}));
         form.applyReply(reply);
         EXPECT_EQ(dataOf(form), json(R"({"f":{"value":""}})")) << reply;
+        EXPECT_FALSE(form.isReadable()) << reply;
         EXPECT_TRUE(form.buttons().empty());
         EXPECT_FALSE(form.rightButtonTitle());
     }

@@ -96,6 +96,7 @@ void EditFormController::getDataFromServer() {
 bool EditFormController::getDataFromServerSuccess(const Value& result) {
     // The file requests of the base report to their own handlers: what comes here is the record.
     record_.applyReply(result);
+    sayIfUnreadable();
     if (tabIndex_ >= static_cast<int>(record_.sectionCount())) tabIndex_ = 0;
     if (isViewLoaded()) {
         placeButtons();

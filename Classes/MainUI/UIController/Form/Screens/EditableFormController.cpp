@@ -11,6 +11,7 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
+#include "Classes/Server/DravikServerJsonDAO.h"
 #include "Platform/Base/Url.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/Label.h"
@@ -73,6 +74,11 @@ void EditableFormController::placeButtons() {
     rightBarButton_withStyle_selector(kActionTitle, 2, &EditableFormController::selectAction);
     if (auto title = record_.rightButtonTitle()) setRightBarButtonItemTitle(*title);
     else setRightBarButtonItem(nullptr);
+}
+
+void EditableFormController::sayIfUnreadable() {
+    if (!record_.isReadable())
+        DKErrorManagement::instance().doError_returnMessage("100", DravikServerJsonDAO::kNotJsonMessage);
 }
 
 void EditableFormController::buildWithFormBar() {

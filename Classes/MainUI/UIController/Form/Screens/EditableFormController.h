@@ -112,6 +112,9 @@ protected:
     virtual DKFormKind formKind() const = 0;
     // Builds the buttons of the title bar and the with-form bar from the record.
     void placeButtons();
+    // A record that cannot be read (FormRecord::isReadable) is told as a reply of the wrong
+    // format; the form then shows its rows without buttons.
+    void sayIfUnreadable();
     // The table frame when the keyboard is away.
     virtual void layoutTable();
     std::shared_ptr<EditableFormController> self();
