@@ -44,6 +44,9 @@ TEST_F(SlideUpTest, TheListIsAskedForWholeAndThePanelSlidesUpInTheForm) {
 }
 
 TEST_F(SlideUpTest, ConfirmWritesTheRowAndBackFillsForEachKindOfValue) {
+    const char* const kKeylessRows = R"({"rl": [{"desc": "无键", "data": {"city": {"value": "无"}}}, 7,
+        {"key": null, "desc": "空键"}, {"key": "", "desc": "空键"}, "x",
+        {"key": "C2", "desc": "客户2", "data": {"city": {"value": "建瓯"}}}]})";
     struct Case {
         const char* name;
         const char* entry;      // the field's entry when tapped
@@ -67,6 +70,10 @@ TEST_F(SlideUpTest, ConfirmWritesTheRowAndBackFillsForEachKindOfValue) {
          -1, 0},
         {"rows without data back-fill empty entries", "{}", -1, R"({"rl": [{"key": "k", "desc": "d"}]})",
          R"({"value": "k", "lbl": "d"})", R"([["city", {}], ["phone", {}]])", 0, 0},
+        {"rows without a key are left out: the first row is a record", "{}", -1, kKeylessRows,
+         R"({"value": "C2", "lbl": "客户2"})", R"([["city", {"value": "建瓯"}], ["phone", {}]])", 0, 0},
+        {"rows without a key are left out: the wheel turns to records only", R"({"value": "C1", "lbl": "客户1"})", 0,
+         kKeylessRows, R"({"value": "C2", "lbl": "客户2"})", R"([["city", {"value": "建瓯"}], ["phone", {}]])", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

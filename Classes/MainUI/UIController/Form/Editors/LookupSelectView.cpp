@@ -189,10 +189,20 @@ void LookupSelectView::getDataFromServer() {
         std::static_pointer_cast<LookupSelectView>(shared_from_this()));
 }
 
-bool LookupSelectView::getDataFromServerSuccess(const Value& result) {
+bool LookupSelectView::getDataFromServerSuccess(const Value& result) { return takeDataFromServer(Value(result)); }
+
+bool LookupSelectView::takeDataFromServer(Value&& result) {
     // The form was closed while the list was on its way: nothing to show it in.
     if (!parentViewController()) return true;
-    state().reply = result;
+    // A row that is no record with a key would show blank, and choosing it would write "" and
+    // empty back-fills over what the form holds: such rows are left out.
+    if (Value* rl = base::member(result, "rl"); rl && rl->is_array()) {
+        std::erase_if(rl->get_ref<Value::array_t&>(), [](const Value& row) {
+            const Value* key = base::member(row, "key");
+            return !row.is_object() || !key || key->is_null() || base::description(*key).empty();
+        });
+    }
+    state().reply = std::move(result);
     setTitleBarLive(false);
     selectPicker_->_picker()->reloadAllComponents();
     show();
