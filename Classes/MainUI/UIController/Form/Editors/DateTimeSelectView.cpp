@@ -137,7 +137,10 @@ void DateTimeSelectView::show(const std::shared_ptr<ui::ViewController>& form, i
     if (!form) return;
     datePicker_->setMode(mode == kDateTimeMode ? DKDatePicker::kDateAndTime : DKDatePicker::kDate);
     const std::string value = base::textAt(fieldData_, "value");
-    datePicker_->setDate(dateOf(value, mode).value_or(base::Clock::now()));
+    // A date the wheels cannot show opens at now, as one that does not read: turned to the
+    // wheel's first or last year, it would be stored so by "确定".
+    const auto date = dateOf(value, mode);
+    datePicker_->setDate(date && datePicker_->shows(*date) ? *date : base::Clock::now());
     setTitleFor(mode);
 
     auto client = clientViewOf(*form);
