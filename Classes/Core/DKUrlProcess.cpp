@@ -10,6 +10,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/DKFormScreen.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKMenuScreen.h"

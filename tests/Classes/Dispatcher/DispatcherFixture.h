@@ -18,6 +18,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/DKFormScreen.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKMenuScreen.h"

@@ -240,9 +240,9 @@ public:
     }
     // The last editor's choice, written as an editor writes it.
     void commit(const std::string& value, const std::string& label) {
-        auto target = std::dynamic_pointer_cast<DKLookupFieldTarget>(opened.back().form.lock());
+        auto target = std::dynamic_pointer_cast<DKFieldWriteTarget>(opened.back().form.lock());
         ASSERT_TRUE(target) << "the query form takes an editor's value";
-        target->setLookupField(DKLookupFieldWrite{opened.back().fieldName, Value{{"value", value}, {"lbl", label}},
+        target->writeField(DKFieldWrite{opened.back().fieldName, Value{{"value", value}, {"lbl", label}},
                                                   Value{{"value", label}}, {}});
     }
     std::vector<DKFieldEditorContext> opened;

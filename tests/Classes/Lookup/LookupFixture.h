@@ -14,7 +14,7 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/MainUI/DKViewController.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
@@ -33,14 +33,14 @@ using testing::json;
 
 // Stands in for the query form below a lookup: it keeps a record's "data" and takes only the
 // field's own write.
-class FieldOnlyForm : public DKViewController, public virtual DKLookupFieldTarget {
+class FieldOnlyForm : public DKViewController, public virtual DKFieldWriteTarget {
 public:
     Value data = Value::object();
     // Field names in the order the lookup wrote them (its own field, "__" + it, gathered values,
     // then back-fills).
     std::vector<std::string> written;
 
-    void setLookupField(const DKLookupFieldWrite& write) override {
+    void writeField(const DKFieldWrite& write) override {
         store(write.fieldName, write.entry);
         if (!write.displayEntry.is_null()) store("__" + write.fieldName, write.displayEntry);
         for (const auto& [name, entry] : write.gathered) store(name, entry);

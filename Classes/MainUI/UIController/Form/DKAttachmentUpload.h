@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/MainUI/UIController/Form/DKAttachmentReceiver.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Services/ImagePicker.h"
 

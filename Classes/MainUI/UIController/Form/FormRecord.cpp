@@ -444,7 +444,7 @@ void FormRecord::setLookupBackFill(const std::string& fieldName, const Value& gi
     dataDict()[fieldName] = std::move(fieldEntry);
 }
 
-void FormRecord::setLookupField(const DKLookupFieldWrite& write) {
+void FormRecord::writeField(const DKFieldWrite& write) {
     Value& data = dataDict();
     data[write.fieldName] = write.entry.is_object() ? write.entry : Value::object();
     if (!write.displayEntry.is_null()) data[displayEntryName(write.fieldName)] = write.displayEntry;

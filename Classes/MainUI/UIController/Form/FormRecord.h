@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/Base/Value.h"
 
 // The related record with key `key` of data object `relationObject`, or null when there is none
@@ -142,7 +142,7 @@ public:
     // then stores the entry (anything but a dictionary counts as an empty one).
     void setLookupBackFill(const std::string& fieldName, const base::Value& entry);
     // A lookup's first call: its own entry, the "__" display entry, the gathered values.
-    void setLookupField(const DKLookupFieldWrite& write);
+    void writeField(const DKFieldWrite& write);
     // An option editor's display text, kept as {"value": text} under "__" + field name.
     void setDisplayEntry(const std::string& fieldName, const std::string& text);
     static std::string displayEntryName(const std::string& fieldName) { return "__" + fieldName; }

@@ -248,9 +248,9 @@ TEST(FormRecordBackFill, LookupWritesAndEditorsChangeTheFormData) {
     form.setFormLayout(layoutOf({itemOf("cust", "3"), itemOf("kind", "H"), itemOf("n", "E")}));
     form.applyReply(json(R"({"data":{"kind":{"value":"1","lbl":"x"}}})"));
 
-    DKLookupFieldWrite write{"cust", json(R"({"value":"k1,k2","lbl":"甲,乙"})"), json(R"({"value":"甲,乙"})"),
+    DKFieldWrite write{"cust", json(R"({"value":"k1,k2","lbl":"甲,乙"})"), json(R"({"value":"甲,乙"})"),
                              {{"kind", json(R"({"value":"a,b","lbl":"x"})")}}};
-    form.setLookupField(write);
+    form.writeField(write);
     form.setDisplayEntry("kind", "第一类");
     form.setSwitchValue("flag", true);
     form.setFieldValue("n", "12.5");
@@ -279,7 +279,7 @@ TEST(FormRecordDisplay, RowsShowTheRecordsOwnOptionsWithoutWritingIntoIt) {
     EXPECT_EQ(form.formData(), before) << "drawing the rows changes nothing that is sent";
 
     // An editor's choice moves the marks; the rows show it and the label stays the labels.
-    form.setLookupField(DKLookupFieldWrite{"n", json(R"({"value":"t,m","lbl":"电话,短信"})"), Value(), {}});
+    form.writeField(DKFieldWrite{"n", json(R"({"value":"t,m","lbl":"电话,短信"})"), Value(), {}});
     EXPECT_EQ(form.displayText(*shownItem(form, "n")), "电话,短信::8.png");
     EXPECT_EQ(dataOf(form)["n"], json(R"({"value":"t,m","lbl":"电话,短信"})"));
 }

@@ -14,7 +14,7 @@
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableViewCell.h"
@@ -52,7 +52,7 @@ public:
     std::optional<double> tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
         return 44;
     }
-    void setLookupField(const DKLookupFieldWrite& write) override {
+    void writeField(const DKFieldWrite& write) override {
         data[write.fieldName] = write.entry;
         if (!write.displayEntry.is_null()) data["__" + write.fieldName] = write.displayEntry;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // A client with a small edit form on its stack: a DKEditTableViewController over a FormRecord,
 // its rows made by the form-cell factory, its taps handed to the field-tap dispatch, taking what
-// editors write (setLookupField) into the record as the edit form does, and counting back-fills
+// editors write (writeField) into the record as the edit form does, and counting back-fills
 // and formula runs, which a date change must not cause. The shared date panel starts afresh in
 // every test, at a fixed "now".
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
-#include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Editors/DKDatePicker.h"
 #include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
@@ -72,7 +72,7 @@ public:
     FormRecord record{FormRecord::Kind::Edit};
     int backFills = 0;
     int formulas = 0;
-    std::vector<DKLookupFieldWrite> writes;
+    std::vector<DKFieldWrite> writes;
 
     Value& attachmentFormData() override { return record.formData(); }
     int numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int>(record.sectionCount()); }
@@ -98,9 +98,9 @@ public:
             record.formData(), false);
     }
 
-    void setLookupField(const DKLookupFieldWrite& write) override {
+    void writeField(const DKFieldWrite& write) override {
         writes.push_back(write);
-        record.setLookupField(write);
+        record.writeField(write);
         reloadData();
     }
     void setLookupBackFillByFieldName_fieldDataLookupBack(const std::string&, const Value&) override { ++backFills; }

@@ -7,7 +7,7 @@
 #include "Classes/MainUI/UIController/Form/Editors/LocationView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/UI/Device.h"
 #include "testing/ClientScreenTest.h"
 #include "testing/Json.h"
@@ -29,7 +29,7 @@ public:
     int writes = 0;
     int numberOfSectionsInTableView(ui::TableView&) override { return 0; }
     int tableView_numberOfRowsInSection(ui::TableView&, int) override { return 0; }
-    void setLookupField(const DKLookupFieldWrite& write) override {
+    void writeField(const DKFieldWrite& write) override {
         ++writes;
         data[write.fieldName] = write.entry;
         if (!write.displayEntry.is_null()) data["__" + write.fieldName] = write.displayEntry;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Classes/MainUI/DKViewController.h"
-#include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Editors/LookupSelectView.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Platform/UI/Label.h"
@@ -35,7 +35,7 @@ struct Write {
 class StandInForm : public DKViewController, public DKFieldEditorHost {
 public:
     std::vector<Write> writes;
-    void setLookupField(const DKLookupFieldWrite& write) override {
+    void writeField(const DKFieldWrite& write) override {
         writes.push_back({"field " + write.fieldName, write.entry});
         if (!write.displayEntry.is_null()) writes.push_back({"field __" + write.fieldName, write.displayEntry});
     }
@@ -47,10 +47,10 @@ public:
 };
 
 // The query form's side: its own field only.
-class StandInQueryForm : public DKViewController, public DKLookupFieldTarget {
+class StandInQueryForm : public DKViewController, public DKFieldWriteTarget {
 public:
     std::vector<Write> writes;
-    void setLookupField(const DKLookupFieldWrite& write) override {
+    void writeField(const DKFieldWrite& write) override {
         writes.push_back({"field " + write.fieldName, write.entry});
     }
 };

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/MainUI/DKViewController.h"
-#include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Editors/TextFieldViewController.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Platform/Services/WebView.h"
@@ -71,7 +71,7 @@ TEST(RichText, AHugeScriptBlockIsRemovedWithoutExhaustingTheStack) {
 class StandInForm : public DKViewController, public DKFieldEditorHost {
 public:
     std::vector<std::pair<std::string, Value>> writes;
-    void setLookupField(const DKLookupFieldWrite& write) override {
+    void writeField(const DKFieldWrite& write) override {
         writes.emplace_back(write.fieldName, write.entry);
         EXPECT_TRUE(write.displayEntry.is_null()) << "a text writes no display entry";
     }

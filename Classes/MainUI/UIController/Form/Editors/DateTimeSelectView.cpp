@@ -10,7 +10,7 @@
 #include "Classes/MainUI/UIController/Form/Editors/DKDatePicker.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
@@ -288,6 +288,6 @@ void DateTimeSelectView::commit(const std::string& value) {
     fieldData_.erase("lbl");
     // The form's model takes the entry, so that what shows, what is saved and what a formula
     // reads agree.
-    if (auto* target = dynamic_cast<DKLookupFieldTarget*>(form.get()); target && !fieldName_.empty())
-        target->setLookupField(DKLookupFieldWrite{fieldName_, fieldData_, base::Value(), {}});
+    if (auto* target = dynamic_cast<DKFieldWriteTarget*>(form.get()); target && !fieldName_.empty())
+        target->writeField(DKFieldWrite{fieldName_, fieldData_, base::Value(), {}});
 }

@@ -3,7 +3,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/MainUI/UIController/Form/Editors/LocationValue.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/NavigationController.h"
@@ -180,8 +180,8 @@ void LocationView::selectAction() {
         DKLookupScreen::showText(valueField_, label);
         // The form is held while it takes the write.
         if (auto form = form_.lock())
-            if (auto* target = dynamic_cast<DKLookupFieldTarget*>(form.get()))
-                target->setLookupField(DKLookupFieldWrite{fieldName_, fieldData_, base::Value{{"value", label}}, {}});
+            if (auto* target = dynamic_cast<DKFieldWriteTarget*>(form.get()))
+                target->writeField(DKFieldWrite{fieldName_, fieldData_, base::Value{{"value", label}}, {}});
     }
     if (auto nav = navigationController()) nav->popViewController(true);
 }

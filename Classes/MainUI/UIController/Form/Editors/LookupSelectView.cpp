@@ -6,7 +6,7 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/Animation.h"
@@ -309,9 +309,9 @@ void LookupSelectView::writeChoice(const std::shared_ptr<ui::View>& control) {
     datas_["__" + fieldName_] = displayEntry;
 
     auto form = parentViewController();
-    auto* target = dynamic_cast<DKLookupFieldTarget*>(form.get());
+    auto* target = dynamic_cast<DKFieldWriteTarget*>(form.get());
     if (!target) return;
-    target->setLookupField(DKLookupFieldWrite{fieldName_, fieldData_, displayEntry, {}});
+    target->writeField(DKFieldWrite{fieldName_, fieldData_, displayEntry, {}});
     // Back-fills go only to a form that takes them (not the query form), and only from a row.
     auto* backFillForm = dynamic_cast<DKLookupBackFillTarget*>(form.get());
     if (!backFillForm || !picker._record().is_object() || lookupBackFills_.empty()) return;

@@ -85,9 +85,9 @@ OptionChoice OptionSelection::commit() {
     return choice;
 }
 
-DKLookupFieldWrite OptionSelection::fieldWrite(const std::string& fieldName, const Value& fieldData,
+DKFieldWrite OptionSelection::fieldWrite(const std::string& fieldName, const Value& fieldData,
                                                const OptionChoice& choice) {
-    DKLookupFieldWrite write;
+    DKFieldWrite write;
     write.fieldName = fieldName;
     write.entry = fieldData.is_object() ? fieldData : Value::object();
     write.entry["value"] = choice.value;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/Base/Value.h"
 
 // What a commit comes to.
@@ -54,7 +54,7 @@ public:
 
     // The form write of a choice: the field's entry (`fieldData` with "value" and "lbl" replaced)
     // and the display entry {"value": label}.
-    static DKLookupFieldWrite fieldWrite(const std::string& fieldName, const base::Value& fieldData,
+    static DKFieldWrite fieldWrite(const std::string& fieldName, const base::Value& fieldData,
                                          const OptionChoice& choice);
 
     // True when the bundle has a picture of that name.

@@ -202,7 +202,7 @@ void QueryController::switchValue(ui::Switch& sender) {
     formData_["data"][toggle->fieldName()]["value"] = sender.isOn() ? "1" : "0";
 }
 
-void QueryController::setLookupField(const DKLookupFieldWrite& write) {
+void QueryController::writeField(const DKFieldWrite& write) {
     if (write.fieldName.empty()) return;
     Value& data = formData_["data"];
     if (!data.is_object()) data = Value::object();

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "Classes/MainUI/DKTableViewController.h"
-#include "Classes/MainUI/UIController/Form/DKAttachmentReceiver.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/DKAttachmentUpload.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Services/ImagePicker.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/MainUI/DKListScreen.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/DKSectionBar.h"
 #include "Classes/MainUI/UIController/Form/Screens/EditableFormController.h"
 

@@ -348,8 +348,8 @@ void EditableFormController::openFieldEditor(const std::shared_ptr<ui::TableView
 
 // ---- editors and lookups ----
 
-void EditableFormController::setLookupField(const DKLookupFieldWrite& write) {
-    record_.setLookupField(write);
+void EditableFormController::writeField(const DKFieldWrite& write) {
+    record_.writeField(write);
     reloadData();
 }
 

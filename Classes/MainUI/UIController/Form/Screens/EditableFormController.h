@@ -17,7 +17,7 @@
 #include "Classes/MainUI/DKFormScreen.h"
 #include "Classes/MainUI/DKImageView.h"
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
-#include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
 #include "Classes/MainUI/UIController/Form/Screens/DKEditTableViewController.h"
 #include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
@@ -102,7 +102,7 @@ public:
     void runButton(const base::Value& button);
 
     // ---- editors and lookups (DKLookupBackFillTarget) ----
-    void setLookupField(const DKLookupFieldWrite& write) override;
+    void writeField(const DKFieldWrite& write) override;
     void setLookupBackFillByFieldName_fieldDataLookupBack(const std::string& fieldName,
                                                           const base::Value& entry) override;
     // An option editor's "autobackfill": the field's value, when the form has an entry for it.
