@@ -36,6 +36,14 @@ const Value* entryIn(const Value& record, const std::string& fieldName) {
     return data ? base::member(*data, fieldName) : nullptr;
 }
 
+// `slot` as a container of the wanted kind: made when missing (null); null when it holds another
+// kind, which is left as it is.
+Value* containerIn(Value& slot, bool array) {
+    if (slot.is_null()) slot = array ? Value::array() : Value::object();
+    if (array ? !slot.is_array() : !slot.is_object()) return nullptr;
+    return &slot;
+}
+
 bool hasLabel(const Value& entry) { return present(entry, "lbl") != nullptr; }
 bool hasEmptyLabel(const Value& entry) { return base::textAt(entry, "lbl").empty(); }
 
@@ -386,7 +394,6 @@ void FormRecord::applyDisplayEdits() {
 }
 
 const Value& FormRecord::displayRecord() const { return kind_ == Kind::View ? displayCopy_ : formData_; }
-Value& FormRecord::displayRecord() { return kind_ == Kind::View ? displayCopy_ : formData_; }
 
 const Value* FormRecord::entry(const std::string& fieldName) const { return formrec::entryIn(formData_, fieldName); }
 
@@ -403,16 +410,10 @@ std::string FormRecord::displayText(const Value& item) const {
     return DKUIToolkit::convertValue_fieldData_selectOption(item, shown, options);
 }
 
-Value& FormRecord::viewEntry(const Value& item) {
-    Value& record = displayRecord();
-    if (!record.is_object()) record = Value::object();
-    Value& data = record["data"];
-    if (!data.is_object()) data = Value::object();
-    Value& fieldEntry = data[fieldtype::getFieldName(item)];
-    if (!fieldEntry.is_object()) {
-        fieldEntry = fieldtype::ofItem(item).isAttachment() ? Value{{"fi", Value::array()}, {"df", ""}} : Value{{"value", ""}};
-    }
-    return fieldEntry;
+Value FormRecord::viewEntry(const Value& item) const {
+    const Value* fieldEntry = formrec::entryIn(displayRecord(), fieldtype::getFieldName(item));
+    if (fieldEntry && fieldEntry->is_object()) return *fieldEntry;
+    return fieldtype::ofItem(item).isAttachment() ? Value{{"fi", Value::array()}, {"df", ""}} : Value{{"value", ""}};
 }
 
 // ======================================================================== editing
@@ -531,14 +532,44 @@ bool FormRecord::setFormulaData(const Value& reply) {
 
 // ======================================================================== attachments
 
-Value* FormRecord::singleFileEntry(const std::string& fieldName) {
-    Value& fieldEntry = dataDict()[fieldName];
-    if (!fieldEntry.is_object()) fieldEntry = Value::object();
-    Value& files = fieldEntry["fi"];
-    if (!files.is_array()) files = Value::array();
-    if (files.empty()) files.push_back(Value::object());
-    if (!files[0].is_object()) files[0] = Value::object();
-    return &files[0];
+Value* FormRecord::singleFileSlot(const std::string& fieldName) {
+    if (fieldName.empty()) return nullptr;
+    Value* fieldEntry = formrec::containerIn(dataDict()[fieldName], false);
+    Value* files = fieldEntry ? formrec::containerIn((*fieldEntry)["fi"], true) : nullptr;
+    if (!files) return nullptr;
+    if (files->empty()) files->push_back(Value::object());
+    return formrec::containerIn((*files)[0], false);
+}
+
+std::optional<Value> FormRecord::singleFile(const std::string& fieldName) const {
+    if (fieldName.empty()) return std::nullopt;
+    const Value* fieldEntry = entry(fieldName);
+    if (!fieldEntry || fieldEntry->is_null()) return Value::object();
+    if (!fieldEntry->is_object()) return std::nullopt;
+    const Value* files = base::member(*fieldEntry, "fi");
+    if (!files || files->is_null()) return Value::object();
+    if (!files->is_array()) return std::nullopt;
+    if (files->empty() || (*files)[0].is_null()) return Value::object();
+    if (!(*files)[0].is_object()) return std::nullopt;
+    return (*files)[0];
+}
+
+bool FormRecord::setUploadedFile(const std::string& fieldName, const std::string& fileName,
+                                 const std::string& location) {
+    Value* file = singleFileSlot(fieldName);
+    if (!file) return false;
+    (*file)["fname"] = fileName;
+    (*file)["lcn"] = location;
+    (*file)["opt"] = "A";
+    return true;
+}
+
+bool FormRecord::setFileDeleted(const std::string& fieldName) {
+    Value* file = singleFileSlot(fieldName);
+    if (!file) return false;
+    (*file)["fname"] = "";
+    (*file)["opt"] = "D";
+    return true;
 }
 
 std::string FormRecord::dataFrom(const std::string& fieldName) const {

@@ -52,6 +52,7 @@ public:
         Custom,      // CustomFormController: data built from the layout's "fd"; items shown by "v"
         View,        // ViewFormController: reply merged with "v" only; per-file rows; sub-lists
         TabbedView,  // AViewFormController: the reply as it comes, no merge; sub-lists
+        Query,       // QueryController: the values of its rows, without a layout
     };
 
     explicit FormRecord(Kind kind = Kind::Edit);
@@ -116,21 +117,20 @@ public:
     // form shows the layout's rows without data and has no button.
     bool isReadable() const { return layoutReadable_ && replyReadable_; }
 
-    // The form data ({"data": {field name: entry}, ...}) the buttons send; the editors change it.
+    // The form data ({"data": {field name: entry}, ...}) the buttons send. Only this record's
+    // operations change it: the screens, editors and lookups go through them.
     const base::Value& formData() const { return formData_; }
-    base::Value& formData() { return formData_; }
     // The view form's display copy of the record (per-file entries; cells and sub-lists are drawn
     // from it); the form data itself for the other kinds.
     const base::Value& displayRecord() const;
-    base::Value& displayRecord();
     // data[name], or nullptr.
     const base::Value* entry(const std::string& fieldName) const;
     // The text the item's field shows (DKUIToolkit, with the record's "so"). Drawing writes
     // nothing: an option field's entry keeps the labels it was given, never the pictures' names.
     std::string displayText(const base::Value& item) const;
-    // The view form's entry of a tapped field, made when missing ({"fi": [], "df": ""} for "J",
-    // "S", "Y", else {"value": ""}).
-    base::Value& viewEntry(const base::Value& item);
+    // The view form's entry of a tapped field, or what it stands for when missing ({"fi": [],
+    // "df": ""} for "J", "S", "Y", else {"value": ""}).
+    base::Value viewEntry(const base::Value& item) const;
 
     // ---- editing ----
     // A switch: "1" on, "0" off. A text field left: its text.
@@ -141,7 +141,8 @@ public:
     // setLookupBackFillByFieldName: completes an empty label of a lookup field through the fetch,
     // then stores the entry (anything but a dictionary counts as an empty one).
     void setLookupBackFill(const std::string& fieldName, const base::Value& entry);
-    // A lookup's first call: its own entry, the "__" display entry, the gathered values.
+    // An editor's or lookup's write of its field (DKFieldWriteTarget): its own entry, the "__"
+    // display entry, the gathered values.
     void writeField(const DKFieldWrite& write);
     // An option editor's display text, kept as {"value": text} under "__" + field name.
     void setDisplayEntry(const std::string& fieldName, const std::string& text);
@@ -159,10 +160,15 @@ public:
     bool setFormulaData(const base::Value& reply);
 
     // ---- attachments ----
-    // The tapped single-file field's attachment entry (the first "fi" entry, made when there is
-    // none): what the edit-form base works on. Valid until that field's "fi" or the record is
-    // replaced.
-    base::Value* singleFileEntry(const std::string& fieldName);
+    // A single-file field's file ("J", "S"), which the edit-form base works on: the first entry of
+    // its "fi" ({} while it has none). Nothing when the record holds something else than a
+    // dictionary or a list on the way to it; the form then leaves the field alone.
+    std::optional<base::Value> singleFile(const std::string& fieldName) const;
+    // An upload's file: the entry (made where missing) gets "fname", "lcn" and "opt" "A"; its other
+    // keys stay. False, and nothing changed, where singleFile is nothing.
+    bool setUploadedFile(const std::string& fieldName, const std::string& fileName, const std::string& location);
+    // The file deleted: "fname" "" and "opt" "D", "lcn" kept. False as above.
+    bool setFileDeleted(const std::string& fieldName);
     // The entry's "df", or "".
     std::string dataFrom(const std::string& fieldName) const;
     // The form data a button sends: a copy of the record whose attachment states are turned into
@@ -235,6 +241,8 @@ private:
     void markRecordOptions(const std::string& fieldName);
     void takeButtons(const base::Value* enabled);
     base::Value& dataDict();
+    // The first "fi" entry of a single-file field, made where missing; null as singleFile.
+    base::Value* singleFileSlot(const std::string& fieldName);
 
     Kind kind_;
     std::string dataObjectName_;

@@ -427,18 +427,41 @@ TEST(FormRecordCommit, AttachmentStatesBecomeOperationCodes) {
     }
 }
 
-TEST(FormRecordCommit, TheSingleFileEntryIsTheOneTheRecordSends) {
-    FormRecord form;
-    form.setFormLayout(layoutOf({itemOf("pic", "S")}));
-    form.applyReply(json(R"({"data":{"pic":{"df":"ds1","fi":"broken"}}})"));
-    EXPECT_EQ(form.dataFrom("pic"), "ds1");
-    Value* file = form.singleFileEntry("pic");
-    ASSERT_NE(file, nullptr);
-    (*file)["fname"] = "1.jpeg";
-    (*file)["lcn"] = "tmp/9";
-    (*file)["opt"] = "A";
-    EXPECT_EQ(form.singleFileEntry("pic"), file);
-    EXPECT_EQ(dataOf(form)["pic"]["fi"], json(R"([{"fname":"1.jpeg","lcn":"tmp/9","opt":"A"}])"));
+TEST(FormRecordCommit, TheSingleFileIsTheRecordsOwnAndOtherShapesAreLeftAlone) {
+    struct Case {
+        const char* name;
+        const char* entry;     // the field's entry in the reply; null: none
+        const char* file;      // what singleFile reads; null: nothing
+        const char* uploaded;  // the field's entry after an upload
+        const char* deleted;   // the field's entry after a delete instead
+    } cases[] = {
+        {"no entry", nullptr, "{}", R"({"value":"","fi":[{"fname":"1.jpeg","lcn":"tmp/9","opt":"A"}]})",
+         R"({"value":"","fi":[{"fname":"","opt":"D"}]})"},
+        {"no files", R"({"df":"ds1"})", "{}", R"({"df":"ds1","fi":[{"fname":"1.jpeg","lcn":"tmp/9","opt":"A"}]})",
+         R"({"df":"ds1","fi":[{"fname":"","opt":"D"}]})"},
+        {"a server file, its keys kept", R"({"fi":[{"fname":"a","lcn":"l","id":3}]})", R"({"fname":"a","lcn":"l","id":3})",
+         R"({"fi":[{"fname":"1.jpeg","lcn":"tmp/9","opt":"A","id":3}]})", R"({"fi":[{"fname":"","lcn":"l","opt":"D","id":3}]})"},
+        {"files not a list", R"({"fi":"broken"})", nullptr, R"({"fi":"broken"})", R"({"fi":"broken"})"},
+        {"the file not a dictionary", R"({"fi":[5]})", nullptr, R"({"fi":[5]})", R"({"fi":[5]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto open = [&] {
+            FormRecord form;
+            form.setFormLayout(layoutOf({itemOf("pic", "S")}));
+            form.applyReply(c.entry ? Value{{"data", {{"pic", json(c.entry)}}}} : json(R"({"data":{}})"));
+            return form;
+        };
+        FormRecord uploaded = open();
+        const auto file = uploaded.singleFile("pic");
+        EXPECT_EQ(file.has_value(), c.file != nullptr);
+        if (file && c.file) EXPECT_EQ(*file, json(c.file));
+        EXPECT_EQ(uploaded.setUploadedFile("pic", "1.jpeg", "tmp/9"), c.file != nullptr);
+        EXPECT_EQ(dataOf(uploaded)["pic"], json(c.uploaded));
+        FormRecord deleted = open();
+        EXPECT_EQ(deleted.setFileDeleted("pic"), c.file != nullptr);
+        EXPECT_EQ(dataOf(deleted)["pic"], json(c.deleted));
+    }
 }
 
 TEST(FormRecordButtons, TheRecordsButtonsSplitBetweenTheBarAndTheNavigationButton) {

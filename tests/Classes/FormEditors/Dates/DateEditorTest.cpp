@@ -71,7 +71,7 @@ TEST_F(DateFormTest, EachFieldTypeStoresAndShowsItsFormat) {
         SCOPED_TRACE(c.name);
         const Value data{{c.field, {{"value", c.stored}, {"lbl", c.stored}}}, {"x", {{"value", "其他"}}}};
         pushForm(data);
-        const Value before = form_->record.formData()["data"];
+        const Value before = form_->record().formData()["data"];
         tapField(c.field);
         ASSERT_TRUE(panel().isShown());
         EXPECT_EQ(rows(), c.opensAt);
@@ -85,10 +85,10 @@ TEST_F(DateFormTest, EachFieldTypeStoresAndShowsItsFormat) {
         const bool writes = std::string(c.button) != "取消" && !(std::string(c.button) == "清除" && !*c.stored);
         Value expected = before;
         if (writes) expected[c.field] = Value{{"value", c.value}};
-        EXPECT_EQ(form_->record.formData()["data"], expected);
-        EXPECT_EQ(form_->backFills, 0);
-        EXPECT_EQ(form_->formulas, 0);
-        EXPECT_EQ(form_->writes.size(), writes ? 1u : 0u);
+        EXPECT_EQ(form_->record().formData()["data"], expected);
+        std::vector<testing::FormWrite> written;
+        if (writes) written.push_back({"field", c.field, Value{{"value", c.value}}});
+        EXPECT_EQ(form_->writes, written) << "no back-fill, no formula";
         nav_->popViewController(false);
         robot().advance(1);
     }

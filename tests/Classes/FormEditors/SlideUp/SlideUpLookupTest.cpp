@@ -88,9 +88,9 @@ TEST_F(SlideUpTest, ConfirmWritesTheRowAndBackFillsForEachKindOfValue) {
         robot().advance(1);
 
         const Value written = json(c.written);
-        std::vector<Write> expected{{"field customer", written},
-                                    {"field __customer", Value{{"value", written["lbl"]}}}};
-        for (const Value& fill : json(c.fills)) expected.push_back({"back-fill " + fill[0].get<std::string>(), fill[1]});
+        std::vector<FormWrite> expected{{"field", "customer", written},
+                                        {"display", "customer", Value{{"value", written["lbl"]}}}};
+        for (const Value& fill : json(c.fills)) expected.push_back({"back-fill", fill[0].get<std::string>(), fill[1]});
         EXPECT_EQ(form->writes, expected) << "and no formula";
         EXPECT_EQ(control_->text(), written["lbl"].get<std::string>());
         EXPECT_EQ(LookupSelectView::rememberedRow(), c.remembered);
@@ -173,7 +173,8 @@ TEST_F(SlideUpTest, TheQueryFormTakesTheKeyAndNoBackFills) {
     robot().pickRow(0, 1);
     robot().pressBarItem("确定");
     robot().advance(1);
-    EXPECT_EQ(form->writes, (std::vector<Write>{{"field customer", json(R"({"value": "C2", "lbl": "客户2"})")}}));
+    EXPECT_EQ(form->writes, (std::vector<FormWrite>{{"field", "customer", json(R"({"value": "C2", "lbl": "客户2"})")},
+                                                    {"display", "customer", json(R"({"value": "客户2"})")}}));
 }
 
 }  // namespace

@@ -61,9 +61,10 @@ public:
 
     // ---- what the screen holds ----
     const std::vector<QueryRow>& queryDataArray() const { return queryDataArray_; }
-    // {"data": {row field name: {"value"}, ...}}: what is entered, row by row.
-    const base::Value& formData() const { return formData_; }
-    base::Value& attachmentFormData() override { return formData_; }
+    // What is entered, row by row: {"data": {row field name: {"value"}, ...}}.
+    const FormRecord& record() const override { return record_; }
+    FormRecord& record() override { return record_; }
+    const base::Value& formData() const { return record_.formData(); }
     const std::shared_ptr<WithFormButtonsBar>& buttonBar() const { return buttonBar_; }
 
     // ---- life cycle ----
@@ -113,7 +114,7 @@ private:
     base::Value listLayout_ = base::Value::object();
     base::Value queryFilter_ = base::Value::array();
     std::vector<QueryRow> queryDataArray_;
-    base::Value formData_ = base::Value::object();
+    FormRecord record_{FormRecord::Kind::Query};
     bool queryFirst_ = false;
     std::string reportDefId_;
     std::shared_ptr<WithFormButtonsBar> buttonBar_;

@@ -57,10 +57,9 @@ public:
     void setCustomId(const std::string& customId) override { record_.setCustomId(customId); }
 
     // ---- what the form holds ----
-    const FormRecord& record() const { return record_; }
-    FormRecord& record() { return record_; }
+    const FormRecord& record() const override { return record_; }
+    FormRecord& record() override { return record_; }
     const base::Value& formData() const { return record_.formData(); }
-    base::Value& attachmentFormData() override { return record_.formData(); }
     const std::shared_ptr<WithFormButtonsBar>& withFormBar() const { return withFormBar_; }
     // The item a table row shows (null past the end).
     virtual const base::Value* itemAt(const ui::IndexPath& indexPath) const;
