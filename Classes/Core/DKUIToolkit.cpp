@@ -283,10 +283,7 @@ int DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(const Value& buttons, int
 
 // ======================================================================== other
 
-Value DKUIToolkit::getObjectCopy(const Value& object) {
-    Value copy = base::parseJson(base::toJson(object));
-    return base::isDiscarded(copy) ? Value() : copy;
-}
+Value DKUIToolkit::getObjectCopy(const Value& object) { return object; }
 
 ui::Image::Ptr DKUIToolkit::copyScreen() {
     auto* app = DravikAppDelegate::current();

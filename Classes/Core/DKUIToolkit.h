@@ -228,7 +228,7 @@ public:
     static double getMaxWidth_withAppItems(const base::Value& rows, const base::Value& item);
 
     // ---- other ----
-    // A deep copy holding only what survives as JSON text.
+    // A deep copy, made as a value: the tree is not written out as JSON text and read back.
     static base::Value getObjectCopy(const base::Value& object);
     // The root navigation view drawn into an image of its size (turned in landscape).
     static ui::Image::Ptr copyScreen();
