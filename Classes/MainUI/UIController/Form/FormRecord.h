@@ -1,14 +1,16 @@
 #pragma once
-// FormRecord: what a form screen knows apart from its views — the form layout as the screen shows
-// it (a copy, with the per-record flags merged in), the record it edits or shows, the buttons the
-// record enables, and every rule by which replies, editors, lookups, formulas and buttons change
-// the record. The edit, custom, view and tabbed view forms keep one each and wire it to their
-// cells; nothing here touches a view or the network.
+// FormRecord: what a form screen knows apart from its views — the rows of the form layout as the
+// screen shows them (with the per-record flags merged in), the record it edits or shows, the
+// buttons the record enables, and every rule by which replies, editors, lookups, formulas and
+// buttons change the record. The edit, custom, view and tabbed view forms and the query form keep
+// one each and wire it to their cells; nothing here touches a view or the network, and nothing
+// else writes the record.
 //
-// Copies: the layout and the initial values handed over are never changed. Each reply (and the
-// custom form's construction) starts from a fresh copy of the layout and flags a fresh copy of the
-// initial values, so a refreshed form meets neither items removed by an earlier reply nor initial
-// values already taken.
+// Copies: the layout and the initial values handed over are never changed. The rows point into
+// the layout; only an item a reply flags, and the view form's rows of single files, are items of
+// their own. Each reply (and the custom form's construction) starts from the layout's own rows and
+// flags a fresh copy of the initial values, so a refreshed form meets neither items removed by an
+// earlier reply nor initial values already taken. Replies and layouts are taken by move.
 //
 // Lookup descriptions: lookup fields ("3", "4", "U") whose entry has no label get the "desc" of the
 // related record through the fetch the screen injects (robj, key) -> reply or null; the screens
@@ -18,6 +20,7 @@
 // Outside data of any shape is taken: a wrong JSON type reads as absent, entries that are not
 // dictionaries are skipped, and nothing here throws on a reply.
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -56,6 +59,11 @@ public:
     };
 
     explicit FormRecord(Kind kind = Kind::Edit);
+    // The rows point into the record's own layout: it moves, and is never copied.
+    FormRecord(const FormRecord&) = delete;
+    FormRecord& operator=(const FormRecord&) = delete;
+    FormRecord(FormRecord&&) = default;
+    FormRecord& operator=(FormRecord&&) = default;
     Kind kind() const { return kind_; }
 
     // ---- set-up (DKFormScreen) ----
@@ -70,9 +78,9 @@ public:
     // Kept as given; anything but an array counts as none.
     void setInitialValues(const base::Value& values);
     const base::Value& initialValues() const { return initialValues_; }
-    // Kept as given (anything but a dictionary counts as an empty layout); the layout shown until
-    // the first reply is a copy of it.
-    void setFormLayout(const base::Value& layout);
+    // Kept as given (anything but a dictionary counts as an empty layout); until the first reply
+    // the form shows all of its rows.
+    void setFormLayout(base::Value layout);
     const base::Value& formLayout() const { return formLayout_; }
     void setLookupFetch(FormLookupFetch fetch) { fetch_ = std::move(fetch); }
 
@@ -92,22 +100,30 @@ public:
     bool noSeparatorLine() const;
 
     // ---- the layout as shown ----
-    // The copy of the layout the screen shows: items removed, "rdy"/"rqd" merged, per-file rows.
-    const base::Value& layout() const { return layout_; }
-    // The sections ("stn") of the copy, an empty array when it has none.
-    const base::Value& sections() const;
-    std::size_t sectionCount() const { return sections().size(); }
+    // The layout as given (its sub-lists, buttons, styles).
+    const base::Value& layout() const { return formLayout_; }
+    // The shown sections (those of "stn" that are dictionaries) as {"lbl": title}, the items of a
+    // section bar.
+    const base::Value& sections() const { return sectionTitles_; }
+    std::size_t sectionCount() const { return shown_.size(); }
     std::string sectionTitle(std::size_t section) const;
+    // The rows of a section: its items less those removed by the reply; a view form's multi-file
+    // field gives one row per file.
     std::size_t rowCount(std::size_t section) const;
-    // The item of a row, or nullptr past the end (or for an item that is not a dictionary).
+    // The item of a row ("rdy"/"rqd" merged), or nullptr past the end (or for an item that is not
+    // a dictionary).
     const base::Value* item(std::size_t section, std::size_t row) const;
+    // The text a row shows and the entry a tap on it opens: the field's, or on a view form's row
+    // of one file {..., "fi": [that file]}.
+    std::string rowText(std::size_t section, std::size_t row) const;
+    base::Value rowEntry(std::size_t section, std::size_t row) const;
 
     // ---- the record ----
     // Edit and view forms: merges the "getFormData" reply (Kind::Edit: flags "v", "r", "m"; view
     // forms: "v", the per-file rows, empty "lbls" 2 rows), fills lookup labels and initial values,
     // takes the marked choices of the record's own options (edit form) and the record's buttons.
     // A reply that is not a dictionary counts as an empty one.
-    void applyReply(const base::Value& reply);
+    void applyReply(base::Value reply);
     // The custom form: {"dto": id, "layout": id, "data"} built from the items' "fd" and the initial
     // values; items without "v" true leave the form but keep their entries in the data.
     void constructFormData();
@@ -120,9 +136,6 @@ public:
     // The form data ({"data": {field name: entry}, ...}) the buttons send. Only this record's
     // operations change it: the screens, editors and lookups go through them.
     const base::Value& formData() const { return formData_; }
-    // The view form's display copy of the record (per-file entries; cells and sub-lists are drawn
-    // from it); the form data itself for the other kinds.
-    const base::Value& displayRecord() const;
     // data[name], or nullptr.
     const base::Value* entry(const std::string& fieldName) const;
     // The text the item's field shows (DKUIToolkit, with the record's "so"). Drawing writes
@@ -240,6 +253,8 @@ private:
     // whose "v" is among the field's ","-separated values.
     void markRecordOptions(const std::string& fieldName);
     void takeButtons(const base::Value* enabled);
+    // Every item shown (a multi-file field's once), in layout order.
+    void forEachItem(const std::function<void(const base::Value& item)>& visit) const;
     base::Value& dataDict();
     // The first "fi" entry of a single-file field, made where missing; null as singleFile.
     base::Value* singleFileSlot(const std::string& fieldName);
@@ -252,9 +267,23 @@ private:
     base::Value formLayout_ = base::Value::object();
     FormLookupFetch fetch_;
 
-    base::Value layout_ = base::Value::object();
+    // A row: the item it shows, the layout's item it comes from, and for the row of one file of a
+    // view form's multi-file field, that file's index (-1 otherwise).
+    struct Row {
+        const base::Value* item;
+        const base::Value* source;
+        long file;
+    };
+    struct Section {
+        std::string title;
+        std::vector<Row> rows;
+    };
+    const Row* row(std::size_t section, std::size_t row) const;
+    std::vector<Section> shown_;
+    // Items of the form's own (flagged ones, rows of files); a deque keeps them where they are.
+    std::deque<base::Value> madeItems_;
+    base::Value sectionTitles_ = base::Value::array();
     base::Value formData_ = base::Value::object();
-    base::Value displayCopy_ = base::Value::object();
     int buttonCol_ = 1;
     std::optional<std::string> replyTitle_;
     base::Value buttons_ = base::Value::array();

@@ -563,7 +563,7 @@ TEST(FormRecordView, MultiFileFieldsBecomeOneRowPerFileAndEmptyUnlabelledRowsGo)
     const Value reply = json(R"({"data":{"files":{"df":"d","fi":[{"fname":"a"},{"fname":"b"},{"fname":"c"}]},
                                           "shown":{"value":"有字"},"gone":{"v":false,"r":true}}})");
     form.applyReply(reply);
-    EXPECT_EQ(namesShown(form), (std::vector<std::string>{":copy:files0", ":copy:files1", ":copy:files2", "none",
+    EXPECT_EQ(namesShown(form), (std::vector<std::string>{":copy:files", ":copy:files", ":copy:files", "none",
                                                           "shown"}));
     std::vector<std::string> labels;
     for (std::size_t r = 0; r < 3; ++r) {
@@ -571,10 +571,11 @@ TEST(FormRecordView, MultiFileFieldsBecomeOneRowPerFileAndEmptyUnlabelledRowsGo)
         labels.push_back(DKUIToolkit::getFieldLabel(*form.item(0, r)));
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"附件", "", ""}));
-    const Value& shown = form.displayRecord()["data"];
-    EXPECT_EQ(shown[":copy:files1"], json(R"({"df":"d","fi":[{"fname":"b"}]})"));
-    EXPECT_FALSE(shown.contains("files"));
-    EXPECT_EQ(form.displayText(*form.item(0, 2)), "c");
+    // Each file's row shows its own file and opens an entry of that file alone.
+    EXPECT_EQ(form.rowEntry(0, 1), json(R"({"df":"d","fi":[{"fname":"b"}]})"));
+    EXPECT_EQ(form.rowText(0, 2), "c");
+    EXPECT_EQ(form.rowText(0, 4), "有字");
+    EXPECT_EQ(form.rowEntry(0, 3), json(R"({"value":""})"));
     EXPECT_EQ(form.formData(), [&] {
         Value v = reply;
         v["data"]["none"] = json(R"({"value":""})");
@@ -607,7 +608,7 @@ TEST(FormRecordView, SubListsGiveTheirRowsColumnsAndButtons) {
     EXPECT_EQ(FormRecord::subListConfirmText(buttons[0]), "新增吗?");
     EXPECT_EQ(form.subListButtonParameters(0, buttons[0]),
               (Value{{"buttonId", "add"}, {"buttonType", "list_form"}, {"dataObjectName", "Line"},
-                     {"formData", form.displayRecord()["sdata"]["Line"]}}));
+                     {"formData", form.formData()["sdata"]["Line"]}}));
     EXPECT_EQ(form.rowButtons(0, form.subListRows(0)[0]).size(), 1u);
     EXPECT_TRUE(form.rowButtons(0, form.subListRows(0)[1]).empty());
     EXPECT_TRUE(form.subListButtons(1).empty());

@@ -29,6 +29,8 @@ public:
     // "getFormData" {"dto", "layout", "key", "e": "1"}.
     void getDataFromServer() override;
     bool getDataFromServerSuccess(const base::Value& result) override;
+    // The reply is taken by move.
+    bool takeDataFromServer(base::Value&& result) override;
 
     // ---- tab style ----
     int tabIndex() const { return tabIndex_; }

@@ -53,7 +53,7 @@ public:
     void setLayoutName(const std::string& name) override { record_.setLayoutName(name); }
     void setKeyValue(const std::string& key) override { record_.setKeyValue(key); }
     void setInitialValues(const base::Value& values) override { record_.setInitialValues(values); }
-    void setFormLayout(const base::Value& layout) override { record_.setFormLayout(layout); }
+    void setFormLayout(base::Value layout) override { record_.setFormLayout(std::move(layout)); }
     void setCustomId(const std::string& customId) override { record_.setCustomId(customId); }
 
     // ---- what the form holds ----

@@ -137,8 +137,10 @@ void ViewFormController::getDataFromServer() {
         std::weak_ptr<DKServer2ViewDelegate>(std::static_pointer_cast<DKServer2ViewDelegate>(self())));
 }
 
-bool ViewFormController::getDataFromServerSuccess(const Value& result) {
-    record_.applyReply(result);
+bool ViewFormController::getDataFromServerSuccess(const Value& result) { return takeDataFromServer(Value(result)); }
+
+bool ViewFormController::takeDataFromServer(Value&& result) {
+    record_.applyReply(std::move(result));
     if (!isViewLoaded()) return true;
     setTitle(record_.title());
     // The tab the section bar shows is drawn again from the new reply, so that the buttons under
@@ -264,9 +266,8 @@ std::size_t ViewFormController::layoutSection(int tableSection) const {
     return static_cast<std::size_t>(isSectionTab_ ? tabIndex_ : std::max(tableSection, 0));
 }
 
-const Value* ViewFormController::shownEntry(const std::string& fieldName) const {
-    const Value* data = base::dictAt(record_.displayRecord(), "data");
-    return data ? base::member(*data, fieldName) : nullptr;
+Value ViewFormController::shownEntry(const ui::IndexPath& indexPath) const {
+    return record_.rowEntry(layoutSection(indexPath.section), static_cast<std::size_t>(std::max(indexPath.row, 0)));
 }
 
 const Value* ViewFormController::itemAt(const ui::IndexPath& indexPath) const {
@@ -308,14 +309,15 @@ std::optional<double> ViewFormController::tableView_heightForRowAtIndexPath(ui::
             if (colon != std::string::npos) return std::floor(base::doubleValue(std::string_view(it->second).substr(colon + 1))) + 20;
         }
     } else if (kind == fieldtype::Kind::Image) {
-        if (auto fileName = formrows::firstFileName(shownEntry(fieldtype::getFieldName(*item)))) {
+        const Value entry = shownEntry(indexPath);
+        if (auto fileName = formrows::firstFileName(&entry)) {
             const std::string key = DKImageView::sizeKey(std::to_string(indexPath.section),
                                                          std::to_string(indexPath.row), *fileName);
             if (auto it = imageSizes_.find(key); it != imageSizes_.end() && it->second.height > 0)
                 return viewforms::imageRowHeight(lbls, it->second);
         }
     }
-    std::string text = record_.displayText(*item);
+    std::string text = record_.rowText(layoutSection(indexPath.section), static_cast<std::size_t>(indexPath.row));
     return static_cast<double>(DKFormCells::cellHeight_withTitle_withValue_withAppItem(
         lbls, DKUIToolkit::getFieldLabel(*item), text, *item));
 }
@@ -341,7 +343,8 @@ void ViewFormController::fillCell(ui::TableViewCell& cell, const Value& item, co
         fillImage(*value, item, indexPath);
         return;
     }
-    const std::string text = base::trim(record_.displayText(item));
+    const std::string text =
+        base::trim(record_.rowText(layoutSection(indexPath.section), static_cast<std::size_t>(indexPath.row)));
     if (type.kind == fieldtype::Kind::RichText) {
         if (auto web = std::dynamic_pointer_cast<svc::WebView>(value); web && !text.empty()) {
             web->setDelegate(std::static_pointer_cast<svc::WebViewDelegate>(self()));
@@ -361,8 +364,10 @@ void ViewFormController::fillCell(ui::TableViewCell& cell, const Value& item, co
 }
 
 void ViewFormController::fillImage(ui::View& value, const Value& item, const ui::IndexPath& indexPath) {
-    if (auto* image = dynamic_cast<DKImageView*>(&value))
-        formrows::fillImageRow(*image, item, shownEntry(fieldtype::getFieldName(item)), indexPath);
+    if (auto* image = dynamic_cast<DKImageView*>(&value)) {
+        const Value entry = shownEntry(indexPath);
+        formrows::fillImageRow(*image, item, &entry, indexPath);
+    }
 }
 
 void ViewFormController::tableView_didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -383,7 +388,7 @@ void ViewFormController::onTableViewElementSelected(const ui::IndexPath& indexPa
     const Value* found = itemAt(indexPath);
     if (!found) return;
     const Value item = *found;
-    const Value entry = record_.viewEntry(item);
+    const Value entry = shownEntry(indexPath);
     auto cell = tableview()->cellForRowAtIndexPath(indexPath);
     tableview()->deselectRowAtIndexPath(indexPath, true);
     DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(shared_from_this(), cell, indexPath, item,
