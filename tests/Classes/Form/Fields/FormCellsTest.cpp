@@ -10,6 +10,7 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKWebView.h"
+#include "Platform/Gfx/TextMetrics.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
@@ -338,6 +339,13 @@ TEST(FormCellHeights, ByCaptionPlacementFontAndLines) {
     std::string words = "甲";
     for (int i = 0; i < 9; ++i) words += " 甲";
     EXPECT_EQ(DKFormCells::cellHeight(2, words, json("{}"), w), 62);
+
+    // A value longer than a label shows (the names of thousands of files) takes the height of
+    // what the label shows, not of all of it.
+    std::string names;
+    while (names.size() < 3 * ui::Label::kMaxLaidOutBytes) names += "文件" + std::to_string(names.size()) + ".pdf,";
+    const std::string shown = gfx::TextMetrics::boundedText(names, ui::Label::kMaxLaidOutBytes, 1 << 30);
+    EXPECT_EQ(DKFormCells::cellHeight(0, names, json("{}"), w), DKFormCells::cellHeight(0, shown, json("{}"), w));
 }
 
 TEST(FormCellLabelColor, Red) {

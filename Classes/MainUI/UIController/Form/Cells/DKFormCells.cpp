@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -439,9 +440,11 @@ int DKFormCells::cellHeight(int lbls, const std::string& value, const Value& ite
     const double F = style ? sizeAt(*style, "font_size").value_or(12) / 0.75 : 16;
     const double L = F + 4;
     const double width = screenWidth - (lbls == 2 ? 40 : lbls == 1 ? 25 : 110);
-    // Spaces are measured as the wide space the value is shown with.
+    // Spaces are measured as the wide space the value is shown with; no more of the value than
+    // a label shows is measured.
     std::string text;
-    for (char c : value) text += c == ' ' ? std::string("\u3000") : std::string(1, c);
+    for (char c : gfx::TextMetrics::boundedText(value, ui::Label::kMaxLaidOutBytes, std::numeric_limits<int>::max()))
+        text += c == ' ' ? std::string("\u3000") : std::string(1, c);
     gfx::TextLayout layout;
     if (!text.empty())
         layout = gfx::TextMetrics::layout(text, ui::Font::boldSystem(F).spec(), std::max(1.0, width), 0, gfx::Wrap::Word);
