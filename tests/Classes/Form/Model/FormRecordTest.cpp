@@ -707,3 +707,16 @@ TEST(FormRecordHostile, LargeAndMalformedLayoutsAndRepliesAreTaken) {
         EXPECT_EQ(other.sectionCount(), 0u);
     }
 }
+
+TEST(FormRecordHostile, AViewFormOfAHundredThousandFilesReadsEachFileWhereItIs) {
+    Value files = Value::array();
+    for (int i = 0; i < 100000; ++i) files.push_back(Value{{"fname", "文件" + std::to_string(i) + ".pdf"}, {"lcn", i}});
+    FormRecord form(FormRecord::Kind::View);
+    form.setFormLayout(layoutOf({itemOf("files", "Y", "附件")}));
+    form.applyReply(Value{{"data", {{"files", {{"df", "d"}, {"fi", std::move(files)}}}}}});
+    ASSERT_EQ(form.rowCount(0), 100000u);
+    EXPECT_EQ(DKUIToolkit::getFieldLabel(*form.item(0, 0)), "附件");
+    EXPECT_EQ(form.item(0, 1), form.item(0, 99999)) << "the rows after the first share one item";
+    EXPECT_EQ(form.rowText(0, 99999), "文件99999.pdf");
+    EXPECT_EQ(form.rowEntry(0, 4), json(R"({"df":"d","fi":[{"fname":"文件4.pdf","lcn":4}]})"));
+}
