@@ -3,8 +3,10 @@
 #include <SDL2/SDL.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Application.h"
@@ -19,7 +21,6 @@ namespace shell {
 namespace {
 
 constexpr double kFrameInterval = 1.0 / 60;
-constexpr double kRenderScale = 2;     // the picture is drawn at retina scale, then scaled to the window
 constexpr double kDragThreshold = 4;   // points the pointer moves before a press becomes a drag
 constexpr double kWheelStep = 40;      // points one wheel notch scrolls
 
@@ -37,35 +38,62 @@ std::shared_ptr<ui::ScrollView> scrollViewAt(ui::Window& window, ui::Point p) {
     return nullptr;
 }
 
+int pixels(double points, double scale) { return std::max(1, static_cast<int>(std::lround(points * scale))); }
+
+// Cairo draws 32-bit pixels with the colour in the low 24 bits, native-endian: a window surface
+// in that layout takes the picture as it is.
+bool cairoLayout(const SDL_Surface& surface) {
+    const Uint32 format = surface.format->format;
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
 }  // namespace
+
+double WindowFrontEnd::fittedScale(int wanted, ui::Size points, ui::Size usable) {
+    const double scale = std::max(1, wanted);
+    if (points.width <= 0 || points.height <= 0 || usable.width <= 0 || usable.height <= 0) return scale;
+    if (points.width * scale <= usable.width && points.height * scale <= usable.height) return scale;
+    // Rounded down to hundredths, so that both sides fit once rounded to pixels.
+    const double fits = std::min(usable.width / points.width, usable.height / points.height);
+    return std::max(0.1, std::floor(fits * 100) / 100);
+}
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(const std::shared_ptr<ui::Window>& window, const Options& options,
                                                      std::string* why) {
+    if (!window) {
+        if (why) *why = "there is no window to show";
+        return nullptr;
+    }
+    auto fe = prepare(window->bounds().size, options, why);
+    if (fe) fe->show(window);
+    return fe;
+}
+
+std::unique_ptr<WindowFrontEnd> WindowFrontEnd::prepare(ui::Size points, const Options& options, std::string* why) {
     auto fail = [&](std::string reason) -> std::unique_ptr<WindowFrontEnd> {
         if (why) *why = std::move(reason);
         return nullptr;
     };
-    if (!window) return fail("there is no window to show");
     if (!hasDisplay()) return fail("no display ($DISPLAY and $WAYLAND_DISPLAY are not set)");
     if (!sdlLibrary().load()) return fail(std::string("the window library ") + sdlLibrary().soname() + " cannot be loaded");
+    // The window's pixels stay a plain surface: left to itself SDL would put them in a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display (") + SDL_GetError() + ")");
 
     std::unique_ptr<WindowFrontEnd> fe(new WindowFrontEnd());
-    fe->window_ = window;
-    fe->scale_ = options.scale >= 2 ? 2 : 1;
-    ui::Size size = window->bounds().size;
-    fe->sdlWindow_ = SDL_CreateWindow(options.title.empty() ? "dravik" : options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, static_cast<int>(std::lround(size.width * fe->scale_)),
-                                      static_cast<int>(std::lround(size.height * fe->scale_)), SDL_WINDOW_SHOWN);
+    fe->wantedScale_ = options.scale >= 2 ? 2 : 1;
+    fe->scale_ = fe->wantedScale_;
+    // Made where it fits, on the first display.
+    const Placement place = fe->placementFor(points, 0);
+    fe->sdlWindow_ = SDL_CreateWindow(options.title.empty() ? "dravik" : options.title.c_str(),
+                                      place.placed ? place.x : SDL_WINDOWPOS_CENTERED,
+                                      place.placed ? place.y : SDL_WINDOWPOS_CENTERED, place.w, place.h, SDL_WINDOW_HIDDEN);
     if (!fe->sdlWindow_) {
         std::string reason = std::string("cannot open a window (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail(reason);
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    fe->renderer_ = SDL_CreateRenderer(fe->sdlWindow_, -1, 0);
-    if (!fe->renderer_) fe->renderer_ = SDL_CreateRenderer(fe->sdlWindow_, -1, SDL_RENDERER_SOFTWARE);
-    if (!fe->renderer_) {
+    if (!SDL_GetWindowSurface(fe->sdlWindow_)) {
         std::string reason = std::string("cannot draw into the window (") + SDL_GetError() + ")";
         SDL_DestroyWindow(fe->sdlWindow_);
         fe->sdlWindow_ = nullptr;
@@ -73,17 +101,22 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(const std::shared_ptr<ui::W
         return fail(reason);
     }
     SDL_StopTextInput();
-    fe->open_ = true;
-    WindowFrontEnd* self = fe.get();
-    fe->timer_ = base::RunLoop::main().scheduleRepeating(kFrameInterval, [self] { self->pump(); });
-    fe->redraw();
     return fe;
+}
+
+void WindowFrontEnd::show(const std::shared_ptr<ui::Window>& window) {
+    if (!window || open_) return;
+    window_ = window;
+    SDL_ShowWindow(sdlWindow_);
+    open_ = true;
+    WindowFrontEnd* self = this;
+    timer_ = base::RunLoop::main().scheduleRepeating(kFrameInterval, [self] { self->pump(); });
+    redraw();
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
     if (timer_) timer_->invalidate();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (canvas_) SDL_FreeSurface(canvas_);
     if (sdlWindow_) {
         SDL_DestroyWindow(sdlWindow_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -92,9 +125,7 @@ WindowFrontEnd::~WindowFrontEnd() {
 
 std::uint32_t WindowFrontEnd::sdlWindowId() const { return sdlWindow_ ? SDL_GetWindowID(sdlWindow_) : 0; }
 
-ui::Point WindowFrontEnd::toPoints(int x, int y) const {
-    return ui::Point{static_cast<double>(x) / scale_, static_cast<double>(y) / scale_};
-}
+ui::Point WindowFrontEnd::toPoints(int x, int y) const { return ui::Point{x / scale_, y / scale_}; }
 
 void WindowFrontEnd::pump() {
     if (!open_) return;
@@ -111,7 +142,8 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
         case SDL_QUIT: close(); return;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) close();
-            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) drawnChange_ = ~std::uint64_t{0};
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                drawnChange_ = ~std::uint64_t{0};
             return;
         case SDL_MOUSEBUTTONDOWN: {
             if (event.button.button != SDL_BUTTON_LEFT) return;
@@ -126,6 +158,8 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
             pressPoint_ = lastPoint_ = toPoints(event.button.x, event.button.y);
             lastTime_ = event.button.timestamp / 1000.0;
             velocity_ = {};
+            // The view under the pointer now keeps the touch until the button comes up.
+            window->touchDown(pressPoint_, event.button.clicks >= 2 ? 2 : 1);
             return;
         }
         case SDL_MOUSEMOTION: {
@@ -157,7 +191,7 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
                 window->endDrag(p, v);
                 dragging_ = false;
             } else {
-                window->tapAt(pressPoint_, event.button.clicks >= 2 ? 2 : 1);
+                window->touchUp(pressPoint_);
             }
             return;
         }
@@ -204,14 +238,46 @@ void WindowFrontEnd::close() {
     base::RunLoop::main().stop();
 }
 
-void WindowFrontEnd::resizeToWindow() {
-    auto window = window_.lock();
-    if (!window) return;
-    ui::Size size = window->bounds().size;
-    int w = static_cast<int>(std::lround(size.width * scale_)), h = static_cast<int>(std::lround(size.height * scale_));
-    int cw = 0, ch = 0;
-    SDL_GetWindowSize(sdlWindow_, &cw, &ch);
-    if (cw != w || ch != h) SDL_SetWindowSize(sdlWindow_, w, h);
+WindowFrontEnd::Placement WindowFrontEnd::placementFor(ui::Size points, int display) {
+    Placement place;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        // The window manager's frame around the window takes room too (known once it shows).
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (sdlWindow_ && SDL_GetWindowBordersSize(sdlWindow_, &top, &left, &bottom, &right) == 0) {
+            usable.x += left;
+            usable.y += top;
+            usable.w -= left + right;
+            usable.h -= top + bottom;
+        }
+    } else {
+        usable = SDL_Rect{0, 0, 0, 0};  // unknown: the size asked for, where the system puts it
+    }
+    scale_ = fittedScale(wantedScale_, points, ui::Size{static_cast<double>(usable.w), static_cast<double>(usable.h)});
+    if (scale_ < wantedScale_ && !saidFitted_) {
+        std::cerr << "dravik: the window at scale " << wantedScale_ << " does not fit the screen (" << usable.w << " x "
+                  << usable.h << " usable); it is shown at scale " << scale_ << "\n";
+        saidFitted_ = true;
+    }
+    place.w = pixels(points.width, scale_);
+    place.h = pixels(points.height, scale_);
+    if (usable.w > 0 && usable.h > 0) {
+        place.placed = true;
+        place.x = usable.x + std::max(0, (usable.w - place.w) / 2);
+        place.y = usable.y + std::max(0, (usable.h - place.h) / 2);
+    }
+    return place;
+}
+
+void WindowFrontEnd::fitToDisplay(ui::Size points) {
+    if (!sdlWindow_) return;
+    const Placement place = placementFor(points, std::max(0, SDL_GetWindowDisplayIndex(sdlWindow_)));
+    // Only what changed: the window library waits for the window manager after each change.
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(sdlWindow_, &w, &h);
+    if (w != place.w || h != place.h) SDL_SetWindowSize(sdlWindow_, place.w, place.h);
+    SDL_GetWindowPosition(sdlWindow_, &x, &y);
+    if (place.placed && (x != place.x || y != place.y)) SDL_SetWindowPosition(sdlWindow_, place.x, place.y);
 }
 
 void WindowFrontEnd::redrawIfNeeded() {
@@ -230,39 +296,40 @@ void WindowFrontEnd::redrawIfNeeded() {
 
 void WindowFrontEnd::redraw() {
     auto window = window_.lock();
-    if (!window || !renderer_) return;
+    if (!window || !sdlWindow_) return;
     window->layoutIfNeeded();
-    ui::Size size = window->bounds().size;
-    if (!(size == drawnSize_)) resizeToWindow();
-    int pw = static_cast<int>(std::ceil(size.width * kRenderScale)), ph = static_cast<int>(std::ceil(size.height * kRenderScale));
-    if (pw <= 0 || ph <= 0) return;
-    if (!texture_ || pw != textureWidth_ || ph != textureHeight_) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
-        textureWidth_ = pw;
-        textureHeight_ = ph;
-        if (!texture_) return;
+    const ui::Size size = window->bounds().size;
+    // The first frame fits again: the window manager's frame is known once the window shows.
+    if (!(size == drawnSize_)) fitToDisplay(size);
+    SDL_Surface* shown = SDL_GetWindowSurface(sdlWindow_);
+    if (!shown) return;
+    // Into the window's pixels when Cairo can draw there, else into a canvas copied over them.
+    SDL_Surface* target = shown;
+    if (!cairoLayout(*shown)) {
+        if (canvas_ && (canvas_->w != shown->w || canvas_->h != shown->h)) {
+            SDL_FreeSurface(canvas_);
+            canvas_ = nullptr;
+        }
+        if (!canvas_) canvas_ = SDL_CreateRGBSurfaceWithFormat(0, shown->w, shown->h, 32, SDL_PIXELFORMAT_RGB888);
+        if (!canvas_) return;
+        target = canvas_;
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    // Cairo draws straight into the texture: native-endian ARGB, opaque over black.
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, pw, ph, pitch);
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(target->pixels),
+                                                                   CAIRO_FORMAT_RGB24, target->w, target->h, target->pitch);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
-    cairo_scale(cr, kRenderScale, kRenderScale);
-    ui::Rect b = window->bounds();
+    cairo_scale(cr, scale_, scale_);
+    const ui::Rect b = window->bounds();
     cairo_translate(cr, -b.x(), -b.y());
     gfx::Renderer::draw(*window, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
-    SDL_UnlockTexture(texture_);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (target != shown) SDL_BlitSurface(target, nullptr, shown, nullptr);
+    SDL_UpdateWindowSurface(sdlWindow_);
     drawnChange_ = ui::View::changeCount();
     drawnSize_ = size;
     ++frames_;

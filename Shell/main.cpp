@@ -16,7 +16,10 @@
 // and runs headless, printing the first screen when there is no script.
 //
 // Against the demo server, "wait-request" in a script asks the server how many requests of a
-// command it has received (the demo server's "/_dravik/requests" page).
+// command it has received (the demo server's "/_dravik/requests" page), and in a window the
+// location service and the address look-up answer with the place its data set is about
+// ("/_dravik/location"), as a script's "location" and "geocode" do headless.
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +37,7 @@
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
+#include "Platform/Base/TempFile.h"
 #include "Platform/Base/PropertyList.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/Threads.h"
@@ -41,6 +45,7 @@
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/Gfx/TextMetrics.h"
 #include "Platform/Net/Http.h"
+#include "Platform/Services/Geocoder.h"
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/URLOpener.h"
 #include "Platform/UI/AppDelegateRegistry.h"
@@ -57,6 +62,8 @@
 namespace {
 
 constexpr const char* kDelegateName = "DravikAppDelegate";
+// Seconds after the window shows before the demo server is asked for its data set's place.
+constexpr double kAskPlaceAfter = 1;
 constexpr const char* kUsage =
     "usage: dravik [--data-root DIR] [--resources DIR] [--server URL] [--device iphone|ipad]\n"
     "              [--scale 1|2] [--headless] [--script FILE] [--dump] [--help]\n";
@@ -202,22 +209,41 @@ std::size_t demoServerRequestCount(const std::string& server, const std::string&
 }
 
 int run(Options o) {
+    // Large pages save page faults when big rasters are filled, as a headless run's screenshots
+    // are. A window draws its frames straight into its own pixels: there they would only pin
+    // memory (a whole large page for a few pictures of the first screen).
+    if (!o.headless) prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     // The first screen's labels need the text engine; its fonts are read while the settings,
     // the resources and the application are set up.
     std::jthread textEngine = base::startThreadElsewhere([] { gfx::TextMetrics::prepare(); });
     auto& loop = base::RunLoop::main();
     loop.setVirtualClock(false);
     if (!o.dataRoot.empty()) base::Paths::setDataRoot(o.dataRoot);
+    // No file of the private temporary folder is in use at the start: what is there an earlier
+    // run left (one that crashed) and nothing will remove otherwise.
+    base::TempFile::removeLeftovers();
     base::Bundle::main().setResourcePath(o.resources.empty() ? defaultResources() : o.resources);
     ui::Device::current().setIdiom(o.idiom);
     // A script's screenshots are frames of the screen drawn at the capture scale: the first
-    // one's memory is made ready on another core while the client starts.
+    // one's memory is made ready on another core while the client starts. A window draws its
+    // frames into its own pixels: a script there seldom takes a screenshot.
     std::jthread frameMemory;
-    if (!o.script.empty())
+    if (!o.script.empty() && o.headless)
         frameMemory = base::startThreadElsewhere([screen = ui::Device::current().screenBounds()] {
             gfx::Renderer::prepareFrame(screen, automation::Robot::kScreenshotScale);
         });
     svc::ImagePicker::setLibraryFiles(photoLibrary());
+
+    // The window library, the display connection and the window come up on another core while
+    // the client starts; nothing here touches them before that thread is done.
+    std::unique_ptr<shell::WindowFrontEnd> frontEnd;
+    std::string noWindow;
+    std::jthread windowReady;
+    if (!o.headless)
+        windowReady = base::startThreadElsewhere([&frontEnd, &noWindow, points = ui::Device::current().screenBounds().size,
+                                                  options = shell::WindowFrontEnd::Options{o.scale, displayName()}] {
+            frontEnd = shell::WindowFrontEnd::prepare(points, options, &noWindow);
+        });
 
     auto& app = ui::Application::shared();
     svc::URLOpener::installInApplication();  // the client's outgoing addresses
@@ -244,16 +270,22 @@ int run(Options o) {
     automation::Robot robot(*window);
     automation::Robot::installRenderer();
 
-    std::unique_ptr<shell::WindowFrontEnd> frontEnd;
-    if (!o.headless) {
-        std::string why;
-        frontEnd = shell::WindowFrontEnd::open(window, shell::WindowFrontEnd::Options{o.scale, displayName()}, &why);
-        if (!frontEnd) {
-            std::cerr << "dravik: " << why << "; running headless"
-                      << (o.script.empty() ? " and printing the first screen\n" : "\n");
-            o.headless = true;
-            if (o.script.empty()) o.dump = true;
-        }
+    if (windowReady.joinable()) windowReady.join();
+    std::unique_ptr<net::Connection> placeRequest;
+    std::shared_ptr<base::Timer> askPlace;
+    if (frontEnd) {
+        frontEnd->show(window);
+        // Asked once the first screen has settled: no screen that locates can be open before,
+        // and the start-up brings up no network of its own for it.
+        if (!server.empty())
+            askPlace = loop.callLater(kAskPlaceAfter, [&placeRequest, url = server + "/_dravik/location"] {
+                placeRequest = svc::Geocoder::useStandInPlaceFrom(url);
+            });
+    } else if (!o.headless) {
+        std::cerr << "dravik: " << noWindow << "; running headless"
+                  << (o.script.empty() ? " and printing the first screen\n" : "\n");
+        o.headless = true;
+        if (o.script.empty()) o.dump = true;
     }
 
     if (o.dump) std::cout << robot.dump() << std::flush;
@@ -288,6 +320,7 @@ int run(Options o) {
         loop.run();
     }
     frontEnd.reset();
+    if (askPlace) askPlace->invalidate();
     if (!app.isTerminated()) app.terminate();
     loop.drain();
     // The client's delegate goes while the notification centre and the run loop still exist:

@@ -17,6 +17,7 @@
 #include "Platform/UI/PickerView.h"
 #include "Platform/UI/Window.h"
 #include "FormBenchFixture.h"
+#include "bench/WorkDone.h"
 #include "testing/TestApp.h"
 
 namespace {
@@ -69,9 +70,10 @@ void BM_DatePanelOver200FieldFormToFirstFrame(benchmark::State& state) {
         gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);
         benchmark::DoNotOptimize(frame);
         state.PauseTiming();
-        if (!DateTimeSelectView::instance().isShown()) state.SkipWithError("the panel did not open");
+        const bool shown = DateTimeSelectView::instance().isShown();
         DateTimeSelectView::instance().return2Parent();
         state.ResumeTiming();
+        if (!bench::requireWork(state, shown, "the panel did not open")) break;
     }
     DateTimeSelectView::resetInstanceForTesting();
 }
@@ -82,6 +84,7 @@ void BM_DatePanelBaselineFormFrame(benchmark::State& state) {
     base::setLogQuiet(true);
     testing::TestApp app;
     auto form = showForm(app);
+    if (!bench::requireWork(state, form->tableview()->realisedCellCount() > 0, "the form shows no rows")) return;
     for (auto _ : state) {
         gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);
         benchmark::DoNotOptimize(frame);
@@ -96,6 +99,7 @@ void BM_DateWheelTurnPerFrame(benchmark::State& state) {
     testing::TestApp app;
     auto form = showForm(app);
     form->tableView_didSelectRowAtIndexPath(*form->tableview(), ui::IndexPath{0, 2});
+    if (!bench::requireWork(state, DateTimeSelectView::instance().isShown(), "the panel did not open")) return;
     auto& picker = *DateTimeSelectView::instance().datePicker()->picker();
     int month = 0;
     for (auto _ : state) {

@@ -24,6 +24,7 @@
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Window.h"
 #include "FormBenchFixture.h"
+#include "bench/WorkDone.h"
 #include "bench/grid_baseline.h"
 #include "testing/TestApp.h"
 
@@ -125,6 +126,7 @@ void BM_EditFormRepliesToFirstFrame(benchmark::State& state) {
         held = bench::heapInUse() - before;
         realised = form->tableview()->realisedCellCount();
     }
+    if (!bench::requireWork(state, realised > 0, "the form realised no rows")) return;
     // Each iteration also does the bare side, before the form and after it in turn, and the
     // counters compare the two medians of this run, as the list benchmarks do.
     using Clock = std::chrono::steady_clock;

@@ -18,6 +18,7 @@
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Window.h"
 #include "FormBenchFixture.h"
+#include "bench/WorkDone.h"
 #include "testing/TestApp.h"
 
 namespace {
@@ -82,12 +83,11 @@ void BM_LocationEditorOver200FieldFormToFirstFrame(benchmark::State& state) {
     context.fieldName = "f2";
     context.fieldData = Value{{"value", kStored}};
     for (auto _ : state) {
-        if (!DKFieldEditors::open(context)) {
-            state.SkipWithError("the location editor did not open");
-            return;
-        }
+        if (!bench::requireWork(state, DKFieldEditors::open(context), "the location editor did not open")) break;
         shown.drawFrame();
+        const bool pushed = shown.nav->topViewController() != shown.form;
         shown.backToForm(state);
+        if (!bench::requireWork(state, pushed, "the location editor was not shown")) break;
     }
 }
 BENCHMARK(BM_LocationEditorOver200FieldFormToFirstFrame)->Unit(benchmark::kMillisecond);
@@ -98,7 +98,9 @@ void BM_LocationEditorBaselinePlainScreenToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         shown.nav->pushViewController(ui::ViewController::create(), true);
         shown.drawFrame();
+        const bool pushed = shown.nav->topViewController() != shown.form;
         shown.backToForm(state);
+        if (!bench::requireWork(state, pushed, "the screen was not shown")) break;
     }
 }
 BENCHMARK(BM_LocationEditorBaselinePlainScreenToFirstFrame)->Unit(benchmark::kMillisecond);

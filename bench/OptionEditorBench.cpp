@@ -18,6 +18,7 @@
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Window.h"
 #include "FormBenchFixture.h"
+#include "bench/WorkDone.h"
 #include "testing/ClientApp.h"
 #include "testing/ClientStartup.h"
 
@@ -94,9 +95,11 @@ void BM_OptionPopUpOver200FieldFormToFirstFrame(benchmark::State& state) {
     context.datas = stack.form->record().formData()["data"];
     context.itemList = options();
     for (auto _ : state) {
-        DKFieldEditors::open(context);
+        if (!bench::requireWork(state, DKFieldEditors::open(context), "the option pop-up did not open")) break;
         stack.drawFrame();
+        const bool pushed = stack.nav->topViewController() != stack.form;
         stack.reset(state);
+        if (!bench::requireWork(state, pushed, "the option pop-up was not shown")) break;
     }
 }
 BENCHMARK(BM_OptionPopUpOver200FieldFormToFirstFrame)->Unit(benchmark::kMillisecond);
@@ -106,7 +109,9 @@ void BM_BareScreenOver200FieldFormToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         stack.nav->pushViewController(DKViewController::create(), false);
         stack.drawFrame();
+        const bool pushed = stack.nav->topViewController() != stack.form;
         stack.reset(state);
+        if (!bench::requireWork(state, pushed, "the screen was not shown")) break;
     }
 }
 BENCHMARK(BM_BareScreenOver200FieldFormToFirstFrame)->Unit(benchmark::kMillisecond);

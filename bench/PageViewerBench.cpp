@@ -1,25 +1,36 @@
-// A 50-page document paged end to end in the document page viewer, against the fake server on
-// loopback: the viewer opens, page 1 arrives, and the forward button is pressed 49 times, each
+// A document paged end to end in the document page viewer, against the fake server on loopback:
+// the viewer opens, page 1 arrives, and the forward button is pressed for every further page, each
 // press asking for the next page (one "preview" transfer into a file of its own) and showing it
-// when it arrives; after every page the window is drawn at scale 1. The pages are JPEG images of
-// 750 x 1000 pixels, as a server renders a document page.
+// when it has come and its picture is decoded. The run loop is turned by hand, one round at a
+// time, and after every round that changed what the viewer shows (the press, the page's arrival,
+// its picture in place) the window is drawn at the device's scale (2, as the window front end
+// draws it): that round and its drawing are one frame.
+//
+// Documents (the argument "pages"):
+// - 50 pages of 750 x 1000 pixels (JPEG), as a server renders a document page for a phone;
+// - 6 pages of 4960 x 7016 pixels, an A4 page scanned at 600 dpi (larger than the codecs keep:
+//   decoded reduced).
 //
 // Counters of the viewer:
-// - perPageMs / worstPageMs: from the moment a page's bytes are in its file to the drawn frame
-//   showing it (the viewer's arrival handling: decode, placement, layout; then the frame), mean
-//   and worst over the 49 forward pages;
-// - arrivalMs: the viewer's own part of perPageMs (the rest is layout and drawing);
-// - rssGrowthKB: resident memory after page 50 less after page 10 (the viewer lets go of the
-//   pixels of pages out of view);
+// - worstPageMs: the longest frame of any page after the first (the press, the arrival, the
+//   picture shown, each with its drawing);
+// - perPageMs: the mean over those pages of each page's longest frame;
+// - worstPageCpuMs, perPageCpuMs: the same in the main thread's processor time, which a machine
+//   busy with other work does not stretch (the frames do no waiting of their own);
+// - waitMs: the mean time from the press to the page shown (the transfer and the decoding away
+//   from the run loop included: how long the user waits, not a frame);
+// - rssGrowthKB: resident memory at the end less after page 10 (50-page document only: the
+//   viewer lets go of the pixels of pages out of view);
 // - pageViews: the page views the viewer holds at the end.
-// The time column is the whole run, network included. With the argument 1 the renderer's cache of
-// drawn pictures is emptied after every frame, which shows the viewer's own figures apart from
-// that cache (it keeps the surfaces of up to 128 pictures after the pictures are gone, and each
-// new surface then costs fresh memory).
+// With the argument emptyRendererCache 1 the renderer's cache of drawn pictures is emptied after
+// every frame, which shows the viewer's own figures apart from that cache.
 //
-// Baseline in the same run: the same 50 page files decoded alone (ui::Image from the bytes), and
-// each drawn into a bitmap of the window's size, with perPageMs the mean per page.
+// Baseline in the same run: the same page files decoded alone (ui::Image from the bytes, within
+// the codecs' limits) and each drawn fitted into a bitmap of the window's size at the same scale:
+// decodeMs and drawMs per page, perPageMs their sum, which is what one frame would cost if the
+// page were decoded and drawn as it comes, on the run loop.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,30 +38,30 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/MainUI/DKViewController.h"
+#include "Classes/MainUI/UIController/Attachment/VornPhotoImageView.h"
 #include "Classes/MainUI/UIController/Attachment/VornPhotoViewController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Gfx/Bitmap.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Gfx/Renderer.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Window.h"
+#include "bench/WorkDone.h"
 #include "testing/ClientStartup.h"
 #include "testing/FakeServer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kPages = 50;
-constexpr int kPageWidth = 750;
-constexpr int kPageHeight = 1000;
 
 long residentKB() {
     long pages = 0, resident = 0;
@@ -65,18 +76,46 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Page n: white paper with grey lines of "text" and a coloured band, so that each page differs
-// and the JPEG is of a realistic size.
-std::string pageJpeg(int n) {
-    gfx::Bitmap page(kPageWidth, kPageHeight, gfx::Rgba{255, 255, 255, 255});
+// Processor time of the calling thread, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A frame's length on the wall clock and in the main thread's processor time.
+struct Span {
+    double wall = 0, cpu = 0;
+    Span& max(const Span& o) {
+        wall = std::max(wall, o.wall);
+        cpu = std::max(cpu, o.cpu);
+        return *this;
+    }
+};
+
+class Timing {
+public:
+    Timing() : wall_(Clock::now()), cpu_(threadCpuMs()) {}
+    Span elapsed() const { return Span{msSince(wall_), threadCpuMs() - cpu_}; }
+
+private:
+    Clock::time_point wall_;
+    double cpu_;
+};
+
+// Page n of `width` x `height` pixels: white paper with grey lines of "text" and a coloured band,
+// so that each page differs and the JPEG is of a realistic size.
+std::string pageJpeg(int n, int width, int height) {
+    gfx::Bitmap page(width, height, gfx::Rgba{255, 255, 255, 255});
     std::uint8_t* px = page.data();
-    for (int y = 60; y < kPageHeight - 60; ++y) {
-        const bool line = (y / 12) % 2 == 0;
-        for (int x = 60; x < kPageWidth - 60; ++x) {
-            std::uint8_t* p = px + (static_cast<std::size_t>(y) * kPageWidth + x) * 4;
-            if (y < 120) {
+    const int margin = width / 12, band = height / 8, line = std::max(12, height / 80);
+    for (int y = margin; y < height - margin; ++y) {
+        const bool inLine = (y / line) % 2 == 0;
+        for (int x = margin; x < width - margin; ++x) {
+            std::uint8_t* p = px + (static_cast<std::size_t>(y) * width + x) * 4;
+            if (y < band) {
                 p[0] = static_cast<std::uint8_t>(40 + 4 * n), p[1] = 90, p[2] = static_cast<std::uint8_t>(200 - 3 * n);
-            } else if (line && ((x * 7 + y * 3 + n * 11) % 23) < 17) {
+            } else if (inLine && ((x * 7 + y * 3 + n * 11) % 23) < 17) {
                 p[0] = p[1] = p[2] = static_cast<std::uint8_t>(60 + (x * y + n) % 80);
             }
         }
@@ -85,104 +124,153 @@ std::string pageJpeg(int n) {
     return std::string(jpeg.begin(), jpeg.end());
 }
 
-const std::vector<std::string>& pages() {
-    static const std::vector<std::string> all = [] {
-        std::vector<std::string> v;
-        for (int n = 1; n <= kPages; ++n) v.push_back(pageJpeg(n));
-        return v;
-    }();
-    return all;
+struct Document {
+    const char* name;
+    int pages, width, height;
+};
+constexpr Document kDocuments[] = {{"phone", 50, 750, 1000}, {"a4At600dpi", 6, 4960, 7016}};
+
+const std::vector<std::string>& pagesOf(int document) {
+    static std::vector<std::string> made[std::size(kDocuments)];
+    auto& pages = made[document];
+    if (pages.empty()) {
+        const Document& d = kDocuments[document];
+        for (int n = 1; n <= d.pages; ++n) pages.push_back(pageJpeg(n, d.width, d.height));
+    }
+    return pages;
 }
 
-// The viewer with its arrival handling timed.
-class TimedViewer : public VornPhotoViewController {
-public:
-    bool getDataFromServerSuccess(const base::Value& result) override {
-        const auto start = Clock::now();
-        const bool handled = VornPhotoViewController::getDataFromServerSuccess(result);
-        arrivalMs = msSince(start);
-        ++arrivals;
-        return handled;
-    }
-    double arrivalMs = 0;
-    int arrivals = 0;
-};
+// What the window shows of the viewer: a new value means a new frame.
+auto shownState(const VornPhotoViewController& viewer) {
+    auto view = viewer.photoViewAtSlot(viewer.currentPhotoIndex());
+    const ui::Image* photo = view ? view->photo().get() : nullptr;
+    return std::make_tuple(viewer.pageOnItsWay(), viewer.isDecoding(), viewer.currentPhotoIndex(), photo);
+}
 
-void BM_PageViewer50PagesEndToEnd(benchmark::State& state) {
-    const bool emptyRendererCache = state.range(0) != 0;
+bool pageShown(const VornPhotoViewController& viewer, int page) {
+    auto view = viewer.photoViewAtSlot(page - 1);
+    return viewer.currentPhotoIndex() == page - 1 && view && view->photo() && view->photo()->hasPixels() &&
+           !viewer.isDecoding() && viewer.pageOnItsWay() == 0;
+}
+
+void BM_PageViewerEndToEnd(benchmark::State& state) {
+    const int document = static_cast<int>(state.range(0));
+    const bool emptyRendererCache = state.range(1) != 0;
+    const auto& pages = pagesOf(document);
+    const int count = static_cast<int>(pages.size());
     base::setLogQuiet(true);
     testing::FakeServer server;
-    server.addPagedFile("/bench/plan", pages());
+    server.addPagedFile("/bench/plan", pages);
     auto nav = DKNavigationController::create();
     auto client = testing::startClientOn(server, {.repositoryResources = true}, nav);
     testing::showStack(*client, {DKViewController::create()}, nav);
     auto& window = client->window();
     auto& loop = base::RunLoop::main();
 
-    double sumMs = 0, worstMs = 0, arrivalSumMs = 0, growthKB = 0, views = 0;
+    const double scale = ui::Device::current().scale();
+    // The round just timed, then the window drawn: one frame.
+    auto frame = [&](Span work) {
+        const Timing drawing;
+        window.layoutIfNeeded();
+        gfx::Bitmap drawn = gfx::Renderer::render(window, scale);
+        benchmark::DoNotOptimize(drawn);
+        const Span drawn_ = drawing.elapsed();
+        if (emptyRendererCache) gfx::Renderer::clearCaches();
+        return Span{work.wall + drawn_.wall, work.cpu + drawn_.cpu};
+    };
+
+    Span worstSum, worst;
+    double waitSumMs = 0, growthKB = 0, views = 0;
     int measured = 0;
     for (auto _ : state) {
-        auto viewer = std::make_shared<TimedViewer>();
+        auto viewer = VornPhotoViewController::create();
         nav->pushViewController(viewer, false);
         viewer->setFileAttribute(base::Value{{"fileName", "plan.doc"}, {"fileLocation", "/bench/plan"},
                                              {"actionType", "preview"}, {"dataFrom", "ds"}});
         viewer->getDataFromServer();
         long rssAtTen = 0;
-        for (int page = 1; page <= kPages; ++page) {
-            if (page > 1) viewer->rightButton()->press();
-            while (viewer->arrivals < page) loop.runOnce(50);
-            const auto start = Clock::now();
-            window.layoutIfNeeded();
-            gfx::Bitmap frame = gfx::Renderer::render(window, 1);
-            benchmark::DoNotOptimize(frame);
-            const double pageMs = viewer->arrivalMs + msSince(start);
-            if (emptyRendererCache) gfx::Renderer::clearCaches();
+        for (int page = 1; page <= count; ++page) {
+            const auto pressed = Clock::now();
+            Span pageWorst;
             if (page > 1) {
-                sumMs += pageMs;
-                arrivalSumMs += viewer->arrivalMs;
-                worstMs = std::max(worstMs, pageMs);
+                const Timing press;
+                viewer->rightButton()->press();
+                pageWorst.max(frame(press.elapsed()));
+            }
+            auto last = shownState(*viewer);
+            while (!pageShown(*viewer, page)) {
+                const Timing round;
+                loop.runOnce(0);
+                const Span turn = round.elapsed();
+                const auto now = shownState(*viewer);
+                if (now != last) {
+                    pageWorst.max(frame(turn));
+                    last = now;
+                } else {
+                    pageWorst.max(turn);
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            }
+            if (page > 1) {
+                worstSum.wall += pageWorst.wall;
+                worstSum.cpu += pageWorst.cpu;
+                worst.max(pageWorst);
+                waitSumMs += msSince(pressed);
                 ++measured;
             }
             if (page == 10) rssAtTen = residentKB();
         }
-        if (viewer->title() != "50 of 50 plan.doc") state.SkipWithError(("ended on " + viewer->title()).c_str());
-        growthKB = static_cast<double>(residentKB() - rssAtTen);
+        const std::string expected = std::to_string(count) + " of " + std::to_string(count) + " plan.doc";
+        if (viewer->title() != expected) state.SkipWithError(("ended on " + viewer->title()).c_str());
+        growthKB = rssAtTen ? static_cast<double>(residentKB() - rssAtTen) : 0;
         views = static_cast<double>(viewer->photoViewCount());
         nav->popViewController(false);
         loop.advance(1);
+        loop.joinWorkers();
     }
-    state.counters["perPageMs"] = measured ? sumMs / measured : 0;
-    state.counters["worstPageMs"] = worstMs;
-    state.counters["arrivalMs"] = measured ? arrivalSumMs / measured : 0;
+    state.SetLabel(kDocuments[document].name);
+    state.counters["perPageMs"] = measured ? worstSum.wall / measured : 0;
+    state.counters["worstPageMs"] = worst.wall;
+    state.counters["perPageCpuMs"] = measured ? worstSum.cpu / measured : 0;
+    state.counters["worstPageCpuMs"] = worst.cpu;
+    state.counters["waitMs"] = measured ? waitSumMs / measured : 0;
     state.counters["rssGrowthKB"] = growthKB;
     state.counters["pageViews"] = views;
 }
-BENCHMARK(BM_PageViewer50PagesEndToEnd)
-    ->ArgName("emptyRendererCache")
-    ->Arg(0)
-    ->Arg(1)
+BENCHMARK(BM_PageViewerEndToEnd)
+    ->ArgNames({"pages", "emptyRendererCache"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 void BM_PageImagesDecodedAndDrawnAlone(benchmark::State& state) {
+    const int document = static_cast<int>(state.range(0));
     const ui::Size window{320, 568};
-    double sumMs = 0;
+    double decodeMs = 0, drawMs = 0;
     int measured = 0;
     for (auto _ : state) {
-        for (const std::string& bytes : pages()) {
-            const auto start = Clock::now();
+        for (const std::string& bytes : pagesOf(document)) {
+            auto start = Clock::now();
             auto image = ui::Image::fromData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+            if (!bench::requireWork(state, image != nullptr, "a page was not decoded")) break;
+            decodeMs += msSince(start);
+            start = Clock::now();
             auto view = ui::ImageView::create(ui::Rect{0, 0, window.width, window.height});
             view->setContentMode(ui::ContentMode::ScaleAspectFit);
             view->setImage(image);
-            gfx::Bitmap frame = gfx::Renderer::render(*view, 1);
+            gfx::Bitmap frame = gfx::Renderer::render(*view, ui::Device::current().scale());
             benchmark::DoNotOptimize(frame);
-            sumMs += msSince(start);
+            drawMs += msSince(start);
             ++measured;
         }
     }
-    state.counters["perPageMs"] = measured ? sumMs / measured : 0;
+    state.SetLabel(kDocuments[document].name);
+    state.counters["decodeMs"] = measured ? decodeMs / measured : 0;
+    state.counters["drawMs"] = measured ? drawMs / measured : 0;
+    state.counters["perPageMs"] = measured ? (decodeMs + drawMs) / measured : 0;
 }
-BENCHMARK(BM_PageImagesDecodedAndDrawnAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageImagesDecodedAndDrawnAlone)->ArgName("pages")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

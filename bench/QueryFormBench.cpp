@@ -13,6 +13,7 @@
 #include "Platform/Base/Log.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Label.h"
+#include "bench/WorkDone.h"
 #include "testing/TestApp.h"
 
 namespace {
@@ -60,6 +61,7 @@ void BM_QueryForm200FieldsToFirstFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(frame);
         rows = query->queryDataArray().size();
         cells = query->tableview()->visibleCells().size();
+        if (!bench::requireWork(state, rows > 0 && cells > 0, "the query form showed no rows")) break;
     }
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["drawnCells"] = static_cast<double>(cells);
@@ -74,6 +76,7 @@ void BM_QueryFormBaseline200FieldsToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto root = ui::View::create(ui::Rect{0, 0, kWidth, kHeight});
         root->setBackgroundColor(ui::Color::whiteColor());
+        int shown = 0;
         const int visible = static_cast<int>((kHeight - 64) / 44) + 1;
         for (int r = 0; r < visible; ++r) {
             const Value& fld = list["item"][static_cast<std::size_t>(r)]["fld"];
@@ -83,6 +86,7 @@ void BM_QueryFormBaseline200FieldsToFirstFrame(benchmark::State& state) {
                 {ui::Rect{85, y + 6, 32, 30}, "等于"},
                 {ui::Rect{130, y + 10, 160, 30}, base::textAt(fld, "name")}};
             for (const auto& [rect, text] : texts) {
+                shown += text.empty() ? 0 : 1;
                 auto label = ui::Label::create(rect);
                 label->setFont(ui::Font::boldSystem(18));
                 label->setText(text);
@@ -91,6 +95,7 @@ void BM_QueryFormBaseline200FieldsToFirstFrame(benchmark::State& state) {
         }
         gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
         benchmark::DoNotOptimize(frame);
+        if (!bench::requireWork(state, shown > 0, "no row was drawn")) break;
     }
 }
 BENCHMARK(BM_QueryFormBaseline200FieldsToFirstFrame)->Unit(benchmark::kMillisecond);

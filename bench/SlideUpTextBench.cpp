@@ -20,6 +20,7 @@
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/Window.h"
 #include "FormBenchFixture.h"
+#include "bench/WorkDone.h"
 #include "testing/TestApp.h"
 
 namespace {
@@ -80,6 +81,7 @@ struct ShownForm {
 
 void BM_Form200FieldsFrameBaseline(benchmark::State& state) {
     ShownForm shown;
+    if (!bench::requireWork(state, shown.form->tableview()->realisedCellCount() > 0, "the form shows no rows")) return;
     for (auto _ : state) {
         gfx::Bitmap frame = shown.frame();
         benchmark::DoNotOptimize(frame);
@@ -101,7 +103,9 @@ void BM_SlideUpLookupOverForm200ToFirstFrame(benchmark::State& state) {
         panel->getDataFromServerSuccess(base::parseJson(text));
         gfx::Bitmap frame = shown.frame();
         benchmark::DoNotOptimize(frame);
+        const bool up = panel->isShown() && panel->superview();
         panel->return2Parent();
+        if (!bench::requireWork(state, up, "the panel did not come up")) break;
     }
 }
 BENCHMARK(BM_SlideUpLookupOverForm200ToFirstFrame)->Unit(benchmark::kMillisecond);
@@ -121,8 +125,10 @@ void BM_TextEditorOverForm200ToFirstFrame(benchmark::State& state) {
         shown.nav->pushViewController(editor, false);
         gfx::Bitmap frame = shown.frame();
         benchmark::DoNotOptimize(frame);
+        const bool pushed = shown.nav->topViewController() == editor && editor->isViewLoaded();
         editor->textView()->resignFirstResponder();
         shown.nav->popViewController(false);
+        if (!bench::requireWork(state, pushed, "the editor was not shown")) break;
     }
 }
 BENCHMARK(BM_TextEditorOverForm200ToFirstFrame)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/Value.h"
+#include "bench/WorkDone.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void RunLoopPostAndDrain(benchmark::State& state) {
         for (int i = 0; i < kCalls; ++i) loop.post([&counter] { ++counter; });
         loop.drain();
     }
-    benchmark::DoNotOptimize(counter);
+    bench::requireWork(state, counter == static_cast<long>(state.iterations()) * kCalls, "not every posted call ran");
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 BENCHMARK(RunLoopPostAndDrain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -38,7 +39,7 @@ void PlainFunctionVector(benchmark::State& state) {
         for (auto& fn : calls) fn();
         benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(counter);
+    bench::requireWork(state, counter == static_cast<long>(state.iterations()) * kCalls, "not every call ran");
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 BENCHMARK(PlainFunctionVector)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -91,8 +92,8 @@ void ListReplyDecodeAndWalk(benchmark::State& state) {
                 }
             }
         }
-        benchmark::DoNotOptimize(chars);
         benchmark::DoNotOptimize(flags);
+        if (!bench::requireWork(state, chars > 0, "no field was read")) break;
     }
     state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
 }
@@ -103,7 +104,7 @@ void ListReplyBareParse(benchmark::State& state) {
     const std::string& text = listReply();
     for (auto _ : state) {
         nlohmann::json reply = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(reply);
+        if (!bench::requireWork(state, reply.is_object() && !reply["res"]["rows"].empty(), "the reply was not read")) break;
     }
     state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
 }

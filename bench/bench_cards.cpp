@@ -85,11 +85,12 @@ void BM_CardListPageToFirstFrame(benchmark::State& state) {
         screen->setListLayout(layout);
         auto root = screen->view();
         root->setFrame(ui::Rect{0, 0, kWidth, kHeight});
-        screen->getDataFromServerSuccess(base::parseJson(text));
+        screen->takeDataFromServer(base::parseJson(text));
         gfx::Bitmap frame = gfx::Renderer::render(*root, kScale);
         benchmark::DoNotOptimize(frame.data());
         requested += screen->tableview()->cellsRequested();
         realised = screen->tableview()->realisedCellCount();
+        if (!bench::requireWork(state, realised > 0, "the list realised no cards")) break;
     }
     state.counters["cellsRequested"] =
         benchmark::Counter(static_cast<double>(requested), benchmark::Counter::kAvgIterations);
@@ -130,7 +131,8 @@ void BM_CardListReplyToFirstFrame(benchmark::State& state) {
             screen->takeDataFromServer(std::move(res));
             return screen;
         },
-        [](AListController& screen) { return gfx::Renderer::render(*screen.view(), kScale); });
+        [](AListController& screen) { return gfx::Renderer::render(*screen.view(), kScale); },
+        [](AListController& screen) { return screen.tableview()->realisedCellCount() > 0; });
 }
 BENCHMARK(BM_CardListReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -166,6 +168,7 @@ void BM_BaselineCardPageToFirstFrame(benchmark::State& state) {
         }
         auto root = ui::View::create(ui::Rect{0, 0, kWidth, kHeight});
         root->setBackgroundColor(ui::Color::whiteColor());
+        std::size_t shown = 0;
         double y = 64;
         for (std::size_t r = 0; r < rows.size() && y < kHeight; ++r) {
             auto card = ui::View::create(ui::Rect{0, y, kWidth, heights[r]});
@@ -175,7 +178,9 @@ void BM_BaselineCardPageToFirstFrame(benchmark::State& state) {
                 const double w = lineWidth * f.width / 100;
                 auto label = ui::Label::create(ui::Rect{x, top, w, 20});
                 label->setFont(ui::Font::system(f.fontSize / 0.75));
-                label->setText(rows[r]["data"][f.name]["value"].get<std::string>());
+                const std::string& text = rows[r]["data"][f.name]["value"].get_ref<const std::string&>();
+                shown += text.empty() ? 0 : 1;
+                label->setText(text);
                 card->addSubview(label);
                 x += w;
                 if (x >= lineWidth) {
@@ -188,6 +193,7 @@ void BM_BaselineCardPageToFirstFrame(benchmark::State& state) {
         }
         gfx::Bitmap frame = gfx::Renderer::render(*root, kScale);
         benchmark::DoNotOptimize(frame.data());
+        if (!bench::requireWork(state, shown > 0, "no card was drawn")) break;
     }
 }
 BENCHMARK(BM_BaselineCardPageToFirstFrame)->Unit(benchmark::kMillisecond);

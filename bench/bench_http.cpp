@@ -14,6 +14,7 @@
 
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Net/Http.h"
+#include "bench/WorkDone.h"
 #include "testing/FakeServer.h"
 
 namespace {
@@ -91,8 +92,8 @@ void BM_BareCurlPost(benchmark::State& state) {
     curl_easy_setopt(post.h, CURLOPT_POSTFIELDS, payload().data());
     for (auto _ : state) {
         post.reply.clear();
-        if (curl_easy_perform(post.h) != CURLE_OK) state.SkipWithError("request failed");
-        benchmark::DoNotOptimize(post.reply);
+        const bool ok = curl_easy_perform(post.h) == CURLE_OK && !post.reply.empty();
+        if (!bench::requireWork(state, ok, "request failed")) break;
     }
 }
 BENCHMARK(BM_BareCurlPost)->UseRealTime();
@@ -118,8 +119,8 @@ void BM_BareCurlPostOnce(benchmark::State& state) {
     for (auto _ : state) {
         post.reply.clear();
         reader.sent = 0;
-        if (curl_easy_perform(post.h) != CURLE_OK) state.SkipWithError("request failed");
-        benchmark::DoNotOptimize(post.reply);
+        const bool ok = curl_easy_perform(post.h) == CURLE_OK && !post.reply.empty();
+        if (!bench::requireWork(state, ok, "request failed")) break;
     }
 }
 BENCHMARK(BM_BareCurlPostOnce)->UseRealTime();
@@ -129,8 +130,7 @@ void BM_NetSyncPost(benchmark::State& state) {
     net::Request r = benchRequest();
     for (auto _ : state) {
         net::Result result = net::sendSynchronous(r);
-        if (!result.ok()) state.SkipWithError("request failed");
-        benchmark::DoNotOptimize(result.body);
+        if (!bench::requireWork(state, result.ok() && !result.body.empty(), "request failed")) break;
     }
 }
 BENCHMARK(BM_NetSyncPost)->UseRealTime();
@@ -149,8 +149,7 @@ void BM_NetAsyncPost(benchmark::State& state) {
         h.didFailWithError = [&](const net::Error&) { done = failed = true; };
         auto c = net::Connection::start(r, std::move(h));
         loop.runUntil([&] { return done; }, 10);
-        if (failed || !done) state.SkipWithError("request failed");
-        benchmark::DoNotOptimize(reply);
+        if (!bench::requireWork(state, done && !failed && !reply.empty(), "request failed")) break;
     }
 }
 BENCHMARK(BM_NetAsyncPost)->UseRealTime();

@@ -76,18 +76,25 @@ std::shared_ptr<ListController> gridScreen(bool scroll) {
     return list;
 }
 
-// The reply of a 1,000-row page: the screen takes it, builds its grid and is drawn once.
+// The reply of a 1,000-row page: the screen takes it, builds its grid and is drawn once. The reply
+// is handed over as the request layer hands it, moved in; the copy each iteration needs is made
+// outside the timing.
 void BM_ListGridPage1000ToFirstFrame(benchmark::State& state) {
     base::setLogQuiet(true);
     testing::TestApp app;
     const Value page = reply(1000);
+    Value next = page;
     std::size_t realised = 0;
     for (auto _ : state) {
         auto list = gridScreen(false);
-        list->getDataFromServerSuccess(page);
+        list->takeDataFromServer(std::move(next));
         gfx::Bitmap frame = gfx::Renderer::render(*list->view(), 1);
         benchmark::DoNotOptimize(frame);
         realised = list->listCell()->realisedRows().end - list->listCell()->realisedRows().first;
+        state.PauseTiming();
+        next = page;
+        state.ResumeTiming();
+        if (!bench::requireWork(state, realised > 0, "the grid realised no rows")) break;
     }
     state.counters["realisedRows"] = static_cast<double>(realised);
 }
@@ -100,8 +107,10 @@ void BM_ListBaselinePage1000ToFirstFrame(benchmark::State& state) {
     testing::TestApp app;
     const Value page = reply(1000);
     for (auto _ : state) {
-        gfx::Bitmap frame = bench::drawLabelRows(page, kFields, kWidth, kHeight);
+        std::size_t shown = 0;
+        gfx::Bitmap frame = bench::drawLabelRows(page, kFields, kWidth, kHeight, shown);
         benchmark::DoNotOptimize(frame);
+        if (!bench::requireWork(state, shown > 0, "no row was drawn")) break;
     }
 }
 BENCHMARK(BM_ListBaselinePage1000ToFirstFrame)->Unit(benchmark::kMillisecond);
@@ -124,7 +133,10 @@ void BM_ListReplyToFirstFrame(benchmark::State& state) {
             list->takeDataFromServer(std::move(res));
             return list;
         },
-        [](ListController& list) { return gfx::Renderer::render(*list.view(), 1); });
+        [](ListController& list) { return gfx::Renderer::render(*list.view(), 1); },
+        [](ListController& list) {
+            return list.listCell() && list.listCell()->realisedRows().end > list.listCell()->realisedRows().first;
+        });
 }
 BENCHMARK(BM_ListReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -144,6 +156,7 @@ void BM_ListGridScroll10000(benchmark::State& state) {
     auto pane = grid->vLeft();
     const double step = pane->bounds().height();
     const double maxY = pane->contentSize().height - step;
+    if (!bench::requireWork(state, maxY > 0, "the list has nothing to scroll")) return;
     const long rssBefore = residentKB();
     std::size_t peak = 0;
     double y = 0;
@@ -153,6 +166,7 @@ void BM_ListGridScroll10000(benchmark::State& state) {
         const auto rows = grid->realisedRows();
         peak = std::max(peak, rows.end - rows.first);
         benchmark::DoNotOptimize(rows);
+        if (!bench::requireWork(state, rows.end > rows.first, "a step realised no rows")) break;
     }
     state.counters["peakRealisedRows"] = static_cast<double>(peak);
     state.counters["rssGrowthKB"] = static_cast<double>(residentKB() - rssBefore);
@@ -173,6 +187,7 @@ void BM_ListBaselineScroll10000(benchmark::State& state) {
         for (std::size_t r = rows.first; r < rows.end; ++r)
             for (std::size_t c = 0; c < g.columnCount(); ++c) sum += grid::textCellRects(g, r, c).text.width();
         benchmark::DoNotOptimize(sum);
+        if (!bench::requireWork(state, sum > 0, "a step placed no cells")) break;
     }
 }
 BENCHMARK(BM_ListBaselineScroll10000)->Unit(benchmark::kMicrosecond);

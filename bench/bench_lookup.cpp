@@ -64,17 +64,24 @@ std::shared_ptr<LookupController> customerLookup() {
     return lookup;
 }
 
+// The reply is moved in, as the request layer hands it over; the copy each iteration needs is made
+// outside the timing.
 void BM_LookupGridPage1000ToFirstFrame(benchmark::State& state) {
     base::setLogQuiet(true);
     testing::TestApp app;
     const Value page = reply(1000);
+    Value next = page;
     std::size_t realised = 0;
     for (auto _ : state) {
         auto lookup = customerLookup();
-        lookup->getDataFromServerSuccess(page);
+        lookup->takeDataFromServer(std::move(next));
         gfx::Bitmap frame = gfx::Renderer::render(*lookup->view(), 1);
         benchmark::DoNotOptimize(frame);
         realised = lookup->lookupCell()->realisedRows().end - lookup->lookupCell()->realisedRows().first;
+        state.PauseTiming();
+        next = page;
+        state.ResumeTiming();
+        if (!bench::requireWork(state, realised > 0, "the grid realised no rows")) break;
     }
     state.counters["realisedRows"] = static_cast<double>(realised);
 }
@@ -99,7 +106,10 @@ void BM_LookupReplyToFirstFrame(benchmark::State& state) {
             lookup->takeDataFromServer(std::move(res));
             return lookup;
         },
-        [](LookupController& lookup) { return gfx::Renderer::render(*lookup.view(), 1); });
+        [](LookupController& lookup) { return gfx::Renderer::render(*lookup.view(), 1); },
+        [](LookupController& lookup) {
+            return lookup.lookupCell() && lookup.lookupCell()->realisedRows().end > lookup.lookupCell()->realisedRows().first;
+        });
 }
 BENCHMARK(BM_LookupReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -115,8 +125,10 @@ void BM_LookupBaselinePage1000ToFirstFrame(benchmark::State& state) {
     testing::TestApp app;
     const Value page = reply(1000);
     for (auto _ : state) {
-        gfx::Bitmap frame = bench::drawLabelRows(page, kFields, kWidth, kHeight);
+        std::size_t shown = 0;
+        gfx::Bitmap frame = bench::drawLabelRows(page, kFields, kWidth, kHeight, shown);
         benchmark::DoNotOptimize(frame);
+        if (!bench::requireWork(state, shown > 0, "no row was drawn")) break;
     }
 }
 BENCHMARK(BM_LookupBaselinePage1000ToFirstFrame)->Unit(benchmark::kMillisecond);

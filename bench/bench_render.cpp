@@ -18,6 +18,7 @@
 
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/View.h"
+#include "bench/WorkDone.h"
 #include "tests/Platform/Render/Scenes.h"
 
 namespace {
@@ -64,6 +65,7 @@ BENCHMARK(BM_CairoFillBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_RenderListScreen(benchmark::State& state) {
     auto screen = scenes::listScreen(ui::View::create(ui::Rect{0, 0, 320, 568}), 10);
+    if (!bench::requireWork(state, !screen.table->visibleCells().empty(), "the list shows no rows")) return;
     for (auto _ : state) {
         gfx::Bitmap b = gfx::Renderer::render(*screen.root, kScale);
         benchmark::DoNotOptimize(b.data());
@@ -84,6 +86,7 @@ void draw(const ui::View& root, Surface& s) {
 
 void BM_DrawListScreen(benchmark::State& state) {
     auto screen = scenes::listScreen(ui::View::create(ui::Rect{0, 0, 320, 568}), 10);
+    if (!bench::requireWork(state, !screen.table->visibleCells().empty(), "the list shows no rows")) return;
     Surface s;
     for (auto _ : state) draw(*screen.root, s);
 }
@@ -107,6 +110,7 @@ void BM_ScrollThousandRows(benchmark::State& state) {
         if (ms > worst) worst = ms, worstFrame = frame;
         slow += ms > 16 ? 1 : 0;
         ++frame;
+        if (!bench::requireWork(state, !screen.table->visibleCells().empty(), "a frame showed no rows")) break;
     }
     state.counters["worst_ms"] = worst;
     state.counters["worst_frame"] = worstFrame;

@@ -30,6 +30,7 @@
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
 #include "testing/ClientApp.h"
+#include "bench/WorkDone.h"
 #include "testing/FakeServer.h"
 
 namespace {
@@ -122,6 +123,7 @@ void BM_ServerSaveCache500Layouts(benchmark::State& state) {
     }
     auto size =
         base::Files::fileSize(base::Files::appendPathComponent(base::Paths::documentsDir(), "ListLayout.plist"));
+    bench::requireWork(state, size.value_or(0) > 0, "the cache was not written");
     state.counters["fileBytes"] = static_cast<double>(size.value_or(0));
 }
 BENCHMARK(BM_ServerSaveCache500Layouts)->Unit(benchmark::kMillisecond);
@@ -154,6 +156,7 @@ void BM_ServerCacheBaselineOneWrite(benchmark::State& state) {
     const std::string path = base::Files::appendPathComponent(base::Paths::documentsDir(), "ListLayout.plist");
     const std::string bytes(base::Files::fileSize(path).value_or(0), 'x');
     const std::string target = dataRoot() + "/baseline.bin";
+    if (!bench::requireWork(state, !bytes.empty(), "the cache was not written")) return;
     for (auto _ : state) {
         int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
@@ -173,8 +176,9 @@ void BM_ServerCacheBaselineOneAtomicWrite(benchmark::State& state) {
     const std::string path = base::Files::appendPathComponent(base::Paths::documentsDir(), "ListLayout.plist");
     const std::string bytes(base::Files::fileSize(path).value_or(0), 'x');
     const std::string target = dataRoot() + "/baseline.bin";
+    if (!bench::requireWork(state, !bytes.empty(), "the cache was not written")) return;
     for (auto _ : state)
-        if (!base::Files::writeFileAtomically(target, bytes)) state.SkipWithError("write failed");
+        if (!bench::requireWork(state, base::Files::writeFileAtomically(target, bytes), "write failed")) break;
 }
 BENCHMARK(BM_ServerCacheBaselineOneAtomicWrite)->Unit(benchmark::kMillisecond);
 
@@ -182,6 +186,7 @@ void BM_ServerCacheBaselineOneRead(benchmark::State& state) {
     dataRoot();
     const std::string path = base::Files::appendPathComponent(base::Paths::documentsDir(), "ListLayout.plist");
     std::string buffer(base::Files::fileSize(path).value_or(0), '\0');
+    if (!bench::requireWork(state, !buffer.empty(), "the cache was not written")) return;
     for (auto _ : state) {
         int fd = ::open(path.c_str(), O_RDONLY);
         if (fd < 0 || ::read(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size()))
@@ -242,8 +247,7 @@ void BM_ServerListDataBaselineBareCurl(benchmark::State& state) {
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
     for (auto _ : state) {
         reply.clear();
-        if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("request failed");
-        benchmark::DoNotOptimize(reply);
+        if (!bench::requireWork(state, curl_easy_perform(h) == CURLE_OK && !reply.empty(), "request failed")) break;
     }
     state.counters["replyBytes"] = static_cast<double>(reply.size());
     curl_slist_free_all(headers);
@@ -274,9 +278,9 @@ void BM_ServerListDataBaselineBareCurlAndDecode(benchmark::State& state) {
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
     for (auto _ : state) {
         reply.clear();
-        if (curl_easy_perform(h) != CURLE_OK) state.SkipWithError("request failed");
+        if (!bench::requireWork(state, curl_easy_perform(h) == CURLE_OK, "request failed")) break;
         base::Value decoded = base::parseJson(reply);
-        benchmark::DoNotOptimize(decoded);
+        if (!bench::requireWork(state, base::dictAt(decoded, "res") != nullptr, "the reply was not read")) break;
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(h);

@@ -14,6 +14,7 @@
 
 #include "Platform/Base/Log.h"
 #include "Platform/UI/TableView.h"
+#include "bench/WorkDone.h"
 
 namespace {
 
@@ -77,7 +78,9 @@ void scrollByScreens(benchmark::State& state) {
         y = y >= maxY ? 0 : std::min(maxY, y + kHeight);
         table->setContentOffset(ui::Point{0, y});
         peak = std::max(peak, table->realisedCellCount());
-        benchmark::DoNotOptimize(table->visibleCells().size());
+        const std::size_t visible = table->visibleCells().size();
+        benchmark::DoNotOptimize(visible);
+        if (!bench::requireWork(state, visible > 0, "a step showed no cells")) break;
     }
     state.counters["cellsCreated"] = static_cast<double>(source->created);
     state.counters["peakRealised"] = static_cast<double>(peak);
@@ -105,6 +108,7 @@ void BM_BaselineRowRects(benchmark::State& state) {
         for (; row < starts.size() && starts[row] < y + kHeight; ++row)
             rects.push_back(ui::Rect{0, starts[row], kWidth, kRowHeight});
         benchmark::DoNotOptimize(rects.data());
+        if (!bench::requireWork(state, !rects.empty(), "a step placed no rows")) break;
     }
 }
 BENCHMARK(BM_BaselineRowRects);

@@ -5,6 +5,7 @@
 
 #include "Classes/Core/DKUIToolkit.h"
 #include "Platform/Base/Value.h"
+#include "bench/WorkDone.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ const std::string& mixedText() {
 
 void BM_ToolkitPinyinInitials1MB(benchmark::State& state) {
     const std::string& text = mixedText();
-    for (auto _ : state) benchmark::DoNotOptimize(DKUIToolkit::getChineseSpell(text));
+    for (auto _ : state) {
+        const std::string initials = DKUIToolkit::getChineseSpell(text);
+        if (!bench::requireWork(state, !initials.empty(), "no initials")) break;
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ToolkitPinyinInitials1MB)->Unit(benchmark::kMillisecond);
@@ -34,7 +38,7 @@ void BM_ToolkitPinyinBaselineByteScan1MB(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t ascii = 0;
         for (unsigned char c : text) ascii += c < 0x80;
-        benchmark::DoNotOptimize(ascii);
+        if (!bench::requireWork(state, ascii > 0, "nothing was read")) break;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -62,7 +66,10 @@ struct CardPage {
 // The page laid out as a card list lays it out: every record's card at once.
 void BM_ToolkitCardLayout1000Records(benchmark::State& state) {
     static const CardPage page;
-    for (auto _ : state) benchmark::DoNotOptimize(DKUIToolkit::cardEntriesOfRows(page.layout, page.rows, 320));
+    for (auto _ : state) {
+        const auto cards = DKUIToolkit::cardEntriesOfRows(page.layout, page.rows, 320);
+        if (!bench::requireWork(state, cards.rowCount() == 1000, "not every record was laid out")) break;
+    }
 }
 BENCHMARK(BM_ToolkitCardLayout1000Records)->Unit(benchmark::kMillisecond);
 
@@ -70,8 +77,10 @@ BENCHMARK(BM_ToolkitCardLayout1000Records)->Unit(benchmark::kMillisecond);
 void BM_ToolkitCardLayoutAsDictionaries1000Records(benchmark::State& state) {
     static const CardPage page;
     for (auto _ : state) {
+        std::size_t entries = 0;
         for (int r = 0; r < 1000; ++r)
-            benchmark::DoNotOptimize(DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(page.layout, page.rows, r, 320));
+            entries += DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(page.layout, page.rows, r, 320).size();
+        if (!bench::requireWork(state, entries > 0, "no record was laid out")) break;
     }
 }
 BENCHMARK(BM_ToolkitCardLayoutAsDictionaries1000Records)->Unit(benchmark::kMillisecond);
@@ -83,7 +92,7 @@ void BM_ToolkitCardBaselineReadFields1000Records(benchmark::State& state) {
         std::size_t bytes = 0;
         for (const auto& row : page.rows)
             for (const auto& [name, field] : row["data"].items()) bytes += field["value"].get_ref<const std::string&>().size();
-        benchmark::DoNotOptimize(bytes);
+        if (!bench::requireWork(state, bytes > 0, "no field was read")) break;
     }
 }
 BENCHMARK(BM_ToolkitCardBaselineReadFields1000Records)->Unit(benchmark::kMillisecond);

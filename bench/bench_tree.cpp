@@ -25,6 +25,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
+#include "bench/WorkDone.h"
 #include "testing/TestApp.h"
 
 namespace {
@@ -51,10 +52,12 @@ void BM_TreeStoreInsert10k(benchmark::State& state) {
         state.PauseTiming();
         auto store = std::make_unique<ShrinkTreeDataBase>(ShrinkTreeDataBase::kDatabaseName, ShrinkTreeDataBase::kTableName);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(store->insertTreeNodes_withFatherId(level10k(), ShrinkTreeDataBase::kTopFatherId));
+        const std::size_t refused = store->insertTreeNodes_withFatherId(level10k(), ShrinkTreeDataBase::kTopFatherId);
         state.PauseTiming();
+        const std::size_t stored = store->getTreeNodeDatas_withTag(ShrinkTreeDataBase::kTopFatherId, false).size();
         store.reset();
         state.ResumeTiming();
+        if (!bench::requireWork(state, refused == 0 && stored == kNodes, "the store did not take every node")) break;
     }
 }
 BENCHMARK(BM_TreeStoreInsert10k)->Unit(benchmark::kMillisecond);
@@ -72,7 +75,9 @@ sqlite3* bareDatabase(const std::string& path) {
     return db;
 }
 
-void bareInsert(sqlite3* db, const std::string& father, int from, int count) {
+// Inserts `count` rows; answers how many went in.
+int bareInsert(sqlite3* db, const std::string& father, int from, int count) {
+    int inserted = 0;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,?,?,?,?)", -1, &stmt, nullptr);
@@ -87,10 +92,11 @@ void bareInsert(sqlite3* db, const std::string& father, int from, int count) {
         sqlite3_bind_blob(stmt, 5, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(stmt, 6, static_cast<int>(blob.size()));
         sqlite3_bind_int(stmt, 7, 0);
-        sqlite3_step(stmt);
+        inserted += sqlite3_step(stmt) == SQLITE_DONE ? 1 : 0;
     }
     sqlite3_finalize(stmt);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return inserted;
 }
 
 void BM_TreeBaselineSqliteInsert10k(benchmark::State& state) {
@@ -100,10 +106,11 @@ void BM_TreeBaselineSqliteInsert10k(benchmark::State& state) {
         state.PauseTiming();
         sqlite3* db = bareDatabase(path);
         state.ResumeTiming();
-        bareInsert(db, "000000", 0, kNodes);
+        const int inserted = bareInsert(db, "000000", 0, kNodes);
         state.PauseTiming();
         sqlite3_close(db);
         state.ResumeTiming();
+        if (!bench::requireWork(state, inserted == kNodes, "not every row went in")) break;
     }
 }
 BENCHMARK(BM_TreeBaselineSqliteInsert10k)->Unit(benchmark::kMillisecond);
@@ -122,7 +129,7 @@ void BM_TreeStoreOpenLevel(benchmark::State& state) {
     }
     for (auto _ : state) {
         base::Value level = store.getTreeNodeDatas_withTag(ShrinkTreeDataBase::kTopFatherId, false);
-        benchmark::DoNotOptimize(level.size());
+        if (!bench::requireWork(state, level.size() == 100, "the level was not read whole")) break;
     }
 }
 BENCHMARK(BM_TreeStoreOpenLevel)->Unit(benchmark::kMicrosecond);
@@ -144,7 +151,7 @@ void BM_TreeBaselineSqliteLevel(benchmark::State& state) {
             for (int c = 0; c < 4; ++c) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
             ++rows;
         }
-        benchmark::DoNotOptimize(rows);
+        if (!bench::requireWork(state, rows == 100, "the level was not read whole")) break;
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
@@ -182,14 +189,18 @@ void BM_TreeExpandThousandChildren(benchmark::State& state) {
     app.window().layoutIfNeeded();
     Surface surface;
     surface.draw(app.window());  // fonts and images warm, as on a screen already shown
+    auto table = screen->tableview();
     for (auto _ : state) {
         screen->doAction(0);  // open
         app.window().layoutIfNeeded();
         surface.draw(app.window());
         state.PauseTiming();
+        const int rows = table->numberOfRowsInSection(0);
+        const std::size_t drawn = table->visibleCells().size();
         screen->doAction(0);  // close again
         app.window().layoutIfNeeded();
         state.ResumeTiming();
+        if (!bench::requireWork(state, rows > 1000 && drawn > 1, "the node did not open")) break;
     }
     state.counters["rows"] = static_cast<double>(children.size() + 1);
 }
@@ -223,10 +234,12 @@ void BM_TreeBaselineTableFrame(benchmark::State& state) {
         app.window().layoutIfNeeded();
         surface.draw(app.window());
         state.PauseTiming();
+        const std::size_t drawn = table->visibleCells().size();
         source->rows = 1;
         table->reloadData();
         app.window().layoutIfNeeded();
         state.ResumeTiming();
+        if (!bench::requireWork(state, drawn > 1, "the rows were not shown")) break;
     }
 }
 BENCHMARK(BM_TreeBaselineTableFrame)->Unit(benchmark::kMillisecond);

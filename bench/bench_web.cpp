@@ -71,6 +71,7 @@
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Window.h"
+#include "bench/WorkDone.h"
 #include "testing/FakeServer.h"
 #include "testing/TestApp.h"
 
@@ -251,15 +252,17 @@ void BM_LitehtmlParseBaseline(benchmark::State& state) {
     BareContainer bare;
     PangoContext* fonts = gfx::TextMetrics::createPrivateContext();
     for (auto _ : state) {
+        bool read = false;
         if (state.range(0) == 2) {
             MeasuringContainer measuring(fonts);  // made per page, as each page measures afresh
             auto doc = litehtml::document::createFromUTF8(page.c_str(), &measuring, &context);
             doc->render(320);
-            benchmark::DoNotOptimize(doc->height());
+            read = doc->height() > 0;
         } else {
             auto doc = litehtml::document::createFromUTF8(page.c_str(), &bare, &context);
-            benchmark::DoNotOptimize(doc.get());
+            read = doc && doc->root() && doc->root()->get_children_count() > 0;
         }
+        if (!bench::requireWork(state, read, "the page was not read")) break;
     }
     g_object_unref(fonts);
     state.counters["bytes"] = static_cast<double>(page.size());
@@ -293,6 +296,7 @@ void BM_ReportPageFirstFrame(benchmark::State& state) {
         mainCpuMs += threadCpuMs() - c0;
         height = web->scrollView()->contentSize().height;
         state.ResumeTiming();
+        if (!bench::requireWork(state, firstHeight > 0 && height > 0, "the page was not shown")) break;
     }
     cairo_surface_destroy(surface);
     double n = static_cast<double>(state.iterations());
@@ -322,6 +326,7 @@ void BM_ReportPageShown(benchmark::State& state) {
         base::RunLoop::main().runUntil([&] { return !web->isLoading(); });
         frame();
         height = web->scrollView()->contentSize().height;
+        if (!bench::requireWork(state, height > 0, "the page was not shown")) break;
     }
     cairo_surface_destroy(surface);
     state.counters["page_height"] = height;
@@ -355,6 +360,7 @@ void BM_LargePageFirstFrame(benchmark::State& state) {
         base::RunLoop::main().runUntil([&] { return !web->isLoading(); });
         web->layoutIfNeeded();
         drawFrame(*web, surface);
+        if (!bench::requireWork(state, web->scrollView()->contentSize().height > 0, "the page was not shown")) break;
     }
     cairo_surface_destroy(surface);
     state.counters["bytes"] = static_cast<double>(page.size());
@@ -389,6 +395,7 @@ void BM_LargePageArrives(benchmark::State& state) {
             web->layoutIfNeeded();
             drawFrame(*web, surface);
         });
+        if (!bench::requireWork(state, web->scrollView()->contentSize().height > 0, "the page was not shown")) break;
     }
     cairo_surface_destroy(surface);
     state.counters["main_cpu_ms"] = cpu / static_cast<double>(state.iterations());
@@ -409,15 +416,18 @@ void BM_LimitPageMainThread(benchmark::State& state) {
     double cpu = 0;
     for (auto _ : state) {
         double c0 = threadCpuMs();
+        double height = 0;
         if (state.range(0) == 0) {
             web->loadData(page, "text/html", "UTF-8", "http://large.invalid/");
             base::RunLoop::main().runUntil([&] { return !web->isLoading(); });
             web->layoutIfNeeded();
+            height = web->scrollView()->contentSize().height;
         } else {
             gfx::HtmlDocument doc(page, "http://large.invalid/");
-            benchmark::DoNotOptimize(doc.layout(320, 568));
+            height = doc.layout(320, 568);
         }
         cpu += threadCpuMs() - c0;
+        if (!bench::requireWork(state, height > 0, "the page was not laid out")) break;
     }
     state.counters["main_cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
@@ -431,9 +441,10 @@ void BM_PdfPageRenderBaseline(benchmark::State& state) {
     for (auto _ : state) {
         cairo_t* cr = cairo_create(surface);
         cairo_scale(cr, s, s);
-        pdf.drawPage(cr, 0);
+        const bool drawn = pdf.drawPage(cr, 0);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
+        if (!bench::requireWork(state, drawn, "the page was not drawn")) break;
     }
     cairo_surface_destroy(surface);
 }
@@ -468,11 +479,13 @@ void BM_PdfScrollFrame(benchmark::State& state) {
     web->setBackgroundColor(ui::Color::clear());  // as the web screen has it
     app.window().addSubview(web);
     web->loadData(pdfOfPages(50), "application/pdf");
-    base::RunLoop::main().drain();
+    // The document is opened on a worker: until it is in, the view has nothing to scroll.
+    base::RunLoop::main().runUntil([&] { return !web->isLoading(); }, 60);
     web->layoutIfNeeded();
     auto scroller = web->scrollView();
     auto page = web->pageView();
     double end = scroller->contentSize().height - 568;
+    if (!bench::requireWork(state, page && end > 0, "the document was not shown")) return;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     drawFrame(*web, surface, scale);  // the document shown, its fonts loaded: then it is scrolled
     double y = 0, worst = 0, worstCopyCpu = 0, worstRenderCpu = 0, copyCpu = 0;
@@ -513,6 +526,7 @@ void BM_PdfScrollFrame(benchmark::State& state) {
     }
     if (firstPass) rssEnd = residentKb();
     cairo_surface_destroy(surface);
+    bench::requireWork(state, page->pageRenders() > 0, "no page of the document was drawn");
     state.counters["worst_ms"] = worst;
     state.counters["frames_over_16ms"] = over;
     state.counters["copy_frames"] = copyFrames;

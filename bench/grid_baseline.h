@@ -19,6 +19,7 @@
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/View.h"
+#include "bench/WorkDone.h"
 
 namespace bench {
 
@@ -26,6 +27,13 @@ namespace bench {
 inline double heapInUse() {
     const struct mallinfo2 m = ::mallinfo2();
     return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// Whether a decoded reply holds the rows of its page.
+inline bool holdsRows(const base::Value& tree) {
+    const base::Value* res = base::dictAt(tree, "res");
+    const base::Value* rows = res ? base::arrayAt(*res, "rl") : nullptr;
+    return rows && !rows->empty();
 }
 
 // The bare baseline of a screen's first frame: the servlet's reply text decoded by the JSON library
@@ -37,7 +45,7 @@ inline void decodeReplyAlone(benchmark::State& state, const std::string& text) {
         const double before = heapInUse();
         base::Value tree = base::Value::parse(text);
         parsed = heapInUse() - before;
-        benchmark::DoNotOptimize(tree);
+        if (!requireWork(state, holdsRows(tree), "the reply holds no rows")) return;
     }
     for (auto _ : state) {
         base::Value tree = base::Value::parse(text);
@@ -64,10 +72,11 @@ inline double median(std::vector<double> v) {
 }
 
 // A screen's first frame from the reply text: `open(reply)` makes the screen, hands it the decoded
-// reply's "res" and answers it; `draw(screen)` draws its first frame. The counters give the heap
-// the open screen holds against the heap of the decoded reply alone ("memoryRatio").
-template <class Open, class Draw>
-void replyToFirstFrame(benchmark::State& state, const std::string& text, Open open, Draw draw) {
+// reply's "res" and answers it; `draw(screen)` draws its first frame, after which `shown(screen)`
+// tells whether it shows the page's rows. The counters give the heap the open screen holds against
+// the heap of the decoded reply alone ("memoryRatio").
+template <class Open, class Draw, class Shown>
+void replyToFirstFrame(benchmark::State& state, const std::string& text, Open open, Draw draw, Shown shown) {
     double parsed = 0, held = 0;
     {
         const double before = heapInUse();
@@ -77,10 +86,12 @@ void replyToFirstFrame(benchmark::State& state, const std::string& text, Open op
     {
         const double before = heapInUse();
         base::Value tree = base::parseJson(text);
+        if (!requireWork(state, holdsRows(tree), "the reply holds no rows")) return;
         auto screen = open(std::move(tree["res"]));
         tree = base::Value();
         { auto frame = draw(*screen); benchmark::DoNotOptimize(frame); }
         held = heapInUse() - before;
+        if (!requireWork(state, shown(*screen), "the screen shows no rows")) return;
     }
     // Each iteration also decodes the same text alone (as decodeReplyAlone does), before the
     // first frame and after it in turn: on a shared machine the speed drifts from one benchmark
@@ -129,17 +140,22 @@ inline std::string replyTextOf(const base::Value& page) {
     return base::toJson(base::Value{{"code", "0"}, {"msg", ""}, {"res", page}});
 }
 
-inline gfx::Bitmap drawLabelRows(const base::Value& page, const char* const (&fields)[5], double width, double height) {
+// Draws the baseline's frame; `shown` is set to the number of labels given a text.
+inline gfx::Bitmap drawLabelRows(const base::Value& page, const char* const (&fields)[5], double width, double height,
+                                 std::size_t& shown) {
     static constexpr double kColumnWidth[] = {110, 120, 80, 90, 100};
     auto root = ui::View::create(ui::Rect{0, 0, width, height});
     root->setBackgroundColor(ui::Color::whiteColor());
     const int visible = static_cast<int>((height - 104) / 40) + 1;
+    shown = 0;
     for (int r = 0; r < visible; ++r) {
         double x = 0;
         for (int f = 0; f < 5; ++f) {
             auto label = ui::Label::create(ui::Rect{x + 5, 104 + r * 40.0, kColumnWidth[f] - 11, 39});
             label->setFont(ui::Font::system(16));
-            label->setText(base::textAt(page["rl"][r]["data"][fields[f]], "value"));
+            const std::string text = base::textAt(page["rl"][r]["data"][fields[f]], "value");
+            shown += text.empty() ? 0 : 1;
+            label->setText(text);
             root->addSubview(label);
             x += kColumnWidth[f];
         }

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DKServer2ViewDelegate.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Platform/Base/Paths.h"

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/MainUI/UIController/List/Tree/ShrinkTreeViewController.h"
 #include "Classes/MainUI/UIController/List/Tree/TreeViewController.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Platform/Base/Log.h"

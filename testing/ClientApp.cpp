@@ -7,9 +7,10 @@
 #include "Classes/Core/DKImageObject.h"
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
-#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/DKClientHooks.h"
 #include "Classes/MainUI/DKWebViewController.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DKProxyHttpClient.h"
 #include "Classes/Server/DravikServerConfigCache.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
@@ -111,6 +112,7 @@ void ClientApp::resetClient() {
     DravikAppDelegate::resetLoginInfo();
     DKProxyHttpClient::setOperatorForTesting("", 0, 0);
     DKWebPartners::setForTesting(std::nullopt);
+    DKClientHooks::install();  // as the program's start gives them
 }
 
 void ClientApp::relaunchSettings(bool reopenStore) {

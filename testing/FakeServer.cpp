@@ -240,6 +240,14 @@ FakeServer::Fault FakeServer::Faults::endless(std::string start, std::string rep
         r.endless = repeat.empty() ? std::string(" ") : repeat;
     };
 }
+FakeServer::Fault FakeServer::Faults::trickle(std::string start, std::string each, double interval) {
+    return [start, each, interval](Reply& r) {
+        r.body = start;
+        r.sharedBody.reset();
+        r.endless = each.empty() ? std::string(" ") : each;
+        r.trickle = interval;
+    };
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -485,11 +493,16 @@ bool FakeServer::Impl::send(Stream& s, const RawRequest& raw, Reply r, Listener&
     if (r.endless) {
         std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + reasonFor(r.status) + "\r\n";
         if (!r.contentType.empty()) head += "Content-Type: " + r.contentType + "\r\n";
+        for (auto& [k, v] : r.headers) head += k + ": " + v + "\r\n";
         head += "Connection: close\r\n\r\n" + r.body;
-        std::string block;
-        while (block.size() < 64 * 1024) block += *r.endless;
         bool ok = s.writeAll(head);
-        while (ok && listener.running()) ok = s.writeAll(block);
+        if (r.trickle > 0) {
+            while (ok && !listener.sleepUnlessStopped(r.trickle)) ok = s.writeAll(*r.endless);
+        } else {
+            std::string block;
+            while (block.size() < 64 * 1024) block += *r.endless;
+            while (ok && listener.running()) ok = s.writeAll(block);
+        }
         Listener::closeNow(s);
         return false;
     }

@@ -23,7 +23,7 @@
 // and File-Action fields). Faults can be injected per command, transfer action or path: any
 // status, another body, delays, a connection dropped without a reply, a body cut short of its
 // Content-Length, extra header fields such as Set-Cookie, bytes that are not HTTP, a body without
-// an end.
+// an end, sent as fast as it goes or a few bytes at a time.
 //
 // Handlers run on the server's threads; whatever they touch must be safe for that. stop()
 // (and the destructor) ends every thread and frees the ports, also while a reply is being
@@ -86,6 +86,8 @@ public:
         std::optional<std::string> raw;       // send these bytes instead of an HTTP reply, then close
         std::optional<std::string> endless;   // after the head and body, these bytes again and
                                               // again until the peer goes (no Content-Length)
+        double trickle = 0;                   // with `endless`: once every so many seconds, not
+                                              // as fast as they go
 
         static Reply envelope(const std::string& code, const std::string& msg, const base::Value& res = nullptr);
         static Reply success(const base::Value& res) { return envelope("0", "", res); }
@@ -107,6 +109,8 @@ public:
         static Fault header(std::string name, std::string value);  // e.g. Set-Cookie
         static Fault raw(std::string bytes);   // e.g. another protocol's greeting
         static Fault endless(std::string start, std::string repeat);  // a body without an end
+        // A body without an end that trickles: `start`, then `each` once every `interval` seconds.
+        static Fault trickle(std::string start, std::string each, double interval);
     };
 
     using CommandHandler = std::function<Reply(const base::Value& req, const RecordedRequest&)>;

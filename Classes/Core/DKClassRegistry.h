@@ -18,8 +18,10 @@
 //
 // A factory is chosen by its return type and the decayed types of its parameters, exactly: the
 // caller names the same return type and passes arguments of the same types (by value or const
-// reference). Registration usually happens during static initialisation; look-ups and creation may
-// come from any thread.
+// reference). A factory that returns a kind of view controller can also be asked for a plain
+// ui::ViewController with the same arguments, so code below the screens (the dispatcher) makes a
+// screen without knowing its base class. Registration usually happens during static
+// initialisation; look-ups and creation may come from any thread.
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +31,8 @@
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
+
+#include "Platform/UI/ViewController.h"
 
 class DKClass {
 public:
@@ -123,6 +127,14 @@ public:
     template <class... Factories>
     explicit DKClassRegistrar(const std::string& name, Factories&&... factories) {
         DKClass& cls = DKClassRegistry::shared().registerClass(name, std::type_index(typeid(T)));
-        (cls.addFactory(std::function(std::forward<Factories>(factories))), ...);
+        (add(cls, std::function(std::forward<Factories>(factories))), ...);
+    }
+
+private:
+    template <class R, class... Args>
+    static void add(DKClass& cls, std::function<std::shared_ptr<R>(Args...)> factory) {
+        if constexpr (std::is_base_of_v<ui::ViewController, R> && !std::is_same_v<R, ui::ViewController>)
+            cls.addFactory(std::function<std::shared_ptr<ui::ViewController>(Args...)>(factory));
+        cls.addFactory(std::move(factory));
     }
 };

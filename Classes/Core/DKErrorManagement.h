@@ -10,11 +10,17 @@
 
 class DKErrorManagement {
 public:
+    // Shown in place of an empty message: a box always says something.
+    static constexpr const char* kNoMessageText = "操作无法完成。";
+    // Shown for a locked item whose "auth_msg" is empty.
+    static constexpr const char* kNoAuthMessageText = "您没有执行此操作的权限。";
+
     static DKErrorManagement& instance();
 
     // `code` is compared by its integer value (a text that is no number reads 0): "1000" shows
     // nothing, "4" shows nothing either (the re-login box is the one box for an expired login),
-    // "100" is titled "异常提示", every other code "系统提示"; one button "确定".
+    // "100" is titled "异常提示", every other code "系统提示"; one button "确定". A message that is
+    // empty or blanks only is shown as kNoMessageText.
     void doError_returnMessage(const std::string& code, const std::string& message);
     void doError_returnMessage(const base::Value& code, const std::string& message);
     void doError_returnMessage(const char* code, const std::string& message) {
@@ -24,8 +30,8 @@ public:
     // True for the silent code 1000.
     bool iOS_SystemError(int code) const { return code == 1000; }
 
-    // Shows "消息提示" with the item's "auth_msg" when its style's "auth" is true; answers whether it
-    // did (the caller then stops the item's action).
+    // Shows "消息提示" with the item's "auth_msg" (kNoAuthMessageText when it has none) when its
+    // style's "auth" is true; answers whether it did (the caller then stops the item's action).
     static bool showAuthMessage(const base::Value& item);
 
     // What a screen shows for an exception it caught: "main: Caught <name>: <reason>", code "99".

@@ -6,15 +6,17 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/DravikAppDelegate.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/Tools/DKImageCategory.h"
 #include "Classes/Tools/DKZipArchive.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
+#include "Platform/Base/TempFile.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Device.h"
@@ -25,6 +27,16 @@
 
 namespace {
 const char* const kPlatformFolder = "/Dravik/";  // below Documents
+
+struct FilePreviewerHolder {
+    std::mutex mutex;
+    DKFunction::FilePreviewer previewer;
+};
+
+FilePreviewerHolder& filePreviewer() {
+    static FilePreviewerHolder holder;
+    return holder;
+}
 }  // namespace
 
 std::string DKFunction::documentPath() {
@@ -71,28 +83,9 @@ std::optional<base::TimePoint> DKFunction::DateFromString_format(std::string_vie
 // ---- files ----
 
 std::string DKFunction::getTempFileName(std::string_view extension) {
-    std::string ext;
-    for (char c : extension)
-        if (std::isalnum(static_cast<unsigned char>(c))) ext += c;
-    const std::string dir = base::Paths::tmpDir();
-    // Anything at the name (a dangling link too) makes it taken.
-    auto taken = [](const std::string& path) {
-        struct stat st {};
-        return ::lstat(path.c_str(), &st) == 0;
-    };
-    for (int n = 1; n < 1000000; ++n) {
-        std::string name = std::to_string(n) + "." + ext;
-        std::string path = base::Files::appendPathComponent(dir, name);
-        if (taken(path)) continue;
-        std::string error;
-        if (base::Files::createExclusive(path, 0600, {}, &error)) return name;
-        // Taken between the look and the creation: try the next number; anything else is fatal.
-        if (!taken(path)) {
-            base::log("DKFunction: cannot create a temporary file in " + dir + ": " + error);
-            return {};
-        }
-    }
-    return {};
+    // The caller keeps the file by its name.
+    auto file = base::TempFile::create(extension);
+    return file ? base::Files::lastPathComponent(file->release()) : std::string();
 }
 
 std::string DKFunction::tempFilePath(std::string_view name) {
@@ -241,9 +234,13 @@ bool DKFunction::goUrl_withUrl(const std::shared_ptr<ui::ViewController>& screen
     return true;
 }
 
-bool DKFunction::pushViewController(const std::shared_ptr<ui::ViewController>& screen) {
+std::shared_ptr<ui::NavigationController> DKFunction::rootNavigationController() {
     DravikAppDelegate* app = DravikAppDelegate::current();
-    auto nav = app ? app->navController() : nullptr;
+    return app ? app->navController() : nullptr;
+}
+
+bool DKFunction::pushViewController(const std::shared_ptr<ui::ViewController>& screen) {
+    auto nav = rootNavigationController();
     if (!nav || !screen) return false;
     nav->pushViewController(screen, true);
     return true;
@@ -280,5 +277,15 @@ void DKFunction::saveScreen(const ui::View& view) {
 void DKFunction::filePreview_dataFrom_fileInfo(const std::shared_ptr<ui::ViewController>& screen,
                                                const std::string& dataFrom, const base::Value& fileInfo) {
     // The field taps open server files the same way; one rule for both.
-    DKFieldTap::filePreview_dataFrom_fileInfo(screen, dataFrom, fileInfo);
+    FilePreviewer previewer;
+    {
+        std::lock_guard lock(filePreviewer().mutex);
+        previewer = filePreviewer().previewer;
+    }
+    if (previewer) previewer(screen, dataFrom, fileInfo);
+}
+
+void DKFunction::setFilePreviewer(FilePreviewer previewer) {
+    std::lock_guard lock(filePreviewer().mutex);
+    filePreviewer().previewer = std::move(previewer);
 }

@@ -2,6 +2,7 @@
 // DKFunction: the client's toolbox of class operations shared by every subsystem (paths, colours,
 // and the helpers the screens and the dispatcher use). Every member is static; the class is never
 // instantiated.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +103,8 @@ public:
     static bool goUrl_withUrl(const std::shared_ptr<ui::ViewController>& screen, const std::string& address);
     // Pushes `screen`, animated, on the root navigation stack, which then owns it.
     static bool pushViewController(const std::shared_ptr<ui::ViewController>& screen);
+    // The application's root navigation stack; null before launch.
+    static std::shared_ptr<ui::NavigationController> rootNavigationController();
 
     // ---- actions (the dispatcher, DKUrlProcess) ----
     // Runs the action `url` (a dictionary with "actionType") with the caller's `parameters` (a
@@ -129,6 +132,11 @@ public:
     // ("preview") for any other; off, the file viewer ("download"). Nothing without a file name.
     static void filePreview_dataFrom_fileInfo(const std::shared_ptr<ui::ViewController>& screen,
                                               const std::string& dataFrom, const base::Value& fileInfo);
+    // What opens such a file: the form's field taps open server files the same way, and the
+    // program that assembles the client hands their opener over here (nothing opens before).
+    using FilePreviewer = std::function<void(const std::shared_ptr<ui::ViewController>& screen,
+                                             const std::string& dataFrom, const base::Value& fileInfo)>;
+    static void setFilePreviewer(FilePreviewer previewer);
 
     // ---- images ----
     // The raw pixels scaled to width x height and turned upright by the image's orientation

@@ -6,6 +6,7 @@
 
 #include "Classes/Core/DKUIToolkitDetail.h"
 #include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/Core/AttachmentMarks.h"
 #include "Classes/Core/FieldType.h"
 #include "Classes/Tools/DKPinyin.h"
 #include "Platform/Gfx/Renderer.h"
@@ -35,24 +36,19 @@ std::string plainDisplayText(const Value& fieldData) {
     return shown ? base::description(*shown) : std::string();
 }
 
-bool isDeleted(const Value& attachment) {
-    const std::string state = base::textAt(attachment, "state");
-    return state == "del" || state == "addDel";
-}
-
 // The names of the attachments that are not marked for deletion, joined with ",".
 std::string attachmentNames(const Value& fieldData) {
     const Value* files = base::arrayAt(fieldData, "fi");
     if (!files || files->empty()) return {};
     if (files->size() == 1) {
         const Value& only = (*files)[0];
-        if (isDeleted(only) || !base::member(only, "fname")) return {};
+        if (attachment_marks::isDeleted(only) || !base::member(only, "fname")) return {};
         return base::textAt(only, "fname");
     }
     std::string names;
     for (const Value& file : *files) {
         const std::string name = base::textAt(file, "fname");
-        if (name.empty() || isDeleted(file)) continue;
+        if (name.empty() || attachment_marks::isDeleted(file)) continue;
         if (!names.empty()) names += ',';
         names += name;
     }

@@ -14,12 +14,11 @@
 #include "Classes/MainUI/DKFormScreen.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKMenuScreen.h"
-#include "Classes/MainUI/DKNavigationController.h"
-#include "Classes/MainUI/DKViewController.h"
 #include "Classes/Server/DKServer2ViewDelegate.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Base/Text.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TabBarController.h"
@@ -134,11 +133,11 @@ ui::ViewControllerPtr makeScreen(const std::string& name, Init init) {
     if (!cls) throw base::Exception(DKUrlProcess::kScreenClassException, "no screen class named " + name);
     ui::ViewControllerPtr screen;
     if (init == Init::TableStyle) {
-        screen = cls->create<DKViewController>(0);
+        screen = cls->create<ui::ViewController>(0);
         if (!screen) screen = cls->create<ui::ViewController>();
     } else {
         screen = cls->create<ui::ViewController>();
-        if (!screen) screen = cls->create<DKViewController>(0);
+        if (!screen) screen = cls->create<ui::ViewController>(0);
     }
     if (!screen) throw base::Exception(DKUrlProcess::kScreenClassException, "cannot make the screen " + name);
     return screen;
@@ -238,6 +237,10 @@ public:
     }
 
     // ---- the reply ----
+    bool takeDataFromServer_returnMessage(Value&& reply, const std::string& message) override {
+        replyMessage_ = message;
+        return takeDataFromServer(std::move(reply));
+    }
     bool getDataFromServerSuccess(const Value& reply) override { return takeDataFromServer(Value(reply)); }
     // A form's layout goes on to the form by move.
     bool takeDataFromServer(Value&& reply) override {
@@ -459,17 +462,25 @@ private:
         nav->pushViewController(screen, true);
     }
 
+    // What a data operation that succeeded says: the result's "msg", else the reply's own, else
+    // words of success for what was done (never an empty box).
+    std::string successMessage(const Value& reply, const char* fallback) const {
+        for (const std::string& message : {textOf(reply, "msg"), replyMessage_})
+            if (!base::trim(message).empty()) return message;
+        return fallback;
+    }
+
     // Save and delete: the follow-up action, or the message and the refresh.
     void operateDataSuccess(const Value& reply, const std::shared_ptr<ui::NavigationController>& nav) {
         if (runFollowUp(reply, nav)) return;
-        showError(textOf(reply, "msg"));
+        showError(successMessage(reply, replyKind_ == kDeleteData ? kDeletedMessage : kSavedMessage));
         refreshTopOf(nav);
     }
 
     void doServiceByRecordSuccess(const Value& reply, const std::shared_ptr<ui::NavigationController>& nav) {
         if (runFollowUp(reply, nav)) return;
         if (!base::boolAt(url_, "uv")) {
-            showError(textOf(reply, "msg"));
+            showError(successMessage(reply, kServiceDoneMessage));
             if (nav->viewControllers().size() == 1)
                 if (auto tabs = nav->tabBarController()) tabs->setSelectedIndex(0);
         }
@@ -551,6 +562,7 @@ private:
     std::weak_ptr<ui::NavigationController> nav_;
     std::optional<std::string> menuTitle_;
     std::optional<int> replyKind_;
+    std::string replyMessage_;  // the "msg" beside the result of the last reply
     bool started_ = false;
     bool awaitingReply_ = false;
 };
@@ -634,7 +646,7 @@ void DKFunction::replaceAndGo_parameters_confirmMessage_naviController(
     const std::shared_ptr<ui::NavigationController>& naviController) {
     if (naviController) {
         ui::ViewControllerPtr top = naviController->topViewController();
-        if (isEditForm(top)) top->view()->setTag(DKNavigationController::kReplacedFormTag);
+        if (isEditForm(top)) top->view()->setTag(DKUrlProcess::kReplacedFormTag);
     }
     pushViewByUrl_parameters_confirmMessage_naviController(url, parameters, confirmMessage, naviController);
 }

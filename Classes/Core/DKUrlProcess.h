@@ -58,10 +58,17 @@ public:
     static constexpr const char* kNotSupportedException = "isNotSupportURLException";
     static constexpr const char* kNotSupportedMessage = "在手机应用不支持此项操作!";
     static constexpr const char* kNoTreeNodesMessage = "无相关内容！";
+    // What a save, delete or service that succeeded says when the server gave no message.
+    static constexpr const char* kSavedMessage = "保存成功";
+    static constexpr const char* kDeletedMessage = "删除成功";
+    static constexpr const char* kServiceDoneMessage = "操作成功";
     static constexpr const char* kCancelTitle = "取消";
     static constexpr const char* kConfirmTitle = "确定";
     // Raised when a screen to open is not registered or cannot be set up.
     static constexpr const char* kScreenClassException = "ScreenClassException";
+    // The tag of an edit form's view that a save replaces: the navigation stack takes the form
+    // off before its next push.
+    static constexpr int kReplacedFormTag = -10000;
     // The one box for a screen this build does not carry, wherever it was asked for (the
     // dispatcher, a list's search): code "99" and kNotSupportedMessage. `what` (the screen asked
     // for) goes to the log only.

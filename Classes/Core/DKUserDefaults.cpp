@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/Core/DKFunction.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Platform/Base/Bundle.h"
 #include "Platform/Base/Date.h"
 #include "Platform/Base/Files.h"
@@ -129,7 +130,7 @@ base::Value validDictionary(const base::Value& constants, std::string_view key) 
 
 }  // namespace
 
-const char* const DKUserDefaults::kBuiltInServerUrl = "http://127.0.0.1:8090";
+const char* const DKUserDefaults::kBuiltInServerUrl = DKAppEnvironment::kBuiltInServerUrl;
 
 struct DKUserDefaults::SkinColor {
     const char* key;

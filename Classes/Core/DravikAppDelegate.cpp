@@ -3,12 +3,10 @@
 #include <exception>
 #include <mutex>
 
-#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/QxAutoUpdate.h"
-#include "Classes/MainUI/DKNavigationController.h"
-#include "Classes/MainUI/UIController/Login/LoginBox.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DravikServerConfigCache.h"
 #include "Classes/Tools/DKActivityLabel.h"
 #include "Platform/Base/Bundle.h"
@@ -29,6 +27,22 @@ namespace {
 
 const ui::AppDelegateRegistration registration{"DravikAppDelegate",
                                                   [] { return std::make_shared<DravikAppDelegate>(); }};
+
+// The server layer reads the stored server and the push token from the settings, counts its
+// traffic there and shows its errors through the error presenter: given when the program starts,
+// before any request.
+const bool serverServicesGiven = [] {
+    DKAppEnvironment::setClientServices({
+        .currentServerUrl = [] { return DKUserDefaults::instance().current_ServerUrl(); },
+        .deviceToken = [] { return DKUserDefaults::instance().deviceToken(); },
+        .addRequestTraffic = [](long long amount) { DKUserDefaults::instance().addRequestTraffic(amount); },
+        .addReplyTraffic = [](long long amount) { DKUserDefaults::instance().addReplyTraffic(amount); },
+        .presentError = [](const std::string& code, const std::string& message) {
+            DKErrorManagement::instance().doError_returnMessage(code, message);
+        },
+    });
+    return true;
+}();
 
 // The login-info list of the last incoming address (the other process-wide values are the
 // environment's).
@@ -156,7 +170,6 @@ void DravikAppDelegate::installServerHooks() {
         [] {
             if (auto* app = current()) app->stopActivityIndicatorView();
         });
-    LoginBox::install();
 }
 
 void DravikAppDelegate::launchApplication(ui::Application& app) {
@@ -257,8 +270,12 @@ std::shared_ptr<ui::ViewController> DravikAppDelegate::makeScreen(const std::str
 
 std::shared_ptr<ui::NavigationController> DravikAppDelegate::makeRootNavigationController(
     const std::vector<std::shared_ptr<ui::ViewController>>& screens) {
-    auto nav = DKNavigationController::create();
-    nav->setIdentifierId(0);
+    // The client's own navigation controller, found by name like the screens; a plain one while
+    // none is registered.
+    std::shared_ptr<ui::NavigationController> nav;
+    if (const DKClass* cls = DKUserDefaults::instance().class_("DKNavigationController"))
+        nav = cls->create<ui::NavigationController>();
+    if (!nav) nav = ui::NavigationController::create();
     nav->setViewControllers(screens, false);
     return nav;
 }

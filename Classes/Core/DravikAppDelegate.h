@@ -11,7 +11,9 @@
 // The screens of the root stack are found by class name ("LoginController", "InitController")
 // through DKUserDefaults::class_: a class that registers a factory
 // `[]() -> std::shared_ptr<ui::ViewController>` is made with it; while none is registered a plain
-// placeholder screen stands in (titled with the class name).
+// placeholder screen stands in (titled with the class name). The stack itself is the class
+// registered as "DKNavigationController" (`[]() -> std::shared_ptr<ui::NavigationController>`),
+// else a plain navigation controller.
 //
 // The delegate is made by the shell through the name "DravikAppDelegate" and owned by the
 // application for the life of the process. Other code reaches it with current().
@@ -105,7 +107,8 @@ public:
     // A hook for the push alert's second button; does nothing.
     void handleRemotNotification();
     // Gives the server layer its hooks (DKAppEnvironment): the activity label of the delegate of
-    // the moment, and the re-login box for code "4". Done when a delegate is made.
+    // the moment. Done when a delegate is made; the re-login box for code "4" is given by the
+    // program that assembles the client.
     static void installServerHooks();
 
     // The token's printed form without the angle brackets and outer blanks ("<a1 b2>" -> "a1 b2").

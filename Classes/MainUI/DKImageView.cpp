@@ -6,7 +6,7 @@
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKFunction.h"
-#include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DravikServerDAOSupport.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Files.h"
@@ -82,7 +82,7 @@ void DKImageView::setFileAttribute(const base::Value& attribute) {
         base::textAt(attribute, "fileLocation"), fileName, 0, base::textAt(attribute, "type"), tempPath_,
         std::weak_ptr<DKServer2ViewDelegate>(std::static_pointer_cast<DKServer2ViewDelegate>(self)));
     // The view shows its own spinner instead of the application's.
-    if (auto* app = DravikAppDelegate::current()) app->stopActivityIndicatorView();
+    DKAppEnvironment::stopActivity();
     spinner_->startAnimating();
 }
 

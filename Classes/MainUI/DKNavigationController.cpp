@@ -5,6 +5,14 @@
 #include "Classes/Core/DravikAppDelegate.h"
 #include "Platform/UI/ImageView.h"
 
+namespace {
+
+// The application delegate makes its root stack by this name.
+const DKClassRegistrar<DKNavigationController> registeredDKNavigationController(
+    "DKNavigationController", []() -> std::shared_ptr<ui::NavigationController> { return DKNavigationController::create(); });
+
+}  // namespace
+
 std::shared_ptr<DKNavigationController> DKNavigationController::create(const ui::ViewControllerPtr& root) {
     auto nav = std::make_shared<DKNavigationController>();
     if (root) nav->initWithRootViewController(root);

@@ -12,9 +12,11 @@
 // - Push and pop can run with a view transition of 0.7 seconds in place of the platform's slide.
 // - It turns with the device to portrait and both landscapes (mask 26), never upside down.
 //
-// Make it with create(); start-up marks the root stack with identifierId 0.
+// Make it with create(); start-up makes the root stack by its registered name
+// ("DKNavigationController"), with identifierId 0.
 #include <memory>
 
+#include "Classes/Core/DKUrlProcess.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/NavigationController.h"
@@ -29,7 +31,7 @@ public:
 class DKNavigationController : public ui::NavigationController {
 public:
     static constexpr int kBackgroundTag = -5234;
-    static constexpr int kReplacedFormTag = -10000;
+    static constexpr int kReplacedFormTag = DKUrlProcess::kReplacedFormTag;
     static constexpr double kTransitionDuration = 0.7;
 
     DKNavigationController() = default;

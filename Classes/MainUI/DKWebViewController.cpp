@@ -167,8 +167,10 @@ void DKWebViewController::viewDidLoad() {
     auto root = view();
     const bool modern = ui::Device::current().systemVersionNumber() >= 7;
 
-    // The toolbar at the foot.
-    browserView_ = BrowserView::create(ui::Rect{0, root->bounds().height() - BrowserView::kHeight, 320, BrowserView::kHeight});
+    // The toolbar at the foot, across the screen (a screen opened sideways or on a tablet is wider
+    // than the phone's 320 points).
+    browserView_ = BrowserView::create(
+        ui::Rect{0, root->bounds().height() - BrowserView::kHeight, root->bounds().width(), BrowserView::kHeight});
     browserView_->backBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::backBtnClick);
     browserView_->forwardBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::forwardBtnClick);
     browserView_->refreshBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::refreshBtnClick);
@@ -178,9 +180,7 @@ void DKWebViewController::viewDidLoad() {
     root->addSubview(browserView_);
 
     // The page, between the title bar and the toolbar.
-    const double top = modern ? 64 : 44;
-    const double height = clientView()->bounds().height() - top - BrowserView::kHeight;
-    webViewCtrl_ = svc::WebView::create(ui::Rect{0, top, 320, height});
+    webViewCtrl_ = svc::WebView::create(pageFrame());
     webViewCtrl_->setAutoresizingMask(ui::AutoresizingAll);
     clientView()->addSubview(webViewCtrl_);
     webViewCtrl_->setDelegate(delegateSelf());
@@ -220,7 +220,19 @@ void DKWebViewController::viewDidDisappear(bool animated) {
 
 void DKWebViewController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
     DKViewController::didRotateFromInterfaceOrientation(from);
-    if (webViewCtrl_) webViewCtrl_->setFrame(ui::Rect{0, 0, width(), height()});
+    // Not over the whole screen: the title bar (and its way back) and the toolbar stay uncovered.
+    if (webViewCtrl_) webViewCtrl_->setFrame(pageFrame());
+    // The toolbar across the foot of the new width.
+    if (browserView_) {
+        browserView_->setFrame(ui::Rect{0, height() - BrowserView::kHeight, width(), BrowserView::kHeight});
+        if (const auto& background = browserView_->bgImageView())
+            background->setFrame(ui::Rect{0, 0, width(), BrowserView::kHeight});
+    }
+}
+
+ui::Rect DKWebViewController::pageFrame() const {
+    const double top = ui::Device::current().systemVersionNumber() >= 7 ? 64 : 44;
+    return ui::Rect{0, top, width(), std::max(0.0, height() - top - BrowserView::kHeight)};
 }
 
 // ---- loading ----
@@ -467,23 +479,21 @@ bool DKWebViewController::shouldStartLoadWithRequest(svc::WebView& view, const s
     struct Rule {
         bool on;
         const std::string& word;
-        bool alert;
     };
     const Rule rules[] = {
-        {isLeTV_, partners.videoWord, true},
-        {isNews_, partners.newsWord, false},
-        {isTianya_, partners.forumWord, false},
-        {isXiaoxiang_, partners.readingWord, false},
+        {isLeTV_, partners.videoWord},
+        {isNews_, partners.newsWord},
+        {isTianya_, partners.forumWord},
+        {isXiaoxiang_, partners.readingWord},
     };
     for (const auto& rule : rules) {
         if (!rule.on) continue;
         if (!address.empty() && contains(address, rule.word) && !contains(address, "download")) continue;
         view.stopLoading();
-        if (rule.alert) {
-            messageBox_message_delegate_cancelButtonTitle_otherButtonTitles(
-                kRefusalTitle, base::replaceAll(kRefusalMessage, "%@", address), {}, std::string(kRefusalButton),
-                std::nullopt);
-        }
+        // Every partner says why nothing comes, instead of leaving the page as it was or blank.
+        messageBox_message_delegate_cancelButtonTitle_otherButtonTitles(
+            kRefusalTitle, base::replaceAll(kRefusalMessage, "%@", address), {}, std::string(kRefusalButton),
+            std::nullopt);
         return false;
     }
     return true;

@@ -10,7 +10,8 @@
 // - A request to the video partner's API host first asks the operator's video-address service for
 //   the movie address (with the page's cookies) and plays it in a full-screen movie player.
 // - With a partner flag set, navigations are kept inside the partner's own pages; a refused
-//   navigation of the video partner is reported in an alert.
+//   navigation is reported in an alert (the page it would have replaced stays, or the screen
+//   stays empty).
 // - A page or document over the web view's size cap is stopped while it arrives, on the proxy
 //   road as on the web view's own, and the box "资源超过了最大大小。" says why nothing is shown;
 //   other failed loads only dismiss the progress overlay.
@@ -172,6 +173,8 @@ public:
     static std::string videoParseAddress(const std::string& pageUrl);
 
 protected:
+    // Where the page lies: between the title bar and the toolbar, across the screen.
+    ui::Rect pageFrame() const;
     // Whether a page request to `url` goes straight to its server instead of through the
     // operator's proxy (the report screen's pages on the client's own server do).
     virtual bool fetchesDirectly(const std::string& url) const {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Classes/Core/DKAppEnvironment.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Platform/Base/Url.h"
 #include "Platform/Base/Value.h"
 

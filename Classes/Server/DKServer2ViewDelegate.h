@@ -23,6 +23,12 @@ public:
     // The same reply handed over for the delegate to keep (a list moves its rows out of it
     // instead of copying them); by default it is read as above.
     virtual bool takeDataFromServer(base::Value&& result) { return getDataFromServerSuccess(result); }
+    // The same, with the reply's own "msg" beside its "res" (empty when it has none), for a caller
+    // that tells the user what the server said of a success; by default the message is not needed.
+    virtual bool takeDataFromServer_returnMessage(base::Value&& result, const std::string& message) {
+        (void)message;
+        return takeDataFromServer(std::move(result));
+    }
     // Declared for callers that implement it; no request sends it.
     virtual bool getServerSuccess_returnMessage(const std::string& code, const std::string& message) {
         (void)code, (void)message;

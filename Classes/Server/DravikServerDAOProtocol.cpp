@@ -1,13 +1,13 @@
 #include "Classes/Server/DravikServerDAOProtocol.h"
 
-#include "Classes/Core/DKErrorManagement.h"
+#include "Classes/Server/DKAppEnvironment.h"
 
 const char* const DravikServerDAOProtocol::kNotSupportedMessage = "在手机应用不支持此项操作!";
 
 void DravikServerDAOProtocol::reportNotSupported(const DKServer2ViewDelegateRef& delegate) {
     auto d = delegate.lock();
     if (d && d->getServerError_returnMessage("99", kNotSupportedMessage)) return;
-    DKErrorManagement::instance().doError_returnMessage(std::string("99"), kNotSupportedMessage);
+    DKAppEnvironment::presentError("99", kNotSupportedMessage);
 }
 
 void DravikServerDAOProtocol::loginAsync_userId_password_imei_imsi_acode_delegate(

@@ -5,15 +5,13 @@
 #include <mutex>
 #include <string_view>
 
-#include "Classes/Core/DKAppEnvironment.h"
-#include "Classes/Server/DravikServerDAOSupport.h"
-#include "Classes/Core/DKErrorManagement.h"
-#include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DravikServerConfigCache.h"
+#include "Classes/Server/DravikServerDAOSupport.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Text.h"
 
-const char* const DravikServerJsonDAO::kNotJsonMessage = "服务器返回数据格式错误";
+const char* const DravikServerJsonDAO::kNotJsonMessage = dao_support::kUnreadableReplyMessage;
 
 using namespace dao_support;
 
@@ -41,7 +39,7 @@ base::Value parameters(std::initializer_list<Member> members) {
 base::Value pageText(int page) { return std::to_string(page); }
 
 std::string currentServletUrl() {
-    std::string server = DKUserDefaults::instance().current_ServerUrl();
+    std::string server = DKAppEnvironment::currentServerUrl();
     if (server.empty()) server = DKAppEnvironment::defaultServerUrl();
     return server + DravikServerJsonDAO::kServletPath;
 }
@@ -52,35 +50,6 @@ const std::string& replyText(const std::string& bytes, std::string& repaired) {
     if (base::isValidUtf8(bytes)) return bytes;
     repaired = base::repairUtf8(bytes);
     return repaired;
-}
-
-std::string messageText(const base::Value& message) {
-    return message.is_null() ? std::string() : base::description(message);
-}
-
-// Success is the code "0", as text or as a number; anything else (a missing code included) is not.
-bool isSuccessCode(const base::Value& code) {
-    return (code.is_string() && code.get_ref<const std::string&>() == "0") ||
-           (code.is_number() && base::doubleValue(code) == 0);
-}
-
-// The code a failure is reported with: a text or number as received, "99" for anything else.
-std::string failureCode(const base::Value& code) {
-    if (code.is_number()) return base::description(code);
-    if (code.is_string() && !code.get_ref<const std::string&>().empty()) return code.get<std::string>();
-    return "99";
-}
-
-bool isUsableCode(const base::Value& code) {
-    return code.is_number() || (code.is_string() && !code.get_ref<const std::string&>().empty());
-}
-
-// The message a failure is shown with: "msg", or the text for a bad reply when the reply gives
-// neither a usable code nor a message (a box with a title and no text tells the user nothing).
-std::string failureMessage(const base::Value& code, const base::Value& message) {
-    std::string text = messageText(message);
-    if (text.empty() && !isUsableCode(code)) return DravikServerJsonDAO::kNotJsonMessage;
-    return text;
 }
 
 // A redirect is not the servlet's answer, whatever its body says.
@@ -203,7 +172,7 @@ void DravikServerJsonDAO::sendAsyncJsonMessage() {
         envelope["req"] = inParameters_.is_null() ? base::Value::object() : inParameters_;
         std::string text = base::toJson(envelope);
         startActivity();
-        DKUserDefaults::instance().addRequestTraffic(static_cast<long long>(base::utf16Length(text)));
+        DKAppEnvironment::addRequestTraffic(static_cast<long long>(base::utf16Length(text)));
 
         net::Request request = makeRequest(text, kAsyncTimeout);
         setAuthValue_opt_request(otherParameters_, methodName_, request);
@@ -260,7 +229,7 @@ void DravikServerJsonDAO::finishWithReplyBodyForTesting(std::string body, int st
 void DravikServerJsonDAO::handleReply() {
     std::string repaired;
     const std::string& text = replyText(responseData_, repaired);
-    DKUserDefaults::instance().addReplyTraffic(static_cast<long long>(base::utf16Length(text)));
+    DKAppEnvironment::addReplyTraffic(static_cast<long long>(base::utf16Length(text)));
     const bool redirected = isRedirect(responseStatus_);
     base::Value reply = redirected ? base::Value() : base::parseJson(text);
     std::string().swap(responseData_);  // the text is not needed once it is a tree
@@ -286,7 +255,7 @@ void DravikServerJsonDAO::handleReply() {
     if (isSuccessCode(returnCode_)) {
         if (auto d = delegate_.lock()) {
             saveToConfigCache(returnValue_);
-            d->takeDataFromServer(std::move(returnValue_));
+            d->takeDataFromServer_returnMessage(std::move(returnValue_), messageText(returnMessage_));
         }
         return;
     }
@@ -331,7 +300,7 @@ base::Value DravikServerJsonDAO::sendSyncJsonMessage_parameters(const std::strin
     envelope["req"] = parameters.is_null() ? base::Value::object() : std::move(parameters);
     std::string text = base::toJson(envelope);
     envelope = nullptr;
-    DKUserDefaults::instance().addRequestTraffic(static_cast<long long>(base::utf16Length(text)));
+    DKAppEnvironment::addRequestTraffic(static_cast<long long>(base::utf16Length(text)));
 
     net::Request request = makeRequest(text, kSyncTimeout);
     request.body = std::move(text);
@@ -352,19 +321,19 @@ base::Value DravikServerJsonDAO::sendSyncJsonMessage_parameters(const std::strin
     }
     std::string repaired;
     const std::string& reply = replyText(result.body, repaired);
-    DKUserDefaults::instance().addReplyTraffic(static_cast<long long>(base::utf16Length(reply)));
+    DKAppEnvironment::addReplyTraffic(static_cast<long long>(base::utf16Length(reply)));
     base::Value decoded = base::parseJson(reply);
     stopActivity();
     if (!decoded.is_object()) {
         returnCode_ = nullptr;
         returnMessage_ = nullptr;
         returnValue_ = nullptr;
-        presentError("99", "");
+        presentError("100", kNotJsonMessage);
         return nullptr;
     }
     keepReply(std::move(decoded));
     if (isSuccessCode(returnCode_)) return returnValue_;
-    presentError("99", messageText(returnMessage_));
+    presentError("99", failureMessage(returnCode_, returnMessage_));
     return nullptr;
 }
 
@@ -410,7 +379,7 @@ void DravikServerJsonDAO::loginAsync_userId_password_imei_imsi_acode_delegate(
     base::Value req =
         parameters({{"pid", partyId}, {"uid", userId}, {"pwd", password}, {"imei", imei}, {"imsi", imsi}});
     if (!acode.is_null() && !base::description(acode).empty()) req["acode"] = acode;
-    auto token = DKUserDefaults::instance().deviceToken();
+    auto token = DKAppEnvironment::deviceToken();
     if (token && !token->empty()) req["deviceToken"] = *token;
     startCommand("login", std::move(req), std::move(delegate));
 }

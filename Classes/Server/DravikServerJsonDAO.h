@@ -10,12 +10,13 @@
 // on the main run loop with a time-out of 60 seconds on its clock. While one runs, the request
 // keeps itself alive; destroying it otherwise cancels the transfer. The shared activity label is
 // shown while it runs (through DKAppEnvironment's hooks). The reply is handled by its "code":
-//   "0"    (text or number) the delegate, if it is still there, gets "res"; a layout answer is
-//          stored in the layout cache first (when the facade set cacheType and the key);
+//   "0"    (text or number) the delegate, if it is still there, gets "res" (and the reply's "msg"
+//          beside it); a layout answer is stored in the layout cache first (when the facade set
+//          cacheType and the key);
 //   4      the login has expired: the re-login box is shown (the environment's hook), then the
 //          delegate hears "4" with the server's message;
 //   other  the delegate hears the code and "msg"; a code that is missing, empty, or neither text
-//          nor number is reported as "99" (with kNotJsonMessage when there is no "msg" either).
+//          nor number is reported as "99" with kNotJsonMessage, whatever the "msg" says.
 // A redirect (a 3xx status) is not the servlet's answer, whatever its body says: it is reported as
 // "99" with the platform's text for a bad response, and not followed.
 // A reply body is kept up to kMaxReplyBytes; a larger one is stopped while it arrives and reported
@@ -30,9 +31,10 @@
 //
 // Synchronous commands block the calling thread for up to 20 seconds and return "res" when the
 // code is 0 (text or number); otherwise they show the failure through the error presenter ("100"
-// for a failed connection or a redirect, "99" with "msg" for any other code, "99" with an empty
-// message for a reply that is not JSON) and return null. After each synchronous exchange the process's cookies are kept as the saved
-// cookie list, which later requests send where their URL matches.
+// for a failed connection or a redirect, "100" with kNotJsonMessage for a reply that is not JSON,
+// "99" with "msg" for any other code, read as above) and return null. After each synchronous
+// exchange the process's cookies are kept as the saved cookie list, which later requests send
+// where their URL matches.
 //
 // Make instances with create().
 #include <functional>
@@ -53,7 +55,7 @@ public:
     static constexpr double kSyncTimeout = 20;
     // The largest reply body kept; generous for real replies, a bound for broken or hostile ones.
     static constexpr std::size_t kMaxReplyBytes = 32u * 1024 * 1024;
-    // Reported with "100" for a reply that is not a JSON object.
+    // The one text for a reply that cannot be read: not a JSON object, or without a usable code.
     static const char* const kNotJsonMessage;
 
     // A new request, listening for "viewControllerDealloc".

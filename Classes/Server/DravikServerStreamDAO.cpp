@@ -1,12 +1,16 @@
 #include "Classes/Server/DravikServerStreamDAO.h"
 
-#include "Classes/Core/DKAppEnvironment.h"
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DravikServerDAOSupport.h"
-#include "Classes/Core/DKErrorManagement.h"
-#include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/Exception.h"
+#include "Platform/Base/Log.h"
 
 const char* const DravikServerStreamDAO::kUploadFailedMessage = "文件上传失败！";
 const char* const DravikServerStreamDAO::kDownloadFailedMessage = "文件下载失败！";
@@ -21,6 +25,10 @@ namespace {
 constexpr double kExchangeLimit = 7 * 24 * 3600;
 
 bool isSuccessStatus(int status) { return status >= 200 && status < 300; }
+
+// The most of a reply body that is read as a possible envelope: the servlet's answers to a
+// transfer are a code and a short message.
+constexpr std::size_t kMaxEnvelopeBytes = 64 * 1024;
 
 }  // namespace
 
@@ -42,6 +50,7 @@ DravikServerStreamDAO::~DravikServerStreamDAO() {
     delegate_.reset();
     stopWatchdog();
     stopIdleTimer();
+    stopRateTimer();
     closeFile();
 }
 
@@ -63,6 +72,11 @@ void DravikServerStreamDAO::delegateInvalid(const base::Notification& notificati
 
 // ---------------------------------------------------------------------------------------------
 // the "File-Action" texts
+
+bool DravikServerStreamDAO::isTransferName(std::string_view name) {
+    return base::Files::isPlainFileName(name) && name.size() <= kMaxNameBytes &&
+           name.find_first_of(";=") == std::string_view::npos;
+}
 
 std::string DravikServerStreamDAO::uploadActionText(const std::string& actionType, const std::string& location) {
     return "action=" + actionType + ";location=" + location;
@@ -90,6 +104,15 @@ void DravikServerStreamDAO::uploadFileAsync_location_data_delegate(const std::st
     p["location"] = location;
     p["data"] = dataFile;
     kind_ = Kind::Upload;
+    if (!isTransferName(location)) {
+        // Its ";" or "=" would describe another transfer than this one to the server.
+        base::log("DravikServerStreamDAO: an upload location that cannot be sent was refused");
+        inParameters_ = nullptr;
+        methodName_ = "upload";
+        setDelegate(std::move(delegate));
+        if (!tellDelegateError("1", kUploadFailedMessage)) presentError("99", kUploadFailedMessage);
+        return;
+    }
     startTransfer("upload", std::move(p), std::move(delegate));
 }
 
@@ -133,6 +156,7 @@ net::Request DravikServerStreamDAO::makeRequest(Kind kind) {
     net::Request request;
     request.url = kind == Kind::Get ? base::textAt(inParameters_, "url") : DravikServerJsonDAO::getServerServletUrl();
     request.timeout = kExchangeLimit;
+    request.maxBodyBytes = maxFileBytes_;  // refused at an announced length past it, else where it is passed
     request.headers.push_back({"Connection", "Keep-Alive"});
     std::string cookies = DravikServerJsonDAO::savedCookieHeaderForURL(request.url);
     if (!cookies.empty()) request.headers.push_back({"Cookie", std::move(cookies)});
@@ -170,15 +194,24 @@ void DravikServerStreamDAO::sendAsyncStreamMessage() {
         // A transfer started again replaces the one still running.
         dropConnection();
         stopIdleTimer();
+        stopRateTimer();
         closeFile();
         net::Request request = makeRequest(kind_);
+        savePath_.clear();
+        savePathIsPlainFile_ = false;
+        written_ = 0;
         if (writesBody()) {
             std::string error;
-            auto file = base::FileHandle::openForWriting(base::textAt(inParameters_, "saveLocation"), &error);
+            savePath_ = base::textAt(inParameters_, "saveLocation");
+            auto file = base::FileHandle::openForWriting(savePath_, &error);
             if (!file) throw base::Exception("FileError", error);
             fileHandle_ = std::move(*file);
+            struct stat st {};
+            savePathIsPlainFile_ = ::fstat(fileHandle_.fd(), &st) == 0 && S_ISREG(st.st_mode);
         }
         dataLength_ = 0;
+        windowBytes_ = 0;
+        std::string().swap(replyHead_);
         status_ = 0;
         contentPage_ = nullptr;
         setTimeForTimeout();
@@ -190,6 +223,7 @@ void DravikServerStreamDAO::sendAsyncStreamMessage() {
         auto keep = weak_from_this().lock();
         const std::string reason = base::reasonOf(std::current_exception());
         endTransfer();
+        discardPartFile();
         onException(reason);
     }
 }
@@ -217,6 +251,7 @@ void DravikServerStreamDAO::guarded(Step&& step) {
         auto keep = weak_from_this().lock();
         const std::string reason = base::reasonOf(std::current_exception());
         endTransfer();
+        discardPartFile();
         onException(reason);
     }
 }
@@ -226,13 +261,10 @@ void DravikServerStreamDAO::didReceiveResponse(const net::Response& response) {
         stopWatchdog();
         noteActivity();
         status_ = response.status;
-        if (kind_ == Kind::Upload) {
-            if (response.status == 200) {
-                if (auto d = delegate_.lock()) d->getDataFromServerSuccess(nullptr);
-            } else if (!tellDelegateError("1", kUploadFailedMessage)) {
-                presentError("99", kUploadFailedMessage);
-            }
-        }
+        // From the reply's head on, its body must keep moving at the least rate.
+        windowBytes_ = 0;
+        stopRateTimer();
+        if (minimumRate_ > 0 && rateWindow_ > 0) rateTimer_ = callLater(rateWindow_, &DravikServerStreamDAO::checkRate);
         if (auto page = response.header("Content-Page")) {
             base::Value cp = base::Value::object();
             cp["Content-Page"] = *page;
@@ -246,17 +278,20 @@ void DravikServerStreamDAO::didReceiveData(std::string_view chunk) {
         stopWatchdog();
         noteActivity();
         dataLength_ += static_cast<std::int64_t>(chunk.size());
+        windowBytes_ += static_cast<std::int64_t>(chunk.size());
+        keepReplyHead(chunk);
         // An error page never goes into the file.
         if (!writesBody() || !fileHandle_.isOpen() || !isSuccessStatus(status_)) return;
         std::string error;
         if (!fileHandle_.write(chunk, &error)) throw base::Exception("FileError", error);
+        written_ += static_cast<std::int64_t>(chunk.size());
     });
 }
 
 void DravikServerStreamDAO::didSendBodyData(std::int64_t written) {
     guarded([&] {
         noteActivity();
-        DKUserDefaults::instance().addRequestTraffic(written);
+        DKAppEnvironment::addRequestTraffic(written);
     });
 }
 
@@ -264,31 +299,45 @@ void DravikServerStreamDAO::didFinishLoading() {
     guarded([&] {
         stopWatchdog();
         stopActivity();
-        if (writesBody()) {
-            DKUserDefaults::instance().addReplyTraffic(dataLength_);
-            std::string error;
-            const bool closed = closeFile(&error);
-            const bool ok = isSuccessStatus(status_);
+        if (!writesBody()) {
             endTransfer();
-            if (!closed && ok) throw base::Exception("FileError", error);
-            if (ok) {
-                if (auto d = delegate_.lock()) d->getDataFromServerSuccess(contentPage_);
+            // The servlet may answer 200 and say in its envelope that it refused the file.
+            if (auto refused = failureInReply()) {
+                fail("1", refused->second.empty() ? std::string(kUploadFailedMessage) : refused->second);
+            } else if (status_ == 200) {
+                if (auto d = delegate_.lock()) d->getDataFromServerSuccess(nullptr);
             } else {
-                reportError("99", kDownloadFailedMessage);
+                fail("1", kUploadFailedMessage);
             }
             return;
         }
+        DKAppEnvironment::addReplyTraffic(dataLength_);
+        std::string error;
+        const bool closed = closeFile(&error);
+        const bool ok = isSuccessStatus(status_);
         endTransfer();
+        if (!closed && ok) throw base::Exception("FileError", error);
+        if (!ok) {
+            fail("99", kDownloadFailedMessage);
+            return;
+        }
+        // The servlet's envelope of a failure in place of the file is no file.
+        if (auto refused = kind_ == Kind::Download ? failureInReply() : std::nullopt) {
+            fail("99", refused->second.empty() ? std::string(kDownloadFailedMessage) : refused->second);
+            return;
+        }
+        savePath_.clear();  // the whole file is the caller's now, whatever the caller does with it
+        if (auto d = delegate_.lock()) d->getDataFromServerSuccess(contentPage_);
     });
 }
 
 void DravikServerStreamDAO::didFailWithError(const net::Error& error) {
     guarded([&] {
         stopWatchdog();
-        DKUserDefaults::instance().addReplyTraffic(dataLength_);
+        DKAppEnvironment::addReplyTraffic(dataLength_);
         closeFile();
         endTransfer();
-        reportError("99", error.description);
+        fail("99", error.description);
     });
 }
 
@@ -321,7 +370,7 @@ void DravikServerStreamDAO::timeoutManagement() {
     dropConnection();
     closeFile();
     endTransfer();
-    reportError("100", kTimeoutMessage);
+    fail("100", kTimeoutMessage);
 }
 
 void DravikServerStreamDAO::stopWatchdog() {
@@ -355,6 +404,63 @@ void DravikServerStreamDAO::stopIdleTimer() {
     if (idleTimer_) idleTimer_->invalidate(), idleTimer_.reset();
 }
 
+// A window at a time: what arrived since the last check must reach the least rate.
+void DravikServerStreamDAO::checkRate() {
+    rateTimer_.reset();
+    if (!urlConnection_) return;
+    if (static_cast<double>(windowBytes_) >= minimumRate_ * rateWindow_) {
+        windowBytes_ = 0;
+        rateTimer_ = callLater(rateWindow_, &DravikServerStreamDAO::checkRate);
+        return;
+    }
+    auto keep = weak_from_this().lock();
+    dropConnection();
+    net::Error error;
+    error.kind = net::Error::Kind::TimedOut;
+    error.description = net::errorDescription(net::Error::Kind::TimedOut);
+    didFailWithError(error);
+}
+
+void DravikServerStreamDAO::stopRateTimer() {
+    if (rateTimer_) rateTimer_->invalidate(), rateTimer_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// what the reply says
+
+void DravikServerStreamDAO::keepReplyHead(std::string_view chunk) {
+    if (replyHead_.size() > kMaxEnvelopeBytes) return;
+    replyHead_.append(chunk.substr(0, kMaxEnvelopeBytes + 1 - replyHead_.size()));
+}
+
+std::optional<std::pair<std::string, std::string>> DravikServerStreamDAO::failureInReply() const {
+    if (replyHead_.size() > kMaxEnvelopeBytes) return std::nullopt;
+    const auto start = replyHead_.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || replyHead_[start] != '{') return std::nullopt;
+    const base::Value reply = base::parseJson(replyHead_);
+    if (!reply.is_object()) return std::nullopt;
+    // Only the envelope's own members, and a code the server gave: a file of JSON is not taken
+    // for an answer.
+    for (auto it = reply.begin(); it != reply.end(); ++it)
+        if (it.key() != "code" && it.key() != "msg" && it.key() != "res") return std::nullopt;
+    const base::Value* code = base::member(reply, "code");
+    if (!code || !isUsableCode(*code) || isSuccessCode(*code)) return std::nullopt;
+    const base::Value* message = base::member(reply, "msg");
+    return std::make_pair(failureCode(*code), message ? messageText(*message) : std::string());
+}
+
+void DravikServerStreamDAO::discardPartFile() {
+    if (written_ == 0 || !savePathIsPlainFile_ || savePath_.empty()) return;
+    closeFile();
+    ::unlink(savePath_.c_str());
+    written_ = 0;
+}
+
+void DravikServerStreamDAO::fail(const std::string& code, const std::string& message) {
+    discardPartFile();
+    reportError(code, message);
+}
+
 // ---------------------------------------------------------------------------------------------
 // endings and reports
 
@@ -372,6 +478,7 @@ bool DravikServerStreamDAO::closeFile(std::string* error) {
 void DravikServerStreamDAO::endTransfer() {
     stopWatchdog();
     stopIdleTimer();
+    stopRateTimer();
     closeFile();
     dropConnection();
     inParameters_ = nullptr;  // callers hold their own reference: dropping the connection lets go of this object

@@ -15,20 +15,29 @@
 // Each request also carries "Connection: Keep-Alive" and the saved cookies of the JSON requests
 // that match its address.
 //
-// Results go to the delegate (held weakly): an upload's success is getDataFromServerSuccess with
-// null as soon as the reply's status is 200; a download's success, once the whole body is in the
-// file and the file is closed, is getDataFromServerSuccess with {"Content-Page": text}, or null
-// when the reply had no such field. Failures, reported with getServerError_returnMessage, or
-// through the error presenter when the delegate is gone or does not answer:
+// Results go to the delegate (held weakly) once the whole reply is in: an upload's success is
+// getDataFromServerSuccess with null when the reply's status is 200 and its body is not the
+// servlet's envelope of a failure; a download's success, once the whole body is in the file and the
+// file is closed, is getDataFromServerSuccess with {"Content-Page": text}, or null when the reply
+// had no such field. Failures, reported with getServerError_returnMessage, or through the error
+// presenter when the delegate is gone or does not answer:
 //   "1"   "文件上传失败！"   an upload answered with any status but 200 (presenter: "99")
+//   "1"   the reply's "msg" an upload answered with an envelope whose code is not 0 ("文件上传失败！"
+//                           when it has no message; presenter: "99"); the same for an upload
+//                           location that could change the "File-Action" text (nothing is sent)
 //   "99"  "文件下载失败！"   a download answered with a status outside 2xx; nothing is written
-//   "99"  the error text    a failed connection, or 60 seconds without a byte sent or received
+//   "99"  the reply's "msg" a download answered with the servlet's envelope of a failure instead
+//                           of the file ("文件下载失败！" when it has no message)
+//   "99"  "资源超过了最大大小。" a reply body past maxFileBytes (announced, or as it arrives)
+//   "99"  the error text    a failed connection, 60 seconds without a byte sent or received, or a
+//                           reply body arriving slower than minimumRate over rateWindow
 //   "100" "网络链接超时！"   no reply 1000 seconds after the start (the watchdog)
 //   "100" the reason        a local file that cannot be opened or written, or an exception
 //                           while starting or in a callback (the delegate's own included)
 //
 // The local file is opened when the transfer starts, created when missing and truncated, and
-// closed before the result is reported. Bytes sent and received are added to the traffic
+// closed before the result is reported. A transfer that fails after writing into it removes it
+// (when it is a plain file), so no part of a file is left behind. Bytes sent and received are added to the traffic
 // counters of the settings store (sent as they go out, received when the transfer ends). The
 // shared activity label shows while a transfer runs, and hides when it finishes, when the
 // watchdog fires, and whenever any screen posts "viewControllerDealloc"; when the poster is this
@@ -38,7 +47,10 @@
 // Everything happens on the main run loop; its clock (virtual in tests) drives both time limits.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "Classes/Server/DravikServerDAOProtocol.h"
 #include "Platform/Base/Files.h"
@@ -51,6 +63,14 @@ class DravikServerStreamDAO : public DravikServerDAOProtocol,
 public:
     static constexpr double kRequestTimeout = 60;    // longest silence of a running transfer
     static constexpr double kWatchdogTimeout = 1000;  // longest wait for the reply
+    // The largest reply body received (a file, a page of a document, or an upload's answer).
+    static constexpr std::size_t kMaxFileBytes = 32u * 1024 * 1024;
+    // A reply body that brings fewer than kMinimumRate bytes a second over kRateWindow seconds
+    // fails as timed out: a trickle is as good as silence.
+    static constexpr double kMinimumRate = 1024;
+    static constexpr double kRateWindow = 30;
+    // The longest name put into the "File-Action" text: the longest a file system here takes.
+    static constexpr std::size_t kMaxNameBytes = 255;
     static const char* const kUploadFailedMessage;
     static const char* const kDownloadFailedMessage;
     static const char* const kTimeoutMessage;
@@ -93,6 +113,24 @@ public:
     // 0 or less: no limit. Applies to transfers started afterwards.
     double requestTimeout() const { return requestTimeout_; }
     void setRequestTimeout(double seconds) { requestTimeout_ = seconds; }
+    // The largest reply body (kMaxFileBytes unless changed); 0: no limit. For transfers started
+    // afterwards.
+    std::size_t maxFileBytes() const { return maxFileBytes_; }
+    void setMaxFileBytes(std::size_t bytes) { maxFileBytes_ = bytes; }
+    // The rate a reply body must keep up, in bytes a second over `window` seconds (kMinimumRate
+    // over kRateWindow unless changed); a rate or window of 0 or less: none. For transfers started
+    // afterwards.
+    double minimumRate() const { return minimumRate_; }
+    double rateWindow() const { return rateWindow_; }
+    void setMinimumRate(double bytesPerSecond, double window) {
+        minimumRate_ = bytesPerSecond;
+        rateWindow_ = window;
+    }
+    // True for a name that may travel in a transfer's description ("key=value;..."): a plain file
+    // name (no "/", "\", NUL or control characters, not "", "." or ".."), without the text's
+    // separators ";" and "=", at most kMaxNameBytes. Upload locations the server issues and the
+    // names of files handed in for upload are such names.
+    static bool isTransferName(std::string_view name);
     // True while a transfer is on its way.
     bool isRunning() const { return static_cast<bool>(urlConnection_); }
 
@@ -124,8 +162,19 @@ private:
     std::shared_ptr<base::Timer> callLater(double delay, void (DravikServerStreamDAO::*step)());
     void noteActivity();
     void checkIdle();
+    void checkRate();
     void stopWatchdog();
     void stopIdleTimer();
+    void stopRateTimer();
+    // Keeps the leading part of the reply body that may be the servlet's envelope.
+    void keepReplyHead(std::string_view chunk);
+    // The servlet's envelope of a failure in the reply body: its code and message; none when the
+    // body is something else (a file, an envelope of success, or more than an envelope can be).
+    std::optional<std::pair<std::string, std::string>> failureInReply() const;
+    // Removes the local file when the transfer wrote into it and failed.
+    void discardPartFile();
+    // The transfer failed: the part file goes, then the caller hears `code` and `message`.
+    void fail(const std::string& code, const std::string& message);
     void dropConnection();
     // Closes the local file; false when closing reported a failure (`error` says which).
     bool closeFile(std::string* error = nullptr);
@@ -145,8 +194,17 @@ private:
     std::unique_ptr<net::Connection> urlConnection_;
     std::shared_ptr<base::Timer> timeout_;
     std::shared_ptr<base::Timer> idleTimer_;
+    std::shared_ptr<base::Timer> rateTimer_;
     double lastActivity_ = 0;
     double requestTimeout_ = kRequestTimeout;
+    std::size_t maxFileBytes_ = kMaxFileBytes;
+    double minimumRate_ = kMinimumRate;
+    double rateWindow_ = kRateWindow;
+    std::int64_t windowBytes_ = 0;  // reply bytes since the rate was last checked
+    std::string savePath_;
+    bool savePathIsPlainFile_ = false;
+    std::int64_t written_ = 0;      // bytes written into the local file
+    std::string replyHead_;         // the body's leading part, up to what an envelope may take
     base::Value contentPage_;
     int status_ = 0;
     std::int64_t dataLength_ = 0;

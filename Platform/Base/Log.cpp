@@ -1,6 +1,8 @@
 #include "Platform/Base/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace base {
@@ -18,6 +20,18 @@ void log(const std::string& line) {
         return;
     }
     if (!gQuiet) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void debugLog(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> lock(gLogMutex);
+        if (gCaptures > 0) {
+            gLines.push_back(line);
+            return;
+        }
+    }
+    const char* wanted = std::getenv("DRAVIK_DEBUG_LOG");
+    if (wanted && *wanted && std::strcmp(wanted, "0") != 0) log(line);
 }
 
 void setLogQuiet(bool quiet) {

@@ -6,6 +6,10 @@
 namespace base {
 
 void log(const std::string& line);
+// A line only someone tracing the client wants (each touch of a drawing, each file written): it
+// reaches stderr only while the environment sets DRAVIK_DEBUG_LOG (to anything but "" or "0");
+// a capture records it like any other line.
+void debugLog(const std::string& line);
 
 class LogCapture {
 public:

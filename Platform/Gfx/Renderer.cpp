@@ -28,6 +28,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/PageControl.h"
+#include "Platform/UI/PickerView.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TableViewCell.h"
@@ -683,15 +684,36 @@ void drawTextField(cairo_t* cr, const ui::TextField& field) {
 }
 
 void drawTextView(cairo_t* cr, const ui::TextView& view) {
-    if (view.text().empty()) return;
+    if (view.text().empty() && !view.isEditing()) return;
     Rect b = view.bounds();
     FontSpec font = view.font().spec();
-    TextLayout layout = TextMetrics::layout(view.text(), font, b.width(), 0, Wrap::Word);
+    // The text lies 8 points in from every edge, as the view lays it out for its content size and
+    // scrolling.
+    const double inset = b.width() > 16 ? 8 : 0;
+    const Rect area{b.x() + inset, b.y(), b.width() - 2 * inset, b.height()};
     double top = b.y() + 8 - view.contentOffset().y;
     cairo_save(cr);
     cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
     cairo_clip(cr);
-    showLayout(cr, layout, font, view.textColor(), b, top, -1, view.textAlignment());
+    if (!view.text().empty()) {
+        TextLayout layout = TextMetrics::layout(view.text(), font, area.width(), 0, Wrap::Word);
+        showLayout(cr, layout, font, view.textColor(), area, top, -1, view.textAlignment());
+    }
+    if (view.isEditing()) {
+        // The caret at the end of the selection: after the last line of the text before it.
+        const std::string text = view.text();
+        const std::size_t units = view.selectedRange().location + view.selectedRange().length;
+        const std::size_t total = ui::utf16Length(text);
+        const std::string before = units >= total ? text : ui::replaceUtf16Range(text, ui::TextRange{units, total - units}, "");
+        const TextLayout l = TextMetrics::layout(before, font, area.width(), 0, Wrap::Word);
+        const double lineHeight = TextMetrics::lineHeight(font);
+        const double width = l.lines.empty() ? 0 : std::min(l.lines.back().width, area.width());
+        const double x = lineX(area, width, view.textAlignment()) + width;
+        Renderer::setSource(cr, kTint);
+        cairo_rectangle(cr, std::min(x, area.maxX() - 2), top + std::max(0.0, l.height - lineHeight) + 1, 2,
+                        std::max(1.0, lineHeight - 2));
+        cairo_fill(cr);
+    }
     cairo_restore(cr);
 }
 
@@ -835,6 +857,14 @@ void drawCellOverlay(cairo_t* cr, const ui::TableViewCell& cell) {
     }
 }
 
+// The band the picked rows rest in: faintly shaded, ruled above and below, over the wheels.
+void drawSelectionBand(cairo_t* cr, const ui::PickerView& picker) {
+    const Rect band = picker.selectionIndicatorRect();
+    fillRect(cr, band, Color::rgba(0, 0, 0, 0.05));
+    hairline(cr, band.x(), band.maxX(), band.y(), Color::white(0.7));
+    hairline(cr, band.x(), band.maxX(), band.maxY(), Color::white(0.7));
+}
+
 void drawBar(cairo_t* cr, const ui::View& bar, ui::BarStyle style, const std::shared_ptr<ui::Image>& image,
              bool lineAtBottom, const std::optional<Color>& barTint = std::nullopt) {
     Rect b = bar.bounds();
@@ -974,6 +1004,8 @@ void drawOverlayContent(cairo_t* cr, const ui::View& v) {
         drawButtonRules(cr, alert->buttonViews());
     } else if (auto* sheet = dynamic_cast<const ui::ActionSheet*>(&v)) {
         drawButtonRules(cr, sheet->buttonViews());
+    } else if (auto* picker = dynamic_cast<const ui::PickerView*>(&v); picker && picker->showsSelectionIndicator()) {
+        drawSelectionBand(cr, *picker);
     }
 }
 

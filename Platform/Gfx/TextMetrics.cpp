@@ -715,6 +715,13 @@ std::string TextMetrics::boundedText(std::string_view text, std::size_t maxBytes
     return cut + "\u2026";
 }
 
+TextLayout TextMetrics::layoutShown(std::string_view text, const FontSpec& font, double maxWidth, int maxLines,
+                                    Wrap wrap, Truncation truncation) {
+    if (text.size() <= kMaxLaidOutBytes) return layout(text, font, maxWidth, maxLines, wrap, truncation);
+    return layout(boundedText(text, kMaxLaidOutBytes, std::numeric_limits<int>::max()), font, maxWidth, maxLines, wrap,
+                  truncation);
+}
+
 std::uint64_t TextMetrics::layoutsMade() { return gLayoutsMade.load(); }
 
 double TextMetrics::lineHeight(const FontSpec& font) {
@@ -753,38 +760,63 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
     }
     std::string text = sanitize(rawText);
 
-    PangoLayout* layout = makeLayout(e, text, font);
+    // Each paragraph is laid out on its own, one after the other, in one layout: Pango's layout
+    // of a whole text counts the characters from the text's start again for every paragraph, a
+    // cost that grows with the square of the lines (seconds for ten thousand). A paragraph's
+    // lines are the same either way. Lines past the kept ones are not laid out.
+    PangoLayout* layout = makeLayout(e, "", font);
     if (maxWidth > 0) {
         pango_layout_set_width(layout, pangoUnits(maxWidth));
         pango_layout_set_wrap(layout, wrap == Wrap::Char ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     }
-    int count = pango_layout_get_line_count(layout);
-    int keep = maxLines > 0 ? std::min(count, maxLines) : count;
-    for (int i = 0; i < keep; ++i) {
-        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
-        TextLine tl;
-        tl.text = text.substr(static_cast<std::size_t>(line->start_index), static_cast<std::size_t>(line->length));
-        while (!tl.text.empty() && (tl.text.back() == '\n' || tl.text.back() == '\r')) tl.text.pop_back();
-        tl.width = up(lineWidth(line));
-        // A wrapped line's trailing blanks do not count toward its width.
-        if (maxWidth > 0 && tl.width > maxWidth && !tl.text.empty() && tl.text.back() == ' ') tl.width = maxWidth;
-        if (i == keep - 1 && keep < count) {
-            out.truncated = true;
-            if (truncation != Truncation::None) {
-                std::string rest = text.substr(static_cast<std::size_t>(line->start_index));
-                for (char& c : rest)
-                    if (c == '\n' || c == '\r') c = ' ';
-                // Force an ellipsis even when the rest of the text would fit on this line.
-                double w = 0;
-                std::string cut = truncateLocked(e, rest, font, maxWidth > 0 ? maxWidth : 1e9, truncation, &w);
-                if (cut == rest)
-                    cut = truncateLocked(e, rest + "\u2026", font, maxWidth > 0 ? maxWidth : 1e9, truncation, &w);
-                tl.text = cut;
-                tl.width = w;
+    struct Kept {
+        std::size_t start;  // of the line in `text`
+        TextLine line;
+    };
+    std::vector<Kept> kept;
+    bool dropped = false;  // lines past maxLines
+    for (std::size_t start = 0;;) {
+        int delimiter = 0, next = 0;
+        const std::string_view rest = std::string_view(text).substr(start);
+        pango_find_paragraph_boundary(rest.data(), static_cast<int>(rest.size()), &delimiter, &next);
+        pango_layout_set_text(layout, rest.data(), delimiter);
+        // The lines of one paragraph, walked once (asking for each by its index walks from the head).
+        for (GSList* node = pango_layout_get_lines_readonly(layout); node; node = node->next) {
+            if (maxLines > 0 && static_cast<int>(kept.size()) == maxLines) {
+                dropped = true;
+                break;
             }
+            auto* line = static_cast<PangoLayoutLine*>(node->data);
+            TextLine tl;
+            tl.text = std::string(rest.substr(static_cast<std::size_t>(line->start_index),
+                                              static_cast<std::size_t>(line->length)));
+            tl.width = up(lineWidth(line));
+            // A wrapped line's trailing blanks do not count toward its width.
+            if (maxWidth > 0 && tl.width > maxWidth && !tl.text.empty() && tl.text.back() == ' ') tl.width = maxWidth;
+            kept.push_back(Kept{start + static_cast<std::size_t>(line->start_index), std::move(tl)});
         }
-        out.lines.push_back(std::move(tl));
+        // The last paragraph has no delimiter; after a final one comes an empty paragraph.
+        if (dropped || next == delimiter) break;
+        start += static_cast<std::size_t>(next);
     }
+    if (dropped) {
+        out.truncated = true;
+        Kept& last = kept.back();
+        if (truncation != Truncation::None) {
+            std::string rest = text.substr(last.start);
+            for (char& c : rest)
+                if (c == '\n' || c == '\r') c = ' ';
+            // Force an ellipsis even when the rest of the text would fit on this line.
+            double w = 0;
+            std::string cut = truncateLocked(e, rest, font, maxWidth > 0 ? maxWidth : 1e9, truncation, &w);
+            if (cut == rest)
+                cut = truncateLocked(e, rest + "\u2026", font, maxWidth > 0 ? maxWidth : 1e9, truncation, &w);
+            last.line.text = cut;
+            last.line.width = w;
+        }
+    }
+    out.lines.reserve(kept.size());
+    for (Kept& k : kept) out.lines.push_back(std::move(k.line));
     g_object_unref(layout);
     // A single line wider than the limit (no wrapping possible) is truncated too.
     if (maxWidth > 0 && truncation != Truncation::None && !out.lines.empty()) {

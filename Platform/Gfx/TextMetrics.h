@@ -74,6 +74,14 @@ public:
     // where it was cut; as it is when shorter. Laying out a bounded text costs what can be shown,
     // however long the text is.
     static std::string boundedText(std::string_view text, std::size_t maxBytes, int maxLines);
+    // The most of one text that is laid out for the screen: a label, a form's cell or the height
+    // of its row shows no more than this leading part (pages of text on any screen), so a value
+    // of megabytes costs what this part costs.
+    static constexpr std::size_t kMaxLaidOutBytes = 64 * 1024;
+    // layout() of the text as it is shown: of no more than its first kMaxLaidOutBytes, cut as
+    // boundedText() cuts it.
+    static TextLayout layoutShown(std::string_view text, const FontSpec& font, double maxWidth, int maxLines,
+                                  Wrap wrap, Truncation truncation = Truncation::None);
     // Layouts made since the process started (each costs time in proportion to its text).
     static std::uint64_t layoutsMade();
 

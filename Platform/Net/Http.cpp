@@ -23,7 +23,8 @@
 #include "Platform/Net/CookieJar.h"
 
 namespace net {
-namespace {
+// Named, as the exchange below is the base of the header's Transfer.
+namespace exchange {
 
 void globalInit() {
     static std::once_flag once;
@@ -397,7 +398,8 @@ std::optional<Error> Exchange::configure() {
     return std::nullopt;
 }
 
-}  // namespace
+}  // namespace exchange
+using namespace exchange;
 
 // ---- asynchronous transfers on the main run loop ----
 

@@ -28,9 +28,10 @@
 // file's size as its Content-Length (the caller sets no length of its own).
 //
 // A response head larger than maxResponseHeadBytes (all fields of one reply) fails the
-// transfer with Error::Kind::HeaderTooLarge. A body kept in memory beyond Request::maxBodyBytes
-// stops the transfer as soon as it is known (the announced length, or the bytes so far) and fails
-// it with Error::Kind::BodyTooLarge; a body saved to a file is not capped. A caller that needs
+// transfer with Error::Kind::HeaderTooLarge. A body kept in memory or handed to the handlers
+// beyond Request::maxBodyBytes stops the transfer as soon as it is known (the announced length, or
+// the bytes so far) and fails it with Error::Kind::BodyTooLarge; a body saved to a file by
+// Request::saveTo is not capped. A caller that needs
 // only the leading part of a body says so in Request::bodyWanted: the transfer then ends there.
 //
 // A request with a body reaches the server at most once: when a kept-alive connection dies
@@ -64,7 +65,7 @@ struct Request {
     bool followRedirects = false;
     bool handleCookies = true;  // send matching cookies of the jar, store received ones
     std::string saveTo;      // when set, the body is written into this file
-    std::size_t maxBodyBytes = 0;  // a reply body kept in memory may not exceed this; 0 = no cap
+    std::size_t maxBodyBytes = 0;  // a reply body passed on may not exceed this; 0 = no cap
     // How many leading bytes of a reply body kept in memory are wanted, asked once the reply's
     // head is in (on the thread that runs the exchange); unset or npos: all. Once they are in,
     // the exchange ends as finished and the rest is not read.

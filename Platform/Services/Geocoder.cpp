@@ -1,9 +1,13 @@
 #include "Platform/Services/Geocoder.h"
 
 #include <cmath>
+#include <memory>
 
 namespace svc {
 namespace {
+
+// A place's description is a few lines; a longer answer is not one.
+constexpr std::size_t kMaxPlaceBytes = 4096;
 
 struct Entry {
     Coordinate coordinate;
@@ -102,6 +106,39 @@ void Geocoder::script(Coordinate coordinate, base::Value placemarks) {
 void Geocoder::scriptFailure(Coordinate coordinate, Error error) {
     std::erase_if(table().entries, [&](const Entry& old) { return near(old.coordinate, coordinate); });
     table().entries.push_back({coordinate, {}, std::move(error)});
+}
+
+bool Geocoder::useStandInPlace(const base::Value& place) {
+    const base::Value* latitude = base::member(place, "latitude");
+    const base::Value* longitude = base::member(place, "longitude");
+    if (!latitude || !longitude || !latitude->is_number() || !longitude->is_number()) return false;
+    const Coordinate at{latitude->get<double>(), longitude->get<double>()};
+    if (!isValidCoordinate(at)) return false;
+    Location fix;
+    fix.coordinate = at;
+    fix.horizontalAccuracy = 10;
+    LocationManager::setCurrentLocation(fix);
+    if (const base::Value* lines = base::arrayAt(place, "address"))
+        script(at, base::Value{{"FormattedAddressLines", *lines}});
+    return true;
+}
+
+std::unique_ptr<net::Connection> Geocoder::useStandInPlaceFrom(const std::string& url) {
+    net::Request request;
+    request.url = url;
+    request.timeout = 5;
+    request.handleCookies = false;
+    auto body = std::make_shared<std::string>();
+    auto status = std::make_shared<int>(0);
+    net::ConnectionHandlers handlers;
+    handlers.didReceiveResponse = [status](const net::Response& response) { *status = response.status; };
+    handlers.didReceiveData = [body](std::string_view chunk) {
+        if (body->size() < kMaxPlaceBytes) body->append(chunk);
+    };
+    handlers.didFinishLoading = [body, status] {
+        if (*status == 200) useStandInPlace(base::parseJson(*body));
+    };
+    return net::Connection::start(std::move(request), std::move(handlers));
 }
 
 void Geocoder::setLatency(double seconds) { table().latency = seconds < 0 ? 0 : seconds; }

@@ -14,6 +14,7 @@
 
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/Value.h"
+#include "Platform/Net/Http.h"
 #include "Platform/Services/Location.h"
 
 namespace svc {
@@ -47,6 +48,15 @@ public:
 
     // "FormattedAddressLines" of a placemark joined with `separator` ("" when absent).
     static std::string formattedAddress(const base::Value& placemark, const std::string& separator = ", ");
+
+    // The place of a run that no script places (a person in the window): {"latitude",
+    // "longitude", "address": [lines]} becomes the location service's current fix, and its
+    // address what a look-up of it answers. False, and nothing changed, when it names no place
+    // on earth.
+    static bool useStandInPlace(const base::Value& place);
+    // The same with the description a GET of `url` answers, when it answers one; the exchange
+    // goes on while the returned connection lives.
+    static std::unique_ptr<net::Connection> useStandInPlaceFrom(const std::string& url);
 
 private:
     Geocoder() = default;

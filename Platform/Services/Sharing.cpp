@@ -13,7 +13,7 @@ ShareService& ShareService::instance() {
 
 void ShareService::registerApp(const std::string& appKey) {
     appKey_ = appKey;
-    base::log(appKey.empty() ? "share: registered without a key" : "share: registered");
+    base::debugLog(appKey.empty() ? "share: registered without a key" : "share: registered");
 }
 
 void ShareService::connect(ShareConnector connector, const std::string& appId) {

@@ -44,13 +44,14 @@ void finishLater(double after, AnimationCompletion completion) {
 }
 
 void record(const std::string& name, double duration, double delay, unsigned options, TransitionKind kind,
-            const View* view) {
+            const View* view, TransitionDirection direction = TransitionDirection::None) {
     AnimationRecord r;
     r.name = name;
     r.duration = duration;
     r.delay = delay;
     r.options = options;
     r.transition = kind;
+    r.direction = direction;
     r.view = view;
     r.endTime = base::RunLoop::main().now() + std::max(0.0, delay) + std::max(0.0, duration);
     state().records.push_back(r);
@@ -84,7 +85,12 @@ void animate(double duration, const std::function<void()>& animations, Animation
 
 void transition(View& view, double duration, TransitionKind kind, const std::function<void()>& changes,
                 AnimationCompletion completion) {
-    record({}, duration, 0, 0, kind, &view);
+    transition(view, duration, kind, TransitionDirection::None, changes, std::move(completion));
+}
+
+void transition(View& view, double duration, TransitionKind kind, TransitionDirection direction,
+                const std::function<void()>& changes, AnimationCompletion completion) {
+    record({}, duration, 0, 0, kind, &view, direction);
     if (changes) changes();
     View::noteChange();
     finishLater(duration, std::move(completion));

@@ -52,6 +52,9 @@ enum class TransitionKind {
     Reveal,
 };
 
+// The side a transition's new content comes in from (its subtype).
+enum class TransitionDirection { None, FromRight, FromLeft, FromTop, FromBottom };
+
 using AnimationCompletion = std::function<void(bool finished)>;
 
 void animate(double duration, double delay, unsigned options, const std::function<void()>& animations,
@@ -61,6 +64,9 @@ void animate(double duration, const std::function<void()>& animations, Animation
 // A transition of `view` (its content changes inside `changes`, applied at once).
 void transition(View& view, double duration, TransitionKind kind, const std::function<void()>& changes = {},
                 AnimationCompletion completion = {});
+// The same, the new content coming in from `direction`.
+void transition(View& view, double duration, TransitionKind kind, TransitionDirection direction,
+                const std::function<void()>& changes = {}, AnimationCompletion completion = {});
 
 // ---- begin/commit ----
 void beginAnimations(const std::string& name = {});
@@ -83,6 +89,7 @@ struct AnimationRecord {
     double delay = 0;
     unsigned options = 0;
     TransitionKind transition = TransitionKind::None;
+    TransitionDirection direction = TransitionDirection::None;
     const View* view = nullptr;  // transitions only (identity; may be gone)
     double endTime = 0;          // on the run loop's clock
 };

@@ -68,7 +68,7 @@ public:
     Size sizeThatFits(Size size) const override;
 
     // The most of a text any label lays out.
-    static constexpr std::size_t kMaxLaidOutBytes = 64 * 1024;
+    static constexpr std::size_t kMaxLaidOutBytes = gfx::TextMetrics::kMaxLaidOutBytes;
 
 private:
     // The text laid out in `width` with `lines` lines (0: as many as `height` shows), the given

@@ -1,8 +1,12 @@
 #pragma once
 // Spinning wheels side by side, one per component. The data source gives the counts; the
 // delegate gives each row's title or view, the widths and heights, and hears about rows the user
-// picks. A program's selectRow does not tell the delegate; the user's pickRow does. The rows
-// near the selection are realised as views in one column per component.
+// picks. A program's selectRow does not tell the delegate; the user's pickRow does.
+//
+// Each component is a wheel: a scroll view whose rows lie one under another, the selected one in
+// the middle. A finger turns it with the scroll view's drag and momentum, and it comes to rest on
+// a row; a tap on a row turns the wheel to it. Either way the delegate hears of the row once the
+// wheel is still. Only the rows that show are realised as views.
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +79,8 @@ public:
 
     bool showsSelectionIndicator() const { return showsSelectionIndicator_; }
     void setShowsSelectionIndicator(bool on) { showsSelectionIndicator_ = on; touch(); }
+    // The band the selected rows lie in (bounds coordinates), drawn when the indicator shows.
+    Rect selectionIndicatorRect() const { return band_; }
 
     int numberOfComponents();
     int numberOfRowsInComponent(int component);
@@ -100,22 +106,31 @@ public:
     void layoutSubviews() override;
 
 private:
+    class Wheel;
     struct Component {
         int rows = 0;
         int selected = 0;
-        std::shared_ptr<View> column;
+        double rowHeight = kDefaultRowHeight;
+        std::shared_ptr<Wheel> wheel;
         std::vector<std::pair<int, std::shared_ptr<View>>> shown;  // row -> view
     };
     void ensureLoaded();
     void loadComponent(int component);
     void layoutComponents();
     void layoutComponent(int component, double x, double width);
+    // Turns the wheel to its selected row, unless a finger holds it.
+    void showSelection(int component);
+    // Realises the rows that show in the wheel where it stands now.
+    void realiseRows(int component);
+    // The wheel stopped after the user turned it: the row in the middle is picked.
+    void wheelCameToRest(int component);
 
     std::weak_ptr<PickerViewDataSource> dataSource_;
     std::weak_ptr<PickerViewDelegate> delegate_;
     bool showsSelectionIndicator_ = false;
     bool loaded_ = false;
     std::vector<Component> components_;
+    Rect band_;
 };
 
 }  // namespace ui

@@ -193,14 +193,18 @@ void ScrollView::endDrag(Point velocity) {
                                      snapToPage(cur.y, s.height, contentSize_.height, velocity.y)});
         if (!canScrollHorizontally()) target.x = clamped.x;
         if (!canScrollVertically()) target.y = clamped.y;
-    } else if (!(clamped == cur)) {
-        target = clamped;  // released past an edge: spring back
     } else {
-        // Projected distance of an exponential deceleration: v/1000 * r / (1 - r).
-        double r = decelerationRate_;
-        double k = r / (1 - r) / 1000.0;
-        target = clampedOffset(Point{cur.x + velocity.x * k, cur.y + velocity.y * k});
-        kind = Settle::Decelerate;
+        if (!(clamped == cur)) {
+            target = clamped;  // released past an edge: spring back
+        } else {
+            // Projected distance of an exponential deceleration: v/1000 * r / (1 - r).
+            double r = decelerationRate_;
+            double k = r / (1 - r) / 1000.0;
+            target = clampedOffset(Point{cur.x + velocity.x * k, cur.y + velocity.y * k});
+            // A release without speed that the delegate moves elsewhere glides there.
+            if (!(velocity == Point{})) kind = Settle::Decelerate;
+        }
+        if (auto d = delegate()) d->scrollViewWillEndDragging_withVelocity_targetContentOffset(*this, velocity, target);
     }
     bool decelerate = std::abs(target.x - cur.x) >= kSettleEpsilon || std::abs(target.y - cur.y) >= kSettleEpsilon;
     if (!decelerate && !(target == cur)) setContentOffset(target);  // sub-point remainder

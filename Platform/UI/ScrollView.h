@@ -26,6 +26,14 @@ public:
         (void)scrollView;
         (void)decelerate;
     }
+    // A drag is ending: `target` is where the content would come to rest; the delegate may move
+    // it (a wheel to a row). Not asked when paging, as pages decide.
+    virtual void scrollViewWillEndDragging_withVelocity_targetContentOffset(ScrollView& scrollView, Point velocity,
+                                                                            Point& target) {
+        (void)scrollView;
+        (void)velocity;
+        (void)target;
+    }
     virtual void scrollViewWillBeginDecelerating(ScrollView& scrollView) { (void)scrollView; }
     virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) { (void)scrollView; }
     virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) { (void)scrollView; }

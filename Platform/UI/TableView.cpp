@@ -64,8 +64,11 @@ void TableViewIndex::layoutSubviews() {
     const std::size_t every =
         step >= kMinimumTitlePitch || step <= 0 ? 1 : static_cast<std::size_t>(std::ceil(kMinimumTitlePitch / step));
     const double height = step * static_cast<double>(every);
+    // The last title always shows (the end of the index is where a person looks for it), in place
+    // of the one that would crowd it.
+    const std::size_t last = labels_.empty() ? 0 : labels_.size() - 1;
     for (std::size_t i = 0; i < labels_.size(); ++i) {
-        labels_[i]->setHidden(i % every != 0);
+        labels_[i]->setHidden(i != last && (i % every != 0 || i + every > last));
         // A shown title is centred on its own share of the height.
         const double mid = y0 + step * (static_cast<double>(i) + 0.5);
         labels_[i]->setFrame(Rect{0, mid - height / 2, bounds().width(), height});

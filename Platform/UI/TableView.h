@@ -145,8 +145,8 @@ public:
 // The section index: the titles the data source gives (sectionIndexTitlesForTableView), one label
 // each, top to bottom along the right edge of the table's visible area. It does not scroll with
 // the rows. A tap on a title asks the table to go to that title's section. When the titles do
-// not fit at their full pitch, only every n-th shows and the others take their share of the
-// height unseen (a tap there still reaches them).
+// not fit at their full pitch, only every n-th shows, and the last, and the others take their
+// share of the height unseen (a tap there still reaches them).
 class TableViewIndex : public Control {
 public:
     static constexpr double kWidth = 16;

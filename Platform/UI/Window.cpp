@@ -138,40 +138,93 @@ Rect Window::keyboardFrame() const {
 }
 
 std::shared_ptr<View> Window::tapAt(Point point, int tapCount) {
+    auto hit = touchDown(point, tapCount);
+    touchUp(point);
+    return hit;
+}
+
+std::shared_ptr<View> Window::touchDown(Point point, int tapCount) {
+    auto keep = shared_from_this();
+    dropPress(point);
+    pressTapCount_ = tapCount;
     auto hit = hitTest(point);
     if (!hit) return nullptr;
-    auto keep = shared_from_this();
-    if (!enclosingControl(hit)) {
-        if (GestureRecognizer::dispatchTap(*hit, hit->convertPointFrom(point, nullptr), tapCount)) return hit;
+    pressed_ = hit;
+    pressPoint_ = point;
+    // A control shows the press while the finger is down; other views learn of the tap when it
+    // lifts, so that their recognisers can take it first.
+    if (enclosingControl(hit)) {
+        pressBegan_ = true;
+        hit->touchesBegan({touchFor(*hit, point, tapCount)});
     }
-    std::vector<Touch> touches{touchFor(*hit, point, tapCount)};
-    hit->touchesBegan(touches);
-    touches = {touchFor(*hit, point, tapCount)};  // the view may have moved
-    hit->touchesEnded(touches);
     return hit;
+}
+
+std::shared_ptr<View> Window::takePress(bool& began) {
+    auto pressed = pressed_.lock();
+    began = pressBegan_;
+    pressed_.reset();
+    pressBegan_ = false;
+    return pressed;
+}
+
+void Window::dropPress(Point point) {
+    bool began = false;
+    if (auto pressed = takePress(began); pressed && began) pressed->touchesCancelled({touchFor(*pressed, point, 1)});
+}
+
+void Window::touchUp(Point point) {
+    bool began = false;
+    auto hit = takePress(began);
+    if (!hit) return;
+    auto keep = shared_from_this();
+    const int tapCount = pressTapCount_;
+    // A view taken out of the window while the finger was down has lost its touch.
+    if (hit->window() != this) {
+        if (began) hit->touchesCancelled({touchFor(*hit, point, tapCount)});
+        return;
+    }
+    if (!began) {
+        if (GestureRecognizer::dispatchTap(*hit, hit->convertPointFrom(point, nullptr), tapCount)) return;
+        hit->touchesBegan({touchFor(*hit, point, tapCount)});
+    }
+    hit->touchesEnded({touchFor(*hit, point, tapCount)});  // where the view is now
 }
 
 std::shared_ptr<View> Window::beginDrag(Point point) {
     touchTarget_.reset();
     dragScroll_.reset();
     pendingScrolls_.clear();
-    auto hit = hitTest(point);
+    auto keep = shared_from_this();
+    // A drag from elsewhere is another finger (the one that went down never lifted), and a view
+    // that left the window has lost its press: either press is over.
+    if (auto pressed = pressed_.lock(); pressed && (!(point == pressPoint_) || pressed->window() != this))
+        dropPress(point);
+    bool began = false;
+    auto pressed = takePress(began);
+    auto hit = pressed ? pressed : hitTest(point);
     if (!hit) return nullptr;
+    // A scroll view that takes the drag takes it from a control that heard the press.
+    auto cancelPress = [&] {
+        if (began) hit->touchesCancelled({touchFor(*hit, point, 1)});
+    };
     lastDragPoint_ = point;
     dragStart_ = point;
     std::vector<std::weak_ptr<ScrollView>> chain;
     for (auto cur = hit; cur; cur = cur->superview())
         if (auto sv = std::dynamic_pointer_cast<ScrollView>(cur); sv && sv->isScrollEnabled()) chain.push_back(sv);
     if (chain.size() >= 2) {
+        cancelPress();
         pendingScrolls_ = std::move(chain);
         return hit;
     }
     if (auto sv = enclosingScrollView(hit); sv && sv->beginDrag(point)) {
+        cancelPress();
         dragScroll_ = sv;
         return hit;
     }
     touchTarget_ = hit;
-    hit->touchesBegan({touchFor(*hit, point, 1)});
+    if (!began) hit->touchesBegan({touchFor(*hit, point, 1)});
     return hit;
 }
 

@@ -8,8 +8,11 @@
 //
 // The window turns touches into view events: tapAt hit-tests a point and sends touchesBegan /
 // touchesEnded to the view hit (controls react to these) and its gesture recognisers; drags go
-// to the nearest scroll view under the finger, or as touches to the view hit. The key window
-// rotates with the device when its root screen supports the new orientation.
+// to the nearest scroll view under the finger, or as touches to the view hit. A touch belongs to
+// the view hit where it went down for its whole life: a finger that goes down and lifts later
+// (touchDown / touchUp, or a drag) is heard by that view alone, whatever lies under the finger
+// when it lifts. The key window rotates with the device when its root screen supports the new
+// orientation.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,11 +70,21 @@ public:
     // lets touches through), the view hit gets touchesBegan then touchesEnded. Returns the view
     // hit (null: nothing there).
     std::shared_ptr<View> tapAt(Point point, int tapCount = 1);
+    // The same tap with the finger going down and lifting apart in time. The view hit when it
+    // goes down keeps the touch: a control under the finger hears touchesBegan at once (it
+    // highlights) and touchesEnded when it lifts, inside or outside it by then; any other view
+    // gets the tap as tapAt gives it when the finger lifts. A view that left the window in
+    // between hears touchesCancelled (a control) or nothing. A press that starts to move becomes
+    // beginDrag at its point, of the same view. touchDown returns the view hit.
+    std::shared_ptr<View> touchDown(Point point, int tapCount = 1);
+    void touchUp(Point point);
     // A finger going down, moving and lifting. When a scroll view lies under the finger (the
     // view hit or one of its superviews) it is dragged; otherwise the view hit gets the touches.
     // With scroll views inside scroll views, the first move chooses: the innermost one that can
     // scroll along the move's main direction takes the drag (the innermost when none can).
-    // beginDrag returns the view hit (null: nothing there).
+    // beginDrag returns the view hit (null: nothing there). Begun where a finger went down
+    // (touchDown) it drags the view that took the press, and a control that heard the press is
+    // cancelled when a scroll view takes the drag.
     std::shared_ptr<View> beginDrag(Point point);
     void dragTo(Point point);
     // `velocity` (points per second of the content offset) is passed to a scroll view.
@@ -92,10 +105,20 @@ private:
     void installRoot();
     void keepOverlayInFront();
     void startPendingDrag(Point point);
+    // The press not lifted yet, taken over by a tap's end or a drag (null: none).
+    std::shared_ptr<View> takePress(bool& began);
+    // Ends the press not lifted yet: a control that heard it is cancelled.
+    void dropPress(Point point);
 
     ViewControllerPtr root_;
     std::shared_ptr<View> overlay_;
     bool visible_ = false;
+    // A finger down that has neither lifted nor moved: the view it went down on, whether that
+    // view heard touchesBegan (controls do at once), and the tap count.
+    std::weak_ptr<View> pressed_;
+    Point pressPoint_;
+    bool pressBegan_ = false;
+    int pressTapCount_ = 1;
     std::weak_ptr<View> touchTarget_;
     std::weak_ptr<ScrollView> dragScroll_;
     // Nested scroll views under a finger that has not moved yet, innermost first.

@@ -62,6 +62,17 @@ TEST_F(Shell, HeadlessDumpPrintsTheStartScreenWithTheDisplayName) {
     EXPECT_NE(pad.out.find("Window (0,0,768,1024)"), std::string::npos) << pad.out;
 }
 
+// Files a run leaves in the private temporary folder when it ends abruptly are gone at the next start.
+TEST_F(Shell, TheStartRemovesWhatAnEarlierRunLeftInThePrivateTemporaryFolder) {
+    fs::create_directories(dir / "data/tmp/tree");
+    std::ofstream(dir / "data/tmp/1.jpeg") << "x";
+    std::ofstream(dir / "data/tmp/tree/nodes.db") << "x";
+    Outcome r = dravik(root() + "--headless --dump");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(fs::is_directory(dir / "data/tmp"));
+    EXPECT_TRUE(fs::is_empty(dir / "data/tmp"));
+}
+
 TEST_F(Shell, ScriptDecidesTheExitStatusAndFailuresNameTheLine) {
     struct Case {
         const char* text;

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <memory>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -24,10 +26,10 @@
 
 namespace {
 
-// A private X server on a display number it picks itself.
+// A private X server on a display number it picks itself, its screen `size` pixels ("WxH").
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
+    explicit VirtualDisplay(const std::string& size = "800x1200") {
         if (access("/usr/bin/Xvfb", X_OK) != 0) return;
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -35,7 +37,8 @@ public:
         if (pid_ == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x1200x24", "-nolisten", "tcp",
+            const std::string screen = size + "x24";
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                   static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -119,17 +122,18 @@ private:
 // driver pointed at it while the desktop lives. `unavailable()` says why a test cannot run here.
 class Desktop {
 public:
-    Desktop() {
+    explicit Desktop(const std::string& size = "800x1200") {
 #if defined(__SANITIZE_ADDRESS__)
         // The window library's desktop-bus thread keeps blocks that the leak checker cannot trace to
         // a library (no frame pointers there), so a run would report them as ours.
+        (void)size;
         unavailable_ = "not run under the address sanitizer";
 #else
         if (!shell::sdlLibrary().load()) {
             unavailable_ = "the SDL library is not available";
             return;
         }
-        display_ = std::make_unique<VirtualDisplay>();
+        display_ = std::make_unique<VirtualDisplay>(size);
         if (display_->name().empty()) {
             unavailable_ = "Xvfb is not available";
             return;
@@ -188,17 +192,23 @@ Origin windowOrigin(shell::WindowFrontEnd& fe, SDL_Window* window) {
     return at;
 }
 
+// A button at `frame` in the app's window that counts its presses in `pressed`.
+std::shared_ptr<ui::Button> countingButton(testing::TestApp& app, ui::Rect frame, int& pressed) {
+    auto button = ui::Button::create(ui::ButtonType::RoundedRect, frame);
+    button->setTitle("提交");
+    button->addAction(ui::ControlEvent::TouchUpInside, [&pressed](ui::Control&) { ++pressed; });
+    app.window().addSubview(button);
+    return button;
+}
+
 TEST(DesktopWindow, AClickOnTheScreenTapsTheButtonAndClosingEndsTheApplication) {
     Desktop desktop;
     SKIP_WITHOUT_DESKTOP(desktop);
     XPointer& pointer = desktop.pointer();
 
     testing::TestApp app;
-    auto button = ui::Button::create(ui::ButtonType::RoundedRect, ui::Rect{100, 300, 120, 44});
-    button->setTitle("提交");
     int pressed = 0;
-    button->addAction(ui::ControlEvent::TouchUpInside, [&](ui::Control&) { ++pressed; });
-    app.window().addSubview(button);
+    auto button = countingButton(app, ui::Rect{100, 300, 120, 44}, pressed);
 
     std::string why;
     auto fe = shell::WindowFrontEnd::open(app.windowPtr(), shell::WindowFrontEnd::Options{2, "dravik test"}, &why);
@@ -288,6 +298,48 @@ TEST(DesktopWindow, ClicksOnTheDrawnKeyboardTypeAndDoNotReachWhatLiesBeneath) {
     fe.reset();
 }
 
+// A press and its release apart in time, through the front end's own event entry: the button
+// pressed keeps the touch although the panel it lies on slid away before the button came up, and
+// the text field under the pointer then does not start editing.
+TEST(DesktopWindow, AReleaseGoesToTheButtonPressedNotToWhatLiesUnderThePointerThen) {
+    Desktop desktop;
+    SKIP_WITHOUT_DESKTOP(desktop);
+
+    testing::TestApp app;
+    auto field = ui::TextField::create(ui::Rect{20, 330, 280, 30});
+    app.window().addSubview(field);
+    auto panel = ui::View::create(ui::Rect{0, 324, 320, 244});
+    auto cancel = ui::Button::create(ui::ButtonType::Custom, ui::Rect{12, 0, 100, 30});
+    cancel->setTitle("取消");
+    int inside = 0;
+    cancel->addAction(ui::ControlEvent::TouchUpInside, [&](ui::Control&) { ++inside; });
+    panel->addSubview(cancel);
+    app.window().addSubview(panel);
+
+    std::string why;
+    auto fe = shell::WindowFrontEnd::open(app.windowPtr(), shell::WindowFrontEnd::Options{1, "dravik test"}, &why);
+    ASSERT_TRUE(fe) << why;
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.clicks = 1;
+    press.button.x = 40;
+    press.button.y = 340;
+    fe->handle(press);
+    EXPECT_TRUE(cancel->isHighlighted()) << "the press reached the button when it was made";
+    panel->setFrame(ui::Rect{0, 568, 320, 244});
+    app.robot().advance(0.4);
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    release.button.timestamp = 400;
+    fe->handle(release);
+    EXPECT_FALSE(field->isFirstResponder()) << "the release went to the field under the pointer";
+    EXPECT_FALSE(cancel->isHighlighted());
+    EXPECT_EQ(inside, 0) << "the button had left the pointer";
+
+    fe.reset();
+}
+
 // The client itself in the window: the login screen's button, clicked through the X server, sends
 // the "login" request to the server.
 class DesktopLogin : public login_test::LoginTest {};
@@ -332,6 +384,79 @@ TEST(DesktopWindow, WithoutADisplayItDeclinesAndSaysWhy) {
     EXPECT_FALSE(shell::WindowFrontEnd::open(app.windowPtr(), {}, &why));
     EXPECT_NE(why.find("no display"), std::string::npos) << why;
     if (saved) setenv("DISPLAY", keep.c_str(), 1);
+}
+
+// The window's pixels are drawn in memory and sent to the X server: no GL stack is brought up
+// for them (the accelerated renderer's costs more to start than the whole client).
+TEST(DesktopWindow, TheFrameIsShownWithoutAGlStack) {
+    Desktop desktop;
+    SKIP_WITHOUT_DESKTOP(desktop);
+    testing::TestApp app;
+    std::string why;
+    auto fe = shell::WindowFrontEnd::open(app.windowPtr(), shell::WindowFrontEnd::Options{1, "dravik test"}, &why);
+    ASSERT_TRUE(fe) << why;
+    EXPECT_GE(fe->frameCount(), 1u);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        for (const char* gl : {"libGL", "libEGL", "_dri.so", "libgallium", "libLLVM"})
+            EXPECT_EQ(line.find(gl), std::string::npos) << line;
+    }
+    fe.reset();
+}
+
+// On a screen 1024 pixels high the phone at scale 2 (1136 pixels) does not fit: the window is
+// shown at the largest scale that does, wholly on the screen, and a click still lands on the
+// point under it.
+TEST(DesktopWindow, AWindowTooTallForTheScreenIsScaledDownToFitIt) {
+    Desktop desktop("1280x1024");
+    SKIP_WITHOUT_DESKTOP(desktop);
+    XPointer& pointer = desktop.pointer();
+
+    testing::TestApp app;
+    int pressed = 0;
+    countingButton(app, ui::Rect{100, 500, 120, 44}, pressed);
+    std::string why;
+    auto fe = shell::WindowFrontEnd::open(app.windowPtr(), shell::WindowFrontEnd::Options{2, "dravik test"}, &why);
+    ASSERT_TRUE(fe) << why;
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(fe->sdlWindowId());
+    ASSERT_TRUE(sdlWindow);
+    EXPECT_LT(fe->scale(), 2);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdlWindow, &w, &h);
+    const auto [x, y] = windowOrigin(*fe, sdlWindow);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + h, 1024);
+    EXPECT_EQ(w, static_cast<int>(std::lround(320 * fe->scale())));
+    EXPECT_EQ(h, static_cast<int>(std::lround(568 * fe->scale())));
+
+    pointer.click(x + static_cast<int>(160 * fe->scale()), y + static_cast<int>(522 * fe->scale()));
+    EXPECT_TRUE(pumpUntil(*fe, [&] { return pressed > 0; })) << "the click did not reach the button";
+    fe.reset();
+}
+
+TEST(WindowFrontEnd, TheScaleIsTheOneAskedForWhereItFitsElseTheLargestThatDoes) {
+    struct Case {
+        int wanted;
+        ui::Size points, usable;
+        double scale;
+    } cases[] = {
+        {1, {320, 568}, {1280, 1024}, 1},
+        {2, {320, 568}, {1920, 1200}, 2},
+        {2, {320, 568}, {1280, 1024}, 1.8},    // 1024 / 568 = 1.803
+        {2, {568, 320}, {1280, 1024}, 2},      // turned, it fits
+        {1, {768, 1024}, {1920, 1000}, 0.97},  // the tablet on a short screen
+        {2, {320, 568}, {0, 0}, 2},            // the usable area unknown
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wanted) + " " + std::to_string(c.usable.height));
+        const double scale = shell::WindowFrontEnd::fittedScale(c.wanted, c.points, c.usable);
+        EXPECT_DOUBLE_EQ(scale, c.scale);
+        if (c.usable.width > 0) {
+            EXPECT_LE(std::lround(c.points.width * scale), c.usable.width);
+            EXPECT_LE(std::lround(c.points.height * scale), c.usable.height);
+        }
+    }
 }
 
 }  // namespace

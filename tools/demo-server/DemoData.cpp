@@ -189,8 +189,8 @@ Reply DemoData::modifyPassword(const Session& account, const base::Value& req) {
 
 Reply DemoData::replyFile(const std::string& opt, const std::vector<std::string>& parts) const {
     for (const auto& key : candidateKeys(parts))
-        if (auto text = readData(opt + "/" + key + ".json")) return Reply::text(*text, kJson);
-    if (auto text = readData(opt + ".json")) return Reply::text(*text, kJson);
+        if (auto text = readData(opt + "/" + key + ".json")) return Reply::text(withToday(*text), kJson);
+    if (auto text = readData(opt + ".json")) return Reply::text(withToday(*text), kJson);
     std::string asked;
     for (const auto& part : parts) asked += " " + part;
     return Reply::error("99", "演示数据中没有此项答复: " + opt + asked);
@@ -274,6 +274,11 @@ void DemoData::install(testing::FakeServer& server) {
     // a file of the data folder (accounts.json among them).
 
     for (const auto& [path, handler] : pathHandlers()) server.route(path, handler);
+    // Where the data set is: the client in a window takes it for its location stand-in.
+    server.route(kLocationPath, [this](const RecordedRequest&) {
+        auto place = readData("location.json");
+        return place ? Reply::text(*place, kJson) : notFound();
+    });
 
     // Files for downloads: files/<name> answers the location <name>.
     std::error_code ec;

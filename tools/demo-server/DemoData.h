@@ -13,11 +13,12 @@
 // - the other commands answer a file chosen by request members: the key members of the command
 //   (table in DemoData.cpp, e.g. "id" for "getMenuOfApp", "dto" and "layout" for
 //   "getListSize") are joined with "." and <opt>/<key>.json is tried from the whole key down
-//   to its first member, then <opt>.json. "getApps" and "getContacts" use the session's
-//   member and user as their key members;
+//   to its first member, then <opt>.json ("{today}" in it is today's date). "getApps" and
+//   "getContacts" use the session's member and user as their key members;
 // - the picture code image of a member ("/tolva/tpcode?pid=.."), the member's skin package
 //   ("/common/mobile/iphone/<member>/skins.zip"), the advertisement images ("/demo/ads/..") and
-//   the static pages under pages/ are served by path.
+//   the static pages under pages/ are served by path, and "/_dravik/location" answers the place
+//   the data set is about (location.json).
 // A second FakeServer can stand in for the operator's proxy (installOperator): it answers the
 // operator service's advertisement list and mirrors the pages and images above, which the
 // client fetches through that proxy.
@@ -43,6 +44,8 @@ public:
     // The operator service's advertisement list, as the client addresses it through the proxy.
     static constexpr const char* kAdListPath = "/qvnl/servlet/qvnlImg";
     static constexpr int kOperatorServicePort = 8088;
+    // The place the data set is about (location.json), asked for by the client in a window.
+    static constexpr const char* kLocationPath = "/_dravik/location";
 
     // Reads accounts.json of `dataDir`; throws std::runtime_error when it is missing or broken.
     explicit DemoData(std::string dataDir);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -13,7 +15,6 @@ namespace {
 
 using base::Value;
 
-constexpr const char* kKeyPlaceholder = "{key}";
 constexpr int kMaxPageSize = 100;
 constexpr int kEveryRowPage = -1;
 
@@ -97,26 +98,69 @@ bool meets(const Value& record, const Value& conditions) {
     return true;
 }
 
-// The enabled buttons of `record` from their templates: a url's "pkey" "{key}" becomes the
-// record's key; a template with "unless" {field: value} is left out for a record with that value.
+// Every text "{key}" in `value` becomes the record's key, every "{name}" the value of its field
+// "name".
+void fillPlaceholders(Value& value, const Value& record) {
+    if (value.is_object() || value.is_array()) {
+        for (Value& member : value) fillPlaceholders(member, record);
+        return;
+    }
+    if (!value.is_string()) return;
+    const std::string text = value.get<std::string>();
+    if (text.size() < 3 || text.front() != '{' || text.back() != '}') return;
+    const std::string name = text.substr(1, text.size() - 2);
+    value = name == "key" ? base::textAt(record, "key") : valueOf(record, name);
+}
+
+// The enabled buttons of `record` from their templates, their urls' placeholders filled; a
+// template with "unless" {field: value or [values]} is left out for a record with that value.
 Value buttonsFor(const Value& templates, const Value& record) {
     Value buttons = Value::array();
     if (!templates.is_array()) return buttons;
-    const std::string key = base::textAt(record, "key");
     for (const Value& button : templates) {
         if (!button.is_object()) continue;
         bool off = false;
-        for (const auto& [field, value] : dictOr(button, "unless").items())
-            off = off || valueOf(record, field) == base::description(value);
+        for (const auto& [field, values] : dictOr(button, "unless").items()) {
+            const std::string have = valueOf(record, field);
+            for (const Value& value : values.is_array() ? values : Value::array({values}))
+                off = off || have == base::description(value);
+        }
         if (off) continue;
         Value made{{"id", base::textAt(button, "id")}};
         if (const Value* url = base::dictAt(button, "url")) {
             made["url"] = *url;
-            if (base::textAt(*url, "pkey") == kKeyPlaceholder) made["url"]["pkey"] = key;
+            fillPlaceholders(made["url"], record);
         }
         buttons.push_back(std::move(made));
     }
     return buttons;
+}
+
+// The groups of a "group" list: each value of the field once, with the number of records that
+// hold it under the "count" field; most first, then in the order the records give them.
+std::vector<Value> groupsOf(const std::vector<const Value*>& records, const Value& group) {
+    const std::string field = base::textAt(group, "field");
+    const std::string countField = base::textAt(group, "count", "count");
+    std::vector<std::pair<std::string, int>> counts;
+    for (const Value* record : records) {
+        const std::string value = valueOf(*record, field);
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == value; });
+        if (it == counts.end()) counts.emplace_back(value, 1);
+        else ++it->second;
+    }
+    std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<Value> rows;
+    for (const auto& [value, n] : counts) {
+        rows.push_back(Value{{"key", value},
+                             {"desc", value},
+                             {"data", Value{{field, Value{{"value", value}}}, {countField, Value{{"value", std::to_string(n)}}}}}});
+    }
+    return rows;
+}
+
+// The field entries of a new record: the table's "new", its "{today}" made today's date.
+Value newData(const Value& config) {
+    return base::parseJson(withToday(base::toJson(dictOr(config, "new"))));
 }
 
 // A record as lists and forms show it: key, description and data, without the sub-lists.
@@ -150,6 +194,19 @@ std::optional<Value> savedFiles(const Value& files) {
 }
 
 }  // namespace
+
+std::string withToday(std::string text) {
+    static constexpr std::string_view kToday = "{today}";
+    std::size_t at = text.find(kToday);
+    if (at == std::string::npos) return text;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    for (; at != std::string::npos; at = text.find(kToday, at + std::strlen(date))) text.replace(at, kToday.size(), date);
+    return text;
+}
 
 RecordStore::RecordStore(const std::string& dataDir) {
     const std::filesystem::path folder = std::filesystem::path(dataDir) / "records";
@@ -205,9 +262,11 @@ bool RecordStore::serves(const std::string& opt, const Value& req) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string dataObject = base::textAt(req, "dto");
     const Table* t = table(dataObject);
-    if (opt == "getListData") return t && base::dictAt(dictOr(t->config, "lists"), base::textAt(req, "layout"));
+    if (opt == "getListData" || opt == "getListSize")
+        return t && base::dictAt(dictOr(t->config, "lists"), base::textAt(req, "layout"));
     if (opt == "getFormData" || opt == "saveFormData") return t != nullptr;
     if (opt == "calc") return t && base::dictAt(dictOr(t->config, "formulas"), base::textAt(req, "sid"));
+    if (opt == "doServiceByRecord") return t && base::dictAt(dictOr(t->config, "services"), base::textAt(req, "sid"));
     if (opt == "deleteData") {
         if (t) return true;
         for (const auto& [name, other] : tables_)
@@ -220,7 +279,9 @@ StoreReply RecordStore::answer(const std::string& opt, const Value& req) {
     if (opt == "getUploadFileName") return uploadLocation();
     std::lock_guard<std::mutex> lock(mutex_);
     if (opt == "getListData") return listData(req);
+    if (opt == "getListSize") return listSize(req);
     if (opt == "getFormData") return formData(req);
+    if (opt == "doServiceByRecord") return service(req);
     if (opt == "saveFormData") return save(req);
     if (opt == "deleteData") return remove(req);
     if (opt == "calc") return calc(req);
@@ -242,14 +303,37 @@ std::optional<Value> RecordStore::record(const std::string& dataObject, const st
     return std::nullopt;
 }
 
-StoreReply RecordStore::listData(const Value& req) const {
-    const Table& t = *table(base::textAt(req, "dto"));
-    const Value& list = dictOr(dictOr(t.config, "lists"), base::textAt(req, "layout").c_str());
+std::vector<Value> RecordStore::listRows(const Table& t, const Value& list, const Value& req) const {
     // Only lists marked "query" apply the conditions; the lookups show every record.
     std::vector<const Value*> records;
     const Value* conditions = base::boolAt(list, "query") ? base::arrayAt(req, "ft") : nullptr;
     for (const Value& record : t.records)
         if (!conditions || meets(record, *conditions)) records.push_back(&record);
+    std::vector<Value> rows;
+    if (const Value* group = base::dictAt(list, "group")) {
+        rows = groupsOf(records, *group);
+    } else {
+        for (const Value* record : records) rows.push_back(shown(*record));
+    }
+    for (Value& row : rows) {
+        for (const auto& [field, style] : dictOr(list, "styles").items()) {
+            Value* entry = base::dictAt(row["data"], field) ? &row["data"][field] : nullptr;
+            if (entry && !base::member(*entry, "style")) (*entry)["style"] = style;
+        }
+    }
+    return rows;
+}
+
+StoreReply RecordStore::listSize(const Value& req) const {
+    const Table& t = *table(base::textAt(req, "dto"));
+    const Value& list = dictOr(dictOr(t.config, "lists"), base::textAt(req, "layout").c_str());
+    return success("", static_cast<int>(listRows(t, list, req).size()));
+}
+
+StoreReply RecordStore::listData(const Value& req) const {
+    const Table& t = *table(base::textAt(req, "dto"));
+    const Value& list = dictOr(dictOr(t.config, "lists"), base::textAt(req, "layout").c_str());
+    const std::vector<Value> records = listRows(t, list, req);
     const int size = std::clamp(base::intAt(list, "pageSize", 10), 1, kMaxPageSize);
     const int total = std::max(1, static_cast<int>((records.size() + size - 1) / size));
     const Value* asked = base::member(req, "p");
@@ -262,8 +346,8 @@ StoreReply RecordStore::listData(const Value& req) const {
     const std::size_t first = static_cast<std::size_t>((page - 1) * size);
     const std::size_t end = everyRow ? records.size() : first + static_cast<std::size_t>(size);
     for (std::size_t i = first; i < records.size() && i < end; ++i) {
-        Value row = shown(*records[i]);
-        row["btn"] = buttonsFor(arrayOr(list, "rowBtn"), *records[i]);
+        Value row = records[i];
+        row["btn"] = buttonsFor(arrayOr(list, "rowBtn"), records[i]);
         rows.push_back(std::move(row));
     }
     return success("", Value{{"rl", std::move(rows)}, {"tp", everyRow ? 1 : total}, {"btn", buttonsFor(arrayOr(list, "btn"), {})}});
@@ -276,7 +360,7 @@ StoreReply RecordStore::formData(const Value& req) const {
     Value source;
     if (key.empty()) {
         // A new record: the defaults, and the number it will get unless another save comes first.
-        source = Value{{"key", ""}, {"desc", ""}, {"data", dictOr(t.config, "new")}};
+        source = Value{{"key", ""}, {"desc", ""}, {"data", newData(t.config)}};
         const Value& number = dictOr(t.config, "number");
         if (auto field = base::stringAt(number, "field"); field && !field->empty())
             source["data"][*field] = Value{
@@ -324,7 +408,7 @@ StoreReply RecordStore::save(const Value& req) {
     if (!key->empty() && !stored) return failure("记录不存在或已被删除");
 
     // Everything is checked before anything changes, so a refused save leaves the record as it was.
-    Value next = stored ? dictOr(*stored, "data") : dictOr(t.config, "new");
+    Value next = stored ? dictOr(*stored, "data") : newData(t.config);
     std::vector<std::string> missing;
     for (const auto& [field, rules] : dictOr(t.config, "fields").items()) {
         const std::string label = base::textAt(rules, "lbl", field);
@@ -434,6 +518,34 @@ StoreReply RecordStore::calc(const Value& req) const {
         values += (values.empty() ? "" : ";") + money(product * rate.value_or(1));
     }
     return success("", Value{{"name", names}, {"value", values}});
+}
+
+StoreReply RecordStore::service(const Value& req) {
+    Table& t = *table(base::textAt(req, "dto"));
+    const Value& service = dictOr(dictOr(t.config, "services"), base::textAt(req, "sid").c_str());
+    const Value& set = dictOr(service, "set");
+    if (!set.empty()) {
+        // Every record named is found before any changes.
+        const Value* records = base::arrayAt(req, "r");
+        if (!records || records->empty()) return failure("没有要处理的记录");
+        std::vector<Value*> found;
+        for (const Value& record : *records) {
+            Value* stored = find(t, base::textAt(record, "key"));
+            if (!stored) return failure("记录不存在或已被删除");
+            found.push_back(stored);
+        }
+        for (Value* stored : found)
+            for (const auto& [field, value] : set.items()) (*stored)["data"][field]["value"] = base::description(value);
+    }
+    std::string msg = base::textAt(service, "msg");
+    const std::string sumField = base::textAt(service, "sum");
+    double sum = 0;
+    for (const Value& record : t.records) sum += decimal(valueOf(record, sumField)).value_or(0);
+    for (const auto& [mark, text] : {std::pair<std::string, std::string>{"{count}", std::to_string(t.records.size())},
+                                     {"{sum}", money(sum)}})
+        for (auto at = msg.find(mark); at != std::string::npos; at = msg.find(mark, at + text.size()))
+            msg.replace(at, mark.size(), text);
+    return success(msg, Value{{"msg", msg}});
 }
 
 StoreReply RecordStore::uploadLocation() {

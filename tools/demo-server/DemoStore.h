@@ -11,18 +11,25 @@
 //   "fields"    {name: {"lbl", "required", "number", "lookup", "label", "files"}}: what a save
 //               keeps and checks ("value"; "lbl" too for a lookup or "label" field, such as a
 //               location's address); other members of the saved data are not stored;
-//   "lists"     {layout: {"pageSize", "query", "btn", "rowBtn"}}: the list pages served (page
-//               -1: every row at once; "query": the request's conditions "ft" choose the
-//               records), their enabled
-//               list buttons and row buttons ("unless": {field: value} leaves a row button off
-//               for records with that value);
+//   "lists"     {layout: {"pageSize", "query", "btn", "rowBtn", "styles", "group"}}: the list
+//               pages served (page -1: every row at once; "query": the request's conditions
+//               "ft" choose the records), their enabled list buttons and row buttons
+//               ("unless": {field: value or [values]} leaves a row button off for records
+//               with such a value), the "style" each field of a row gets unless it has its own, and the
+//               row count ("getListSize") that a menu badge shows; a list with "group"
+//               {"field", "count"} lists the values of that field instead, each once with the
+//               number of records holding it (most first), keyed by the value;
 //   "forms"     {layout: {"btn", "flags", "subLists"}}: the enabled form buttons, the per-field
 //               flags ("v", "r", "m") and whether the sub-lists' rows ("sdata") come along;
 //   "subLists"  {dto: {"btn", "rowBtn"}}: the related records kept under each record's "sub";
 //   "formulas"  {sid: {"factors", "results": [{"fld", "rate"}]}}: "calc" multiplies the factors
 //               and gives each result field the product times its rate, with two decimals;
-//   "new"       the field entries of a new record.
-// Button urls may carry "pkey": "{key}", which becomes the record's key.
+//   "services"  {sid: {"set", "msg", "sum"}}: "doServiceByRecord" gives the records named in
+//               "r" the field values of "set" and answers "msg", in which "{count}" stands for
+//               the number of records and "{sum}" for the total of the field "sum";
+//   "new"       the field entries of a new record ("{today}" in a value: today's date).
+// A text "{key}" anywhere in a button's url becomes the record's key, "{name}" the value of its
+// field "name" (a visit's customer, a city's name).
 //
 // The store is shared by the servers' threads; every operation takes its lock.
 #include <map>
@@ -41,6 +48,9 @@ struct StoreReply {
     std::string msg;
     base::Value res;
 };
+
+// `text` with every "{today}" replaced by today's local date ("2026-12-08").
+std::string withToday(std::string text);
 
 class RecordStore {
 public:
@@ -70,7 +80,12 @@ private:
     StoreReply save(const base::Value& req);
     StoreReply remove(const base::Value& req);
     StoreReply calc(const base::Value& req) const;
+    StoreReply service(const base::Value& req);
+    StoreReply listSize(const base::Value& req) const;
     StoreReply uploadLocation();
+    // The rows a list shows, before paging: the records meeting the request's conditions (for a
+    // "query" list), or the groups of a "group" list; each with the list's styles.
+    std::vector<base::Value> listRows(const Table& table, const base::Value& list, const base::Value& req) const;
 
     const Table* table(const std::string& dataObject) const;
     Table* table(const std::string& dataObject);

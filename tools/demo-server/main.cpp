@@ -1,7 +1,8 @@
 // The demo server: the fake server web application on 127.0.0.1 with a sample data set, for
 // manual runs of the client and for scripted headless runs.
 //
-//   demo-server [--port N] [--data DIR] [--operator-port N]
+//   demo-server [--port N] [--data DIR] [--operator-port N] [--slow-transfers ACTION]
+//               [--endless-transfers ACTION]
 //
 // The port defaults to 8090 (the constants' "serverUrl"), the data folder to
 // tools/demo-server/data beside the build folder, else under the working folder. The base URL
@@ -30,6 +31,11 @@
 // ("http://127.0.0.1:8088/qvnl/servlet/qvnlImg?method=getImg", ads/ads.json with the image
 // addresses made absolute) and the demo server's own paths above, which the client fetches
 // through that proxy. When the port is taken the demo server runs without it.
+//
+// --slow-transfers ACTION answers every file transfer of ACTION ("download", "preview") with a body
+// that brings one byte a second and never ends; --endless-transfers ACTION with one that never
+// ends and comes as fast as it goes. They are for trying the client's limits on transfers by hand;
+// each may be given more than once.
 #include <signal.h>
 
 #include <cstdlib>
@@ -38,6 +44,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/Base/Value.h"
 #include "testing/FakeServer.h"
@@ -45,7 +53,9 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: demo-server [--port N] [--data DIR] [--operator-port N]\n";
+constexpr const char* kUsage =
+    "usage: demo-server [--port N] [--data DIR] [--operator-port N] [--slow-transfers ACTION]\n"
+    "                   [--endless-transfers ACTION]\n";
 
 std::string defaultDataDir() {
     std::error_code ec;
@@ -71,6 +81,7 @@ int main(int argc, char** argv) {
     int port = 8090;
     int operatorPort = 4128;
     std::string data = defaultDataDir();
+    std::vector<std::pair<std::string, bool>> transferFaults;  // action, slow (else endless)
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
@@ -85,6 +96,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--data" && i + 1 < argc) {
             data = argv[++i];
+        } else if ((arg == "--slow-transfers" || arg == "--endless-transfers") && i + 1 < argc) {
+            transferFaults.emplace_back(argv[++i], arg == "--slow-transfers");
         } else {
             std::cerr << "demo-server: unknown option \"" << arg << "\"\n" << kUsage;
             return 2;
@@ -112,6 +125,9 @@ int main(int argc, char** argv) {
     }
     testing::FakeServer server(testing::FakeServer::Options{port, false});
     dataSet->install(server);
+    for (const auto& [action, slow] : transferFaults)
+        server.injectFault(action, slow ? testing::FakeServer::Faults::trickle("", "x", 1.0)
+                                        : testing::FakeServer::Faults::endless("", std::string(64 * 1024, 'x')));
     testing::FakeServer* record = &server;
     server.route("/_dravik/requests", [record](const testing::FakeServer::RecordedRequest&) {
         base::Value counts = base::Value::object();

@@ -21,7 +21,7 @@ camera.png, photos.png).
 With --bundle it writes the same artwork under the names the client looks up in its own bundle
 when no package was unpacked: <image>_no<I>.png and app_btn_<button>_no<I>.png for the skin
 indexes I = 0..2, the demonstration build's demo_btn_<button>_no<I>.png, the logo header
-logo_header_no<I>.png, and the bundle's fixed images (menu icons 0-9.png and 30.png, badges, check
+logo_header_no<I>.png, and the bundle's fixed images (menu icons 0-10.png and 30.png, badges, check
 boxes, tab and bar icons, the page band's arrows, "TopImage" and the splash "Default.png").
 
 Text is drawn with pango-view (Debian package pango1.0-tools) in the WenQuanYi Micro Hei font
@@ -300,9 +300,10 @@ def bundle_icons(folder):
     """The fixed images of the client's bundle: menu icons, badges, check boxes, tab and bar icons,
     the banner placeholder and the splash."""
     blue = SKINS[0][0]
-    glyphs = ["菜", "客", "单", "访", "报", "办", "告", "任", "员", "图"]
+    glyphs = ["菜", "客", "单", "访", "报", "办", "告", "任", "员", "图", "帮"]
     colours = [(0x5B, 0x8D, 0xEF), (0x2F, 0x9E, 0x5E), (0xE0, 0x7A, 0x2E), (0x8E, 0x5B, 0xD6), (0xD9, 0x48, 0x5A),
-               (0x1E, 0x9F, 0xB4), (0xC9, 0x9A, 0x1E), (0x4A, 0x6F, 0xA5), (0x6B, 0x8E, 0x23), (0xB0, 0x5C, 0x8A)]
+               (0x1E, 0x9F, 0xB4), (0xC9, 0x9A, 0x1E), (0x4A, 0x6F, 0xA5), (0x6B, 0x8E, 0x23), (0xB0, 0x5C, 0x8A),
+               (0x3F, 0x7F, 0xBF)]
     for i, (g, colour) in enumerate(zip(glyphs, colours)):
         write(os.path.join(folder, "%d.png" % i), icon(g, colour).png())
     write(os.path.join(folder, "30.png"), icon("通", (0x13, 0x9D, 0x8A)).png())

@@ -101,7 +101,24 @@ TEST_F(ArchiveTest, TheServerListsTheEntriesAndATapPreviewsOne) {
     ASSERT_TRUE(inner && inner != list);
     EXPECT_EQ(inner->title(), "in.zip");
     EXPECT_EQ(server_.requestsFor("getFileList").back().req["fp"], (Value{{"fname", "in.zip"}, {"lcn", "L"}}));
-    EXPECT_EQ(rowsOf(*inner), (std::vector<std::pair<std::string, std::string>>{{"a.pdf", "9"}}));
+    EXPECT_EQ(rowsOf(*inner), (std::vector<std::pair<std::string, std::string>>{{"a.pdf", "9 B"}}));
+}
+
+// A size the server sends as a bare count of bytes is shown with its unit, in the form of the
+// sizes it sends with one; any other size as it comes.
+TEST(ArchiveSizes, ABareByteCountGetsItsUnit) {
+    const struct {
+        Value size;
+        const char* shown;
+    } cases[] = {
+        {"71", "71 B"},          {"66", "66 B"},          {" 71 ", "71 B"},       {0, "0 B"},
+        {1023, "1023 B"},        {1024, "1.0 KB"},        {3379, "3.3 KB"},       {1048524, "1023.9 KB"},    {1048525, "1.0 MB"},
+        {1258291, "1.2 MB"},     {5368709120, "5.0 GB"},  {"3.3 KB", "3.3 KB"},   {"2KB", "2KB"},
+        {"12a", "12a"},          {"-5", "-5"},            {-5, "-5"},             {1.5, "1.5"},
+        {"", ""},                {nullptr, ""},           {Value::object(), ""},
+        {"99999999999999999999999", "99999999999999999999999"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RarOrZipController::sizeText(Value{{"size", c.size}}), c.shown) << c.size;
 }
 
 TEST_F(ArchiveTest, EntriesOfAnyShapeAreShownAndOpenedWithoutTouchingTheDisk) {
@@ -115,7 +132,7 @@ TEST_F(ArchiveTest, EntriesOfAnyShapeAreShownAndOpenedWithoutTouchingTheDisk) {
     const Case cases[] = {
         {R"({"fname": "../../etc/passwd", "size": "1KB", "lcn": "../../etc/passwd"})", "../../etc/passwd", "1KB",
          "../../etc/passwd"},
-        {R"({"fname": "/abs/x.doc", "size": 1024, "lcn": "/abs/x.doc"})", "/abs/x.doc", "1024", "/abs/x.doc"},
+        {R"({"fname": "/abs/x.doc", "size": 1024, "lcn": "/abs/x.doc"})", "/abs/x.doc", "1.0 KB", "/abs/x.doc"},
         {R"({"fname": "half", "size": 1.5, "lcn": "a\\b.xls"})", "half", "1.5", "a\\b.xls"},
         {R"({"fname": "", "size": null, "lcn": ""})", "", "", nullptr},
         {R"({"fname": "no place"})", "no place", "", nullptr},
@@ -173,7 +190,7 @@ TEST_F(ArchiveTest, AFailedOrOddReplyLeavesAnEmptyList) {
         ASSERT_TRUE(list) << "an upper-case extension is an archive too";
         EXPECT_EQ(list->tableView_numberOfRowsInSection(*list->tableview(), 0), 0);
         EXPECT_EQ(ui::AlertView::visibleAlerts().size(), c.alert ? 1u : 0u);
-        if (c.alert) EXPECT_EQ(alertMessage(), "归档读取失败");
+        if (c.alert) { EXPECT_EQ(alertMessage(), "归档读取失败"); }
         ui::AlertView::removeAll();
         nav_->popViewController(false);
         robot().advance(0.5);

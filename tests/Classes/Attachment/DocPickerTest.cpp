@@ -14,8 +14,6 @@
 
 namespace doc_picker_test {
 
-namespace {
-
 // A form that takes files, recording what it is handed.
 class Receiver : public DKViewController, public DKAttachmentReceiver {
 public:
@@ -29,8 +27,6 @@ public:
     bool accepts = true;
     std::vector<std::string> calls;
 };
-
-}  // namespace
 
 class DocPickerTest : public testing::ClientScreenTest {
 protected:

@@ -6,6 +6,7 @@
 
 #include <future>
 
+#include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/UIController/Attachment/DKAttachmentEntry.h"
 #include "Classes/MainUI/UIController/Attachment/FileListViewController.h"
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
@@ -130,6 +131,10 @@ protected:
         waitForReplies("saveFormData", asked + 1);
     }
 
+    static std::vector<std::string> tmpFiles() {
+        return base::Files::listDirectory(base::Paths::tmpDir()).value_or(std::vector<std::string>{});
+    }
+
     std::vector<FakeServer::RecordedRequest> uploads() const {
         std::vector<FakeServer::RecordedRequest> out;
         for (const auto& r : server_.requests())
@@ -144,7 +149,7 @@ protected:
 TEST_F(AttachmentListTest, CapturedFilesAreUploadedAndSavedWithTheirOperationCodes) {
     int issued = 0;
     server_.on("getUploadFileName", [&issued](const Value&, const FakeServer::RecordedRequest&) {
-        return FakeServer::Reply::success("up/" + std::to_string(++issued));
+        return FakeServer::Reply::success("up-" + std::to_string(++issued));
     });
     auto list = openList();
     ASSERT_TRUE(list);
@@ -156,12 +161,12 @@ TEST_F(AttachmentListTest, CapturedFilesAreUploadedAndSavedWithTheirOperationCod
     robot().answerAlert("确定");
     auto ups = uploads();
     ASSERT_EQ(ups.size(), 1u);
-    EXPECT_EQ(ups[0].fileActionText, "action=upload;location=up/1");
+    EXPECT_EQ(ups[0].fileActionText, "action=upload;location=up-1");
     ASSERT_GE(ups[0].body.size(), 3u);
     EXPECT_EQ(ups[0].body.substr(0, 3), "\xFF\xD8\xFF") << "the photo goes up as JPEG";
     const std::string first = list->upload().cacheFile();
     EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"a.pdf", "b.txt", first}));
-    EXPECT_EQ(entryOf(*form_, "files")["fi"][2], (Value{{"fname", first}, {"lcn", "up/1"}, {"state", "add"}}))
+    EXPECT_EQ(entryOf(*form_, "files")["fi"][2], (Value{{"fname", first}, {"lcn", "up-1"}, {"state", "add"}}))
         << "the form holds the new file at once";
 
     // A second file, deleted again; and a server file deleted.
@@ -178,13 +183,78 @@ TEST_F(AttachmentListTest, CapturedFilesAreUploadedAndSavedWithTheirOperationCod
     EXPECT_EQ(saved["fi"], json(R"([
         {"fname": "", "lcn": "/f/a.pdf", "id": 1, "opt": "D"},
         {"fname": "b.txt", "lcn": "/f/b.txt"},
-        {"fname": ")" + first + R"(", "lcn": "up/1", "opt": "A"}])"))
+        {"fname": ")" + first + R"(", "lcn": "up-1", "opt": "A"}])"))
         << base::toJson(saved);
-    EXPECT_EQ(server_.uploaded("up/1"), base::Files::readFile(DKFunction::tempFilePath(first)));
+    EXPECT_EQ(server_.uploaded("up-1"), base::Files::readFile(DKFunction::tempFilePath(first)));
+}
+
+// A captured file stays in the private folder while the form that records it does: the list can
+// close and show it again, a failed save keeps it; once the save carrying it has succeeded and the
+// form is gone, so is the file. A file whose upload failed goes at once.
+TEST_F(AttachmentListTest, CapturedFilesStayUntilTheSaveThatCarriesThemSucceeds) {
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up-3"));
+    server_.injectFault("upload", FakeServer::Faults::status(500), 1);
+    auto list = openList();
+    ASSERT_TRUE(list);
+    uploadPhoto(*list);
+    robot().answerAlert("确定");
+    EXPECT_TRUE(tmpFiles().empty()) << "the photo whose upload failed is gone";
+
+    uploadPhoto(*list);
+    robot().answerAlert("确定");
+    const std::string photo = DKFunction::tempFilePath(list->upload().cacheFile());
+    EXPECT_EQ(tmpFiles(), std::vector<std::string>{list->upload().cacheFile()});
+
+    server_.reply("saveFormData", FakeServer::Reply::error("1", "保存失败"));
+    tapBackAndSave(*list);
+    list.reset();
+    robot().advance(1);
+    EXPECT_EQ(alertMessage(), "保存失败");
+    ui::AlertView::removeAll();
+    ASSERT_EQ(nav_->topViewController(), form_) << "a failed save keeps the form";
+    EXPECT_TRUE(base::Files::exists(photo)) << "and the file it records";
+
+    server_.reply("saveFormData", FakeServer::Reply::success(json(R"({"msg": "ok"})")));
+    const std::size_t asked = server_.requestsFor("saveFormData").size();
+    pressButton("保存");
+    waitForReplies("saveFormData", asked + 1);
+    robot().advance(1);
+    EXPECT_NE(nav_->topViewController(), form_) << "the form closes after its save";
+    EXPECT_TRUE(base::Files::exists(photo));
+    form_.reset();
+    robot().advance(1);
+    EXPECT_FALSE(base::Files::exists(photo)) << "the file went with the form";
+    EXPECT_TRUE(tmpFiles().empty());
+}
+
+// The upload location goes into the transfer's description: anything but a plain name is refused
+// with a box, nothing is sent and nothing is recorded.
+TEST_F(AttachmentListTest, AnUploadLocationThatIsNoPlainNameIsRefused) {
+    const Value bad[] = {nullptr, "", 5, Value{{"a", 1}}, Value::array({"x"}), "..", ".", "a/b", "/srv/up",
+                         "up;action=delete;location=x", "a=b", "a\\b", "line\r\nFile-Action: x",
+                         std::string("nul\0x", 5), std::string(100000, 'a')};
+    auto list = openList();
+    ASSERT_TRUE(list);
+    for (const Value& location : bad) {
+        SCOPED_TRACE(base::toJson(location).substr(0, 60));
+        server_.reply("getUploadFileName", FakeServer::Reply::success(location));
+        const Value before = entryOf(*form_, "files");
+        uploadPhoto(*list);
+        EXPECT_EQ(alertMessage(), DKAttachmentUpload::kBadLocationMessage);
+        ui::AlertView::removeAll();
+        EXPECT_TRUE(uploads().empty());
+        EXPECT_EQ(entryOf(*form_, "files"), before);
+        EXPECT_TRUE(tmpFiles().empty()) << "the photo is not kept";
+    }
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up-20240101.7"));
+    uploadPhoto(*list);
+    EXPECT_EQ(alertMessage(), "上传成功!");
+    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_EQ(uploads()[0].fileActionText, "action=upload;location=up-20240101.7");
 }
 
 TEST_F(AttachmentListTest, AFailedUploadLosesNothingAndTheNextCaptureWorks) {
-    server_.reply("getUploadFileName", FakeServer::Reply::success("up/9"));
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up-9"));
     server_.injectFault("upload", FakeServer::Faults::status(500), 1);
     auto list = openList();
     ASSERT_TRUE(list);
@@ -204,7 +274,7 @@ TEST_F(AttachmentListTest, AFailedUploadLosesNothingAndTheNextCaptureWorks) {
 }
 
 TEST_F(AttachmentListTest, NoSecondCaptureWhileAFileIsOnItsWayUp) {
-    server_.reply("getUploadFileName", FakeServer::Reply::success("up/5"));
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up-5"));
     // The upload is held on the server until the checks made while it runs are done.
     std::promise<void> release;
     std::shared_future<void> held = release.get_future().share();
@@ -243,7 +313,7 @@ TEST_F(AttachmentListTest, NoSecondCaptureWhileAFileIsOnItsWayUp) {
 // The upload ends in the list, which records the file in the form's field: "返回" while it runs
 // only says so, and once it is done the file reaches the field and the save.
 TEST_F(AttachmentListTest, LeavingWaitsForTheRunningUploadSoTheFileIsKept) {
-    server_.reply("getUploadFileName", FakeServer::Reply::success("up/7"));
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up-7"));
     std::promise<void> release;
     std::shared_future<void> held = release.get_future().share();
     server_.injectFault("upload", [held](FakeServer::Reply&) { held.wait(); });
@@ -269,7 +339,21 @@ TEST_F(AttachmentListTest, LeavingWaitsForTheRunningUploadSoTheFileIsKept) {
     robot().answerAlert("确定");
     tapBackAndSave(*list);
     const Value saved = lastRequest("saveFormData")["r"]["data"]["files"];
-    EXPECT_EQ(saved["fi"][2], (Value{{"fname", pending}, {"lcn", "up/7"}, {"opt", "A"}})) << base::toJson(saved);
+    EXPECT_EQ(saved["fi"][2], (Value{{"fname", pending}, {"lcn", "up-7"}, {"opt", "A"}})) << base::toJson(saved);
+}
+
+// After a turn the capture bar spans the foot again and the table ends on it.
+TEST_F(AttachmentListTest, AfterATurnTheTableEndsAtTheCaptureBar) {
+    auto list = openList();
+    ASSERT_TRUE(list);
+    for (auto orientation : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::Portrait}) {
+        robot().rotate(orientation);
+        robot().advance(1);
+        const double w = list->width(), h = list->height();
+        SCOPED_TRACE(w);
+        EXPECT_EQ(list->captureBar()->frame(), (ui::Rect{0, h - 49, w, 49}));
+        EXPECT_EQ(list->tableview()->frame(), (ui::Rect{0, 0, w, h - 49}));
+    }
 }
 
 // View mode: no capture bar, no marks written; a tap shows the server file through the file
@@ -301,6 +385,36 @@ TEST_F(AttachmentListTest, ViewModeShowsServerFilesAndChangesNothing) {
                                           {"actionType", "download"}, {"dataFrom", "DF1"}}));
 }
 
+// Whether a file is deleted is one rule: the list's rows, the field's text and the required check
+// agree on every mark and code.
+TEST(AttachmentEntryTest, AFileIsDeletedForTheListTheFieldsTextAndTheRequiredCheckAlike) {
+    struct Case {
+        const char* file;
+        bool deleted;
+    } cases[] = {
+        {R"({"fname": "a.pdf", "lcn": "L"})", false},
+        {R"({"fname": "a.pdf", "lcn": "L", "state": "normal"})", false},
+        {R"({"fname": "a.pdf", "lcn": "L", "state": "add"})", false},
+        {R"({"fname": "a.pdf", "lcn": "L", "opt": "A"})", false},
+        {R"({"fname": "a.pdf", "lcn": "L", "state": "del"})", true},
+        {R"({"fname": "a.pdf", "lcn": "L", "state": "addDel"})", true},
+        {R"({"fname": "a.pdf", "lcn": "L", "opt": "D"})", true},  // coded deleted by a commit before
+    };
+    const Value item = json(R"({"fld": {"name": "files", "type": "Y", "lbl": "附件"}, "rqd": true})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Value field{{"fi", Value::array({json(c.file)})}};
+        EXPECT_EQ(attachment_marks::isDeleted(json(c.file)), c.deleted);
+        EXPECT_EQ(DKAttachmentEntry::shownRows(field["fi"]).empty(), c.deleted) << "the list's rows";
+        EXPECT_EQ(DKUIToolkit::getFieldTextValue_appItem(Value{{"data", {{"files", field}}}}, item).empty(), c.deleted)
+            << "the field's text";
+        FormRecord record;
+        record.setFormLayout(Value{{"stn", Value::array({Value{{"item", Value::array({item})}}})}});
+        record.applyReply(Value{{"data", {{"files", field}}}});
+        EXPECT_EQ(record.missingRequiredLabels().empty(), !c.deleted) << "the required check";
+    }
+}
+
 // The marks as the list writes them and the form's commit turns them into codes.
 TEST(AttachmentEntryTest, MarksFollowTheRowsAndTheCommitTurnsThemIntoCodes) {
     Value field = json(R"({"fi": [
@@ -314,9 +428,9 @@ TEST(AttachmentEntryTest, MarksFollowTheRowsAndTheCommitTurnsThemIntoCodes) {
     Value rows = DKAttachmentEntry::shownRows(files);
     EXPECT_EQ(DKAttachmentEntry::displayText(rows), "a.pdf,a.pdf,a.pdf");
     EXPECT_EQ(DKAttachmentEntry::markDeleted(files, rows[0]), 2) << "both entries of one name and location";
-    files.push_back(DKAttachmentEntry::added("1.jpeg", "up/1"));
-    files.push_back(DKAttachmentEntry::added("2.jpeg", "up/2"));
-    EXPECT_EQ(DKAttachmentEntry::markDeleted(files, Value{{"fname", "2.jpeg"}, {"lcn", "up/2"}}), 1);
+    files.push_back(DKAttachmentEntry::added("1.jpeg", "up-1"));
+    files.push_back(DKAttachmentEntry::added("2.jpeg", "up-2"));
+    EXPECT_EQ(DKAttachmentEntry::markDeleted(files, Value{{"fname", "2.jpeg"}, {"lcn", "up-2"}}), 1);
     EXPECT_EQ(DKAttachmentEntry::displayText(DKAttachmentEntry::shownRows(files)), "a.pdf,1.jpeg");
 
     FormRecord record;
@@ -330,7 +444,7 @@ TEST(AttachmentEntryTest, MarksFollowTheRowsAndTheCommitTurnsThemIntoCodes) {
         {"fname": "a.pdf", "lcn": "L2"},
         {"fname": "", "lcn": "L3", "opt": "D"},
         7,
-        {"fname": "1.jpeg", "lcn": "up/1", "opt": "A"}])"));
+        {"fname": "1.jpeg", "lcn": "up-1", "opt": "A"}])"));
 
     Value missing = Value::object();
     EXPECT_TRUE(DKAttachmentEntry::files(missing).empty());

@@ -35,22 +35,24 @@ TEST(PageImageViewGeometry, AnImageIsFittedWithItsAspectAndCentred) {
     }
 }
 
-TEST(PageImageViewGeometry, ADoubleTapZoomsTwoAndAHalfTimesAroundTheTapAndAwayFromTheBands) {
+// The rectangle holds the tap where the view holds it (a tap two thirds across lies two thirds
+// across the rectangle), so zooming it to fill the view leaves the tapped point in its place.
+TEST(PageImageViewGeometry, ADoubleTapZoomsTwoAndAHalfTimesAroundTheTapHeldWhereTheViewHoldsIt) {
     struct Case {
         const char* name;
         ui::Point tap;
-        Rect frame;
+        ui::Size size;
         Rect zoom;
     } cases[] = {
-        {"middle of a full page", {160, 284}, {0, 0, 320, 568}, {96, 170.4, 128, 227.2}},
-        {"near the top left corner", {10, 10}, {0, 0, 320, 568}, {0, 0, 128, 227.2}},
-        {"left band of a narrow page", {20, 200}, {40, 0, 240, 568}, {16, 86.4, 96, 227.2}},
-        {"right band of a narrow page", {230, 200}, {40, 0, 240, 568}, {70, 86.4, 96, 227.2}},
-        {"top band of a wide page", {160, 10}, {0, 50, 320, 400}, {96, 20, 128, 160}},
+        {"middle of a full page", {160, 284}, {320, 568}, {96, 170.4, 128, 227.2}},
+        {"near the top left corner", {10, 10}, {320, 568}, {6, 6, 128, 227.2}},
+        {"near the right edge of a narrow page", {230, 200}, {240, 568}, {138, 120, 96, 227.2}},
+        {"the bottom right corner", {320, 568}, {320, 568}, {192, 340.8, 128, 227.2}},
+        {"a point off the page counts as its edge", {400, -5}, {320, 400}, {192, 0, 128, 160}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Rect r = VornPhotoScrollView::zoomRect(c.tap, c.frame);
+        const Rect r = VornPhotoScrollView::zoomRect(c.tap, c.size);
         EXPECT_NEAR(r.x(), c.zoom.x(), 1e-9);
         EXPECT_NEAR(r.y(), c.zoom.y(), 1e-9);
         EXPECT_NEAR(r.width(), c.zoom.width(), 1e-9);
@@ -102,6 +104,49 @@ TEST_F(PageImageViewTest, ASingleTapTogglesTheBarsLaterAndADoubleTapZoomsWithout
     EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1.0);
     EXPECT_EQ(scroll->frame(), *VornPhotoImageView::fittedFrame(page->photo()->size(), page->bounds().size));
     EXPECT_FALSE(viewer_->barsHidden());
+}
+
+// The page is 60 x 80 points fitted to 320 x 426.67 at y 70.67 in a page view of 320 x 568;
+// zoomed 2.5 times it is 800 x 1066.67. Where the page reaches past the view the tapped point
+// stays under the finger; above its top edge (the first 47 points of the fitted page) it cannot,
+// and the page's top comes to the top of the view.
+TEST_F(PageImageViewTest, ADoubleTapZoomsInKeepingTheTappedPointUnderTheFinger) {
+    auto page = pageOnScreen();
+    ASSERT_TRUE(page);
+    auto scroll = page->scrollView();
+    auto image = page->imageView();
+    ASSERT_EQ(page->convertRectTo(page->bounds(), nullptr), (Rect{0, 0, 320, 568}));
+    const double fittedTop = 70 + 2.0 / 3;
+    struct Case {
+        const char* name;
+        ui::Point tap;     // in the window
+        ui::Point landed;  // where the tapped point of the page is after the zoom
+    } cases[] = {
+        {"the middle", {160, 300}, {160, 300}},
+        {"upper left", {60, 150}, {60, 150}},
+        {"lower right", {260, 450}, {260, 450}},
+        {"near the foot", {20, 490}, {20, 490}},
+        {"near the top edge", {300, 100}, {300, 2.5 * (100 - fittedTop)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ui::Point onPage = image->convertPointFrom(c.tap, nullptr);
+        robot().tapAt(c.tap);
+        robot().tapAt(c.tap, 2);
+        const ui::Point during = image->convertPointTo(onPage, nullptr);
+        robot().advance(1);
+        ASSERT_DOUBLE_EQ(scroll->zoomScale(), 2.5);
+        const ui::Point after = image->convertPointTo(onPage, nullptr);
+        EXPECT_NEAR(after.x, c.landed.x, 1e-6);
+        EXPECT_NEAR(after.y, c.landed.y, 1e-6);
+        EXPECT_NEAR(during.x, c.tap.x, 1e-6) << "the zoom starts around the finger";
+        EXPECT_NEAR(during.y, c.tap.y, 1e-6);
+        // Zoomed out again by the next double tap.
+        robot().tapAt(c.tap);
+        robot().tapAt(c.tap, 2);
+        robot().advance(1);
+        ASSERT_DOUBLE_EQ(scroll->zoomScale(), 1.0);
+    }
 }
 
 TEST_F(PageImageViewTest, PinchingStopsAtThreeTimesAndBelowOneSpringsBackToTheFittedPage) {

@@ -73,10 +73,17 @@ protected:
         return pages;
     }
 
-    // Waits until `count` preview requests were made and the viewer has taken the last reply.
+    // Waits until `count` preview requests were made, the viewer has taken the last reply and
+    // its picture is decoded.
     void waitForPages(VornPhotoViewController& viewer, std::size_t count) {
         robot().waitForRequests([this] { return pagesRequested().size(); }, count, "preview requests");
         robot().waitFor([&] { return viewer.pageOnItsWay() == 0; }, "the page's arrival");
+        settle(viewer);
+    }
+
+    // Lets the pictures being decoded come into their pages.
+    void settle(VornPhotoViewController& viewer) {
+        robot().waitFor([&] { return !viewer.isDecoding(); }, "the pages' pictures");
         robot().advance(0.5);
     }
 
@@ -85,7 +92,10 @@ protected:
         const std::size_t before = pagesRequested().size();
         viewer.rightButton()->press();
         robot().advance(0.5);
-        if (pagesRequested().size() > before || viewer.isLoading()) waitForPages(viewer, before + 1);
+        if (pagesRequested().size() > before || viewer.isLoading())
+            waitForPages(viewer, before + 1);
+        else
+            settle(viewer);
     }
 
     // The colour in the middle of the image the page view of `slot` shows.

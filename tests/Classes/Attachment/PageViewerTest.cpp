@@ -4,10 +4,15 @@
 // is on its way; and what the action button offers.
 #include "PageViewerFixture.h"
 
+#include <stdio.h>  // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
+
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Services/MailComposer.h"
 #include "Platform/Services/Pasteboard.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/NavigationController.h"
 
@@ -45,7 +50,7 @@ TEST_F(PageViewerTest, PagesAreFetchedInOrderOnceEachAndShownUnderTheirNumbers) 
     EXPECT_EQ(viewer->title(), "2 of 5 plan.doc");
 
     viewer->leftButton()->press();
-    robot().advance(0.5);
+    settle(*viewer);
     forward(*viewer);
     EXPECT_EQ(pagesRequested(), (std::vector<int>{1, 2})) << "pages that came are not asked for again";
     forward(*viewer);
@@ -58,6 +63,34 @@ TEST_F(PageViewerTest, PagesAreFetchedInOrderOnceEachAndShownUnderTheirNumbers) 
     EXPECT_EQ(viewer->title(), "5 of 5 plan.doc");
     EXPECT_FALSE(viewer->rightButton()->isEnabled());
     EXPECT_TRUE(viewer->leftButton()->isEnabled());
+}
+
+// After a turn every slot holding a page is placed again for the new width: the page shown fills
+// the view and its neighbours lie beside it, one gap away, never over it.
+TEST_F(PageViewerTest, AfterATurnEverySlotIsPlacedAgain) {
+    server_.addPagedFile("/docs/turn", pagePngs(4));
+    auto viewer = open("turn.doc", "/docs/turn");
+    ASSERT_TRUE(viewer);
+    forward(*viewer);
+    forward(*viewer);
+    ASSERT_EQ(viewer->currentPhotoIndex(), 2);
+    for (auto orientation : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::Portrait}) {
+        robot().rotate(orientation);
+        settle(*viewer);
+        const ui::Size size = viewer->scrollView()->bounds().size;
+        SCOPED_TRACE(size.width);
+        EXPECT_EQ(viewer->scrollView()->contentOffset().x, 2 * size.width);
+        int placed = 0;
+        for (int slot = 0; slot < viewer->totalPage(); ++slot) {
+            auto view = viewer->photoViewAtSlot(slot);
+            if (!view || !view->superview()) continue;
+            ++placed;
+            const double gap = slot < 2 ? -VornPhotoViewController::kPageGap : slot > 2 ? VornPhotoViewController::kPageGap : 0;
+            EXPECT_EQ(view->frame(), (ui::Rect{slot * size.width + gap, 0, size.width, size.height})) << "slot " << slot;
+        }
+        EXPECT_EQ(placed, 3) << "the page shown and both neighbours";
+        EXPECT_EQ(colourShown(*viewer, 2), pageColour(3));
+    }
 }
 
 TEST_F(PageViewerTest, SwipingOntoTheNextSlotRequestsItWhenTheScrollComesToRest) {
@@ -117,7 +150,7 @@ TEST_F(PageViewerTest, PagesOutOfViewLetGoOfTheirImagesAndComeBackFromTheirFiles
     const std::size_t requests = pagesRequested().size();
     for (int i = 0; i < 7; ++i) {
         viewer->leftButton()->press();
-        robot().advance(0.5);
+        settle(*viewer);
         const int slot = viewer->currentPhotoIndex();
         EXPECT_EQ(colourShown(*viewer, slot), pageColour(slot + 1)) << "slot " << slot;
     }
@@ -162,6 +195,63 @@ TEST_F(PageViewerTest, PageCountsFromTheServerAreClamped) {
         robot().advance(1);
         server_.clearRequests();
     }
+}
+
+// A white page of `width` x `height` pixels with a black band across its middle third, written a
+// row at a time (a scan this size would take 140 MB as a bitmap).
+std::string scannedPageJpeg(int width, int height) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 50, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> white(static_cast<std::size_t>(width) * 3, 255), black(white.size(), 0);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        JSAMPROW row = (y >= height / 3 && y < 2 * height / 3) ? black.data() : white.data();
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return bytes;
+}
+
+TEST_F(PageViewerTest, AnA4PageScannedAt600DpiIsShownReducedToTheScreen) {
+    server_.addPagedFile("/docs/15", {scannedPageJpeg(4960, 7016)});
+    auto viewer = open("scan.doc", "/docs/15");
+    ASSERT_TRUE(viewer);
+    auto view = viewer->photoViewAtSlot(0);
+    ASSERT_TRUE(view && view->photo());
+    const auto& photo = view->photo();
+    ASSERT_TRUE(photo->hasPixels()) << "shown, not the error picture";
+    // Fitted into the page at the screen's scale, and no larger.
+    const auto fitted = VornPhotoImageView::fittedFrame(ui::Size{4960, 7016}, view->bounds().size);
+    ASSERT_TRUE(fitted);
+    EXPECT_NEAR(photo->size().width, fitted->width(), 1);
+    EXPECT_NEAR(photo->size().height, fitted->height(), 1);
+    EXPECT_LE(photo->pixelWidth(), std::lround(fitted->width() * ui::Device::current().scale()));
+    const auto& bitmap = photo->bitmap();
+    EXPECT_EQ(bitmap.pixel(bitmap.width() / 2, bitmap.height() / 6).r, 255);
+    EXPECT_LT(bitmap.pixel(bitmap.width() / 2, bitmap.height() / 2).r, 20);
+
+    // What leaves the viewer is the page as the image loader reads it: reduced only to the codecs'
+    // limits, its size the page's own.
+    auto page = VornPhotoViewController::decodePage(viewer->pageFile(0));
+    ASSERT_TRUE(page && page->hasPixels());
+    EXPECT_EQ(page->size().width, 4960);
+    EXPECT_EQ(page->size().height, 7016);
+    EXPECT_LE(static_cast<long long>(page->pixelWidth()) * page->pixelHeight(), gfx::kMaxDecodedPixels);
 }
 
 TEST_F(PageViewerTest, APageThatIsNoImageShowsTheErrorPictureAndPagingGoesOn) {

@@ -16,6 +16,8 @@
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/UserDefaults.h"
 #include "Platform/Gfx/Codecs.h"
+#include "Platform/Gfx/Renderer.h"
+#include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Label.h"
 #include "testing/TestApp.h"
 #include "tests/Classes/Form/Edit/FormEditFixture.h"
@@ -139,7 +141,7 @@ TEST_F(SignScreenTest, ThePadShowsItsBarsAndStrokesFollowThePointer) {
     auto toolbar = screen->clientView()->viewWithTag(CASignUntitledViewController::kToolbarTag);
     ASSERT_TRUE(toolbar);
     EXPECT_EQ(toolbar->frame(), (ui::Rect{0, screen->height() - 36, screen->width(), 36}));
-    EXPECT_EQ(pad->frame(), (ui::Rect{0, 0, screen->width(), screen->height() - 36}));
+    EXPECT_EQ(pad->frame(), (ui::Rect{0, 64, screen->width(), screen->height() - 36 - 64})) << "below the title bar";
     EXPECT_TRUE(robot().query(automation::Robot::isButtonTitled("签名设置")));
 
     robot().drag(pad, 60, 0);
@@ -155,6 +157,26 @@ TEST_F(SignScreenTest, ThePadShowsItsBarsAndStrokesFollowThePointer) {
 
     robot().pressBarItem("清除屏幕");
     EXPECT_TRUE(pad->pointsList().empty());
+}
+
+// Pushed from a stack inside a tab, the screen grows by the tab bar's room as it appears: the pad
+// and its toolbar are framed from the height it has then, the pad from the title bar down to the
+// toolbar, so every point of it takes strokes and none lies under a bar.
+TEST_F(SignScreenTest, InsideATabThePadFillsTheRoomBetweenTheTitleBarAndItsToolbar) {
+    auto tabs = ui::TabBarController::create();
+    auto nav = DKNavigationController::create(DKViewController::create());
+    tabs->setViewControllers({nav});
+    client_->window().setRootViewController(tabs);
+    client_->window().makeKeyAndVisible();
+    robot().advance(1);
+    auto screen = CASignUntitledViewController::create();
+    nav->pushViewController(screen, false);
+    robot().advance(1);
+    const double w = screen->width(), h = screen->height();
+    ASSERT_EQ(h, 568) << "the tab bar gave its room up";
+    EXPECT_EQ(screen->clientView()->viewWithTag(CASignUntitledViewController::kToolbarTag)->frame(),
+              (ui::Rect{0, h - 36, w, 36}));
+    EXPECT_EQ(screen->signedView()->frame(), (ui::Rect{0, 64, w, h - 36 - 64}));
 }
 
 TEST_F(SignScreenTest, UploadHandsTheFileToTheScreenBelowInOrderAndCloses) {
@@ -233,6 +255,11 @@ TEST_F(SignScreenTest, SettingsAreStoredOnlyOnConfirmAndDriveThePad) {
     auto presented = [&] { return settings->presentedViewController() ? settings->presentedViewController() : nav_->presentedViewController(); };
     auto picker = std::dynamic_pointer_cast<ColorPickerViewController>(presented());
     ASSERT_TRUE(picker);
+    // The picker covers the settings: nothing of them shows through (the swatch under its 确定).
+    const ui::Rect swatch = settings->swatch()->convertRectTo(settings->swatch()->bounds(), nullptr);
+    const gfx::Bitmap shown = gfx::Renderer::render(client_->window(), 1);
+    EXPECT_EQ(shown.pixel(static_cast<int>(swatch.midX()), static_cast<int>(swatch.y()) + 2),
+              (gfx::Rgba{255, 255, 255, 255}));
     picker->pickColor(ui::Color::rgba(1, 0, 0));
     picker->done();
     robot().advance(1);
@@ -285,7 +312,7 @@ protected:
         Value layout = form_edit_test::orderLayout();
         layout["stn"][0]["item"][5]["fld"]["type"] = "S";
         server_.reply("getFormConfig", FakeServer::Reply::success(layout));
-        server_.reply("getUploadFileName", FakeServer::Reply::success("up/sign"));
+        server_.reply("getUploadFileName", FakeServer::Reply::success("up-sign"));
         ui::ActionSheet::removeAll();
     }
     void TearDown() override {
@@ -320,7 +347,7 @@ TEST_F(SignFormTest, ASignatureIsUploadedIntoTheImageFieldAndSaved) {
     EXPECT_EQ(alertMessage(), "上传成功!");
     robot().answerAlert("确定");
 
-    const auto bytes = server_.uploaded("up/sign");
+    const auto bytes = server_.uploaded("up-sign");
     ASSERT_TRUE(bytes);
     auto png = gfx::decodePng(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
     ASSERT_TRUE(png);
@@ -337,7 +364,7 @@ TEST_F(SignFormTest, ASignatureIsUploadedIntoTheImageFieldAndSaved) {
                         std::pair{png->width() - 1, png->height() - 1}})
         EXPECT_EQ(png->pixel(x, y).a, 0) << "transparent at " << x << "," << y;
 
-    const Value added{{"fname", "signedFile20140305093007.png"}, {"lcn", "up/sign"}, {"opt", "A"}};
+    const Value added{{"fname", "signedFile20140305093007.png"}, {"lcn", "up-sign"}, {"opt", "A"}};
     EXPECT_EQ(entryOf(*form, "file")["fi"][0], added);
     EXPECT_EQ(base::Files::readFile(base::Files::appendPathComponent(base::Paths::tmpDir(), "signedFile20140305093007.png")),
               *bytes)
@@ -347,6 +374,13 @@ TEST_F(SignFormTest, ASignatureIsUploadedIntoTheImageFieldAndSaved) {
     pressButton("保存");
     waitForReplies("saveFormData");
     EXPECT_EQ(lastRequest("saveFormData")["r"]["data"]["file"]["fi"], Value::array({added}));
+    // Saved, the form closes, and the signature goes with it.
+    robot().advance(1);
+    std::weak_ptr<EditFormController> gone = form;
+    screen.reset(), pad.reset(), form.reset();
+    robot().advance(1);
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(base::Files::listDirectory(base::Paths::tmpDir()), std::vector<std::string>{});
 }
 
 TEST_F(SignFormTest, AnEmptyPadUploadsAFullyTransparentPictureUnderTheStoredName) {
@@ -357,7 +391,7 @@ TEST_F(SignFormTest, AnEmptyPadUploadsAFullyTransparentPictureUnderTheStoredName
     ASSERT_TRUE(screen);
     robot().tap(robot().findButton("上传"));
     robot().waitFor([&] { return base::textAt(entryOf(*form, "file")["fi"][0], "opt") == "A"; }, "the upload");
-    const auto bytes = server_.uploaded("up/sign");
+    const auto bytes = server_.uploaded("up-sign");
     ASSERT_TRUE(bytes);
     auto png = gfx::decodePng(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
     ASSERT_TRUE(png);

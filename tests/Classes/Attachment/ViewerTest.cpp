@@ -18,7 +18,9 @@
 #include "Platform/Base/NotificationCenter.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Gfx/Codecs.h"
+#include "Platform/UI/Animation.h"
 #include "Platform/Services/MoviePlayer.h"
+#include "Platform/Services/WebPageView.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/Base/Text.h"
 #include "testing/ClientScreenTest.h"
@@ -196,6 +198,55 @@ TEST_F(ViewerTest, PagesAreFetchedOnceKeptByNumberAndAFailedPageIsFetchedAgain) 
     EXPECT_EQ(filesIn(base::Paths::tmpDir()), tmpBefore);
 }
 
+// A page turn reveals the page from the side it lies on: a later page from the right, an earlier
+// one from the left.
+TEST_F(ViewerTest, APageTurnComesFromTheSideOfThePageTurnedTo) {
+    server_.addPagedFile("srv/sides", {jpeg(40, 30), jpeg(30, 20), jpeg(20, 10)});
+    open("plan.doc", "srv/sides", "preview");
+    const struct {
+        int to;
+        ui::TransitionDirection from;
+    } turns[] = {{1, ui::TransitionDirection::FromRight},
+                 {2, ui::TransitionDirection::FromRight},
+                 {0, ui::TransitionDirection::FromLeft},
+                 {1, ui::TransitionDirection::FromRight},
+                 {0, ui::TransitionDirection::FromLeft}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.to);
+        ui::clearAnimationRecords();
+        turnTo(turn.to);
+        const ui::View* web = viewer_->webViewCtrl().get();
+        const auto& records = ui::animationRecords();
+        auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.view == web; });
+        ASSERT_NE(it, records.end());
+        EXPECT_EQ(it->transition, ui::TransitionKind::Reveal);
+        EXPECT_EQ(it->direction, turn.from);
+        EXPECT_EQ(it->duration, 1.0);
+    }
+}
+
+// After a turn the page lies between the title bar and the page control, the control above the
+// toolbar, across the new width; "返回" is not covered and leaves.
+TEST_F(ViewerTest, AfterATurnThePagesStayBetweenTheBarsAndTheViewerCanBeLeft) {
+    server_.addPagedFile("srv/turn", {jpeg(100, 50), jpeg(60, 40)});
+    open("plan.doc", "srv/turn", "preview");
+    ASSERT_TRUE(viewer_->pageControl());
+    for (auto orientation : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::Portrait,
+                             ui::DeviceOrientation::LandscapeRight}) {
+        robot().rotate(orientation);
+        robot().advance(1);
+        const double w = viewer_->width(), h = viewer_->height();
+        SCOPED_TRACE(w);
+        const double foot = h - BrowserView::kHeight;
+        EXPECT_EQ(viewer_->webViewCtrl()->frame(), (ui::Rect{0, 64, w, foot - FileViewController::kPageControlHeight - 64}));
+        EXPECT_EQ(viewer_->pageControl()->frame(),
+                  (ui::Rect{0, foot - FileViewController::kPageControlHeight, w, FileViewController::kPageControlHeight}));
+    }
+    robot().tap("返回");
+    robot().advance(1);
+    EXPECT_NE(nav_->topViewController(), viewer_);
+}
+
 // Each kind of file is shown as what it is: text and HTML read as GBK (text keeps its lines, HTML
 // gets no site's origin), a picture in the image page, anything else by its file's address; the
 // title is the file's name without its folders, or the page's own title.
@@ -209,12 +260,13 @@ TEST_F(ViewerTest, EachKindOfFileIsShownAsWhatItIs) {
         const char* mime;
         const char* contains;  // in the page the web view holds (UTF-8)
         const char* title;
-        const char* base;  // the page's address; nullptr: the file's own
+        const char* base;  // the page's address
     } cases[] = {
         {"notes/readme.txt", gbkText, "text/plain", "中文\n<b>第二行</b>", "readme.txt", FileViewController::kAttachmentBaseUrl},
         {"page.HTML", gbkPage, "text/html", "你好", "标题", FileViewController::kAttachmentBaseUrl},
         {"a/b/photo.png", png(40, 30), "text/html", "width=\"40.000000\" height=\"30.000000\"", "photo.png", "about:blank"},
-        {"report.pdf", "%PDF-1.4 not really", "application/pdf", "%PDF", "report.pdf", nullptr},
+        {"report.pdf", "%PDF-1.4 not really", "application/pdf", "%PDF", "report.pdf",
+         "http://attachment.invalid/report.pdf"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -229,11 +281,31 @@ TEST_F(ViewerTest, EachKindOfFileIsShownAsWhatItIs) {
         EXPECT_EQ(barTitle(), c.title);
         EXPECT_TRUE(web->scalesPageToFit());
         EXPECT_FALSE(viewer_->hasPages());
-        if (c.base)
-            EXPECT_EQ(web->currentURL(), c.base);
-        else
-            EXPECT_EQ(web->currentURL(), FileViewController::fileURLForPath(viewer_->cacheFileName()));
+        EXPECT_EQ(web->currentURL(), c.base);
         EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << alertMessage();
+        nav_->popViewController(false);
+        robot().advance(1);
+    }
+}
+
+// A file the web view does not draw is named by its own name in the line shown in its place, not by
+// the number it was downloaded under.
+TEST_F(ViewerTest, AFileThatCannotBeShownIsNamedByItsOwnName) {
+    const struct {
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {"资料/报价单.doc", "无法显示“报价单.doc”（application/msword）"},
+        {"样品 资料.zip", "无法显示“样品 资料.zip”（application/zip）"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string location = "srv/own" + std::to_string(++n);
+        server_.addFile(location, "PK\x03\x04 not really");
+        open(c.name, location);
+        EXPECT_EQ(viewer_->webViewCtrl()->pageView()->line(), c.line);
+        EXPECT_EQ(barTitle(), base::Files::lastPathComponent(c.name));
         nav_->popViewController(false);
         robot().advance(1);
     }
@@ -341,7 +413,7 @@ TEST_F(ViewerTest, BadRepliesEndInAClearMessageAndLeaveNoFiles) {
         if (c.fileLimit) setrlimit(RLIMIT_FSIZE, &saved);
 
         EXPECT_EQ(alertMessage(), c.alert ? c.alert : "");
-        if (c.page) EXPECT_NE(shown().find(c.page), std::string::npos) << shown();
+        if (c.page) { EXPECT_NE(shown().find(c.page), std::string::npos) << shown(); }
         EXPECT_EQ(viewer_->pageControl() ? viewer_->pageControl()->numberOfPages() : 0, c.pages);
         EXPECT_EQ(viewer_->temporaryFiles().size(), c.filesKept);
         closeAlerts();

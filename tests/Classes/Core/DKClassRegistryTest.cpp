@@ -89,6 +89,27 @@ TEST(DKClassByName, ALaterRegistrationWithAnotherTypeReplacesTheName) {
     EXPECT_EQ(registry.classNamed("TestReplaced"), nullptr);
 }
 
+TEST(DKClassByName, AScreenMadeAsItsOwnTypeIsMadeAsAPlainViewControllerToo) {
+    // Code below the screens knows no screen base class: it asks for a ui::ViewController with
+    // the arguments of the screen's own factory.
+    struct TableScreen : ui::ViewController {
+        explicit TableScreen(int s) : style(s) {}
+        int style;
+    };
+    DKClassRegistrar<TableScreen> screen("TestTableScreen",
+                                         [](int style) -> std::shared_ptr<TableScreen> { return std::make_shared<TableScreen>(style); });
+    const DKClass* cls = DKClassRegistry::shared().classNamed("TestTableScreen");
+    ASSERT_NE(cls, nullptr);
+    auto made = cls->create<ui::ViewController>(3);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(cls->isClassOf(made));
+    EXPECT_EQ(std::static_pointer_cast<TableScreen>(made)->style, 3);
+    EXPECT_EQ(cls->create<ui::ViewController>(), nullptr);  // no factory without arguments
+    // Anything else keeps only the factories it gave.
+    EXPECT_FALSE((DKClassRegistry::shared().classNamed("TestGrid")->canCreate<ui::ViewController, int, std::string>()));
+    DKClassRegistry::shared().unregisterClass("TestTableScreen");
+}
+
 TEST_F(SettingsTest, TheSettingsStoreLooksClassesUpInTheRegistry) {
     auto& settings = launch();
     EXPECT_EQ(settings.class_("TestGrid"), DKClassRegistry::shared().classNamed("TestGrid"));

@@ -2,6 +2,7 @@
 // overlapping actions, follow-up actions, the refresh after data operations, and failures.
 #include <gtest/gtest.h>
 
+#include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "DispatcherFixture.h"
 #include "Classes/Core/DKUIToolkit.h"
@@ -320,6 +321,58 @@ TEST_F(DispatcherTest, TheRefreshAfterADataOperationReloadsOnlyTheExactClasses) 
         EXPECT_EQ(below->calls(), row.belowCalls);
         EXPECT_EQ(top->calls(), row.topCalls);
         EXPECT_EQ(nav_->viewControllers().size(), row.stackSize);
+        ui::AlertView::removeAll();
+    }
+}
+
+// The box after a save, delete or service says what happened: the server's words of success when
+// it succeeded (from the result, else from the reply itself, else words of our own), never words of
+// success over a failure, and never nothing. A success closes the edit form; a failure keeps it.
+TEST_F(DispatcherTest, TheBoxAfterADataOperationSaysWhatHappened) {
+    struct Row {
+        const char* what;
+        const char* actionType;
+        const char* opt;
+        std::string reply;  // the whole envelope as the server sends it
+        std::string box;
+        bool closes;
+    };
+    const std::string unreadable = DravikServerJsonDAO::kNotJsonMessage;
+    const std::vector<Row> rows = {
+        {"a save with the result's message", "save", "saveFormData", R"({"code":"0","msg":"","res":{"msg":"已保存"}})",
+         "已保存", true},
+        {"a save whose message is in the reply only", "save", "saveFormData", R"({"code":"0","msg":"已入库","res":null})",
+         "已入库", true},
+        {"a save without any message", "save", "saveFormData", R"({"code":"0","res":{}})", DKUrlProcess::kSavedMessage,
+         true},
+        {"a save whose message is blanks", "save", "saveFormData", R"({"code":"0","msg":" ","res":{"msg":""}})",
+         DKUrlProcess::kSavedMessage, true},
+        {"a delete without any message", "delete", "deleteData", R"({"code":0})", DKUrlProcess::kDeletedMessage, true},
+        {"a service whose message is in the reply only", "biz_service", "doServiceByRecord",
+         R"({"code":"0","msg":"已审核","res":[]})", "已审核", true},
+        {"a service without any message", "biz_service", "doServiceByRecord", R"({"code":"0","res":null})",
+         DKUrlProcess::kServiceDoneMessage, true},
+        {"no code, words of success", "save", "saveFormData", R"({"msg":"保存成功"})", unreadable, false},
+        {"no code, words of success in the result", "save", "saveFormData", R"({"res":{"msg":"保存成功"}})", unreadable,
+         false},
+        {"a failure without a message", "save", "saveFormData", R"({"code":"1","msg":""})",
+         DKErrorManagement::kNoMessageText, false},
+        {"a failure in the server's words", "save", "saveFormData", R"({"code":"1","msg":"客户名称不能为空"})",
+         "客户名称不能为空", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto list = dispatcher_test::makeNamed("ListController");
+        auto form = dispatcher_test::makeNamed("EditFormController");
+        nav_ = showStack({DKViewController::create(), list, form});
+        server_.reply(row.opt, FakeServer::Reply::text(row.reply, "application/json;charset=UTF-8"));
+
+        dispatch(json(std::string(R"({"actionType":")") + row.actionType + R"("})"),
+                 json(R"({"buttonId":"s","buttonType":"edit_form","formData":{"key":"K1"}})"), nav_);
+        ASSERT_TRUE(settle());
+
+        EXPECT_EQ(alerts(), (std::vector<std::pair<std::string, std::string>>{{"系统提示", row.box}}));
+        EXPECT_EQ(stackNames(nav_).size(), row.closes ? 2u : 3u);
         ui::AlertView::removeAll();
     }
 }

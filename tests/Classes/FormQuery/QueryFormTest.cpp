@@ -148,7 +148,9 @@ TEST_F(QueryFormTest, TheRowsShowEachFieldsLabelModeAndValueInForce) {
     robot().advance(1);
     ASSERT_TRUE(query->buttonBar());
     EXPECT_EQ(query->buttonBar()->frame().height(), 44) << "the bar is made again, lower, after a turn";
-    EXPECT_EQ(query->tableview()->tableFooterView(), query->buttonBar());
+    // Eight rows leave no room under them in landscape: the bar stays at the foot of the screen.
+    EXPECT_EQ(query->buttonBar()->superview(), query->clientView());
+    EXPECT_EQ(query->buttonBar()->frame().maxY(), query->height());
 }
 
 TEST_F(QueryFormTest, SearchRerunsTheListBelowFromPageOneWithTheConditions) {

@@ -90,15 +90,17 @@ protected:
         });
     }
 
-    // Opens the list as a menu item's "forward_list" does and waits for its first page.
-    std::shared_ptr<ListController> openList() {
+    // Opens the list as a menu item's "forward_list" does, on `stack` (the root stack when none), and
+    // waits for its first page.
+    std::shared_ptr<ListController> openList(std::shared_ptr<ui::NavigationController> stack = nullptr) {
+        if (!stack) stack = nav_;
         DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
             Value{{"actionType", "forward_list"}, {"dto", "Customer"}, {"lytn", "customerList"}}, nullptr,
-            std::nullopt, nav_);
+            std::nullopt, stack);
         std::shared_ptr<ListController> list;
         robot().waitFor(
             [&] {
-                list = std::dynamic_pointer_cast<ListController>(nav_->topViewController());
+                list = std::dynamic_pointer_cast<ListController>(stack->topViewController());
                 return list && list->state()->loadedPage() > 0;
             },
             "the list's first page");

@@ -299,5 +299,37 @@ TEST_F(LoginTest, CarrierNamesFollowTheNetworkCode) {
     svc::CarrierInfo::instance().reset();
 }
 
+// However the fields are edited (from one to the next while the keyboard stays up, or turned
+// meanwhile), the box goes back to its place when the keyboard goes.
+TEST_F(LoginTest, TheBoxGoesBackToItsPlaceWhenTheKeyboardGoes) {
+    launch({{"needScreenVHChange", true}});
+    robot().rotate(ui::DeviceOrientation::LandscapeLeft);
+    robot().advance(1);
+    const double turned = box()->frame().y();
+    robot().tap(box()->partyIdField());
+    robot().advance(1);
+    const double raised = box()->frame().y();
+    ASSERT_LT(raised, turned) << "the keyboard covers the rows";
+    for (const auto& field : {box()->userIdField(), box()->pWordField()}) {
+        robot().tap(field);
+        robot().advance(1);
+        EXPECT_EQ(box()->frame().y(), raised) << "still clear of the keyboard";
+    }
+    robot().pressReturn();
+    robot().advance(1);
+    EXPECT_EQ(box()->frame().y(), turned);
+
+    // Turned upright while the keyboard is up: the box takes its upright place and keeps it.
+    robot().tap(box()->userIdField());
+    robot().advance(1);
+    robot().rotate(ui::DeviceOrientation::Portrait);
+    robot().advance(1);
+    const double upright = box()->frame().y();
+    robot().pressReturn();
+    robot().advance(1);
+    EXPECT_EQ(box()->frame().y(), upright);
+    EXPECT_EQ(upright, 149);
+}
+
 }  // namespace
 }  // namespace login_test

@@ -151,7 +151,7 @@ TEST_F(CardLookupTest, MultiCommitsWriteTheFieldAndTheGatheredBackFillsButNeverW
         EXPECT_EQ(lookup_->datas()["__staff"], (Value{{"value", c.lbl}}));
         EXPECT_EQ(valueField_->text(), c.lbl);
         EXPECT_EQ(form_->data()["phones"]["value"], c.phones);
-        if (form_->data()["phones"].contains("lbl")) EXPECT_EQ(form_->data()["phones"]["lbl"], "电话");  // kept
+        if (form_->data()["phones"].contains("lbl")) { EXPECT_EQ(form_->data()["phones"]["lbl"], "电话"); }  // kept
         EXPECT_EQ(form_->data()["other"], (Value{{"value", "keep"}}));
         EXPECT_EQ(form_->written(), c.written);
         EXPECT_TRUE(form_->calcs.empty());  // no formula on a multi commit

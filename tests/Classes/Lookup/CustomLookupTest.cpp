@@ -90,8 +90,6 @@ std::string pageLabel(const std::shared_ptr<ui::Toolbar>& bar) {
     return label ? label->text() : "";
 }
 
-}  // namespace
-
 TEST_F(CustomLookupTest, AsksForTheCustomListAndShowsItsColumnsAndRowsUnderItsTitle) {
     servePages(2, 3);
     auto lookup = openLookup(false);
@@ -185,5 +183,7 @@ TEST_F(CustomLookupTest, AFailedPageKeepsTheGridAndThePage) {
     pressAndWait("下页");
     EXPECT_EQ(server_.requestsFor("getCustomList").back().req["p"], "2");
 }
+
+}  // namespace
 
 }  // namespace lookup_test

@@ -104,8 +104,6 @@ protected:
     std::size_t pagesAsked_ = 0;
 };
 
-}  // namespace
-
 TEST_F(GridLookupTest, AsksForTheLayoutsPagesWithTheFieldsFilterAndShowsThemWithTheCheckColumnAtTheRight) {
     serveCustomers(3, 4);
     auto lookup = openLookup(false, orderData(), customerLookupLayout(),
@@ -401,5 +399,7 @@ TEST_F(GridLookupTest, AnErrorWhileCommittingIsShownAndTheLookupStaysOpen) {
     EXPECT_EQ(alertMessage(), "main: Caught NSInvalidArgumentException: no such field");
     EXPECT_TRUE(isTop(lookup_));
 }
+
+}  // namespace
 
 }  // namespace lookup_test

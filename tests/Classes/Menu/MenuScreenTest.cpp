@@ -322,6 +322,8 @@ TEST_F(MenuTest, HtmlItemsOpenTheWebScreenWithThePartnerOfTheirPosition) {
         EXPECT_EQ(web->isNews(), c.news);
         EXPECT_FALSE(web->isTianya());
         EXPECT_EQ(web->urlstring(), c.urlstring);
+        // A partner page outside the partner's site is stopped, and says so.
+        ui::AlertView::removeAll();
         nav_->popViewController(false);
         robot().advance(1);
     }

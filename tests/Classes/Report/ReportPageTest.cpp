@@ -8,6 +8,7 @@
 #include "Classes/MainUI/UIController/Form/Query/ReportViewController.h"
 #include "Classes/Server/DKProxyHttpClient.h"
 #include "Platform/Net/CookieJar.h"
+#include "Platform/Services/WebView.h"
 #include "Platform/UI/NavigationController.h"
 #include "testing/ClientScreenTest.h"
 #include "testing/Json.h"
@@ -116,14 +117,21 @@ TEST_F(ReportPageTest, AReportWithoutQueryFieldsOpensAtOnce) {
     EXPECT_EQ(pages[0].query, "__action=forward_report&__report_def_id=R2");
 }
 
-TEST_F(ReportPageTest, APageThatFailsIsSaidAndTheScreenCanBeLeft) {
+// One failure, one box: the report's own words, or the web screen's when a page is too large to
+// be shown.
+TEST_F(ReportPageTest, APageThatFailsIsSaidInOneBoxAndTheScreenCanBeLeft) {
+    const std::string tooLarge(svc::WebView::kMaxDocumentBytes + 1, 'x');
     struct Case {
         const char* what;
         FakeServer::Fault fault;
+        std::string box;
     };
     const std::vector<Case> cases{
-        {"an error status", FakeServer::Faults::status(500, "<html><body>Internal Server Error</body></html>")},
-        {"a dropped connection", FakeServer::Faults::drop()},
+        {"an error status", FakeServer::Faults::status(500, "<html><body>Internal Server Error</body></html>"),
+         ReportViewController::kFailedMessage},
+        {"a dropped connection", FakeServer::Faults::drop(), ReportViewController::kFailedMessage},
+        {"a page larger than the web screen takes", FakeServer::Faults::body(tooLarge, "text/html"),
+         "资源超过了最大大小。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,7 +139,9 @@ TEST_F(ReportPageTest, APageThatFailsIsSaidAndTheScreenCanBeLeft) {
         server_.injectFault("/tolva/AppPageServlet", c.fault);
         auto root = nav_->viewControllers().front();
         auto report = open(json(R"({"actionType": "report", "rptid": "R1"})"));
-        EXPECT_EQ(alertMessage(), ReportViewController::kFailedMessage);
+        std::vector<std::string> boxes;
+        for (const auto& alert : ui::AlertView::visibleAlerts()) boxes.push_back(alert->message());
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
         robot().answerAlert("确定");
         robot().tap(report->backImageButton());
         robot().advance(1);

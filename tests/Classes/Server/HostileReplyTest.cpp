@@ -69,11 +69,17 @@ TEST_F(ServerTest, HostileLoginRepliesGiveOneBoxAndNoLogin) {
         {"code \"0\"", body(R"({"code":"0","res":{"app":[]}})"), true, "", {}},
         {"code 0", body(R"({"code":0,"res":{"app":[]}})"), true, "", {}},
         {"code \"abc\"", body(R"({"code":"abc","msg":"坏了"})"), false, "abc", {{"系统提示", "坏了"}}},
-        {"code [0]", body(R"({"code":[0],"msg":"坏了"})"), false, "99", {{"系统提示", "坏了"}}},
-        {"code {\"v\":0}", body(R"({"code":{"v":0},"msg":"坏了"})"), false, "99", {{"系统提示", "坏了"}}},
-        {"code null", body(R"({"code":null,"msg":"坏了"})"), false, "99", {{"系统提示", "坏了"}}},
-        {"code false", body(R"({"code":false,"msg":"坏了"})"), false, "99", {{"系统提示", "坏了"}}},
-        {"no code", body(R"({"msg":"坏了","res":{"app":[]}})"), false, "99", {{"系统提示", "坏了"}}},
+        // Without a usable code a reply is no answer: its "msg" is not shown, success words or not.
+        {"code [0]", body(R"({"code":[0],"msg":"坏了"})"), false, "99", {{"系统提示", notJson}}},
+        {"code {\"v\":0}", body(R"({"code":{"v":0},"msg":"坏了"})"), false, "99", {{"系统提示", notJson}}},
+        {"code null", body(R"({"code":null,"msg":"坏了"})"), false, "99", {{"系统提示", notJson}}},
+        {"code false", body(R"({"code":false,"msg":"坏了"})"), false, "99", {{"系统提示", notJson}}},
+        {"no code", body(R"({"msg":"坏了","res":{"app":[]}})"), false, "99", {{"系统提示", notJson}}},
+        {"no code, words of success", body(R"({"msg":"登录成功"})"), false, "99", {{"系统提示", notJson}}},
+        {"a failure without a message", body(R"({"code":"1"})"), false, "1",
+         {{"系统提示", DKErrorManagement::kNoMessageText}}},
+        {"a failure whose message is blanks", body(R"({"code":"1","msg":" \n "})"), false, "1",
+         {{"系统提示", DKErrorManagement::kNoMessageText}}},
         {"code null without a message", body(R"({"code":null,"res":{"app":[]}})"), false, "99",
          {{"系统提示", notJson}}},
         {"no code and an empty message", body(R"({"msg":""})"), false, "99", {{"系统提示", notJson}}},
@@ -106,6 +112,71 @@ TEST_F(ServerTest, HostileLoginRepliesGiveOneBoxAndNoLogin) {
         EXPECT_EQ(alertTitles(), titles);
         EXPECT_EQ(alertMessages(), messages);
         EXPECT_FALSE(activityShown());
+    }
+}
+
+// A reply that cannot be read says the same words on every path: a login, a layout or an option
+// list, asked for with or without waiting; nested too deep or without a code alike.
+TEST_F(ServerTest, AnUnreadableReplySaysOneTextOnEveryPath) {
+    const std::string notJson = DravikServerJsonDAO::kNotJsonMessage;
+    auto& dao = DravikServerDAO::sharedInstance();
+    struct Path {
+        const char* name;
+        const char* opt;
+        std::function<void(std::shared_ptr<LoginScreenStandIn>)> ask;  // a null screen: wait for the result
+    };
+    const std::vector<Path> paths = {
+        {"login", "login",
+         [&](auto s) { dao.loginAsync_userId_password_imei_imsi_acode_delegate("p1", "u1", "pw", "", "", "", s); }},
+        {"a list layout", "getListConfig",
+         [&](auto s) { dao.getListConfigAsync_layoutName_otherParams_delegate("Order", "L1", nullptr, s); }},
+        {"a list layout, waited for", "getListConfig", [&](auto) { dao.getListConfig_layoutName("Order", "L2"); }},
+        {"a form's option lists", "getFormData",
+         [&](auto s) { dao.getFormDataAsync_layoutName_key_isEditable_delegate("Order", "F1", "K1", "1", s); }},
+        {"a form's option lists, waited for", "getFormData",
+         [&](auto) { dao.getFormData_layoutName_key_isEditable("Order", "F1", "K1", "1"); }},
+    };
+    struct Reply {
+        const char* name;
+        std::string body;
+        std::string title;  // of the one box
+    };
+    const std::vector<Reply> replies = {
+        {"options nested 100000 deep", R"({"code":"0","res":{"so":)" + nested(100000) + "}}", "异常提示"},
+        {"a layout nested 100000 deep", R"({"code":"0","res":{"item":)" + nested(100000) + "}}", "异常提示"},
+        {"not JSON", "<html><body>Service Unavailable</body></html>", "异常提示"},
+        {"no code", R"({"msg":"操作成功","res":{"so":[]}})", "系统提示"},
+    };
+    for (const Path& path : paths) {
+        for (const Reply& reply : replies) {
+            SCOPED_TRACE(std::string(path.name) + ", " + reply.name);
+            server_.clearFaults();
+            ui::AlertView::removeAll();
+            server_.injectFault(path.opt, FakeServer::Faults::body(reply.body, "application/json"));
+            const std::size_t before = server_.requestCount();
+            if (std::string(path.name).ends_with("waited for")) {
+                path.ask(nullptr);
+            } else {
+                auto screen = std::make_shared<LoginScreenStandIn>();
+                path.ask(screen);
+                ASSERT_TRUE(runUntil([&] { return screen->loggedIn + screen->codes.size() > 0; }));
+                EXPECT_EQ(screen->loggedIn, 0);
+            }
+            EXPECT_EQ(server_.requestCount(), before + 1);
+            EXPECT_EQ(alertTitles(), std::vector<std::string>{reply.title});
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{notJson});
+        }
+    }
+}
+
+// A locked button or row whose message is missing still says why nothing happens.
+TEST_F(ServerTest, ALockedItemWithoutItsMessageStillSaysWhy) {
+    for (const char* item : {R"({"style":{"auth":true}})", R"({"style":{"auth":true,"auth_msg":"  "}})"}) {
+        SCOPED_TRACE(item);
+        ui::AlertView::removeAll();
+        EXPECT_TRUE(DKErrorManagement::showAuthMessage(base::parseJson(item)));
+        EXPECT_EQ(alertTitles(), std::vector<std::string>{"消息提示"});
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{DKErrorManagement::kNoAuthMessageText});
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Classes/Core/DKErrorManagement.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Text.h"
 #include "ServerFixture.h"
@@ -241,11 +242,11 @@ TEST_F(ServerTest, RepliesAndFailuresReachTheCaller) {
          json(R"([{"id":"n1"}])"),
          std::nullopt,
          {}},
-        {"no code is no success",
-         [](FakeServer& s) { s.reply("getTree", FakeServer::Reply::text(R"({"msg":"hi"})", "application/json")); },
+        {"no code is no success, and its message is not shown",
+         [](FakeServer& s) { s.reply("getTree", FakeServer::Reply::text(R"({"msg":"保存成功"})", "application/json")); },
          true,
          std::nullopt,
-         std::pair<std::string, std::string>{"99", "hi"},
+         std::pair<std::string, std::string>{"99", notJson},
          {}},
         {"code 4 shows the login box and tells the caller",
          [](FakeServer& s) { s.reply("getTree", FakeServer::Reply::error("4", "登录已过期")); },
@@ -450,10 +451,20 @@ TEST_F(ServerTest, SynchronousRequestsReturnTheResultOrShowTheFailure) {
          [](FakeServer& s) { s.reply("getTree", FakeServer::Reply::error("4", "请登录")); },
          Value(),
          {"请登录"}},
-        {"not JSON is code 99 with an empty message",
+        {"not JSON",
          [](FakeServer& s) { s.injectFault("getTree", FakeServer::Faults::body("<html/>")); },
          Value(),
-         {""}},
+         {DravikServerJsonDAO::kNotJsonMessage}},
+        {"no code, words of success",
+         [](FakeServer& s) {
+             s.reply("getTree", FakeServer::Reply::text(R"({"msg":"保存成功","res":[3]})", "application/json"));
+         },
+         Value(),
+         {DravikServerJsonDAO::kNotJsonMessage}},
+        {"a code without a message",
+         [](FakeServer& s) { s.reply("getTree", FakeServer::Reply::error("5", "")); },
+         Value(),
+         {DKErrorManagement::kNoMessageText}},
         {"dropped connection",
          [](FakeServer& s) { s.injectFault("getTree", FakeServer::Faults::drop()); },
          Value(),

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DravikServerConfigCache.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Classes/Server/DravikServerJsonDAO.h"

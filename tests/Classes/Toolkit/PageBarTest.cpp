@@ -47,8 +47,6 @@ std::vector<std::string> itemKinds(const ui::Toolbar& bar) {
     return kinds;
 }
 
-}  // namespace
-
 TEST_F(PageBar, ItemsAndLook) {
     auto pager = std::make_shared<Pager>();
     auto bar = DKUIToolkit::getPageBar_delegate(false, pager);
@@ -123,3 +121,5 @@ TEST_F(PageBar, TheBarDoesNotKeepItsScreen) {
             EXPECT_FALSE(item->press());
         }
 }
+
+}  // namespace

@@ -278,8 +278,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(CardCell, PictureFieldsAndRowLook) {
     const Value entries = json(R"([{"key":"k1","fieldType":"T","value":"a"},
         {"key":"k1","fieldType":"S","value":{"fi":[{"fname":"p.png","lcn":"/f/1"}],"df":"src"}},
@@ -342,3 +340,5 @@ TEST(CardCellPlain, UnregisteredCardViewsAreStoodInFor) {
     EXPECT_EQ(cell->contentView()->subviews()[1]->frame().origin.x, 0);  // picture width 0
     EXPECT_EQ(cache.size(), 1u);
 }
+
+}  // namespace

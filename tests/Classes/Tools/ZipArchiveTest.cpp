@@ -69,8 +69,6 @@ protected:
     fs::path root_;
 };
 
-}  // namespace
-
 TEST_F(ZipArchiveTest, AGoodArchiveReplacesTheFolder) {
     writeZip(root_ / "skins.dat", {{"a.png", "A"}, {"images/", ""}, {"images/skins.plist", "<plist/>"}});
     std::string error;
@@ -183,3 +181,5 @@ TEST(ZipEntryNames, OnlyNamesInsideTheFolderAreSafe) {
     for (const auto& c : cases) EXPECT_EQ(DKZipArchive::isSafeEntryName(c.name), c.safe) << '"' << c.name << '"';
     EXPECT_FALSE(DKZipArchive::isSafeEntryName(std::string("a\0b", 3)));
 }
+
+}  // namespace

@@ -34,6 +34,31 @@ protected:
     static bool finish(const std::shared_ptr<DravikServerStreamDAO>& dao) {
         return runUntil([&] { return !dao->isRunning(); });
     }
+
+    struct Started {
+        std::shared_ptr<DravikServerStreamDAO> dao;
+        std::shared_ptr<RecordingDelegate> delegate;
+        std::string file;
+    };
+    // Starts a transfer of `action` into a fresh file named after `name`, the server answering it
+    // with `fault` when there is one: "get" fetches the server's address `location`, "download" the
+    // file at `location`, "preview" its first page. `setUp` adjusts the transfer before it starts.
+    Started startTransfer(const std::string& name, const std::string& action, const std::string& location,
+                          const std::optional<FakeServer::Fault>& fault,
+                          const std::function<void(DravikServerStreamDAO&)>& setUp = {}) {
+        server_.clearFaults();
+        if (fault) server_.injectFault(action, *fault);
+        Started t{DravikServerStreamDAO::create(), recorder(), tmpFile(name + ".bin")};
+        if (setUp) setUp(*t.dao);
+        if (action == "get") {
+            t.dao->downloadFileWithUrlAsync_saveLocation_delegate(server_.baseUrl() + location, t.file, t.delegate);
+        } else {
+            t.dao->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+                action, "Att", location, base::Files::lastPathComponent(location), action == "preview" ? 1 : 0, "",
+                t.file, t.delegate);
+        }
+        return t;
+    }
 };
 
 // The "File-Action" field, the page and the type, and what lands in the file; through the facade,
@@ -99,21 +124,30 @@ TEST_F(TransferTest, UploadsStreamTheFileAndReportByStatus) {
     struct Row {
         const char* name;
         int status;
+        std::string body;  // of the reply; empty: the server's own
         bool answersErrors;
         std::size_t successes;
         Errors errors;
         std::vector<std::string> alerts;
     };
+    const std::string refusal = R"({"code":"1","msg":"上传失败"})";
     const std::vector<Row> rows = {
-        {"accepted", 200, true, 1, {}, {}},
-        {"refused", 500, true, 0, {{"1", "文件上传失败！"}}, {}},
-        {"refused, the caller leaves it to the presenter", 500, false, 0, {}, {"文件上传失败！"}},
+        {"accepted", 200, "", true, 1, {}, {}},
+        {"refused", 500, "", true, 0, {{"1", "文件上传失败！"}}, {}},
+        {"refused, the caller leaves it to the presenter", 500, "", false, 0, {}, {"文件上传失败！"}},
+        // The status says 200, the servlet's answer says no.
+        {"an answer of refusal", 200, refusal, true, 0, {{"1", "上传失败"}}, {}},
+        {"an answer of refusal, the caller leaves it to the presenter", 200, refusal, false, 0, {}, {"上传失败"}},
+        {"an answer of refusal without a message", 200, R"({"code":7})", true, 0, {{"1", "文件上传失败！"}}, {}},
+        {"an answer of success", 200, R"({"code":"0","msg":"","res":null})", true, 1, {}, {}},
+        {"a body that is no answer", 200, "OK", true, 1, {}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         server_.clearRequests();
         server_.clearFaults();
         if (row.status != 200) server_.injectFault("upload", FakeServer::Faults::status(row.status));
+        if (!row.body.empty()) server_.injectFault("upload", FakeServer::Faults::body(row.body, "application/json"));
         auto& settings = DKUserDefaults::instance();
         settings.setTotalReq(1000);
         settings.setCurrentReq(0);
@@ -122,7 +156,7 @@ TEST_F(TransferTest, UploadsStreamTheFileAndReportByStatus) {
         auto delegate = recorder();
         delegate->answersErrors = row.answersErrors;
         auto dao = DravikServerStreamDAO::create();
-        dao->uploadFileAsync_location_data_delegate("upload", "u/20240101.jpg", file, delegate);
+        dao->uploadFileAsync_location_data_delegate("upload", "u-20240101.jpg", file, delegate);
         ASSERT_TRUE(finish(dao));
 
         EXPECT_EQ(delegate->successes, std::vector<Value>(row.successes, Value()));
@@ -131,7 +165,7 @@ TEST_F(TransferTest, UploadsStreamTheFileAndReportByStatus) {
         EXPECT_FALSE(activityShown());
         auto rq = server_.lastRequest();
         EXPECT_EQ(rq.method, "POST");
-        EXPECT_EQ(rq.fileActionText, "action=upload;location=u/20240101.jpg");
+        EXPECT_EQ(rq.fileActionText, "action=upload;location=u-20240101.jpg");
         EXPECT_EQ(rq.header("Connection"), "Keep-Alive");
         EXPECT_EQ(rq.header("Content-Length"), std::to_string(bytes.size()));
         EXPECT_TRUE(rq.body == bytes);
@@ -143,7 +177,7 @@ TEST_F(TransferTest, UploadsStreamTheFileAndReportByStatus) {
         EXPECT_EQ(settings.totalReq(), 1000 + sent);
         for (const auto& a : ui::AlertView::visibleAlerts()) a->dismissWithClickedButtonIndex(0, false);
     }
-    EXPECT_TRUE(server_.uploaded("u/20240101.jpg") == bytes);
+    EXPECT_TRUE(server_.uploaded("u-20240101.jpg") == bytes);
 }
 
 // A download that cannot succeed never reports success, and the file never holds an error page.
@@ -330,4 +364,177 @@ TEST_F(TransferTest, AnExceptionInTheCallersSuccessHandlerComesBackAsCode100) {
     EXPECT_EQ(delegate->successes, std::vector<Value>{pageReply("2/2")});
     EXPECT_EQ(delegate->errors, (Errors{{"100", "page 9 beyond bounds"}}));
     EXPECT_EQ(readAll(tmpFile("d.pdf")), "two");
+}
+
+// An upload location that is no plain name, or that would change what the "File-Action" text says,
+// is not sent at all.
+TEST_F(TransferTest, AnUploadLocationThatCouldDescribeAnotherTransferIsNotSent) {
+    const std::string file = tmpFile("2.jpg");
+    ASSERT_TRUE(base::Files::writeFileAtomically(file, "jpeg bytes"));
+    struct Row {
+        std::string location;
+        bool sent;
+    };
+    const std::vector<Row> rows = {
+        {"7.jpg", true},
+        {"up/20240101/7.jpg", false},
+        {"/etc/passwd", false},
+        {"upload-12", true},
+        {"x;action=download;location=../../etc/passwd", false},
+        {"x=1", false},
+        {std::string("a\0b", 3), false},
+        {"a\nb", false},
+        {"", false},
+        {"..", false},
+        {std::string(DravikServerStreamDAO::kMaxNameBytes + 1, 'a'), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.location.substr(0, 40));
+        server_.clearRequests();
+        auto delegate = recorder();
+        auto dao = DravikServerStreamDAO::create();
+        dao->uploadFileAsync_location_data_delegate("upload", row.location, file, delegate);
+        ASSERT_TRUE(finish(dao));
+        if (row.sent) {
+            EXPECT_EQ(delegate->successes.size(), 1u);
+            EXPECT_EQ(server_.lastRequest().fileActionText, "action=upload;location=" + row.location);
+        } else {
+            EXPECT_EQ(delegate->errors, (Errors{{"1", "文件上传失败！"}}));
+            base::RunLoop::main().drain();
+            EXPECT_EQ(server_.requestCount(), 0u);
+        }
+        EXPECT_FALSE(activityShown());
+    }
+}
+
+// A download that the servlet answers with its envelope of a failure at status 200 says the
+// server's message and keeps nothing of it; a file that merely is JSON is a file.
+TEST_F(TransferTest, AFailureTheServletAnswersInPlaceOfTheFileIsSaid) {
+    struct Row {
+        const char* name;
+        const char* action;  // "download", "preview"
+        std::string body;
+        Errors errors;       // none: a success, the body in the file
+    };
+    const std::vector<Row> rows = {
+        {"download", "download", R"({"code":"1","msg":"文件不存在或已被删除"})", {{"99", "文件不存在或已被删除"}}},
+        {"page of a document", "preview", R"( {"code":"2","msg":"文档转换失败","res":null} )",
+         {{"99", "文档转换失败"}}},
+        {"without a message", "download", R"({"code":"1","msg":""})", {{"99", "文件下载失败！"}}},
+        {"a numeric code", "download", R"({"code":3,"msg":"无权下载"})", {{"99", "无权下载"}}},
+        {"a JSON file with other members", "download", R"({"code":"1","msg":"x","name":"config"})", {}},
+        {"a JSON file with a code of success", "download", R"({"code":"0","msg":"ok"})", {}},
+        {"a JSON file without a code", "download", R"({"msg":"hello"})", {}},
+        {"a JSON list", "download", R"([{"code":"1","msg":"x"}])", {}},
+    };
+    server_.addPagedFile("srv/e.doc", {"page one", "page two"});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto t = startTransfer(row.name, row.action, "srv/e.doc",
+                               FakeServer::Faults::body(row.body, "application/json;charset=UTF-8"));
+        ASSERT_TRUE(finish(t.dao));
+        EXPECT_EQ(t.delegate->errors, row.errors);
+        EXPECT_EQ(t.delegate->successes.size(), row.errors.empty() ? 1u : 0u);
+        EXPECT_EQ(readAll(t.file), row.errors.empty() ? row.body : "<missing>");
+    }
+}
+
+// A reply body past the cap ends the transfer while it arrives, whether its length was announced
+// or not, with the platform's text; nothing of it stays on disk.
+TEST_F(TransferTest, ABodyPastTheCapEndsTheTransferAndLeavesNoPart) {
+    const std::size_t cap = 256 * 1024;
+    server_.addFile("srv/big.bin", binary(cap + 1, 6));
+    server_.addFile("srv/fits.bin", binary(cap, 7));
+    server_.addPage("/skins/big.dat", binary(cap + 1, 8), "application/octet-stream");
+    struct Row {
+        const char* name;
+        const char* action;       // "download", "preview", or "get" (a plain address)
+        const char* location;
+        std::optional<FakeServer::Fault> fault;
+        std::size_t cap;          // 0: the default
+        bool fails;
+    };
+    const std::vector<Row> rows = {
+        {"an announced length past the cap", "download", "srv/big.bin", std::nullopt, cap, true},
+        {"a file of exactly the cap", "download", "srv/fits.bin", std::nullopt, cap, false},
+        {"a body without an end, the default cap", "download", "srv/fits.bin",
+         FakeServer::Faults::endless("", std::string(4096, 'x')), 0, true},
+        {"a page without an end", "preview", "srv/fits.bin", FakeServer::Faults::endless("", std::string(4096, 'y')),
+         cap, true},
+        {"an address without an end", "get", "/skins/endless.dat", std::nullopt, cap, true},
+        {"an address past the cap", "get", "/skins/big.dat", std::nullopt, cap, true},
+    };
+    server_.route("/skins/endless.dat", [](const FakeServer::RecordedRequest&) {
+        FakeServer::Reply r;
+        FakeServer::Faults::endless("PK", std::string(4096, 'z'))(r);
+        return r;
+    });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto t = startTransfer(row.name, row.action, row.location, row.fault, [&](DravikServerStreamDAO& dao) {
+            if (row.cap) dao.setMaxFileBytes(row.cap);
+        });
+        const std::size_t limit = row.cap ? row.cap : DravikServerStreamDAO::kMaxFileBytes;
+        ASSERT_TRUE(finish(t.dao));
+        EXPECT_LE(static_cast<std::size_t>(t.dao->dataLength()), limit);
+        if (row.fails) {
+            EXPECT_EQ(t.delegate->errors, (Errors{{"99", "资源超过了最大大小。"}}));
+            EXPECT_TRUE(t.delegate->successes.empty());
+            const std::string left = readAll(t.file);
+            EXPECT_TRUE(left == "<missing>" || left.empty()) << left.size() << " bytes left";
+        } else {
+            EXPECT_EQ(t.delegate->errors, Errors{});
+            EXPECT_EQ(base::Files::fileSize(t.file), std::optional<std::uint64_t>(row.cap));
+            EXPECT_FALSE(activityShown());
+        }
+    }
+}
+
+// A reply body that trickles in is given up once a window of the loop's clock brings less than the
+// least rate, with the time-out text, and leaves no part; one that keeps the rate goes on.
+TEST_F(TransferTest, ATrickleIsGivenUpAfterAWindowOnTheLoopClock) {
+    server_.addFile("srv/f.bin", "contents");
+    server_.route("/skins/slow.dat", [](const FakeServer::RecordedRequest&) {
+        FakeServer::Reply r;
+        FakeServer::Faults::trickle("PK", "z", 0.02)(r);
+        return r;
+    });
+    struct Row {
+        const char* name;
+        const char* action;
+        std::optional<FakeServer::Fault> fault;
+        bool keepsUp;
+    };
+    const std::vector<Row> rows = {
+        {"a byte at a time", "download", FakeServer::Faults::trickle("%PDF", "x", 0.02), false},
+        {"a page a byte at a time", "preview", FakeServer::Faults::trickle("", "y", 0.02), false},
+        {"an address a byte at a time", "get", std::nullopt, false},
+        {"4 KB at a time keeps the rate", "download", FakeServer::Faults::trickle("", std::string(4096, 'k'), 0.005),
+         true},
+    };
+    const double window = DravikServerStreamDAO::kRateWindow;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto t = startTransfer(row.name, row.action, std::string(row.action) == "get" ? "/skins/slow.dat" : "srv/f.bin",
+                               row.fault, [](DravikServerStreamDAO& dao) { dao.setMaxFileBytes(0); });
+        auto& dao = t.dao;
+        auto& delegate = t.delegate;
+        // Two windows: the second starts with what the first ended with.
+        for (int w = 0; w < 2 && row.keepsUp; ++w) {
+            const std::int64_t before = dao->dataLength();
+            ASSERT_TRUE(runUntil([&] { return dao->dataLength() >= before + 64 * 1024; }));
+            base::RunLoop::main().advance(window + 0.5);
+            EXPECT_TRUE(dao->isRunning());
+            EXPECT_EQ(delegate->calls(), 0u);
+        }
+        if (row.keepsUp) continue;  // the transfer is cancelled with its object
+        ASSERT_TRUE(runUntil([&] { return dao->dataLength() > 4; }));
+        base::RunLoop::main().advance(window - 1);
+        EXPECT_TRUE(dao->isRunning());
+        EXPECT_EQ(delegate->calls(), 0u);
+        base::RunLoop::main().advance(1.5);
+        EXPECT_FALSE(dao->isRunning());
+        EXPECT_EQ(delegate->errors, (Errors{{"99", "请求超时。"}}));
+        EXPECT_EQ(readAll(t.file), "<missing>");
+    }
 }

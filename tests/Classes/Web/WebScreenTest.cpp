@@ -333,10 +333,10 @@ TEST_F(WebScreenTest, PartnerRules) {
         {Video, "http://m.vid.test/download/1", false, true},
         {Video, "http://elsewhere.test/", false, true},
         {News, "http://news.test/today", true, false},
-        {News, "http://elsewhere.test/", false, false},
-        {Forum, "http://forum.test/download", false, false},
+        {News, "http://elsewhere.test/", false, true},
+        {Forum, "http://forum.test/download", false, true},
         {Reading, "http://read.test/book/2", true, false},
-        {Reading, "", false, false},
+        {Reading, "", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -371,6 +371,21 @@ TEST_F(WebScreenTest, ARefusedLinkKeepsThePage) {
     EXPECT_FALSE(web->webViewCtrl()->navigate("http://other.test/"));
     EXPECT_EQ(web->webViewCtrl()->currentURL(), "http://news.test/");
     EXPECT_EQ(proxiedCount(), 1u);
+}
+
+// A partner page that is stopped before anything shows says why in a box, not with a blank screen.
+TEST_F(WebScreenTest, AStoppedFirstLoadSaysSoInABox) {
+    auto web = DKWebViewController::create();
+    web->setIsXiaoxiang(true);
+    web->setUrlstring("http://elsewhere.test/book");
+    push(web);
+    robot().advance(1);
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.back()->message(), "访问网址\nhttp://elsewhere.test/book\n不计入定向流量,已停止访问该网址");
+    EXPECT_EQ(proxiedCount(), 0u);
+    robot().answerAlert("确定");
+    EXPECT_EQ(nav_->topViewController(), web) << "the screen stays, to be left by its back image";
 }
 
 // ---- the video partner ----
@@ -521,6 +536,26 @@ TEST_F(WebScreenTest, InsideATabTheToolbarStaysAboveTheTabBarAndWorks) {
     robot().advance(1);
     robot().tap(bar.stopBtn());
     EXPECT_FALSE(web->webViewCtrl()->isLoading());
+}
+
+// After a turn the page lies between the title bar and the toolbar again, across the new width;
+// a screen opened sideways is laid out across its width from the start.
+TEST_F(WebScreenTest, AfterATurnThePageLiesBetweenTheTitleBarAndTheToolbar) {
+    server_.addProxyRoute("http://site.test/t", html("<title>turn</title>"));
+    auto web = pushPage("http://site.test/t");
+    waitForPage(*web);
+    for (auto orientation : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::Portrait,
+                             ui::DeviceOrientation::LandscapeRight}) {
+        robot().rotate(orientation);
+        robot().advance(1);
+        if (orientation == ui::DeviceOrientation::LandscapeRight) web = pushPage("http://site.test/t");
+        const ui::Rect bounds = web->clientView()->bounds();
+        SCOPED_TRACE(bounds.width());
+        EXPECT_EQ(web->webViewCtrl()->frame(),
+                  (ui::Rect{0, 64, bounds.width(), bounds.height() - 64 - BrowserView::kHeight}));
+        EXPECT_EQ(web->browserView()->frame(),
+                  (ui::Rect{0, bounds.height() - BrowserView::kHeight, bounds.width(), BrowserView::kHeight}));
+    }
 }
 
 // ---- made by name ----

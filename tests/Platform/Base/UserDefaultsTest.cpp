@@ -129,8 +129,6 @@ TEST_F(UserDefaultsStore, StandardStoreLivesUnderTheDataRoot) {
     base::Paths::setDataRoot("");
 }
 
-}  // namespace
-
 TEST_F(UserDefaultsStore, CoalescedWritesReachTheFileAfterTheDelayInOneWrite) {
     base::RunLoop::main().reset();
     base::RunLoop::main().setVirtualClock(true);
@@ -188,3 +186,5 @@ TEST_F(UserDefaultsStore, AValueSetToWhatItWasWritesNothing) {
     EXPECT_EQ(writes, 2);
     EXPECT_EQ(UserDefaults(path()).integerForKey("packegeSkinNumber"), 3);
 }
+
+}  // namespace

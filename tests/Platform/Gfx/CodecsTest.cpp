@@ -181,8 +181,9 @@ TEST(Codecs, PngRowsAreLibpngsForEveryKindOfPicture) {
         const Bytes rows = inflatedRows(ours);
         ASSERT_FALSE(rows.empty());
         EXPECT_TRUE(rows == inflatedRows(libpng));
-        if ((c.bitmap.stride() + 1) * static_cast<std::size_t>(c.bitmap.height()) <= detail::kPngSegmentBytes)
+        if ((c.bitmap.stride() + 1) * static_cast<std::size_t>(c.bitmap.height()) <= detail::kPngSegmentBytes) {
             EXPECT_TRUE(ours == libpng);
+        }
         const auto back = decodeImage(ours);
         ASSERT_TRUE(back && back->width() == c.bitmap.width() && back->height() == c.bitmap.height());
         EXPECT_TRUE(std::equal(back->data(), back->data() + back->stride() * back->height(), c.bitmap.data()));

@@ -88,8 +88,9 @@ TEST(PixelMemory, MiddlingBlocksSharingPagesKeepToThemselves) {
     std::uint8_t next = 1;
     auto add = [&](std::size_t bytes, gfx::PixelContents contents) {
         auto* at = static_cast<std::uint8_t*>(gfx::allocatePixels(bytes, contents));
-        if (contents == gfx::PixelContents::Zeros)
+        if (contents == gfx::PixelContents::Zeros) {
             EXPECT_TRUE(std::all_of(at, at + bytes, [](std::uint8_t c) { return c == 0; })) << bytes;
+        }
         std::fill(at, at + bytes, next);
         blocks.push_back({at, bytes, next++});
     };

@@ -120,7 +120,7 @@ TEST(RendererOcclusion, AViewIsSkippedOnlyWhenAnOpaqueViewCoversEveryPixelOfIt) 
         EXPECT_EQ(beneath->draws > 0, c.beneathDrawn);
         // A view skipped would have changed nothing in the frame.
         beneath->removeFromSuperview();
-        if (!c.beneathDrawn) EXPECT_EQ(gfx::Renderer::render(*root, c.scale), shown);
+        if (!c.beneathDrawn) { EXPECT_EQ(gfx::Renderer::render(*root, c.scale), shown); }
     }
 }
 

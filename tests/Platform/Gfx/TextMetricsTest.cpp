@@ -122,6 +122,106 @@ TEST(TextMetrics, InvalidUtf8IsMeasuredNotRejected) {
     EXPECT_GT(s.width, TextMetrics::measure("abcd", FontSpec{12}).width);
 }
 
+// A text of many lines comes back line by line as Pango broke it: every line, in order, each with
+// its own text and width; a limit on the lines keeps the first ones. (How long it takes is measured
+// by the text benchmark beside Pango's own layout of the same text.)
+TEST(TextMetrics, ManyLinesComeBackEachWithItsOwnTextAndWidth) {
+    const FontSpec f{14};
+    constexpr int kLines = 30000;
+    auto lineText = [](int i) { return "第" + std::to_string(i) + "行 row " + std::to_string(i % 97) + "。"; };
+    std::string text;
+    for (int i = 0; i < kLines; ++i) text += lineText(i) + (i + 1 < kLines ? "\n" : "");
+
+    const TextLayout all = TextMetrics::layout(text, f, 300, 0, Wrap::Word);
+    ASSERT_EQ(all.lines.size(), static_cast<std::size_t>(kLines));
+    EXPECT_FALSE(all.truncated);
+    EXPECT_EQ(all.height, all.lineHeight * kLines);
+    for (int i = 0; i < kLines; ++i) {
+        ASSERT_EQ(all.lines[static_cast<std::size_t>(i)].text, lineText(i)) << "line " << i;
+        if (i % 997 == 0) {
+            EXPECT_EQ(all.lines[static_cast<std::size_t>(i)].width, TextMetrics::measure(lineText(i), f).width);
+        }
+    }
+
+    const TextLayout three = TextMetrics::layout(text.substr(0, 2000), f, 300, 3, Wrap::Word, Truncation::Tail);
+    ASSERT_EQ(three.lines.size(), 3u);
+    EXPECT_TRUE(three.truncated);
+    EXPECT_EQ(three.lines[1].text, lineText(1));
+    EXPECT_NE(three.lines[2].text.find("…"), std::string::npos);
+}
+
+// Paragraphs laid out one by one break into the lines Pango gives the whole text, whatever ends
+// them: line feeds, carriage returns alone or before a line feed, the paragraph separator, empty
+// paragraphs, a final line feed.
+TEST(TextMetrics, LinesAreThoseOfPangosLayoutOfTheWholeText) {
+    const FontSpec f{15};
+    PangoContext* context = TextMetrics::createContext();
+    auto pangoLines = [&](const std::string& text, double width) {
+        PangoLayout* layout = pango_layout_new(context);
+        PangoFontDescription* d = TextMetrics::newFontDescription(f);
+        pango_layout_set_font_description(layout, d);
+        pango_font_description_free(d);
+        pango_layout_set_width(layout, pangoUnits(width));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+        std::vector<std::pair<std::string, double>> lines;
+        for (GSList* node = pango_layout_get_lines_readonly(layout); node; node = node->next) {
+            auto* line = static_cast<PangoLayoutLine*>(node->data);
+            std::string t = text.substr(static_cast<std::size_t>(line->start_index), static_cast<std::size_t>(line->length));
+            while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+            PangoRectangle logical;
+            pango_layout_line_get_extents(line, nullptr, &logical);
+            lines.emplace_back(t, std::ceil(logical.width / double(PANGO_SCALE) - 1e-6));
+        }
+        g_object_unref(layout);
+        return lines;
+    };
+    const std::string texts[] = {
+        "a\n\nb\r\nc\rd\u2029e\n",
+        "\n第一段很长很长的一段文字，要在窄的宽度里折成好几行才放得下。\n\nsecond paragraph wraps as well, word by word\n",
+        "\r\n\r\n",
+        "one line without an end",
+    };
+    for (const std::string& text : texts) {
+        for (const double width : {90.0, 400.0}) {
+            SCOPED_TRACE(text + " in " + std::to_string(width));
+            const TextLayout ours = TextMetrics::layout(text, f, width, 0, Wrap::Word);
+            std::vector<std::pair<std::string, double>> got;
+            for (const auto& l : ours.lines) got.emplace_back(l.text, l.width);
+            auto expected = pangoLines(text, width);
+            // A wrapped line's trailing blanks do not count toward its width.
+            for (auto& [t, w] : expected)
+                if (w > width && !t.empty() && t.back() == ' ') w = width;
+            EXPECT_EQ(got, expected);
+        }
+    }
+    g_object_unref(context);
+}
+
+// A text as it is shown: no more than its first kMaxLaidOutBytes are laid out, however long it
+// is, cut at a character where a label cuts it; a shorter text is laid out whole.
+TEST(TextMetrics, ATextAsShownIsLaidOutNoFurtherThanItsLeadingPart) {
+    const FontSpec f{16};
+    std::string megabyte;
+    while (megabyte.size() < (1u << 20)) megabyte += "客户名称 Order-2026 备注：送货上门。";
+    const TextLayout shown = TextMetrics::layoutShown(megabyte, f, 280, 0, Wrap::Word);
+    const std::string leading = TextMetrics::boundedText(megabyte, TextMetrics::kMaxLaidOutBytes, 1 << 30);
+    ASSERT_LT(leading.size(), megabyte.size());
+    const TextLayout expected = TextMetrics::layout(leading, f, 280, 0, Wrap::Word);
+    ASSERT_EQ(shown.lines.size(), expected.lines.size());
+    std::string joined;
+    for (const auto& line : shown.lines) joined += line.text;
+    EXPECT_LE(joined.size(), TextMetrics::kMaxLaidOutBytes + std::string("…").size());
+    EXPECT_TRUE(joined.ends_with("…"));
+    EXPECT_EQ(shown.height, expected.height);
+    EXPECT_EQ(shown.width, expected.width);
+
+    const std::string small = megabyte.substr(0, 3000);
+    const TextLayout whole = TextMetrics::layoutShown(small, f, 280, 0, Wrap::Word);
+    EXPECT_EQ(whole.lines.size(), TextMetrics::layout(small, f, 280, 0, Wrap::Word).lines.size());
+    EXPECT_FALSE(whole.lines.back().text.ends_with("…"));
+}
+
 // Pango sorts each new font in threads of its own that may still run while the process ends; the
 // font map they read must outlive every exit handler, including ones registered before the first
 // measurement.
@@ -259,7 +359,7 @@ TEST(TextMetrics, AdvanceWidthsOfKernedShapedOrFallbackTextsAreOnlyEstimates) {
         for (const auto& [text, exact] : cases) {
             const TextMetrics::AdvanceWidth sum = TextMetrics::advanceWidth(text, FontSpec{18});
             EXPECT_EQ(sum.exact, exact) << text;
-            if (exact) EXPECT_EQ(sum.width, TextMetrics::measure(text, FontSpec{18}).width) << text;
+            if (exact) { EXPECT_EQ(sum.width, TextMetrics::measure(text, FontSpec{18}).width) << text; }
             if (pass == 0) texts.push_back(text);
         }
     std::vector<TextMetrics::AdvanceWidth> sums(texts.size());

@@ -271,7 +271,7 @@ TEST_P(HttpBothWays, OnlyTheWantedPartOfABodyIsReadAndTheExchangeFinishesThere) 
         ASSERT_TRUE(o.finished) << o.error->description;
         EXPECT_EQ(o.responses, 1);
         EXPECT_EQ(asked, c.toFile ? 0 : 1);
-        if (!c.toFile) EXPECT_EQ(askedStatus, 200);
+        if (!c.toFile) { EXPECT_EQ(askedStatus, 200); }
         EXPECT_TRUE((c.toFile ? readFile((dir / "saved").string()) : o.body) == c.body)
             << (c.toFile ? readFile((dir / "saved").string()) : o.body).size() << " bytes";
     }

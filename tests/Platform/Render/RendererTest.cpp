@@ -18,6 +18,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/PickerView.h"
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Toolbar.h"
@@ -479,6 +480,22 @@ TEST(RendererControls, ShapesNeverStartFromTheTextDrawnBefore) {
     for (int y = 0; y < 80; ++y)
         for (int x = 130; x < 290; ++x) stray += near(b.pixel(x, y), kWhite, 20) ? 0 : 1;
     EXPECT_EQ(stray, 0) << "nothing is drawn between the label and the button";
+}
+
+TEST(RendererControls, APickerRulesItsSelectionBandOnlyWhenAsked) {
+    auto picker = ui::PickerView::create(Rect{0, 0, 320, 216});
+    picker->layoutIfNeeded();
+    const Rect band = picker->selectionIndicatorRect();
+    ASSERT_FALSE(band.isEmpty());
+    // At scale 2 the rule above the band is the device row at its top edge; outside the band
+    // the wheel is plain white.
+    auto at = [&](double y) { return gfx::Renderer::render(*picker, 2).pixel(200, static_cast<int>(y * 2)); };
+    EXPECT_TRUE(near(at(band.y()), kWhite)) << "no band unless asked: " << str(at(band.y()));
+    picker->setShowsSelectionIndicator(true);
+    EXPECT_LT(at(band.y()).r, 200) << "the rule above: " << str(at(band.y()));
+    EXPECT_LT(at(band.maxY()).r, 200) << "the rule below: " << str(at(band.maxY()));
+    EXPECT_LT(at(band.midY()).r, 250) << "the band is shaded: " << str(at(band.midY()));
+    EXPECT_TRUE(near(at(band.y() - 10), kWhite)) << str(at(band.y() - 10));
 }
 
 TEST(RendererControls, WebViewShowsItsPageTitleAndText) {

@@ -232,8 +232,6 @@ TEST_F(Alerts, SheetButtonsGivenAtCreationAreNumberedDestructiveOthersCancel) {
     EXPECT_FALSE(sheet->isVisible());
 }
 
-}  // namespace
-
 // A server's long error text (a 40-line stack trace, or a megabyte of it) must leave the box's
 // buttons on screen and pressable; the text scrolls inside the box and only a bounded part of it
 // is laid out.
@@ -310,3 +308,5 @@ TEST(ModalText, LongTextsAreCutAtACharacterWithAnEllipsis) {
         EXPECT_TRUE(base::isValidUtf8(kept));  // never half a character
     }
 }
+
+}  // namespace

@@ -464,8 +464,8 @@ TEST_F(TableFixture, TheSectionIndexShowsItsTitlesAtTheRightEdgeAndTakesTaps) {
     }
 }
 
-// Too many titles for the height: every n-th shows, and a tap between them still reaches the
-// title there.
+// Too many titles for the height: every n-th shows, and the last, and a tap between them still
+// reaches the title there.
 TEST_F(TableFixture, ACrowdedSectionIndexShowsEveryNthTitleAndStillTakesTheOthers) {
     src->rows = std::vector<int>(26, 2);
     for (char c = 'A'; c <= 'Z'; ++c) src->index.emplace_back(1, c);
@@ -476,7 +476,7 @@ TEST_F(TableFixture, ACrowdedSectionIndexShowsEveryNthTitleAndStillTakesTheOther
     std::string shown;
     for (const auto& label : index->subviews())
         if (!label->isHidden()) shown += label->text();
-    EXPECT_EQ(shown, "ACEGIKMOQSUWY");
+    EXPECT_EQ(shown, "ACEGIKMOQSUWZ");
     ASSERT_TRUE(index->subviews()[3]->isHidden());
     index->tap(index->subviews()[3]->center());  // where "D" would show
     EXPECT_EQ(table->contentOffset().y, table->rectForSection(3).y());

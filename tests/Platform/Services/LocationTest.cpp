@@ -4,6 +4,7 @@
 #include "Platform/Services/Location.h"
 #include "Platform/Services/MapView.h"
 #include "ServicesFixture.h"
+#include "testing/FakeServer.h"
 
 using svc::Coordinate;
 using svc::Geocoder;
@@ -89,6 +90,53 @@ TEST_F(LocationTest, ReverseGeocodingAnswersOnTheRunLoopFromTheTable) {
         EXPECT_EQ(lookup.placemarks.empty() ? "" : Geocoder::formattedAddress(lookup.placemarks[0]), c.address);
         EXPECT_EQ(lookup.error ? lookup.error->code : -1, c.errorCode);
     }
+}
+
+// A place given to the stand-in (the window's, where no script gives one): a manager that
+// starts gets it as its fix, and a look-up of it answers its address. A description that names
+// no place changes nothing.
+TEST_F(LocationTest, AStandInPlaceIsTheFixAndItsAddressTheLookUpsAnswer) {
+    const base::Value bad[] = {
+        base::Value::object(),
+        base::Value{{"latitude", "27.7564"}, {"longitude", 118.0355}},
+        base::Value{{"latitude", 127.7564}, {"longitude", 118.0355}},
+    };
+    for (const auto& place : bad) EXPECT_FALSE(Geocoder::useStandInPlace(place)) << place;
+    EXPECT_FALSE(LocationManager::currentLocation());
+
+    ASSERT_TRUE(Geocoder::useStandInPlace(
+        base::Value{{"latitude", 27.7564}, {"longitude", 118.0355}, {"address", {"福建省南平市武夷山市", "人民路14号"}}}));
+    auto m = LocationManager::create();
+    auto d = std::make_shared<Fixes>();
+    m->setDelegate(d);
+    m->startUpdatingLocation();
+    drain();
+    EXPECT_EQ(d->events, (std::vector<std::string>{"fix 27.756400"}));
+    ASSERT_TRUE(m->location());
+    Lookup lookup;
+    auto geocoder = Geocoder::create();
+    geocoder->reverseGeocodeLocation(*m->location(), lookup.completion());
+    base::RunLoop::main().advance(0.1);
+    ASSERT_EQ(lookup.placemarks.size(), 1u);
+    EXPECT_EQ(Geocoder::formattedAddress(lookup.placemarks[0], ""), "福建省南平市武夷山市人民路14号");
+}
+
+// The place may come from a page (the demo server's): what it answers is used, a page that is
+// not there changes nothing.
+TEST_F(LocationTest, AStandInPlaceComesFromAPageThatDescribesIt) {
+    testing::FakeServer server;
+    server.route("/place", [](const testing::FakeServer::RecordedRequest&) {
+        return testing::FakeServer::Reply::text(R"({"latitude": 27.7564, "longitude": 118.0355, "address": ["人民路14号"]})",
+                                                "application/json");
+    });
+    server.start();
+    auto missing = Geocoder::useStandInPlaceFrom(server.baseUrl() + "/nowhere");
+    ASSERT_TRUE(runUntil([&] { return missing->isDone(); }));
+    EXPECT_FALSE(LocationManager::currentLocation());
+    auto found = Geocoder::useStandInPlaceFrom(server.baseUrl() + "/place");
+    ASSERT_TRUE(runUntil([&] { return found->isDone(); }));
+    ASSERT_TRUE(LocationManager::currentLocation());
+    EXPECT_EQ(LocationManager::currentLocation()->coordinate, (Coordinate{27.7564, 118.0355}));
 }
 
 TEST_F(LocationTest, ACancelledLookUpEndsWithTheCancelledErrorOnly) {

@@ -22,7 +22,6 @@ protected:
         clearAnimationRecords();
     }
 };
-}  // namespace
 
 TEST_F(AnimationTest, ValuesApplyAtOnceAndCompletionsFireWhenTheClockPassesTheirEnd) {
     auto v = View::create(Rect{0, 0, 10, 10});
@@ -92,3 +91,5 @@ TEST_F(AnimationTest, ImageViewCyclesItsFramesOnTheClockAndStopsAfterItsRepeats)
     EXPECT_TRUE(weak.expired());
     base::RunLoop::main().advance(2);
 }
+
+}  // namespace

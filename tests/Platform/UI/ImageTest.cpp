@@ -42,8 +42,6 @@ protected:
     std::string dir, oldResources;
 };
 
-}  // namespace
-
 TEST_F(ImageBundleTest, NamedFindsTheDoubleScaleVariantFirstAndCachesByName) {
     png("back.png", 20, 10);
     png("back@2x.png", 40, 20);
@@ -225,3 +223,5 @@ TEST(PictureBudget, SharesAreGivenBackAndEachScreenHasItsOwn) {
     EXPECT_NE(PictureBudget::of(*View::create()), PictureBudget::of(*deeper));
     EXPECT_EQ(PictureBudget::of(*deeper)->limit(), PictureBudget::kScreenPixels);
 }
+
+}  // namespace

@@ -45,8 +45,6 @@ public:
     void didEndEditing(TextField&) override { calls.push_back("end"); }
 };
 
-}  // namespace
-
 TEST_F(TextInputTest, DelegateVetoesAChangeAndSeesUtf16Ranges) {
     auto d = std::make_shared<DigitsOnly>();
     field->setDelegate(d);
@@ -244,7 +242,6 @@ TEST_F(TextInputTest, AccessoryKeysRunUntilRemoved) {
     EXPECT_EQ(done, 1);
 }
 
-namespace {
 class NoNewLines : public TextViewDelegate {
 public:
     int changes = 0;
@@ -253,7 +250,6 @@ public:
     }
     void didChange(TextView&) override { ++changes; }
 };
-}  // namespace
 
 TEST_F(TextInputTest, TextViewEditsThroughItsDelegateAndScrollsToTheCaret) {
     auto tv = TextView::create(Rect{0, 100, 200, 60});
@@ -277,3 +273,5 @@ TEST_F(TextInputTest, TextViewEditsThroughItsDelegateAndScrollsToTheCaret) {
     EXPECT_FALSE(tv->isFirstResponder());
     EXPECT_FALSE(Keyboard::shared().isVisible());
 }
+
+}  // namespace

@@ -87,8 +87,6 @@ Value emptyOrder() {
                  {"goods", {{"value", ""}, {"lbl", ""}}}};
 }
 
-}  // namespace
-
 TEST_F(DemoLookupTest, TheCustomerLookupPagesTheDemoCustomersAndFillsTheOrder) {
     pushForm(emptyOrder());
     auto lookup = open("customer", LookupController::create(), "getListData");
@@ -139,5 +137,7 @@ TEST_F(DemoLookupTest, TheGoodsLookupShowsTheCustomList) {
     commit();
     EXPECT_EQ(form_->data()["goods"], (Value{{"value", "G001,G008"}, {"lbl", "白毫银针,金骏眉"}}));
 }
+
+}  // namespace
 
 }  // namespace lookup_test

@@ -82,6 +82,15 @@ TEST_F(DemoSortedListTest, TheSalesAddressBookShowsItsIndexUprightAndTurned) {
     robot().tap("A");
     robot().advance(1);
     EXPECT_EQ(table->contentOffset().y, 0);
+    // The cards take the wider row: a job title keeps to the right end, by the index; and the
+    // index, too short for every letter, still ends with "Z".
+    auto title = robot().findText("海外业务");
+    const ui::Rect titleAt = title->convertRectTo(title->bounds(), nullptr);
+    EXPECT_GT(titleAt.maxX(), index->frame().minX() - 40) << robot().dump();
+    EXPECT_TRUE(robot().hasText("Z")) << robot().dump();
+    robot().tap("Z");
+    robot().advance(1);
+    EXPECT_TRUE(robot().hasText("郑海")) << "Z brings the first colleague under it as far up as the list reaches";
     const fs::path shots = fs::path(testing::binaryDir()) / "demo-shots";
     fs::create_directories(shots);
     std::string why;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,9 @@ TEST_F(DemoStoreTest, TheWorkLogIsACustomFormFromTheOfficeMenu) {
     const Value& items = layout.res()["stn"][0]["item"];
     ASSERT_FALSE(items.empty());
     for (const Value& item : items) EXPECT_TRUE(item.contains("fd")) << item;
+    // The date is today's, whenever the form is opened.
+    EXPECT_EQ(items[0]["fd"]["value"], demo::withToday("{today}"));
+    EXPECT_EQ(demo::withToday("{today}").size(), 10u);
     EXPECT_FALSE(base::boolAt(items.back(), "v")) << "the author is sent but not shown";
     const Value& button = layout.res()["btn"][0];
     EXPECT_EQ(button["pck"], true);
@@ -436,6 +440,118 @@ TEST_F(DemoStoreTest, TheWorkLogIsACustomFormFromTheOfficeMenu) {
                                                       {"r", Value::array()}, {"sid", "submit"}});
     EXPECT_EQ(submitted.code(), "0");
     EXPECT_EQ(base::textAt(submitted.res(), "msg"), "工作日志已提交");
+}
+
+// A service changes the records it is run on and says what it did; the list shows the change
+// (the row loses the button that no longer applies), and a record that is not there is refused
+// with nothing changed.
+TEST_F(DemoStoreTest, ServicesChangeTheirRecordsAndSayWhatTheyDid) {
+    auto run = [&](const std::string& dto, const std::string& sid, const std::vector<std::string>& keys) {
+        Value records = Value::array();
+        for (const auto& key : keys) records.push_back(Value{{"key", key}, {"data", Value::object()}});
+        return ask("doServiceByRecord", Value{{"bid", sid}, {"bty", "list_rec"}, {"dto", dto}, {"r", records}, {"sid", sid}});
+    };
+    auto rowButtons = [&](const std::string& dto, const std::string& page, const std::string& key) {
+        std::vector<std::string> ids;
+        const Value rows = listPage(dto, "list", page)["rl"];
+        for (const Value& row : rows)
+            if (base::textAt(row, "key") == key)
+                for (const Value& button : row["btn"]) ids.push_back(base::textAt(button, "id"));
+        return ids;
+    };
+    struct Case {
+        const char* dto;
+        const char* sid;
+        const char* key;
+        const char* field;
+        const char* now;
+        const char* msg;
+        const char* button;  // the row button the change takes away
+    } cases[] = {
+        {"SalesOrder", "confirmPayment", "SO0005", "state", "3", "已确认收款", "pay"},
+        {"Visit", "finish", "V001", "status", "D", "拜访已记为完成", "done"},
+        {"Task", "finish", "T001", "state", "2", "已办结", "finish"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dto);
+        auto before = rowButtons(c.dto, "1", c.key);
+        ASSERT_NE(std::find(before.begin(), before.end(), c.button), before.end());
+        EXPECT_EQ(run(c.dto, c.sid, {"NOPE"}).code(), "1");
+        EXPECT_EQ(run(c.dto, c.sid, {c.key, "NOPE"}).code(), "1");
+        EXPECT_NE(valueOf(*data_.store().record(c.dto, c.key), c.field), c.now) << "refused whole";
+
+        Answer done = run(c.dto, c.sid, {c.key});
+        EXPECT_EQ(done.code(), "0");
+        EXPECT_EQ(base::textAt(done.res(), "msg"), c.msg);
+        EXPECT_EQ(valueOf(*data_.store().record(c.dto, c.key), c.field), c.now);
+        auto after = rowButtons(c.dto, "1", c.key);
+        EXPECT_EQ(std::find(after.begin(), after.end(), c.button), after.end());
+    }
+    // The orders' total counts every order and adds up their amounts.
+    double sum = 0;
+    for (const auto& key : listedKeys("SalesOrder")) sum += std::stod(valueOf(*data_.store().record("SalesOrder", key), "amount"));
+    char text[64];
+    std::snprintf(text, sizeof text, "共 45 张订单，金额合计 %.2f 元", sum);
+    EXPECT_EQ(base::textAt(run("SalesOrder", "total", {}).res(), "msg"), text);
+}
+
+// The cities of the customers: each once, with how many customers it has, most first; a row
+// opens the customers list of that city. The list's size follows the records.
+TEST_F(DemoStoreTest, TheCitiesListCountsTheCustomersOfEachCity) {
+    auto cities = [&] {
+        std::vector<std::pair<std::string, std::string>> out;
+        const Value rows = listPage("Customer", "city", "1")["rl"];
+        for (const Value& row : rows)
+            out.emplace_back(base::textAt(row, "key"), valueOf(row, "customers"));
+        return out;
+    };
+    auto size = [&] {
+        return base::intValue(ask("getListSize", Value{{"dto", "Customer"}, {"layout", "city"}, {"ft", Value::array()}}).res());
+    };
+    auto listed = cities();
+    ASSERT_EQ(listed.size(), 11u);
+    EXPECT_EQ(listed[0], (std::pair<std::string, std::string>{"南平", "2"}));
+    EXPECT_EQ(size(), 11);
+    const Value row = listPage("Customer", "city", "1")["rl"][0];
+    EXPECT_EQ(row["btn"][0]["url"]["qflt"], (Value::array({Value{{"fld", "city"}, {"type", "1"}, {"value", "南平"}}})));
+    Answer inCity = ask("getListData", Value{{"dto", "Customer"}, {"layout", "list"}, {"ft", row["btn"][0]["url"]["qflt"]}, {"p", "1"}});
+    EXPECT_EQ(inCity.res()["rl"].size(), 2u);
+
+    // A customer in a new city makes a new row.
+    Value customer = form("Customer", "edit", "", "1");
+    customer["data"]["name"] = Value{{"value", "建阳茶具店"}};
+    customer["data"]["city"] = Value{{"value", "建阳"}};
+    ASSERT_EQ(save("Customer", customer).code(), "0");
+    listed = cities();
+    EXPECT_EQ(listed.size(), 12u);
+    EXPECT_EQ(listed.back(), (std::pair<std::string, std::string>{"建阳", "1"}));
+    EXPECT_EQ(size(), 12);
+}
+
+// A visit planned on the visit form shows in the visit plan: today's date by default, the
+// customer it names reached by its row's "查看客户".
+TEST_F(DemoStoreTest, APlannedVisitJoinsThePlan) {
+    Value visit = form("Visit", "edit", "", "1");
+    EXPECT_EQ(valueOf(visit, "date"), demo::withToday("{today}"));
+    EXPECT_EQ(visit["btn"][0]["id"], "save");
+    Answer refused = save("Visit", visit);
+    EXPECT_EQ(refused.code(), "1");
+    EXPECT_EQ(base::textAt(refused.envelope, "msg"), "下列域必须输入:\n客户,事由");
+    visit["data"]["customer"] = Value{{"value", "C005"}, {"lbl", "福州闽江茶城"}};
+    visit["data"]["subject"] = Value{{"value", "春茶样品品鉴"}};
+    ASSERT_EQ(save("Visit", visit).code(), "0");
+
+    const auto keys = listedKeys("Visit");
+    ASSERT_EQ(keys.size(), 19u);
+    EXPECT_EQ(keys.back(), "V019");
+    const Value last = listPage("Visit", "list", "4")["rl"].back();
+    EXPECT_EQ(base::textAt(last["data"]["customer"], "lbl"), "福州闽江茶城");
+    EXPECT_TRUE(last["data"]["subject"].contains("style")) << "the list's look";
+    std::vector<Value> urls;
+    for (const Value& button : last["btn"]) urls.push_back(button["url"]);
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_EQ(urls[1], (Value{{"actionType", "forward_view"}, {"dto", "Customer"}, {"lytn", "view"}, {"pkey", "C005"}}));
+    EXPECT_EQ(base::intValue(ask("getListSize", Value{{"dto", "Visit"}, {"layout", "list"}, {"ft", Value::array()}}).res()), 19);
 }
 
 }  // namespace demo_test

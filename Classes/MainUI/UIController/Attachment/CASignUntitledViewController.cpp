@@ -9,9 +9,11 @@
 #include "Classes/MainUI/UIController/Attachment/SignedSettingController.h"
 #include "Classes/MainUI/UIController/Attachment/SignedView.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
+#include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
+#include "Platform/Base/TempFile.h"
 #include "Platform/Base/UserDefaults.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Gfx/Renderer.h"
@@ -24,12 +26,6 @@ const DKClassRegistrar<CASignUntitledViewController> registeredSignature(
     "CASignUntitledViewController",
     [](int) -> std::shared_ptr<DKViewController> { return CASignUntitledViewController::create(); },
     []() -> std::shared_ptr<ui::ViewController> { return CASignUntitledViewController::create(); });
-
-// Longest file name the file systems we write to take.
-constexpr std::size_t kMaxFileNameBytes = 255;
-
-constexpr unsigned kFlexibleAll = ui::FlexibleWidth | ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
-                                  ui::FlexibleTopMargin | ui::FlexibleBottomMargin;
 
 }  // namespace
 
@@ -50,8 +46,9 @@ void CASignUntitledViewController::viewDidLoad() {
     toolbar->setBarStyle(ui::BarStyle::Default);
     toolbar->sizeToFit();
     toolbar->setTintColor(DKUserDefaults::instance().skin_navigationBarColor());
-    toolbar->setFrame(ui::Rect{0, h - kToolbarHeight, w, kToolbarHeight});
-    toolbar->setAutoresizingMask(kFlexibleAll);
+    // At the foot, and the pad above it, whatever the screen's height becomes (a tab bar below
+    // the stack gives its room up after the screen has appeared).
+    toolbar->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
     toolbar->setTag(kToolbarTag);
     std::weak_ptr<void> self = shared_from_this();
     auto item = [&](const char* title, void (CASignUntitledViewController::*action)()) {
@@ -63,9 +60,10 @@ void CASignUntitledViewController::viewDidLoad() {
                       false);
     clientView()->addSubview(toolbar);
 
-    signedView_ = SignedView::initWithFrame(ui::Rect{0, 0, w, toolbar->frame().y()});
-    signedView_->setAutoresizingMask(kFlexibleAll);
+    signedView_ = SignedView::initWithFrame({});
+    signedView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     clientView()->addSubview(signedView_);
+    layoutPadAndToolbar();
     // The title bar stays in front of the pad.
     if (navigationBar()) clientView()->bringSubviewToFront(navigationBar().get());
 }
@@ -79,7 +77,9 @@ void CASignUntitledViewController::layoutPadAndToolbar() {
     const double w = width(), h = height();
     if (auto toolbar = clientView() ? clientView()->viewWithTag(kToolbarTag) : nullptr)
         toolbar->setFrame(ui::Rect{0, h - kToolbarHeight, w, kToolbarHeight});
-    if (signedView_) signedView_->setFrame(ui::Rect{0, 0, w, h - kToolbarHeight});
+    // Below the title bar: a stroke there would be hidden, and the picture would carry its band.
+    const double top = navigationBar() ? navigationBar()->frame().maxY() : 0;
+    if (signedView_) signedView_->setFrame(ui::Rect{0, top, w, std::max(0.0, h - kToolbarHeight - top)});
 }
 
 void CASignUntitledViewController::sendAction() {
@@ -114,11 +114,12 @@ void CASignUntitledViewController::saveScreen(SignedView& pad) {
         std::string error;
         // A new private file renamed over the old one: an older signature of this name is replaced,
         // and a link in its place is replaced, not followed.
-        if (base::Files::writeFileAtomicallyWithMode(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                                                     0600, &error)) {
-            base::log(path + " save ok!");
+        if (auto file = base::TempFile::write(name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                                              &error)) {
+            base::debugLog(path + " save ok!");
             receiver->setCacheFile(name);
-            receiver->setFileData(path);
+            receiver->setFileData(file->path());
+            file->release();  // the form's now
         } else {
             // Nothing handed in: the form ends its upload when the location arrives.
             base::log(path + " save failed, error:" + error);
@@ -139,14 +140,9 @@ gfx::Bitmap CASignUntitledViewController::imageBlackToTransparent(const gfx::Bit
     return out;
 }
 
-bool CASignUntitledViewController::isUsableFileName(const std::string& name) {
-    return base::Files::isPlainFileName(name) && name.size() <= kMaxFileNameBytes &&
-           name.find_first_of(";=") == std::string::npos;
-}
-
 std::string CASignUntitledViewController::signatureFileName(base::TimePoint now) {
     if (auto stored = base::UserDefaults::standard().stringForKey(SignedView::kFileNameKey);
-        stored && isUsableFileName(*stored))
+        stored && DravikServerStreamDAO::isTransferName(*stored))
         return *stored;
     const base::DateComponents c = base::dateComponents(now);
     char buf[64];

@@ -56,11 +56,9 @@ public:
 
     // A copy of `image` in which pure white is transparent and every other pixel opaque.
     static gfx::Bitmap imageBlackToTransparent(const gfx::Bitmap& image);
-    // The stored signature name when it is a usable one, else "signedFileYYYYMMDDhhmmss.png" of `now`.
+    // The stored signature name when it may travel in the upload (DKAttachmentUpload::
+    // isTransferName), else "signedFileYYYYMMDDhhmmss.png" of `now`.
     static std::string signatureFileName(base::TimePoint now);
-    // True for a name the signature may be written and uploaded under: a plain file name without
-    // ";" or "=" (they would break the file-transfer header) and of a length a file system takes.
-    static bool isUsableFileName(const std::string& name);
 
 private:
     void layoutPadAndToolbar();

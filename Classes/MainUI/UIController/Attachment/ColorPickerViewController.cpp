@@ -36,6 +36,8 @@ void ColorMatrixView::draw(cairo_t* cr, const ui::Rect& bounds) const {
 
 void ColorPickerViewController::viewDidLoad() {
     DKViewController::viewDidLoad();
+    // Presented over the settings: none of them shows through.
+    clientView()->setBackgroundColor(ui::Color::whiteColor());
     setTitle(kTitle);
     if (navigationBar() && navigationBar()->tilteLabel()) navigationBar()->tilteLabel()->setText(kTitle);
     leftBarButton_withStyle_selector(kCancelTitle, 0, &ColorPickerViewController::cancel);

@@ -5,6 +5,7 @@
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/MainUI/UIController/Attachment/FileViewController.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Text.h"
 #include "Platform/Base/Url.h"
@@ -18,6 +19,17 @@ const DKClassRegistrar<CustomMoviePlayerViewController> registeredCustomMoviePla
     "CustomMoviePlayerViewController", [](std::string path) -> std::shared_ptr<ui::ViewController> {
         return CustomMoviePlayerViewController::initWithPath(path);
     });
+
+// A movie file of the device, presented over the screen that asked, then made ready to play.
+const DKFieldEditorRegistrar registeredLocalMoviePlayer(DKFieldEditorKind::LocalMoviePlayer,
+                                                        [](const DKFieldEditorContext& context) {
+    auto screen = context.form.lock();
+    if (!screen) return false;
+    auto player = CustomMoviePlayerViewController::initWithPath(context.localPath);
+    screen->presentViewController(player, true);
+    player->readyPlayer();
+    return true;
+});
 
 // The path of a file address (percent escapes decoded); "" for any other address.
 std::string localPath(const std::string& url) {

@@ -1,6 +1,7 @@
 #include "Classes/MainUI/UIController/Attachment/DKAttachmentEntry.h"
 
 using base::Value;
+namespace marks = attachment_marks;
 
 Value& DKAttachmentEntry::files(Value& fieldData) {
     if (!fieldData.is_object()) fieldData = Value::object();
@@ -12,22 +13,19 @@ Value& DKAttachmentEntry::files(Value& fieldData) {
 void DKAttachmentEntry::markOpened(Value& files) {
     if (!files.is_array()) return;
     for (Value& entry : files)
-        if (entry.is_object() && !base::member(entry, "state")) entry["state"] = kNormal;
+        if (entry.is_object() && !base::member(entry, "state")) entry["state"] = marks::kNormal;
 }
 
 Value DKAttachmentEntry::shownRows(const Value& files) {
     Value rows = Value::array();
     if (!files.is_array()) return rows;
-    for (const Value& entry : files) {
-        if (!entry.is_object()) continue;
-        const std::string state = base::textAt(entry, "state");
-        if (state != kDel && state != kAddDel) rows.push_back(entry);
-    }
+    for (const Value& entry : files)
+        if (entry.is_object() && !marks::isDeleted(entry)) rows.push_back(entry);
     return rows;
 }
 
 Value DKAttachmentEntry::added(const std::string& fileName, const std::string& location) {
-    return Value{{"fname", fileName}, {"lcn", location}, {"state", kAdd}};
+    return Value{{"fname", fileName}, {"lcn", location}, {"state", marks::kAdd}};
 }
 
 int DKAttachmentEntry::markDeleted(Value& files, const Value& row) {
@@ -39,18 +37,18 @@ int DKAttachmentEntry::markDeleted(Value& files, const Value& row) {
         if (!entry.is_object() || base::textAt(entry, "fname") != name || base::textAt(entry, "lcn") != location)
             continue;
         const std::string state = base::textAt(entry, "state");
-        if (state == kNormal) {
-            entry["state"] = kDel;
+        if (state == marks::kNormal) {
+            entry["state"] = marks::kDel;
             ++changed;
-        } else if (state == kAdd) {
-            entry["state"] = kAddDel;
+        } else if (state == marks::kAdd) {
+            entry["state"] = marks::kAddDel;
             ++changed;
         }
     }
     return changed;
 }
 
-bool DKAttachmentEntry::isAdded(const Value& entry) { return base::textAt(entry, "state") == kAdd; }
+bool DKAttachmentEntry::isAdded(const Value& entry) { return base::textAt(entry, "state") == marks::kAdd; }
 
 std::string DKAttachmentEntry::displayText(const Value& rows) {
     std::string text;

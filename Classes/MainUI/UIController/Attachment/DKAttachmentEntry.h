@@ -1,6 +1,7 @@
 #pragma once
 // DKAttachmentEntry: one file of a multi-file field, a dictionary in the field's "fi" list
-// ({"fname", "lcn", ...}), and the client marks the attachment list leaves on it under "state":
+// ({"fname", "lcn", ...}), and the client marks the attachment list leaves on it under "state"
+// (attachment_marks):
 //   "normal"  on the server, kept          (an entry without a mark, when the list opens)
 //   "add"     uploaded in this edit        (appended after a successful upload)
 //   "del"     on the server, to be deleted (a "normal" row deleted)
@@ -10,22 +11,18 @@
 // Everything here works on plain values; entries that are not dictionaries are left alone.
 #include <string>
 
+#include "Classes/Core/AttachmentMarks.h"
 #include "Platform/Base/Value.h"
 
 class DKAttachmentEntry {
 public:
-    static constexpr const char* kNormal = "normal";
-    static constexpr const char* kAdd = "add";
-    static constexpr const char* kDel = "del";
-    static constexpr const char* kAddDel = "addDel";
-
     DKAttachmentEntry() = delete;
 
     // The field's "fi" list, made (an empty list) where it is missing or not a list.
     static base::Value& files(base::Value& fieldData);
     // Every entry without a mark becomes "normal".
     static void markOpened(base::Value& files);
-    // The rows to show: copies of the entries that are neither deleted mark.
+    // The rows to show: copies of the entries that are not deleted (attachment_marks::isDeleted).
     static base::Value shownRows(const base::Value& files);
     // The entry of a file uploaded to `location`.
     static base::Value added(const std::string& fileName, const std::string& location);

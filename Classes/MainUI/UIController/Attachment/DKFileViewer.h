@@ -1,7 +1,7 @@
 #pragma once
 // DKFileViewer: what the openers of an attachment ask of a viewer screen (the file viewer, the
-// document page viewer). An opener makes the viewer, pushes it titled "文件下载中...", gives it
-// the file attribute and asks for the first page:
+// document page viewer). Both open the same way, through open(): the viewer is pushed titled
+// "文件下载中...", given the file attribute and asked for the first page:
 //
 //     viewer->setFileAttribute(Value{{"fileName", name}, {"fileLocation", lcn},
 //                                    {"actionType", "download"}, {"dataFrom", df}});
@@ -11,7 +11,15 @@
 // "fileLocation" (the server location), "actionType" ("download" the file itself, "preview" a page
 // image the server renders), "dataFrom" (the field's data source, "" when none) and an optional
 // "type" (sent when not empty).
+#include <memory>
+#include <string>
+
 #include "Platform/Base/Value.h"
+
+struct DKFieldEditorContext;
+namespace ui {
+class ViewController;
+}
 
 class DKFileViewer {
 public:
@@ -22,4 +30,11 @@ public:
     virtual void getDataFromServer() = 0;
     // Page `page`, counted from 1.
     virtual void getDataFromServer(int page) = 0;
+    // The title shown while the file is on its way.
+    virtual void setViewerTitle(const std::string& title) = 0;
+
+    // Pushes `viewer` (a screen that is a DKFileViewer) on the context's stack, else the form's,
+    // titled with the context's title ("文件下载中..." when empty), and starts page 1 of the
+    // context's file attribute; false when there is no stack to push on.
+    static bool open(const DKFieldEditorContext& context, const std::shared_ptr<ui::ViewController>& viewer);
 };

@@ -3,6 +3,7 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
+#include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/Text.h"
@@ -94,7 +95,7 @@ void DocFileListDisplayController::chooseFile(int section, int row) {
     auto nav = navigationController();
     if (!name || !nav) return;
     // The name travels in the transfer's "key=value;..." description.
-    if (name->find(';') != std::string::npos || name->find('=') != std::string::npos) {
+    if (!DravikServerStreamDAO::isTransferName(*name)) {
         DKErrorManagement::instance().doError_returnMessage("99", kUnsafeNameMessage);
         return;
     }

@@ -105,9 +105,21 @@ void FileListViewController::leftBarButton_withStyle_selector(const std::string&
     DKTableViewController::leftBarButton_withStyle_selector(title, style, std::move(action));
 }
 
-void FileListViewController::addCaptureBar() {
+void FileListViewController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    DKTableViewController::didRotateFromInterfaceOrientation(from);
+    placeCaptureBar();
+}
+
+void FileListViewController::placeCaptureBar() {
+    if (!captureBar_) return;
     const double w = width(), h = height();
-    captureBar_ = ui::TabBar::create(ui::Rect{0, h - kCaptureBarHeight, w, kCaptureBarHeight});
+    captureBar_->setFrame(ui::Rect{0, h - kCaptureBarHeight, w, kCaptureBarHeight});
+    // The rows end where the bar begins.
+    if (const auto& table = tableview()) table->setFrame(ui::Rect{0, 0, w, h - kCaptureBarHeight});
+}
+
+void FileListViewController::addCaptureBar() {
+    captureBar_ = ui::TabBar::create();
     captureBar_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
     captureBar_->setDelegate(std::weak_ptr<ui::TabBarDelegate>(self()));
     std::vector<ui::TabBarItemPtr> items;
@@ -121,7 +133,7 @@ void FileListViewController::addCaptureBar() {
     }
     captureBar_->setItems(std::move(items));
     clientView()->addSubview(captureBar_);
-    if (const auto& table = tableview()) table->setFrame(ui::Rect{0, 0, w, h - kCaptureBarHeight});
+    placeCaptureBar();
 }
 
 void FileListViewController::storeField() {
@@ -190,6 +202,11 @@ void FileListViewController::setCacheFile(const std::string& name) { upload_->se
 void FileListViewController::setFileData(const std::string& path) { upload_->setFileData(path); }
 
 void FileListViewController::attachmentUploaded(DKAttachmentUpload& upload) {
+    // The file is the form's from now on: it stays while the form does (shown again from the
+    // device when asked), and goes with it, after the save that carries it or without one.
+    std::weak_ptr<const void> owner = form_.lock();
+    if (owner.expired()) owner = weak_from_this();
+    upload.keepFilesWith(std::move(owner));
     Value entry = DKAttachmentEntry::added(upload.cacheFile(), upload.tempLocation());
     DKAttachmentEntry::files(fieldData_).push_back(entry);
     fileArrayTemp_.push_back(std::move(entry));

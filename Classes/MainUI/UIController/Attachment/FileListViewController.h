@@ -85,6 +85,7 @@ public:
     // ---- life cycle ----
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
     // The title bar's left button: an item with this screen as target.
     void leftBarButton_withStyle_selector(const std::string& title, int style, BarAction action) override;
     using DKViewController::leftBarButton_withStyle_selector;
@@ -124,6 +125,8 @@ public:
 private:
     std::shared_ptr<FileListViewController> self();
     void addCaptureBar();
+    // The capture bar across the foot, the table above it.
+    void placeCaptureBar();
     // Hands the field's entry to the form below (edit mode only).
     void storeField();
 

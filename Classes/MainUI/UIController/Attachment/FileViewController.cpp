@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 
 #include "Classes/Core/DKClassRegistry.h"
@@ -30,6 +29,17 @@ const DKClassRegistrar<FileViewController> registeredFileViewController(
 
 const DKFieldEditorRegistrar registeredFileViewer(DKFieldEditorKind::FileViewer, &FileViewController::open);
 
+// A file of the device: the viewer pushed, then the file shown when there is one.
+const DKFieldEditorRegistrar registeredLocalFileViewer(DKFieldEditorKind::LocalFileViewer,
+                                                       [](const DKFieldEditorContext& context) {
+    auto nav = context.nav.lock();
+    if (!nav) return false;
+    auto viewer = FileViewController::create();
+    nav->pushViewController(viewer, true);
+    if (!context.localPath.empty()) viewer->showLocalFile(context.localPath, context.textEncoding);
+    return true;
+});
+
 std::string escapeHtml(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -52,83 +62,15 @@ std::string decimal(double v) {
     return buf;
 }
 
-// The extension a downloaded file is saved under: the name's own in small letters when it is
-// letters and digits only (at most ten), else "bin".
-std::string savedExtension(const std::string& fileName) {
-    std::string ext = base::toLowerAscii(base::Files::pathExtension(fileName));
-    const bool plain = !ext.empty() && ext.size() <= 10 &&
-                       std::all_of(ext.begin(), ext.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-    return plain ? ext : "bin";
-}
-
-// The page count of a "Content-Page" value's second part: its leading digits (0 without any),
-// at most INT_MAX.
-int pageCountOf(std::string_view text) {
-    std::string t = base::trim(text);
-    long long n = 0;
-    for (char c : t) {
-        if (c < '0' || c > '9') break;
-        n = std::min<long long>(n * 10 + (c - '0'), INT_MAX);
-    }
-    return static_cast<int>(n);
-}
-
 }  // namespace
-
-// One page on its way: the transfer holds it weakly and the viewer owns it, so a viewer that
-// closes drops it; it then tells the transfer to go on quietly.
-class FileViewController::PageRequest : public DKServer2ViewDelegate {
-public:
-    PageRequest(std::weak_ptr<FileViewController> viewer, int page, std::string path)
-        : viewer_(std::move(viewer)), page_(page), path_(std::move(path)) {}
-    ~PageRequest() override {
-        if (!done_)
-            base::NotificationCenter::defaultCenter().post(DKViewController::kViewControllerDeallocNotification,
-                                                           static_cast<const void*>(this));
-    }
-
-    bool getDataFromServerSuccess(const base::Value& result) override {
-        done_ = true;
-        auto viewer = viewer_.lock();
-        if (viewer) viewer->pageArrived(page_, path_, result);
-        return static_cast<bool>(viewer);
-    }
-    bool getServerError_returnMessage(const std::string& code, const std::string& message) override {
-        done_ = true;
-        auto viewer = viewer_.lock();
-        if (!viewer) return false;
-        viewer->pageFailed(page_, path_);
-        // A file that could not be written (most often a full disk) says so in the user's words;
-        // the transfer's own messages are already theirs.
-        const bool local = code == "100" && message != DravikServerStreamDAO::kTimeoutMessage;
-        return viewer->getServerError_returnMessage(code, local ? std::string(kCannotSaveMessage) : message);
-    }
-
-private:
-    std::weak_ptr<FileViewController> viewer_;
-    int page_;
-    std::string path_;
-    bool done_ = false;
-};
 
 FileViewController::FileViewController() { setHidesBottomBarWhenPushed(true); }
 
 FileViewController::~FileViewController() {
     if (observingPlayer_) base::NotificationCenter::defaultCenter().removeObserver(this);
-    requests_.clear();
-    for (const auto& path : temporaryFiles_) base::Files::removeItem(path);
 }
 
-bool FileViewController::open(const DKFieldEditorContext& context) {
-    auto nav = context.nav.lock();
-    if (!nav) return false;
-    auto viewer = create();
-    nav->pushViewController(viewer, true);
-    viewer->showTitle(context.title.empty() ? std::string(kDownloadingTitle) : context.title);
-    viewer->setFileAttribute(context.fileAttribute);
-    viewer->getDataFromServer();
-    return true;
-}
+bool FileViewController::open(const DKFieldEditorContext& context) { return DKFileViewer::open(context, create()); }
 
 // ---- the view ----
 
@@ -148,7 +90,7 @@ void FileViewController::showTitle(const std::string& title) {
 }
 
 std::string FileViewController::titleText() const {
-    const std::string name = base::textAt(fileAttribute_, "fileName");
+    const std::string name = base::textAt(fileAttribute(), "fileName");
     return name.find('/') == std::string::npos ? name : base::Files::lastPathComponent(name);
 }
 
@@ -176,68 +118,50 @@ void FileViewController::moviePlayDidFinish(const base::Notification&) {
 // ---- downloading ----
 
 int FileViewController::selectedPage() const {
-    return hasPages_ && pageControl_ ? pageControl_->currentPage() + 1 : currentPage_;
+    return hasPages() && pageControl_ ? pageControl_->currentPage() + 1 : currentPage_;
 }
 
 void FileViewController::getDataFromServer(int page) {
     page = std::max(page, 1);
-    if (hasPages_ && page > totalPage_) return;
+    if (hasPages() && page > totalPage_) return;
     currentPage_ = page;
-    if (requests_.count(page)) return;  // already on its way
-    const std::string actionType = base::textAt(fileAttribute_, "actionType");
-    const std::string fileName = base::textAt(fileAttribute_, "fileName");
-    // A page image is a JPEG picture whatever the document is.
-    const std::string name = DKFunction::getTempFileName(actionType == "preview" ? "jpg" : savedExtension(fileName));
-    if (name.empty()) {
+    std::weak_ptr<FileViewController> weakSelf = std::static_pointer_cast<FileViewController>(shared_from_this());
+    PagedDownload::Handlers handlers;
+    handlers.arrived = [weakSelf](int arrived, const base::Value& reply) {
+        if (auto self = weakSelf.lock()) self->pageArrived(arrived, reply);
+    };
+    handlers.failed = [weakSelf](int, const std::string& code, const std::string& message) {
+        auto self = weakSelf.lock();
+        if (!self) return false;
+        // A file that could not be written (most often a full disk) says so in the user's words;
+        // the transfer's own messages are already theirs.
+        const bool local = code == "100" && message != DravikServerStreamDAO::kTimeoutMessage;
+        return self->getServerError_returnMessage(code, local ? std::string(kCannotSaveMessage) : message);
+    };
+    // A page on its way or kept needs no transfer.
+    if (download_.fetch(page, std::move(handlers)) == PagedDownload::Fetch::NoFile)
         DKErrorManagement::instance().doError_returnMessage("100", kCannotSaveMessage);
-        return;
-    }
-    const std::string path = DKFunction::tempFilePath(name);
-    temporaryFiles_.insert(path);
-    cacheFileName_ = path;
-    auto self = std::static_pointer_cast<FileViewController>(shared_from_this());
-    auto request = std::make_shared<PageRequest>(self, page, path);
-    requests_[page] = request;
-    DravikServerDAO::sharedInstance().downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
-        actionType, base::textAt(fileAttribute_, "dataFrom"), base::textAt(fileAttribute_, "fileLocation"), fileName,
-        page, base::textAt(fileAttribute_, "type"), path, request);
 }
 
-void FileViewController::removeTemporaryFile(const std::string& path) {
-    base::Files::removeItem(path);
-    temporaryFiles_.erase(path);
-    if (cacheFileName_ == path) cacheFileName_.clear();
-}
-
-void FileViewController::pageFailed(int page, const std::string& path) {
-    auto keep = std::move(requests_[page]);
-    requests_.erase(page);
-    // Nothing of a failed page stays: the next turn to it asks again.
-    removeTemporaryFile(path);
-}
-
-void FileViewController::pageArrived(int page, const std::string& path, const base::Value& reply) {
-    auto keep = std::move(requests_[page]);
-    requests_.erase(page);
+void FileViewController::pageArrived(int page, const base::Value& reply) {
+    const std::string path = download_.pageFile(page);
     const std::string title = titleText();
     switch (kindOfExtension(base::Files::pathExtension(path))) {
         case FileKind::Movie:
-            cacheFileName_ = path;
+            cachePage_ = page;
             playMovie(path);
             return;
         case FileKind::Image: {
             const bool shown = showImage(page, path, title);
-            if (!hasPages_) {
-                if (const base::Value* v = base::member(reply, "Content-Page"); v && v->is_string())
-                    readPageCount(v->get<std::string>());
-            }
-            if (!shown) removeTemporaryFile(path);
+            if (!hasPages()) readPageCount(reply);
+            // Nothing of a picture that cannot be shown stays: the next turn to it asks again.
+            if (!shown) download_.forget(page);
             return;
         }
         case FileKind::Html:
         case FileKind::Text:
         case FileKind::Other:
-            cacheFileName_ = path;
+            cachePage_ = page;
             showLocalFile(path, kCharEncoding, title);
             return;
     }
@@ -305,11 +229,11 @@ bool FileViewController::showImage(int page, const std::string& path, const std:
         }
         return false;
     }
-    cacheFileName_ = path;
+    cachePage_ = page;
     std::string text = imagePage(path, width(), height(), title);
-    if (hasPages_) pageTexts_[page] = text;
+    if (hasPages()) pageTexts_[page] = text;
     if (selected) showPageText(text);
-    if (!hasPages_) firstPageText_ = std::move(text);
+    if (!hasPages()) firstPageText_ = std::move(text);
     return true;
 }
 
@@ -326,29 +250,19 @@ void FileViewController::showMessage(const std::string& message) {
                  escapeHtml(message) + "</p></body></html>");
 }
 
-void FileViewController::readPageCount(const std::string& contentPage) {
-    const auto slash = contentPage.find('/');
-    if (slash == std::string::npos) return;
-    int count = pageCountOf(std::string_view(contentPage).substr(slash + 1));
-    if (count < 2) {
-        totalPage_ = 0;
-        return;
-    }
+void FileViewController::readPageCount(const base::Value& reply) {
+    const auto read = download_.readPageCount(reply);
+    if (!read || *read < 2) return;
+    int count = *read;
     if (count > kMaxPages) {
         count = kMaxPages;
         messageBox_message_delegate_cancelButtonTitle_otherButtonTitles("提示", kTooManyPagesMessage, {}, std::nullopt,
                                                                        std::string("确定"));
     }
-    hasPages_ = true;
     totalPage_ = count;
     if (!webViewCtrl()) view();
-    auto web = webViewCtrl();
-    if (!web) return;
-    // The control sits under the page, which gives up its height.
-    ui::Rect frame = web->frame();
-    frame.size.height = std::max(0.0, frame.height() - kPageControlHeight);
-    web->setFrame(frame);
-    pageControl_ = ui::PageControl::create(ui::Rect{0, frame.maxY(), width(), kPageControlHeight});
+    if (!webViewCtrl()) return;
+    pageControl_ = ui::PageControl::create();
     pageControl_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
     pageControl_->setBackgroundColor(DKUserDefaults::instance().skin_navigationBarColor());
     pageControl_->setNumberOfPages(count);
@@ -357,16 +271,34 @@ void FileViewController::readPageCount(const std::string& contentPage) {
     pageControl_->setUserInteractionEnabled(true);
     pageControl_->addTarget(this, ui::ControlEvent::ValueChanged, &FileViewController::pageTurn);
     clientView()->addSubview(pageControl_);
+    placePageControl();
     shownIndex_ = 0;
     // The page that brought the count is the first one kept.
     if (!firstPageText_.empty()) pageTexts_[1] = std::move(firstPageText_);
     firstPageText_.clear();
 }
 
+void FileViewController::placePageControl() {
+    auto web = webViewCtrl();
+    if (!web || !pageControl_) return;
+    // The control sits under the page, which gives up its height.
+    ui::Rect frame = web->frame();
+    frame.size.height = std::max(0.0, frame.height() - kPageControlHeight);
+    web->setFrame(frame);
+    pageControl_->setFrame(ui::Rect{0, frame.maxY(), width(), kPageControlHeight});
+}
+
+void FileViewController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    DKWebViewController::didRotateFromInterfaceOrientation(from);
+    placePageControl();
+}
+
 void FileViewController::pageTurn() {
     if (!pageControl_) return;
     const int index = pageControl_->currentPage();
-    if (auto web = webViewCtrl()) ui::transition(*web, 1.0, ui::TransitionKind::Reveal);
+    // The next page comes in from the right, an earlier one from the left.
+    const auto direction = index > shownIndex_ ? ui::TransitionDirection::FromRight : ui::TransitionDirection::FromLeft;
+    if (auto web = webViewCtrl()) ui::transition(*web, kPageTurnDuration, ui::TransitionKind::Reveal, direction);
     const int page = index + 1;
     if (auto it = pageTexts_.find(page); it != pageTexts_.end())
         showPageText(it->second);
@@ -404,11 +336,12 @@ std::string FileViewController::fileURLForPath(const std::string& path) {
 }
 
 void FileViewController::showLocalFile(const std::string& path, const std::string& htmlEncoding,
-                                       const std::string& title) {
+                                       const std::string& name) {
     if (!webViewCtrl()) view();
     auto web = webViewCtrl();
     if (!web) return;
-    showTitle(title.empty() ? base::Files::lastPathComponent(path) : title);
+    const std::string ownName = name.empty() ? base::Files::lastPathComponent(path) : name;
+    showTitle(ownName);
     web->setScalesPageToFit(true);
     switch (kindOfExtension(base::Files::pathExtension(path))) {
         case FileKind::Image:
@@ -421,8 +354,18 @@ void FileViewController::showLocalFile(const std::string& path, const std::strin
             // Shown as the text it is, line breaks kept.
             web->loadData(base::Files::readFile(path).value_or(""), "text/plain", htmlEncoding, kAttachmentBaseUrl);
             return;
-        case FileKind::Movie:
         case FileKind::Other:
+            // Handed over under its own name, so that a type the web view does not draw is named
+            // as the user knows the file. One too large for the web view is left to its address,
+            // where the web view refuses it unread and says so.
+            if (const auto size = base::Files::fileSize(path); size && *size <= svc::WebView::kMaxDocumentBytes) {
+                web->loadData(base::Files::readFile(path).value_or(""), svc::mimeTypeForPath(path), {},
+                              kAttachmentBaseUrl + base::percentEncode(ownName));
+                return;
+            }
+            web->loadRequest(fileURLForPath(path));
+            return;
+        case FileKind::Movie:
             web->loadRequest(fileURLForPath(path));
             return;
     }

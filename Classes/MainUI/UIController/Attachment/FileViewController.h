@@ -5,9 +5,9 @@
 // and plain text as text (both read as GBK), anything else by its file's address (the web view
 // draws PDF itself). When the server says the download has pages ("Content-Page: <page>/<count>"
 // on a picture), a page control under the page turns between them; every page is fetched once
-// and kept by its number, and a page that failed is asked for again the next time it is turned
-// to. Openers of files already on the device push an empty viewer and show the file with
-// showLocalFile.
+// and kept by its number (PagedDownload), and a page that failed is asked for again the next time
+// it is turned to. Openers of files already on the device push an empty viewer and show the file
+// with showLocalFile.
 //
 // Everything this screen writes goes into files created exclusively in the private temporary
 // folder; a page that fails takes its file with it, and the rest go when the screen goes.
@@ -19,11 +19,12 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
+#include <vector>
 #include <string>
 
 #include "Classes/MainUI/DKWebViewController.h"
 #include "Classes/MainUI/UIController/Attachment/DKFileViewer.h"
+#include "Classes/MainUI/UIController/Attachment/PagedDownload.h"
 #include "Platform/UI/PageControl.h"
 
 struct DKFieldEditorContext;
@@ -37,7 +38,9 @@ public:
     // The base of pages made from attachments: an origin no site has.
     static constexpr const char* kAttachmentBaseUrl = "http://attachment.invalid/";
     static constexpr double kPageControlHeight = 36;
-    // Pages a page control offers at most; a document said to have more is shown up to here.
+    static constexpr double kPageTurnDuration = 1.0;
+    // Pages the page control offers at most (it draws a dot for each); a document said to have
+    // more is shown up to here.
     static constexpr int kMaxPages = 999;
     static constexpr const char* kBadImageMessage = "图片文件已损坏，无法显示。";
     static constexpr const char* kImageTooLargeMessage = "图片太大，无法显示。";
@@ -56,25 +59,26 @@ public:
     static bool open(const DKFieldEditorContext& context);
 
     // ---- DKFileViewer ----
-    void setFileAttribute(const base::Value& attribute) override { fileAttribute_ = attribute; }
-    const base::Value& fileAttribute() const override { return fileAttribute_; }
+    void setFileAttribute(const base::Value& attribute) override { download_.setFileAttribute(attribute); }
+    const base::Value& fileAttribute() const override { return download_.fileAttribute(); }
     void getDataFromServer() override { getDataFromServer(1); }
     void getDataFromServer(int page) override;
+    void setViewerTitle(const std::string& title) override { showTitle(title); }
 
     // ---- state ----
     // The file of the page downloaded or shown last.
-    const std::string& cacheFileName() const { return cacheFileName_; }
+    std::string cacheFileName() const { return download_.pageFile(cachePage_); }
     int currentPage() const { return currentPage_; }
-    // The page count the server gave (at most kMaxPages); 0 without pages.
+    // The page count the page control offers (at most kMaxPages); 0 without pages.
     int totalPage() const { return totalPage_; }
-    bool hasPages() const { return hasPages_; }
+    bool hasPages() const { return totalPage_ > 0; }
     const std::shared_ptr<ui::PageControl>& pageControl() const { return pageControl_; }
     // The image pages received, by page number.
     const std::map<int, std::string>& pageTexts() const { return pageTexts_; }
     // The files of this screen still in the temporary folder.
-    const std::set<std::string>& temporaryFiles() const { return temporaryFiles_; }
+    std::vector<std::string> temporaryFiles() const { return download_.files(); }
     // True while a page is on its way.
-    bool isDownloading() const { return !requests_.empty(); }
+    bool isDownloading() const { return download_.isFetching(); }
     static std::string getCharEncoding() { return kCharEncoding; }
 
     // ---- life cycle and actions ----
@@ -86,6 +90,7 @@ public:
     // The page control turned.
     void pageTurn();
     void didFinishLoad(svc::WebView& view) override;
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
     // ---- files on the device ----
     static FileKind kindOfExtension(const std::string& extension);
@@ -97,37 +102,36 @@ public:
     static std::string imagePage(const std::string& path, double W, double H,
                                  const std::optional<std::string>& title = std::nullopt);
     // Shows the file at `path` as its kind asks: a picture in the image page for this screen's
-    // size, HTML read in `htmlEncoding` without any site's origin, text as text, anything else by
-    // its address. The title bar shows `title`, or the file's name when it is empty.
-    void showLocalFile(const std::string& path, const std::string& htmlEncoding, const std::string& title = {});
+    // size, HTML read in `htmlEncoding` without any site's origin, text as text, anything else as
+    // the web view draws its type (a movie by its address). `name` is the file's own name (a
+    // download is saved under a number): the title bar shows it, and a file the web view cannot
+    // draw is named by it; the name of the file at `path` when empty.
+    void showLocalFile(const std::string& path, const std::string& htmlEncoding, const std::string& name = {});
 
 private:
-    class PageRequest;
-    void pageArrived(int page, const std::string& path, const base::Value& reply);
-    void pageFailed(int page, const std::string& path);
+    void pageArrived(int page, const base::Value& reply);
     bool showImage(int page, const std::string& path, const std::string& title);
-    void readPageCount(const std::string& contentPage);
+    void readPageCount(const base::Value& reply);
+    // The page control under the page, the page above it (the web screen has placed the page).
+    void placePageControl();
     void showPageText(const std::string& text);
     void showMessage(const std::string& message);
     void showTitle(const std::string& title);
     void playMovie(const std::string& path);
-    void removeTemporaryFile(const std::string& path);
     std::string titleText() const;
     // The page the user looks at: the page control's, else the one asked for last.
     int selectedPage() const;
 
-    base::Value fileAttribute_ = base::Value::object();
-    std::string cacheFileName_;
+    PagedDownload download_;
+    // The page whose file was downloaded or shown last.
+    int cachePage_ = 0;
     int currentPage_ = 0;
     int totalPage_ = 0;
-    bool hasPages_ = false;
     int shownIndex_ = 0;
     std::string shownTitle_;
     std::shared_ptr<ui::PageControl> pageControl_;
     std::map<int, std::string> pageTexts_;
     // The first page's text until the page count is known.
     std::string firstPageText_;
-    std::map<int, std::shared_ptr<PageRequest>> requests_;
-    std::set<std::string> temporaryFiles_;
     bool observingPlayer_ = false;
 };

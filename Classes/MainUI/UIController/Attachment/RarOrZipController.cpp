@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/Server/DravikServerDAO.h"
+#include "Platform/Base/Text.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableViewCell.h"
@@ -51,6 +53,28 @@ std::string RarOrZipController::shownText(const base::Value& entry, const char* 
     return base::description(*v);
 }
 
+std::string RarOrZipController::sizeText(const base::Value& entry) {
+    const std::string text = shownText(entry, "size");
+    const std::string digits = base::trim(text);
+    // Past 19 digits it is no byte count a file has.
+    if (digits.empty() || digits.size() > 19 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return text;
+    const unsigned long long bytes = std::stoull(digits);
+    if (bytes < 1024) return std::to_string(bytes) + " B";
+    static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    double value = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    // 1023.96 KB reads as 1.0 MB, not as 1024.0 KB.
+    while (value >= 1023.95 && unit + 1 < std::size(kUnits)) {
+        value /= 1024;
+        ++unit;
+    }
+    char out[32];
+    std::snprintf(out, sizeof out, "%.1f %s", value, kUnits[unit]);
+    return out;
+}
+
 void RarOrZipController::viewDidLoad() {
     DKTableViewController::viewDidLoad();
     if (tableview()) tableview()->setFrame(ui::Rect{0, 0, width(), height()});
@@ -83,7 +107,7 @@ std::shared_ptr<ui::TableViewCell> RarOrZipController::tableView_cellForRowAtInd
         return l;
     };
     label(kNameTag, ui::Rect{15, 6, 200, 32}, ui::Font::boldSystem(18))->setText(shownText(entry, "fname"));
-    label(kSizeTag, ui::Rect{width() - 90, 6, 80, 32}, ui::Font::system(16))->setText(shownText(entry, "size"));
+    label(kSizeTag, ui::Rect{width() - 90, 6, 80, 32}, ui::Font::system(16))->setText(sizeText(entry));
     return cell;
 }
 

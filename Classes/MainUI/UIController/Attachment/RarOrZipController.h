@@ -40,6 +40,10 @@ public:
     // The text shown for an entry's "fname" or "size": a text as it is, a number in decimal,
     // anything else empty.
     static std::string shownText(const base::Value& entry, const char* key);
+    // The size shown for an entry: a bare count of bytes (a whole number, or a text of digits)
+    // with its unit, in the form the server writes its other sizes ("71 B", "3.3 KB", "1.2 MB");
+    // any other size as shownText gives it.
+    static std::string sizeText(const base::Value& entry);
 
     void viewDidLoad() override;
     int tableView_numberOfRowsInSection(ui::TableView& tableView, int section) override;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Classes/MainUI/UIController/Attachment/CASignUntitledViewController.h"
+#include "Classes/Server/DravikServerStreamDAO.h"
 #include "Classes/MainUI/UIController/Attachment/SignedView.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/UserDefaults.h"
@@ -177,7 +178,7 @@ void SignedSettingController::textFieldDone(ui::TextField& field) { field.resign
 void SignedSettingController::confirmAction() {
     const std::string name = nameField_ ? nameField_->text() : std::string();
     const std::string fileName = name + ".png";
-    if (!name.empty() && !CASignUntitledViewController::isUsableFileName(fileName)) {
+    if (!name.empty() && !DravikServerStreamDAO::isTransferName(fileName)) {
         messageBox_message_delegate_cancelButtonTitle_otherButtonTitles("系统提示", kBadNameMessage, {}, std::nullopt,
                                                                        kConfirmTitle);
         return;

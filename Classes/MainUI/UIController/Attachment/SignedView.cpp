@@ -29,7 +29,7 @@ void SignedView::addPoint(const std::vector<ui::Touch>& touches) {
 }
 
 void SignedView::touchesBegan(const std::vector<ui::Touch>& touches) {
-    base::log("touchesBegan");
+    base::debugLog("touchesBegan");
     if (touches.empty()) return;
     pointsList_.emplace_back();
     drawing_ = true;
@@ -37,12 +37,12 @@ void SignedView::touchesBegan(const std::vector<ui::Touch>& touches) {
 }
 
 void SignedView::touchesMoved(const std::vector<ui::Touch>& touches) {
-    base::log("touchesMoved");
+    base::debugLog("touchesMoved");
     if (drawing_) addPoint(touches);
 }
 
 void SignedView::touchesEnded(const std::vector<ui::Touch>& touches) {
-    base::log("touchesEnded");
+    base::debugLog("touchesEnded");
     if (drawing_) addPoint(touches);
     drawing_ = false;
 }

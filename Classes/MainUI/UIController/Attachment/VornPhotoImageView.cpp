@@ -61,18 +61,12 @@ void VornPhotoScrollView::toggleBars() {
     base::NotificationCenter::defaultCenter().post(kToggleBarsNotification, nullptr);
 }
 
-ui::Rect VornPhotoScrollView::zoomRect(ui::Point center, const ui::Rect& frame) {
-    const double width = frame.width() / kDoubleTapZoom;
-    const double height = frame.height() / kDoubleTapZoom;
-    double x = std::max(0.0, center.x - width / 2);
-    double y = std::max(0.0, center.y - height / 2);
-    // A tap in the band beside a narrow page would zoom mostly into the band: move inwards.
-    const double bx = frame.x(), by = frame.y();
-    if (bx > 0 && (center.x < bx || center.x > frame.width() - bx))
-        x = center.x < frame.width() / 2 ? x + bx / kDoubleTapZoom : x - (width + bx / kDoubleTapZoom);
-    if (by > 0 && (center.y < by || center.y > frame.height() - by))
-        y = center.y < frame.height() / 2 ? y + by / kDoubleTapZoom : y - (height + by / kDoubleTapZoom);
-    return ui::Rect{x, y, width, height};
+ui::Rect VornPhotoScrollView::zoomRect(ui::Point center, ui::Size size) {
+    // The rectangle lies around the tap as the view does, so zooming it to fill the view leaves
+    // the tapped point where it was; it never reaches past the page.
+    const double cx = std::clamp(center.x, 0.0, size.width), cy = std::clamp(center.y, 0.0, size.height);
+    return ui::Rect{cx - cx / kDoubleTapZoom, cy - cy / kDoubleTapZoom, size.width / kDoubleTapZoom,
+                    size.height / kDoubleTapZoom};
 }
 
 void VornPhotoScrollView::zoomRectWithCenter(ui::Point center) {
@@ -80,7 +74,7 @@ void VornPhotoScrollView::zoomRectWithCenter(ui::Point center) {
         if (auto page = std::dynamic_pointer_cast<VornPhotoImageView>(superview())) page->killScrollViewZoom();
         return;
     }
-    zoomToRect(zoomRect(center, frame()), true);
+    zoomToRect(zoomRect(center, frame().size), true);
 }
 
 // ======================================================================== the page

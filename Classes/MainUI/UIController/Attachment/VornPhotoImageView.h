@@ -43,10 +43,10 @@ public:
     // The double-tap zoom around `center` (the scroll view's own coordinates).
     void zoomRectWithCenter(ui::Point center);
 
-    // The rectangle a double tap at `center` zooms to, for a scroll view whose frame is
-    // `frame` inside its page: 1 / kDoubleTapZoom of the frame's size around the tap, pushed
-    // inwards when the tap lies in the band beside a page narrower (or shorter) than the view.
-    static ui::Rect zoomRect(ui::Point center, const ui::Rect& frame);
+    // The rectangle a double tap at `center` zooms to, for a scroll view of `size`: 1 /
+    // kDoubleTapZoom of the size, holding the tapped point where the view holds it, so that the
+    // point stays under the finger.
+    static ui::Rect zoomRect(ui::Point center, ui::Size size);
 
 private:
     std::shared_ptr<base::Timer> pendingToggle_;

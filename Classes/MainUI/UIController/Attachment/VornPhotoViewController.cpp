@@ -1,7 +1,6 @@
 #include "Classes/MainUI/UIController/Attachment/VornPhotoViewController.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -9,8 +8,6 @@
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/Attachment/VornPhotoImageView.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
-#include "Classes/Server/DravikServerDAO.h"
-#include "Classes/Server/DravikServerDAOSupport.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/NotificationCenter.h"
@@ -28,33 +25,17 @@ namespace {
 
 const DKFieldEditorRegistrar registeredPageViewer(DKFieldEditorKind::PageImageViewer, &VornPhotoViewController::open);
 
+// Slots are counted from 0 and so never past the largest page count.
+constexpr int kMaxSlot = PagedDownload::kMaxPages;
+
 constexpr double kBarFadeDuration = 0.3;
 constexpr double kFixedSpaceLeft = 40;
 constexpr double kFixedSpaceMiddle = 80;
-constexpr std::size_t kMaxExtensionLength = 10;
-
-std::optional<int> parseInt(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    long long value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || end != text.data() + text.size()) return std::nullopt;
-    // A number too large for any type is still a very large count.
-    if (ec == std::errc::result_out_of_range) return text.front() == '-' ? 0 : VornPhotoViewController::kMaxPageCount;
-    if (ec != std::errc()) return std::nullopt;
-    return static_cast<int>(std::clamp<long long>(value, 0, VornPhotoViewController::kMaxPageCount));
-}
-
 }  // namespace
 
 VornPhotoViewController::VornPhotoViewController() { setHidesBottomBarWhenPushed(true); }
 
-VornPhotoViewController::~VornPhotoViewController() {
-    // A page transfer still running drops this viewer (and the activity label goes).
-    base::NotificationCenter::defaultCenter().post(dao_support::kDeallocNotification, static_cast<const void*>(this));
-    base::NotificationCenter::defaultCenter().removeObserver(this);
-    removePageFiles();
-}
+VornPhotoViewController::~VornPhotoViewController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::shared_ptr<VornPhotoViewController> VornPhotoViewController::create() {
     return std::make_shared<VornPhotoViewController>();
@@ -65,84 +46,87 @@ std::shared_ptr<VornPhotoViewController> VornPhotoViewController::self() {
 }
 
 bool VornPhotoViewController::open(const DKFieldEditorContext& context) {
-    auto nav = context.nav.lock();
-    if (auto form = context.form.lock(); !nav && form) nav = form->navigationController();
-    if (!nav) return false;
-    auto viewer = create();
-    nav->pushViewController(viewer, true);
-    viewer->setTitle(context.title.empty() ? std::string(kDownloadingTitle) : context.title);
-    base::Value attribute = context.fileAttribute.is_object() ? context.fileAttribute : base::Value::object();
-    attribute["actionType"] = "preview";
-    viewer->setFileAttribute(attribute);
-    viewer->getDataFromServer();
-    return true;
+    // Whatever the opener says, this viewer shows the pages the server renders.
+    DKFieldEditorContext preview = context;
+    if (!preview.fileAttribute.is_object()) preview.fileAttribute = base::Value::object();
+    preview.fileAttribute["actionType"] = "preview";
+    return DKFileViewer::open(preview, create());
 }
 
 bool VornPhotoViewController::isPad() const { return ui::Device::current().idiom() == ui::UserInterfaceIdiom::Pad; }
 
 // ======================================================================== requests
 
-std::optional<int> VornPhotoViewController::pageCountOf(std::string_view contentPage) {
-    const auto slash = contentPage.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    return parseInt(contentPage.substr(slash + 1));
+namespace {
+
+// The bytes of a page file, or nothing when it is empty or larger than a page may be.
+std::optional<std::vector<std::uint8_t>> pageBytes(const std::string& path) {
+    const auto size = base::Files::fileSize(path);
+    if (!size || *size == 0 || *size > VornPhotoViewController::kMaxPageBytes) return std::nullopt;
+    auto bytes = base::Files::readFile(path);
+    if (!bytes) return std::nullopt;
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
-std::string VornPhotoViewController::pageFileExtension(std::string_view fileName, std::string_view actionType) {
-    std::string extension = base::toLowerAscii(base::Files::pathExtension(fileName));
-    if (actionType == "preview" && (extension == "doc" || extension == "txt")) return "jpg";
-    const bool usable = !extension.empty() && extension.size() <= kMaxExtensionLength &&
-                        std::all_of(extension.begin(), extension.end(), [](char c) {
-                            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-                        });
-    return usable ? extension : "bin";
-}
+}  // namespace
 
 ui::ImagePtr VornPhotoViewController::decodePage(const std::string& path) {
-    const auto size = base::Files::fileSize(path);
-    if (!size || *size == 0 || *size > kMaxPageBytes) return nullptr;
-    auto bytes = base::Files::readFile(path);
+    const auto bytes = pageBytes(path);
+    return bytes ? ui::Image::fromData(*bytes) : nullptr;
+}
+
+ui::ImagePtr VornPhotoViewController::pagePicture(const std::string& path, ui::Size view, double scale) {
+    const auto bytes = pageBytes(path);
     if (!bytes) return nullptr;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-    // The header says how large the bitmap would be; a page of absurd size is refused unread.
-    const auto pixels = gfx::readPixelSize(data, bytes->size());
-    if (!pixels || pixels->width <= 0 || pixels->height <= 0 ||
-        static_cast<std::uint64_t>(pixels->width) * static_cast<std::uint64_t>(pixels->height) > kMaxPagePixels)
-        return nullptr;
-    return ui::Image::fromData(std::vector<std::uint8_t>(data, data + bytes->size()));
+    const auto source = gfx::readPixelSize(bytes->data(), bytes->size());
+    const auto fitted = source ? VornPhotoImageView::fittedFrame(ui::Size{static_cast<double>(source->width),
+                                                                           static_cast<double>(source->height)},
+                                                                  view)
+                               : std::nullopt;
+    if (!fitted || !(scale > 0)) return ui::Image::fromData(*bytes);
+    const int width = std::max(1, static_cast<int>(std::lround(fitted->width() * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(fitted->height() * scale)));
+    // The codec reduces by a whole factor while it decodes; the rest is less than half again.
+    gfx::DecodeLimits limits;
+    limits.fitWidth = width;
+    limits.fitHeight = height;
+    auto image = ui::Image::fromData(*bytes, 1, limits);
+    if (!image || !image->hasPixels() || image->orientation() != ui::ImageOrientation::Up) return image;
+    if (image->pixelWidth() <= width || image->pixelHeight() <= height) return image;
+    return ui::Image::fromBitmap(image->bitmap().scaled(width, height), scale);
 }
 
 void VornPhotoViewController::getDataFromServer() {
     getDataFromServer(1);
-    const std::string fileName = base::textAt(fileAttribute_, "fileName");
+    const std::string fileName = base::textAt(fileAttribute(), "fileName");
     lbl_ = fileName.find('/') == std::string::npos ? fileName : base::Files::lastPathComponent(fileName);
 }
 
 void VornPhotoViewController::getDataFromServer(int page) {
     currentPage_ = page;
-    requestedPage_ = page;
-    const std::string fileName = base::textAt(fileAttribute_, "fileName");
-    const std::string actionType = base::textAt(fileAttribute_, "actionType");
-    const std::string name = DKFunction::getTempFileName(pageFileExtension(fileName, actionType));
-    if (name.empty()) {
-        getServerError_returnMessage("100", "临时文件无法创建！");
-        return;
+    std::weak_ptr<VornPhotoViewController> weakSelf = self();
+    PagedDownload::Handlers handlers;
+    handlers.arrived = [weakSelf](int arrived, const base::Value& reply) {
+        if (auto viewer = weakSelf.lock()) viewer->pageArrived(arrived, reply);
+    };
+    handlers.failed = [weakSelf](int failed, const std::string& code, const std::string& message) {
+        auto viewer = weakSelf.lock();
+        return viewer && viewer->pageFailed(failed, code, message);
+    };
+    switch (download_.fetch(page, std::move(handlers))) {
+        case PagedDownload::Fetch::Started: return;
+        case PagedDownload::Fetch::NoFile: pageFailed(page, "100", "临时文件无法创建！"); return;
+        case PagedDownload::Fetch::NotMissing:
+            // Already here: the move that asked for it completes at once.
+            if (download_.isKept(page)) pageArrived(page, base::Value());
+            return;
     }
-    cacheFileName_ = DKFunction::tempFilePath(name);
-    ownFiles_.push_back(cacheFileName_);
-    DravikServerDAO::sharedInstance().downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
-        actionType, base::textAt(fileAttribute_, "dataFrom"), base::textAt(fileAttribute_, "fileLocation"), fileName,
-        page, base::textAt(fileAttribute_, "type"), cacheFileName_, self());
 }
 
-bool VornPhotoViewController::getDataFromServerSuccess(const base::Value& result) {
-    const int page = requestedPage_;
-    if (page < 1) return true;  // nothing of ours is on its way
-    requestedPage_ = 0;
+void VornPhotoViewController::pageArrived(int page, const base::Value& reply) {
     // Only the first reply names the page count; pages are placed by the number requested.
-    if (!hasPages_ && result.is_object()) {
-        const std::string text = base::textAt(result, "Content-Page");
-        if (const auto count = pageCountOf(text); count && *count >= 2) {
+    if (!hasPages_) {
+        if (const auto count = download_.readPageCount(reply); count && *count >= 2) {
             totalPage_ = *count;
             hasPages_ = true;
         }
@@ -151,29 +135,26 @@ bool VornPhotoViewController::getDataFromServerSuccess(const base::Value& result
     if (slot >= totalPage_) {
         // A page past the end of the document: nothing to show it in.
         loading_ = false;
-        return true;
+        return;
     }
     if (page == 1) {
         setupToolbar();
         setupScrollViewContentSize();
     }
-    auto view = viewForSlot(slot);
-    pageFiles_[slot] = cacheFileName_;
-    view->setPhoto(decodePage(cacheFileName_));
+    // A view placed in the slot anew decodes its page; one already there is told now.
+    auto view = photoViewAtSlot(slot);
+    const bool placed = view && view->superview();
     loadScrollViewWithPage(slot);
+    if (placed) decodeSlot(slot);
     setViewState();
     if (pageIndex_ != slot) moveToPhotoAtIndex_animated(slot, false);
     loadScrollViewWithPage(page);  // the next page's slot, if any
     loading_ = false;
-    return true;
 }
 
-bool VornPhotoViewController::getServerError_returnMessage(const std::string& code, const std::string& message) {
-    const int page = requestedPage_;
-    requestedPage_ = 0;
+bool VornPhotoViewController::pageFailed(int page, const std::string& code, const std::string& message) {
     if (page >= 1) {
         // The page can be asked for again: moving onto its slot requests it once more.
-        if (!cacheFileName_.empty()) base::Files::removeItem(cacheFileName_);
         currentPage_ = page - 1;
         lastPage_ = -1;
         loading_ = false;
@@ -183,16 +164,38 @@ bool VornPhotoViewController::getServerError_returnMessage(const std::string& co
     return true;
 }
 
+void VornPhotoViewController::decodeSlot(int slot) {
+    const std::string path = download_.pageFile(slot + 1);
+    auto view = photoViewAtSlot(slot);
+    if (path.empty() || !view) return;
+    const std::uint64_t ticket = ++decodeTicket_;
+    decoding_[slot] = ticket;
+    const ui::Size size = scrollView_ ? scrollView_->bounds().size : view->bounds().size;
+    const double scale = ui::Device::current().scale();
+    std::weak_ptr<VornPhotoViewController> weakSelf = self();
+    base::RunLoop::main().runOnWorker([weakSelf, slot, ticket, path, size, scale] {
+        ui::ImagePtr image = pagePicture(path, size, scale);
+        base::RunLoop::main().post([weakSelf, slot, ticket, image = std::move(image)] {
+            if (auto viewer = weakSelf.lock()) viewer->slotDecoded(slot, ticket, image);
+        });
+    });
+}
+
+void VornPhotoViewController::slotDecoded(int slot, std::uint64_t ticket, const ui::ImagePtr& image) {
+    auto it = decoding_.find(slot);
+    if (it == decoding_.end() || it->second != ticket) return;  // the slot moved on meanwhile
+    decoding_.erase(it);
+    auto view = photoViewAtSlot(slot);
+    if (!view || !view->superview()) return;
+    view->setPhoto(image);
+    setViewState();
+}
+
 // ======================================================================== slots
 
 std::shared_ptr<VornPhotoImageView> VornPhotoViewController::photoViewAtSlot(int slot) const {
     auto it = photoViews_.find(slot);
     return it == photoViews_.end() ? nullptr : it->second;
-}
-
-std::string VornPhotoViewController::pageFile(int slot) const {
-    auto it = pageFiles_.find(slot);
-    return it == pageFiles_.end() ? std::string() : it->second;
 }
 
 ui::Rect VornPhotoViewController::slotFrame(int page, int current) const {
@@ -208,7 +211,8 @@ void VornPhotoViewController::placeInSlot(int slot, const std::shared_ptr<VornPh
     view->setTag(slot);
     // A view that showed another page shows nothing of it here.
     view->resetToPlaceholder();
-    if (auto it = pageFiles_.find(slot); it != pageFiles_.end()) view->setPhoto(decodePage(it->second));
+    decoding_.erase(slot);
+    decodeSlot(slot);
 }
 
 std::shared_ptr<VornPhotoImageView> VornPhotoViewController::viewForSlot(int slot) {
@@ -251,6 +255,7 @@ void VornPhotoViewController::enqueuePhotoViewAtIndex(int index) {
     for (auto& [slot, view] : photoViews_) {
         if (slot < index - 1 || slot > index + 1) {
             if (!view->superview()) continue;
+            decoding_.erase(slot);
             view->prepareForReuse();
             view->removeFromSuperview();
             view->resetToPlaceholder();  // its pixels go with it
@@ -276,7 +281,7 @@ int VornPhotoViewController::centerPhotoIndex() const {
     const double w = scrollView_->frame().width();
     if (!(w > 0)) return 0;
     const double index = std::floor((scrollView_->contentOffset().x - w / 2) / w) + 1;
-    return static_cast<int>(std::clamp(index, -1.0, static_cast<double>(kMaxPageCount)));
+    return static_cast<int>(std::clamp(index, -1.0, static_cast<double>(kMaxSlot)));
 }
 
 void VornPhotoViewController::setupScrollViewContentSize() {
@@ -429,12 +434,6 @@ void VornPhotoViewController::toggleBarsNotification() { setBarsHidden_animated(
 
 // ======================================================================== page actions
 
-namespace {
-ui::ImagePtr imageShown(const std::shared_ptr<VornPhotoImageView>& view) {
-    return view ? view->imageView()->image() : nullptr;
-}
-}  // namespace
-
 void VornPhotoViewController::actionButtonHit() {
     std::vector<std::string> buttons{kSaveTitle, kCopyTitle};
     if (svc::MailComposer::canSendMail()) buttons.emplace_back(kEmailTitle);
@@ -454,8 +453,11 @@ void VornPhotoViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, int i
     else if (title == kEmailTitle) emailPhoto();
 }
 
+// The view shows the page reduced to the screen; what leaves the viewer is the page itself.
+ui::ImagePtr VornPhotoViewController::shownPage() const { return decodePage(pageFile(pageIndex_)); }
+
 void VornPhotoViewController::savePhoto() {
-    if (auto image = imageShown(photoViewAtSlot(pageIndex_))) svc::PhotoAlbum::saved().writeImage(image);
+    if (auto image = shownPage()) svc::PhotoAlbum::saved().writeImage(image);
 }
 
 namespace {
@@ -467,7 +469,7 @@ std::string pngOf(const ui::ImagePtr& image) {
 }  // namespace
 
 void VornPhotoViewController::copyPhoto() {
-    std::string png = pngOf(imageShown(photoViewAtSlot(pageIndex_)));
+    std::string png = pngOf(shownPage());
     if (!png.empty()) svc::Pasteboard::general().setData(std::move(png), kPasteboardType);
 }
 
@@ -475,7 +477,7 @@ void VornPhotoViewController::emailPhoto() {
     auto composer = svc::MailComposer::create();
     composer->setMailComposeDelegate(std::static_pointer_cast<svc::MailComposerDelegate>(self()));
     composer->setSubject(kMailSubject);
-    std::string png = pngOf(imageShown(photoViewAtSlot(pageIndex_)));
+    std::string png = pngOf(shownPage());
     if (!png.empty()) composer->addAttachmentData(std::move(png), "image/png", kMailFileName);
     presentViewController(composer, true);
 }
@@ -608,11 +610,13 @@ void VornPhotoViewController::didRotateFromInterfaceOrientation(ui::InterfaceOri
     (void)from;
     setupScrollViewContentSize();
     moveToPhotoAtIndex_animated(pageIndex_, false);
+    // Every page in the scroll view to its slot of the new width (not only the one shown, which
+    // the move placed), its picture made again for the new size.
+    for (auto& [slot, view] : photoViews_) {
+        if (!view->superview()) continue;
+        view->setFrame(slotFrame(slot, pageIndex_));
+        decodeSlot(slot);
+    }
     for (auto& [slot, view] : photoViews_) view->setHidden(false);
     rotating_ = false;
-}
-
-void VornPhotoViewController::removePageFiles() {
-    for (const auto& path : ownFiles_) base::Files::removeItem(path);
-    ownFiles_.clear();
 }

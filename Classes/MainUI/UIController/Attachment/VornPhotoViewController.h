@@ -6,13 +6,16 @@
 // back and forward and offers saving, copying and mailing the page shown; a single tap on a page
 // shows or hides the bars.
 //
-// Pages are kept by page number: each page that arrived keeps its file in the private temporary
-// folder, and only the pages next to the one shown have a page view. A page view that moves
-// further away lets its image go and is reused for another page, which shows the placeholder
-// until its own file is decoded again, so memory stays the same however long the document is.
-// A page that fails is shown by the error presenter and can be requested again by moving onto it;
-// the page count from the server is clamped to 1 … kMaxPageCount; a page file that is too large
-// or is no image shows the error picture. The page files are removed when the viewer goes.
+// Pages are kept by page number (PagedDownload): each page that arrived keeps its file in the
+// private temporary folder, and only the pages next to the one shown have a page view. A page view
+// that moves further away lets its image go and is reused for another page, which shows the
+// placeholder until its own file is decoded again, so memory stays the same however long the
+// document is. Page pictures are decoded away from the run loop (the page shows the placeholder
+// meanwhile) and reduced to the size the page shows them at, so that drawing one costs no
+// resampling; what is saved, copied or mailed is the page as the image loader reads its file.
+// A page that fails is shown by the error presenter and can be
+// requested again by moving onto it; a page file that is too large or is no image shows the error
+// picture. The page files are removed when the viewer goes.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,7 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/Server/DKServer2ViewDelegate.h"
+#include "Classes/MainUI/UIController/Attachment/DKFileViewer.h"
+#include "Classes/MainUI/UIController/Attachment/PagedDownload.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Services/MailComposer.h"
 #include "Platform/UI/ActionSheet.h"
@@ -34,7 +38,7 @@ struct DKFieldEditorContext;
 class VornPhotoImageView;
 
 class VornPhotoViewController : public ui::ViewController,
-                                public DKServer2ViewDelegate,
+                                public DKFileViewer,
                                 public ui::ScrollViewDelegate,
                                 public ui::ActionSheetDelegate,
                                 public svc::MailComposerDelegate {
@@ -56,10 +60,8 @@ public:
     static constexpr const char* kPasteboardType = "public.png";
     // The black gap between two pages while swiping.
     static constexpr double kPageGap = 30;
-    // Counts and sizes from the server are outside input.
-    static constexpr int kMaxPageCount = 1000000;
+    // Sizes from the server are outside input.
     static constexpr std::uint64_t kMaxPageBytes = 32ull << 20;
-    static constexpr std::uint64_t kMaxPagePixels = 4096ull * 4096ull;
 
     VornPhotoViewController();
     ~VornPhotoViewController() override;
@@ -69,27 +71,23 @@ public:
     // Pushes a viewer for the context's `fileAttribute` on its navigation stack and requests page 1.
     static bool open(const DKFieldEditorContext& context);
 
-    // ---- the document ----
+    // ---- DKFileViewer: the document ----
     // {"fileName", "fileLocation", "actionType", "dataFrom", optional "type"}.
-    const base::Value& fileAttribute() const { return fileAttribute_; }
-    void setFileAttribute(const base::Value& attribute) { fileAttribute_ = attribute; }
+    const base::Value& fileAttribute() const override { return download_.fileAttribute(); }
+    void setFileAttribute(const base::Value& attribute) override { download_.setFileAttribute(attribute); }
     // Requests page 1 and takes the document's name for the title.
-    void getDataFromServer();
+    void getDataFromServer() override;
     // Requests page `page` into a new temporary file.
-    void getDataFromServer(int page);
+    void getDataFromServer(int page) override;
+    void setViewerTitle(const std::string& title) override { setTitle(title); }
 
-    // The page count named by a "Content-Page" text ("<page>/<count>"), clamped to kMaxPageCount;
-    // nothing when the text names no count (no "/", or no number after it).
-    static std::optional<int> pageCountOf(std::string_view contentPage);
-    // The temporary-file extension of a page of `fileName`: its own (letters and digits, at most
-    // ten), "jpg" for the pages of a "doc" or "txt" preview, "bin" when it has none usable.
-    static std::string pageFileExtension(std::string_view fileName, std::string_view actionType);
-    // The page image in `path`; null when the file is too large, not an image, or too many pixels.
+    // The page picture in `path` as the image loader reads it, within the codecs' limits (a larger
+    // picture reduced); null when the file is too large or not a picture the codecs read. Safe on
+    // any thread.
     static ui::ImagePtr decodePage(const std::string& path);
-
-    // ---- DKServer2ViewDelegate ----
-    bool getDataFromServerSuccess(const base::Value& result) override;
-    bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
+    // The same picture as a page view of `view` points shows it on a screen of `scale` pixels per
+    // point: reduced to its fitted size (never enlarged), so that drawing it takes no resampling.
+    static ui::ImagePtr pagePicture(const std::string& path, ui::Size view, double scale);
 
     // ---- paging ----
     void moveToPhotoAtIndex_animated(int index, bool animated);
@@ -142,16 +140,19 @@ public:
     bool hasPages() const { return hasPages_; }
     bool isLoading() const { return loading_; }
     // The number of the page whose transfer runs; 0 when none does.
-    int pageOnItsWay() const { return requestedPage_; }
+    int pageOnItsWay() const { return download_.isFetching() ? download_.lastAsked() : 0; }
+    // True while a page picture is being decoded.
+    bool isDecoding() const { return !decoding_.empty(); }
     bool barsHidden() const { return barsHidden_; }
     const std::string& lbl() const { return lbl_; }
-    const std::string& cacheFileName() const { return cacheFileName_; }
+    // The file of the page requested last, once it arrived.
+    std::string cacheFileName() const { return download_.pageFile(currentPage_); }
     // The page view in `slot`, or null.
     std::shared_ptr<VornPhotoImageView> photoViewAtSlot(int slot) const;
     // Every page view the viewer holds (in slots or free).
     std::size_t photoViewCount() const { return photoViews_.size(); }
     // The file of the page in `slot` once it arrived, else empty.
-    std::string pageFile(int slot) const;
+    std::string pageFile(int slot) const { return download_.pageFile(slot + 1); }
     const ui::BarButtonItemPtr& leftButton() const { return leftButton_; }
     const ui::BarButtonItemPtr& rightButton() const { return rightButton_; }
     const ui::BarButtonItemPtr& actionButton() const { return actionButton_; }
@@ -165,10 +166,16 @@ private:
     void placeInSlot(int slot, const std::shared_ptr<VornPhotoImageView>& view);
     // The view of `slot`: its own, a free one, or a new one.
     std::shared_ptr<VornPhotoImageView> viewForSlot(int slot);
-    void removePageFiles();
+    void pageArrived(int page, const base::Value& reply);
+    bool pageFailed(int page, const std::string& code, const std::string& message);
+    // Decodes the page of `slot` away from the run loop; its view shows it when done.
+    void decodeSlot(int slot);
+    void slotDecoded(int slot, std::uint64_t ticket, const ui::ImagePtr& image);
+    ui::ImagePtr shownPage() const;
 
     std::map<int, std::shared_ptr<VornPhotoImageView>> photoViews_;  // slot -> view
-    std::map<int, std::string> pageFiles_;                            // slot -> file of the page
+    std::map<int, std::uint64_t> decoding_;                           // slot -> its decode under way
+    std::uint64_t decodeTicket_ = 0;
     std::shared_ptr<ui::ScrollView> scrollView_;
     int pageIndex_ = 0;
     bool rotating_ = false;
@@ -188,13 +195,10 @@ private:
     std::optional<ui::Color> oldToolBarTintColor_;
     bool oldToolBarHidden_ = true;
 
-    base::Value fileAttribute_ = base::Value::object();
+    PagedDownload download_{PagedDownload::PreviewPictures::OfDocAndText};
     std::string lbl_;
-    std::string cacheFileName_;
-    std::vector<std::string> ownFiles_;  // every page file this viewer made
-    int lastPage_ = 0;                   // slot of the page last requested by paging
-    int currentPage_ = 0;                // number of the page requested last
-    int requestedPage_ = 0;              // number of the page on its way (0: none)
+    int lastPage_ = 0;     // slot of the page last requested by paging
+    int currentPage_ = 0;  // number of the page requested last
     int totalPage_ = 1;
     bool hasPages_ = false;
     bool loading_ = false;

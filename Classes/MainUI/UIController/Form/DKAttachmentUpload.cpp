@@ -12,11 +12,12 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKViewController.h"
-#include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
-#include "Classes/MainUI/UIController/Attachment/FileViewController.h"
+#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Classes/Server/DravikServerDAO.h"
+#include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Files.h"
+#include "Platform/Base/NotificationCenter.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/UI/NavigationController.h"
 
@@ -26,22 +27,24 @@ const char* const kUploadAction = "upload";
 const char* const kConfirmTitle = "确定";
 const char* const kNoticeTitle = "提示";
 
-// Copies the file at `from` over the (empty, private) file at `to` a block at a time, through a
-// sibling file renamed into place, so a movie never sits in memory whole and a failed copy leaves
-// nothing half-written under the name.
-void copyFileAtomically(const std::string& from, const std::string& to) {
+// Writes `bytes` into the (empty, private) file at `path`.
+void fill(const std::string& path, std::string_view bytes) {
+    std::string error;
+    auto out = base::FileHandle::openForWriting(path, &error);
+    if (!out || !out->write(bytes, &error) || !out->close(&error))
+        throw base::Exception("NSFileHandleOperationException", error);
+}
+
+// Copies the file at `from` into the (empty, private) file at `to` a block at a time, so a movie
+// never sits in memory whole.
+void copyInto(const std::string& from, const std::string& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) throw base::Exception("NSInvalidArgumentException", "the movie cannot be read");
-    const std::string part = to + ".part";
     std::string error;
-    auto out = base::FileHandle::createExclusive(part, 0600, &error);
-    if (!out) {
-        ::close(in);
-        throw base::Exception("NSFileHandleOperationException", error);
-    }
-    bool ok = true;
+    auto out = base::FileHandle::openForWriting(to, &error);
+    bool ok = static_cast<bool>(out);
     std::string buffer(1 << 16, '\0');
-    for (;;) {
+    while (ok) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
@@ -50,22 +53,38 @@ void copyFileAtomically(const std::string& from, const std::string& to) {
             break;
         }
         if (n == 0) break;
-        if (!out->write(std::string_view(buffer.data(), static_cast<std::size_t>(n)), &error)) {
-            ok = false;
-            break;
-        }
+        ok = out->write(std::string_view(buffer.data(), static_cast<std::size_t>(n)), &error);
     }
     ::close(in);
-    ok = ok && out->sync() && out->close(&error);
-    if (ok && std::rename(part.c_str(), to.c_str()) != 0) {
-        ok = false;
-        error = std::strerror(errno);
-    }
-    if (!ok) {
-        base::Files::removeItem(part);
-        throw base::Exception("NSFileHandleOperationException", error);
-    }
+    if (!ok || !out->close(&error)) throw base::Exception("NSFileHandleOperationException", error);
 }
+
+// Uploaded files kept for the screens they were given to, until those screens go. A screen's
+// going is heard as its "viewControllerDealloc"; the files of any owner gone by then go as well.
+class KeptFiles {
+public:
+    static KeptFiles& instance() {
+        static KeptFiles* kept = new KeptFiles();  // lives to the end of the process
+        return *kept;
+    }
+
+    void keep(std::weak_ptr<const void> owner, std::vector<base::TempFile> files) {
+        prune();
+        for (auto& file : files) files_.emplace_back(owner, std::move(file));
+        // Observed afresh each time: the notification centre may have been reset meanwhile.
+        auto& center = base::NotificationCenter::defaultCenter();
+        center.removeObserver(this);
+        center.addObserver(this, DKViewController::kViewControllerDeallocNotification, nullptr,
+                           [this](const base::Notification&) { prune(); });
+    }
+
+    void prune() {
+        std::erase_if(files_, [](const auto& kept) { return kept.first.expired(); });
+    }
+
+private:
+    std::vector<std::pair<std::weak_ptr<const void>, base::TempFile>> files_;
+};
 
 }  // namespace
 
@@ -108,6 +127,7 @@ bool DKAttachmentUpload::getUploadFileName() {
     cacheFile_.clear();
     fileData_.clear();
     tempLocation_.clear();
+    pending_.reset();
     operateFlag_ = kGetUploadFileNameFlag;
     std::erase_if(requests_, [](const auto& r) { return r->done; });
     auto request = std::make_shared<Request>(weak_from_this(), Step::Location);
@@ -121,7 +141,16 @@ void DKAttachmentUpload::setCacheFile(const std::string& name) {
 }
 
 void DKAttachmentUpload::setFileData(const std::string& path) {
-    if (takesHandIn_) fileData_ = path;
+    if (!takesHandIn_) return;
+    fileData_ = path;
+    // A file of the private folder is the capture's (a photo, a movie, a signature): it goes with
+    // the upload. Any other (a document of the user's) is only read.
+    pending_ = base::TempFile::adopt(path).value_or(base::TempFile());
+}
+
+void DKAttachmentUpload::keepFilesWith(std::weak_ptr<const void> owner) {
+    KeptFiles::instance().keep(std::move(owner), std::move(uploaded_));
+    uploaded_.clear();
 }
 
 void DKAttachmentUpload::succeeded(Step step, const base::Value& result) {
@@ -129,10 +158,17 @@ void DKAttachmentUpload::succeeded(Step step, const base::Value& result) {
         takesHandIn_ = false;
         // Nothing was handed in (a sender that gave up): there is nothing to send.
         if (fileData_.empty() || cacheFile_.empty()) {
-            running_ = false;
+            failed();
             return;
         }
-        tempLocation_ = result.is_null() ? std::string() : base::description(result);
+        // The location travels in the transfer's description: anything but a name (null, a number,
+        // "a/b", "x;action=delete") would send the file elsewhere or splice in other fields.
+        if (!result.is_string() || !DravikServerStreamDAO::isTransferName(result.get<std::string>())) {
+            failed();
+            if (auto host = host_.lock()) host->attachmentUploadFailed("99", kBadLocationMessage);
+            return;
+        }
+        tempLocation_ = result.get<std::string>();
         operateFlag_ = kUploadFileFlag;
         auto request = std::make_shared<Request>(weak_from_this(), Step::Upload);
         requests_.push_back(request);
@@ -141,12 +177,14 @@ void DKAttachmentUpload::succeeded(Step step, const base::Value& result) {
         return;
     }
     running_ = false;
+    if (pending_) uploaded_.push_back(std::move(pending_));
     if (auto host = host_.lock()) host->attachmentUploaded(*this);
 }
 
 void DKAttachmentUpload::failed() {
     running_ = false;
     takesHandIn_ = false;
+    pending_.reset();  // nothing records the file: it goes
 }
 
 // ---- capture ----
@@ -195,7 +233,6 @@ void DKAttachmentUpload::takePickedMedia(svc::ImagePicker& picker, const base::V
                                          DKAttachmentReceiver& receiver) {
     // Goes in every case, a failure included.
     picker.dismissViewController(true);
-    std::string path;
     try {
         const std::string type = base::textAt(info, svc::kImagePickerMediaType);
         // Anything else than a picture or a movie is not taken.
@@ -208,28 +245,21 @@ void DKAttachmentUpload::takePickedMedia(svc::ImagePicker& picker, const base::V
             auto bytes = picked->jpegData(jpegQuality);
             jpeg.assign(bytes.begin(), bytes.end());
         }
-        // The name is taken exclusively and privately; the bytes replace its empty file.
-        const std::string name = DKFunction::getTempFileName(image ? "jpeg" : "mov");
-        if (name.empty()) throw base::Exception("NSFileHandleOperationException", "no temporary file");
-        path = DKFunction::tempFilePath(name);
-        if (image) {
-            std::string error;
-            if (!base::Files::writeFileAtomically(path, jpeg, &error))
-                throw base::Exception("NSFileHandleOperationException", error);
-        } else {
-            copyFileAtomically(base::textAt(info, svc::kImagePickerMediaURL), path);
-        }
-        if (!receiver.getUploadFileName()) {
-            base::Files::removeItem(path);
-            return;
-        }
-        receiver.setCacheFile(name);
-        receiver.setFileData(path);
+        // The name is taken exclusively and privately; the bytes go into its empty file.
+        auto file = base::TempFile::create(image ? "jpeg" : "mov");
+        if (!file) throw base::Exception("NSFileHandleOperationException", "no temporary file");
+        if (image)
+            fill(file->path(), jpeg);
+        else
+            copyInto(base::textAt(info, svc::kImagePickerMediaURL), file->path());
+        // A receiver that refuses leaves the file here, which removes it.
+        if (!receiver.getUploadFileName()) return;
+        receiver.setCacheFile(file->name());
+        receiver.setFileData(file->path());
+        file->release();  // the receiver's now
     } catch (const base::Exception& e) {
-        if (!path.empty()) base::Files::removeItem(path);
         DKErrorManagement::instance().doError_returnMessage("99", "main: Caught " + e.name() + ": " + e.reason());
     } catch (const std::exception& e) {
-        if (!path.empty()) base::Files::removeItem(path);
         DKErrorManagement::instance().doError_returnMessage("99", std::string("main: Caught exception: ") + e.what());
     }
 }
@@ -248,24 +278,27 @@ std::shared_ptr<ui::ViewController> DKAttachmentUpload::laterScreen(const std::s
 
 void DKAttachmentUpload::showLocalFile(DKViewController& screen, const std::string& name,
                                        const std::string& htmlEncoding) {
-    auto viewer = std::dynamic_pointer_cast<FileViewController>(laterScreen("FileViewController"));
-    auto nav = screen.navigationController();
-    if (!viewer || !nav) return;
-    nav->pushViewController(viewer, true);
+    DKFieldEditorContext context;
+    context.kind = DKFieldEditorKind::LocalFileViewer;
+    context.nav = screen.navigationController();
+    context.textEncoding = htmlEncoding;
     // A name that is not a plain file name is no file of ours.
-    if (!base::Files::isPlainFileName(name)) return;
-    for (const auto& dir : {base::Paths::documentsDir(), base::Paths::tmpDir()}) {
-        std::string candidate = base::Files::appendPathComponent(dir, name);
-        if (base::Files::exists(candidate) && !base::Files::isDirectory(candidate)) {
-            viewer->showLocalFile(candidate, htmlEncoding);
-            return;
+    if (base::Files::isPlainFileName(name)) {
+        for (const auto& dir : {base::Paths::documentsDir(), base::Paths::tmpDir()}) {
+            std::string candidate = base::Files::appendPathComponent(dir, name);
+            if (base::Files::exists(candidate) && !base::Files::isDirectory(candidate)) {
+                context.localPath = candidate;
+                break;
+            }
         }
     }
+    DKFieldEditors::open(context);
 }
 
 void DKAttachmentUpload::playLocalMovie(DKViewController& screen, const std::string& name) {
-    const std::string path = base::Files::isPlainFileName(name) ? DKFunction::tempFilePath(name) : std::string();
-    auto player = CustomMoviePlayerViewController::initWithPath(path);
-    screen.presentViewController(player, true);
-    player->readyPlayer();
+    DKFieldEditorContext context;
+    context.kind = DKFieldEditorKind::LocalMoviePlayer;
+    context.form = screen.shared_from_this();
+    context.localPath = base::Files::isPlainFileName(name) ? DKFunction::tempFilePath(name) : std::string();
+    DKFieldEditors::open(context);
 }

@@ -8,6 +8,10 @@
 // - The picked photo or movie stored under a fresh numbered name in the private temporary folder
 //   (the photo as JPEG at the screen's quality, the movie copied a block at a time) and handed to
 //   the screen's DKAttachmentReceiver.
+// - The files handed in from the private temporary folder (photos, movies, signatures) belong to
+//   the upload: one whose upload failed goes at once, the uploaded ones stay as long as the upload
+//   (the form that records them) or the screen they are given to (keepFilesWith), so that the
+//   form can still show them until its save carries them and it closes.
 // - The upload chain: an upload location asked of the server ("getUploadFileName"), the file
 //   streamed there, and the outcome told to the host. One upload at a time: getUploadFileName is
 //   refused while one runs, and the file handed in after a refusal is not taken, so a running
@@ -17,9 +21,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Classes/MainUI/DKFieldWriteTargets.h"
+#include "Platform/Base/TempFile.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Services/ImagePicker.h"
 
@@ -37,6 +43,8 @@ public:
     // Said instead of opening the camera or the library while a file is still on its way up.
     static constexpr const char* kUploadRunningMessage = "文件正在上传，请稍候!";
     static constexpr const char* kNoMovieMessage = "您的手机硬件不支持视频录制功能!";
+    // Said when the server's upload location cannot be used; nothing is sent.
+    static constexpr const char* kBadLocationMessage = "服务器给出的上传位置无效，文件未上传。";
 
     // Who hears how the chain ended.
     class Host {
@@ -54,6 +62,7 @@ public:
     // ---- the chain (the DKAttachmentReceiver steps of the screen) ----
     bool getUploadFileName();
     void setCacheFile(const std::string& name);
+    // A file directly in the private temporary folder becomes the upload's own.
     void setFileData(const std::string& path);
     // True from an accepted getUploadFileName until the upload has succeeded or failed.
     bool isRunning() const { return running_; }
@@ -63,6 +72,8 @@ public:
     const std::string& cacheFile() const { return cacheFile_; }
     const std::string& fileData() const { return fileData_; }
     const std::string& tempLocation() const { return tempLocation_; }
+    // Gives the uploaded files held so far to `owner`: they go when it goes (checked as screens go).
+    void keepFilesWith(std::weak_ptr<const void> owner);
 
     // ---- capture ----
     enum class Capture {
@@ -86,12 +97,13 @@ public:
     // ---- showing a file of the device ----
     // The screen registered as `name`, or null after the missing-screen box.
     static std::shared_ptr<ui::ViewController> laterScreen(const std::string& name);
-    // Pushes the file viewer over `screen` and shows the file `name` in it (FileViewController::
-    // showLocalFile, HTML read in `htmlEncoding`), looked for in Documents and then in the
-    // temporary folder; not found, or not a plain file name: the viewer stays empty.
+    // Pushes the file viewer (the editor of kind LocalFileViewer) over `screen` and shows the file
+    // `name` in it, HTML read in `htmlEncoding`, looked for in Documents and then in the temporary
+    // folder; not found, or not a plain file name: the viewer stays empty.
     static void showLocalFile(DKViewController& screen, const std::string& name, const std::string& htmlEncoding);
-    // Plays the movie `name` of the temporary folder in the movie player, presented over `screen`
-    // (a name that is not a plain file name finds nothing, and the player closes at once).
+    // Plays the movie `name` of the temporary folder in the movie player (LocalMoviePlayer),
+    // presented over `screen` (a name that is not a plain file name finds nothing, and the player
+    // closes at once).
     static void playLocalMovie(DKViewController& screen, const std::string& name);
 
 private:
@@ -105,6 +117,9 @@ private:
     std::string cacheFile_;
     std::string fileData_;
     std::string tempLocation_;
+    // The file handed in, while it is this upload's own, and the files uploaded.
+    base::TempFile pending_;
+    std::vector<base::TempFile> uploaded_;
     bool running_ = false;
     // A file may be handed in: between an accepted getUploadFileName and the location reply.
     bool takesHandIn_ = false;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Classes/Core/DKUIToolkit.h"
+#include "Classes/Core/AttachmentMarks.h"
 #include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/UIController/List/ListState.h"
 #include "Platform/Base/Text.h"
@@ -50,8 +51,7 @@ bool hasEmptyLabel(const Value& entry) { return base::textAt(entry, "lbl").empty
 // A file of an attachment field that is there: named and not marked deleted.
 bool isLiveFile(const Value& file) {
     if (!file.is_object() || base::textAt(file, "fname").empty()) return false;
-    const std::string state = base::textAt(file, "state");
-    return base::textAt(file, "opt") != "D" && state != "del" && state != "addDel";
+    return !attachment_marks::isDeleted(file);
 }
 
 // The states the attachment list leaves on a "Y" field's files, turned into operation codes.
@@ -65,13 +65,13 @@ void convertMultiFileStates(Value& fieldEntry) {
             continue;
         }
         const std::string state = base::textAt(file, "state");
-        if (state == "addDel") continue;
-        if (state == "add") {
-            file["opt"] = "A";
-        } else if (state == "del") {
+        if (state == attachment_marks::kAddDel) continue;
+        if (state == attachment_marks::kAdd) {
+            file["opt"] = attachment_marks::kAddedCode;
+        } else if (state == attachment_marks::kDel) {
             file["fname"] = "";
-            file["opt"] = "D";
-        } else if (state != "normal") {
+            file["opt"] = attachment_marks::kDeletedCode;
+        } else if (state != attachment_marks::kNormal) {
             kept.push_back(std::move(file));  // a state of no known meaning stays as it came
             continue;
         }

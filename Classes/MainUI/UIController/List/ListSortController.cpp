@@ -63,6 +63,15 @@ void ListSortController::arrangeRows() {
     rows = std::move(sorted);
 }
 
+void ListSortController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    AListController::didRotateFromInterfaceOrientation(from);
+    // Stretched, a card would keep the places of its fields: a right-aligned one in mid-row.
+    cellWidth_ = cardScreenWidth();
+    measureImages();
+    layOutCards();
+    reloadData();
+}
+
 double ListSortController::rowHeightFor(double h) const {
     if (h < imageHeight_) return imageHeight_ + 12;
     if (h == 0) return 0;

@@ -25,6 +25,9 @@ public:
     int tableView_sectionForSectionIndexTitle_atIndex(ui::TableView& tableView, const std::string& title,
                                                      int index) override;
 
+    // Turned, the cards are laid out anew at the table's new width.
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
+
 protected:
     void arrangeRows() override;
     double rowHeightFor(double h) const override;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Classes/Core/DKAppEnvironment.h"
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Platform/Base/NotificationCenter.h"
 #include "Platform/UI/Font.h"

@@ -291,6 +291,7 @@ void LoginController::placeLoginView() {
             if (logo) logo->setHidden(false);
         }
         loginView_->setFrame(ui::Rect{f.x(), y, f.width(), 270});
+        nPosy_ = 0;  // a new place: the keyboard's next move starts from it
     }
     isRotate_ = false;
 }
@@ -456,11 +457,16 @@ void LoginController::keyboardDidShown(const base::Notification& notification) {
         int rows = table->numberOfRowsInSection(0);
         double r = rows > 0 ? table->rectForRowAtIndexPath(ui::IndexPath{0, rows - 1}).maxY() : 0;
         ui::Rect f = loginView_->frame();
-        double m = std::trunc(height() - k - r - f.y());
+        // Measured from the box's own place: the keyboard stays up from one field to the next,
+        // and a box already raised for it would otherwise be taken for its place and never
+        // go back down.
+        const double place = nPosy_ > 0 ? nPosy_ : f.y();
+        double m = std::trunc(height() - k - r - place);
         if (m < 0) {
-            nPosy_ = static_cast<int>(std::trunc(f.y()));
-            loginView_->setFrame(ui::Rect{f.x(), f.y() + m, f.width(), f.height()});
+            nPosy_ = static_cast<int>(std::trunc(place));
+            loginView_->setFrame(ui::Rect{f.x(), place + m, f.width(), f.height()});
         } else {
+            if (nPosy_ > 0) loginView_->setFrame(ui::Rect{f.x(), place, f.width(), f.height()});
             nPosy_ = 0;
         }
     } catch (...) {
@@ -474,6 +480,7 @@ void LoginController::keyboardDidHidden(const base::Notification&) {
         if (nPosy_ > 0) {
             ui::Rect f = loginView_->frame();
             loginView_->setFrame(ui::Rect{f.x(), static_cast<double>(nPosy_), f.width(), f.height()});
+            nPosy_ = 0;
         }
     } catch (...) {
         getServerError_returnMessage("100", base::reasonOf(std::current_exception()));

@@ -79,7 +79,7 @@ TEST(DKControlTest, TextOfAnyValueSharedPropertiesAndTheInnerViewFollowingTheFra
 
         control->setTagEx(203);
         EXPECT_EQ(control->tagEx(), 203);
-        if (auto field = control->textField()) EXPECT_EQ(field->tagEx(), 203);
+        if (auto field = control->textField()) { EXPECT_EQ(field->tagEx(), 203); }
     }
 }
 
@@ -116,6 +116,47 @@ TEST(MALabelTest, TextStartsAtTheTopOfItsBounds) {
     };
     EXPECT_TRUE(inkInRows(0, 24));
     EXPECT_FALSE(inkInRows(30, 100));
+}
+
+// A value longer than its row ends in "…" on the last line the row holds, not cut in the middle
+// of a word; a text of megabytes lays out only what shows.
+TEST(MALabelTest, TheLastLineItsHeightHoldsEndsInAnEllipsis) {
+    auto label = MALabel::create(ui::Rect{0, 0, 150, 60});
+    label->setFont(ui::Font::boldSystem(16));
+    label->setNumberOfLines(99);
+    std::string files;
+    for (int i = 0; i < 12; ++i) files += (files.empty() ? "" : ",") + std::string("产品手册") + std::to_string(i) + ".doc";
+    label->setText(files);
+    const double lineHeight = label->font().lineHeight();
+    struct Case {
+        double height;
+        std::size_t lines;
+        bool ellipsis;
+    } cases[] = {{lineHeight * 3 + 5, 3, true}, {lineHeight * 20, 0, false}, {lineHeight * 0.5, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        const ui::Rect bounds{0, 0, 150, c.height};
+        const gfx::TextLayout& shown = label->shownLayout(bounds);
+        if (c.lines) {
+            EXPECT_EQ(shown.lines.size(), c.lines);
+        }
+        EXPECT_LE(shown.height, std::max(c.height, lineHeight));
+        ASSERT_FALSE(shown.lines.empty());
+        const std::string& last = shown.lines.back().text;
+        EXPECT_EQ(last.size() >= 3 && last.compare(last.size() - 3, 3, "…") == 0, c.ellipsis) << last;
+    }
+
+    // Only what three lines can show of ten megabytes of one unbroken run is laid out, once.
+    const std::string huge(10 << 20, 'x');
+    EXPECT_LT(MALabel::shownPrefix(huge, label->font().spec(), 150, 3).size(), 1000u);
+    label->setText(huge);
+    label->setFrame(ui::Rect{0, 0, 150, 60});
+    gfx::Renderer::render(*label, 1);
+    const std::uint64_t before = gfx::TextMetrics::layoutsMade();
+    const gfx::TextLayout& shown = label->shownLayout(label->bounds());
+    EXPECT_EQ(&label->shownLayout(label->bounds()), &shown);
+    EXPECT_EQ(gfx::TextMetrics::layoutsMade(), before) << "kept from the drawing";
+    EXPECT_EQ(shown.lines.size(), 3u);
 }
 
 class LabelTest : public testing::ClientScreenTest {};
@@ -157,7 +198,14 @@ TEST_F(LabelTest, TheRequiredMarkIsAddedOnceAndTheMessageShowsForASecond) {
     EXPECT_EQ(mark->frame().origin, (ui::Point{0, 0}));
     ASSERT_EQ(mark->subviews().size(), 1u);
     EXPECT_EQ(mark->subviews()[0]->text(), "必填");
-    EXPECT_EQ(mark->subviews()[0]->frame(), (ui::Rect{12, 0, 25, 9}));
+    auto word = std::dynamic_pointer_cast<ui::Label>(mark->subviews()[0]);
+    ASSERT_TRUE(word);
+    EXPECT_EQ(word->frame().origin, (ui::Point{12, 0}));
+    // The word is drawn inside the mark: a first row's mark sits at the row's top edge, where the
+    // bar or the section header above would cover what stood out.
+    const ui::Rect drawn = word->textRectForBounds(word->bounds(), 0).offsetBy(word->frame().x(), word->frame().y());
+    EXPECT_GE(drawn.y(), 0);
+    EXPECT_LE(drawn.maxY(), mark->bounds().height());
     EXPECT_TRUE(label->viewWithTag(DKLabelSetting::kMessageTag)->isHidden());
 
     // A message label without the mark has no message to show.

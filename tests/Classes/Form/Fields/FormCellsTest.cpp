@@ -14,6 +14,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/Window.h"
 #include "testing/ClientApp.h"
 #include "testing/BuildPaths.h"
 #include "testing/Json.h"
@@ -210,7 +211,7 @@ TEST_F(FormCellsTest, TheWidgetOfEachLetterPerForm) {
             EXPECT_EQ(cell->selectionStyle(), c.selection) << name;
             if (auto control = std::dynamic_pointer_cast<DKControl>(value)) {
                 EXPECT_EQ(control->tagEx(), row - 1) << name;
-                if (control->style() == 0) EXPECT_EQ(control->fieldType(), *l) << name;
+                if (control->style() == 0) { EXPECT_EQ(control->fieldType(), *l) << name; }
             }
         }
     }
@@ -294,8 +295,10 @@ TEST_F(FormCellsTest, RequiredAndStyledCaptions) {
         {DKFormKind::Custom, false, R"({"style":{"label_style":"I"}})", grey, ui::Font::italicSystem(18), false},
         {DKFormKind::View, false, R"({"style":{"label_style":"U","label_size":"15"}})", grey, ui::Font::boldSystem(20),
          false},
+        // Sizes go through the server-number clamps: the nearest bound.
         {DKFormKind::Edit, false, R"({"style":{"label_color":"nothex","label_size":-3}})", grey,
-         ui::Font::boldSystem(16), false},
+         ui::Font::boldSystem(1), false},
+        {DKFormKind::Custom, false, R"({"style":{"label_size":3000}})", grey, ui::Font::boldSystem(200), false},
     };
     int row = 0;
     for (const Case& c : cases) {
@@ -305,7 +308,7 @@ TEST_F(FormCellsTest, RequiredAndStyledCaptions) {
         EXPECT_EQ(caption->textColor(), c.colour) << c.style << " form " << int(c.form);
         EXPECT_EQ(caption->font(), c.font) << c.style << " form " << int(c.form);
         EXPECT_EQ(DKLabelSetting::hasMark(*caption), c.mark) << c.style << " form " << int(c.form);
-        if (c.mark) EXPECT_EQ(DKLabelSetting::toastMessage(*caption), "此为必填项！");
+        if (c.mark) { EXPECT_EQ(DKLabelSetting::toastMessage(*caption), "此为必填项！"); }
     }
 }
 
@@ -326,26 +329,70 @@ TEST(FormCellHeights, ByCaptionPlacementFontAndLines) {
         {"no caption, two fixed lines", 2, "甲", R"({"fld":{"vline":2}})", 62},
         {"a bigger font", 2, "甲", R"({"style":{"font_size":15}})", 46},
         {"a wrong vline reads as none", 0, "", R"({"fld":{"vline":"x"}})", 45},
+        // The size the text is drawn in: "font_size" through the server-number clamps (200 points),
+        // whose line (235) is more than the size and 4.
+        {"a huge font", 2, "甲", R"({"style":{"font_size":2000}})", 257},
+        {"a huge font, caption left", 0, "", R"({"style":{"font_size":"1e9"}})", 260},
     };
-    for (const Case& c : cases) EXPECT_EQ(DKFormCells::cellHeight(c.lbls, c.value, json(c.item), w), c.height) << c.name;
+    for (const Case& c : cases) {
+        Value item = json(c.item);
+        item["lbls"] = c.lbls;
+        EXPECT_EQ(DKFormCells::rowHeight(DKFormKind::Edit, item, c.value, w), c.height) << c.name;
+    }
 
     // A long value wraps in the width its placement leaves; fixed lines never cut what it takes.
     const std::string longText(40, 'W');
-    const int left = DKFormCells::cellHeight(0, longText, json("{}"), w);
+    auto height = [&](int lbls, const char* item = "{}", const char* type = "8") {
+        Value v = json(item);
+        v["lbls"] = lbls;
+        v["fld"]["type"] = type;
+        return DKFormCells::rowHeight(DKFormKind::Edit, v, longText, w);
+    };
+    const int left = height(0);
     EXPECT_GT(left, 45);
-    EXPECT_GT(left, DKFormCells::cellHeight(1, longText, json("{}"), w) - 25) << "the left caption leaves less width";
-    EXPECT_EQ(DKFormCells::cellHeight(0, longText, json(R"({"fld":{"vline":1}})"), w), left);
+    EXPECT_GT(left, height(1) - 25) << "the left caption leaves less width";
+    EXPECT_EQ(height(0, R"({"fld":{"vline":1}})"), left);
+    // A text field draws one line of it.
+    EXPECT_EQ(height(0, "{}", "A"), 44);
+    EXPECT_EQ(height(2, "{}", "H"), 42);
     // Spaces are measured as wide spaces: ten words that fit one line with narrow spaces take two.
     std::string words = "甲";
     for (int i = 0; i < 9; ++i) words += " 甲";
-    EXPECT_EQ(DKFormCells::cellHeight(2, words, json("{}"), w), 62);
+    EXPECT_EQ(DKFormCells::rowHeight(DKFormKind::Edit, json(R"({"lbls":2,"fld":{"type":"8"}})"), words, w), 62);
+}
 
-    // A value longer than a label shows (the names of thousands of files) takes the height of
-    // what the label shows, not of all of it.
-    std::string names;
-    while (names.size() < 3 * ui::Label::kMaxLaidOutBytes) names += "文件" + std::to_string(names.size()) + ".pdf,";
-    const std::string shown = gfx::TextMetrics::boundedText(names, ui::Label::kMaxLaidOutBytes, 1 << 30);
-    EXPECT_EQ(DKFormCells::cellHeight(0, names, json("{}"), w), DKFormCells::cellHeight(0, shown, json("{}"), w));
+// A value is measured in the width its widget gets: what the row's accessory leaves, less the
+// caption's side, as the widget keeps its distances to both edges.
+TEST(FormCellHeights, AValueIsMeasuredInTheWidthItGets) {
+    struct Case {
+        const char* name;
+        DKFormKind form;
+        const char* item;
+        double rowWidth;
+        double valueWidth;
+    } cases[] = {
+        {"edit, caption left", DKFormKind::Edit, R"({"fld":{"type":"A"}})", 320, 190},
+        {"edit, a lookup's disclosure", DKFormKind::Edit, R"({"fld":{"type":"3"}})", 320, 157},
+        {"edit, read-only lookup", DKFormKind::Edit, R"({"fld":{"type":"3"},"rdy":true})", 320, 190},
+        {"view, caption left", DKFormKind::View, R"({"fld":{"type":"F"}})", 320, 200},
+        {"view, a mail address's disclosure", DKFormKind::View, R"({"fld":{"type":"A"}})", 320, 167},
+        {"view, an address's detail button", DKFormKind::View, R"({"fld":{"type":"5"}})", 320, 152},
+        {"view, caption above", DKFormKind::View, R"({"fld":{"type":"F"},"lbls":1})", 320, 300},
+        {"custom, landscape", DKFormKind::Custom, R"({"fld":{"type":"A"}})", 568, 438},
+    };
+    for (const Case& c : cases) {
+        const Value item = json(c.item);
+        EXPECT_EQ(DKFormCells::valueWidth(c.form, DKFormCells::lblsOf(item), c.rowWidth,
+                                          DKFormCells::accessoryFor(c.form, item, "contact01@example.com")),
+                  c.valueWidth)
+            << c.name;
+    }
+    // An address that fits the row without its button takes two lines beside it.
+    const Value plain = json(R"({"fld":{"type":"F"}})"), address = json(R"({"fld":{"type":"5"}})");
+    const std::string mail = "contact01@example.com";
+    EXPECT_EQ(DKFormCells::rowHeight(DKFormKind::View, plain, mail, 320), 44);
+    EXPECT_EQ(DKFormCells::rowHeight(DKFormKind::View, address, mail, 320), 63);
+    EXPECT_EQ(DKFormCells::rowHeight(DKFormKind::View, address, "", 320), 45) << "no text, no button";
 }
 
 TEST(FormCellLabelColor, Red) {
@@ -377,7 +424,7 @@ public:
     }
     std::optional<double> tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& at) override {
         const Value& item = items[static_cast<std::size_t>(at.row)];
-        return DKFormCells::cellHeight(DKFormCells::lblsOf(item), values[static_cast<std::size_t>(at.row)], item, 320);
+        return DKFormCells::rowHeight(DKFormKind::Edit, item, values[static_cast<std::size_t>(at.row)], 320);
     }
 };
 

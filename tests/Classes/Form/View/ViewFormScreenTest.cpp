@@ -5,7 +5,9 @@
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/MainUI/DKImageView.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKWebView.h"
+#include "Classes/MainUI/UIController/Form/Fields/MALabel.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "FormViewFixture.h"
 #include "Platform/UI/ImageView.h"
@@ -356,3 +358,50 @@ TEST_F(FormViewTest, OptionRowsShowTheirIconsOrTheirLabelsWhenNoIconLoads) {
     EXPECT_EQ(shown(*tabbed->tableview(), 0), "<1 icon>");
     EXPECT_EQ(shown(*tabbed->tableview(), 1), "已取消");
 }
+
+namespace formview_test {
+namespace {
+
+// Values start beside their captions whatever the row's accessory, and a row is as high as the
+// text its value draws in the width the value gets (an accessory takes some of it); an option
+// row drawing icons is one line high.
+TEST_F(FormViewTest, ValuesLineUpAndRowsHoldTheWholeTextTheyDraw) {
+    const Value options = base::parseJson(R"({"so": {"list": [{"v": "1", "t": "客户服务中心", "icon": "7.png"},
+                                                   {"v": "2", "t": "办公室前台", "icon": "8.png"}]}})");
+    const Value layout{{"lbl", "客户"},
+                       {"stn",
+                        {section("基本", {item("name", "名称", "F"), item("mail", "邮箱", "A"), item("site", "网址", "5"),
+                                          item("place", "位置", "T"), item("memo", "说明", "8"),
+                                          item("notice", "通知", "I", Value::object(), options)})}}};
+    const Value reply = dataReply({{"name", text("松溪茶业有限公司")},
+                                   {"mail", text("contact01@example.com")},
+                                   {"site", text("http://www.example.com/ab")},
+                                   {"place", text("福建省南平市武夷山市人民路14号")},
+                                   {"memo", text("木箱包装，轻拿轻放，送货前一天电话联系收货人确认时间")},
+                                   {"notice", text("1,2")}});
+    serveForm(layout, reply);
+    auto form = openView();
+    ASSERT_TRUE(form);
+    auto& table = *form->tableview();
+    const char* names[] = {"name", "mail", "site", "place", "memo", "notice"};
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(names[row]);
+        auto cell = table.cellForRowAtIndexPath({0, row});
+        ASSERT_TRUE(cell);
+        auto control = std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag));
+        ASSERT_TRUE(control && control->label());
+        EXPECT_EQ(control->frame().x(), 110) << "beside the caption";
+        EXPECT_EQ(control->frame().maxX(), cell->contentView()->bounds().width() - 10);
+        const auto& label = *control->label();
+        if (label.isHidden()) {
+            EXPECT_EQ(rowHeight(table, {0, row}), 45) << "one line of icons";
+            continue;
+        }
+        EXPECT_LE(label.layoutText(label.bounds().width()).height, label.bounds().height()) << "nothing cut";
+    }
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, 2})->accessoryType(),
+              ui::TableViewCellAccessoryType::DetailDisclosureButton);
+}
+
+}  // namespace
+}  // namespace formview_test

@@ -236,6 +236,24 @@ TEST_F(DateFormTest, AFormThatGoesWhileThePanelShowsTakesItsStateAlong) {
 }
 
 // A read-only date row opens nothing.
+// The wheels as a person turns them in the window: a drag, a drag of a wheel notch's length,
+// and a click on a row.
+TEST_F(DateFormTest, TheWheelsTurnUnderTheFingerAndTheClickedRowIsTaken) {
+    pushForm(Value{{"d", {{"value", "2014-05-06"}}}});
+    tapField("d");
+    ASSERT_TRUE(panel().isShown());
+    auto wheels = robot().findAllPath("DateTimeSelectView/PickerView/PickerWheel");
+    ASSERT_EQ(wheels.size(), 3u);
+    robot().drag(wheels[1], 0, -64);  // the month two rows on
+    robot().drag(wheels[0], 0, -40);  // the year one row on
+    const ui::Rect day = robot().visibleRect(*wheels[2]);
+    robot().tapAt(ui::Point{day.midX(), day.midY() + 32});  // the row below the day shown
+    robot().advance(1);
+    EXPECT_EQ(rows(), rowsFor(2015, 7, 7));
+    press("确定");
+    EXPECT_EQ(form_->valueOf("d"), "2015-07-07");
+}
+
 TEST_F(DateFormTest, AReadOnlyDateRowOpensNothing) {
     pushForm(Value{{"d", {{"value", "2014-05-06"}, {"r", true}}}});
     tapField("d");

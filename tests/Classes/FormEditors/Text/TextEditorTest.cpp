@@ -8,11 +8,13 @@
 #include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Editors/TextFieldViewController.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Platform/Gfx/Renderer.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextView.h"
+#include "Platform/UI/Window.h"
 #include "testing/ClientScreenTest.h"
 #include "testing/StandInForm.h"
 #include "testing/Json.h"
@@ -149,12 +151,12 @@ TEST_F(TextEditorTest, ConfirmAndCancelWriteOnlyAnEditedText) {
             const Value written = json(c.written);
             // The entry alone: no display entry, no back-fill.
             EXPECT_EQ(form_->writes, (std::vector<testing::FormWrite>{{"field", "note", written}}));
-            if (web_) EXPECT_EQ(web_->pageData(), written["value"].get<std::string>()) << "the row shows it";
-            if (label_) EXPECT_EQ(label_->text(), written["value"].get<std::string>());
+            if (web_) { EXPECT_EQ(web_->pageData(), written["value"].get<std::string>()) << "the row shows it"; }
+            if (label_) { EXPECT_EQ(label_->text(), written["value"].get<std::string>()); }
         } else {
             EXPECT_TRUE(form_->writes.empty());
-            if (web_) EXPECT_EQ(web_->pageData(), webBefore);
-            if (label_) EXPECT_EQ(label_->text(), base::textAt(c.entry, "value"));
+            if (web_) { EXPECT_EQ(web_->pageData(), webBefore); }
+            if (label_) { EXPECT_EQ(label_->text(), base::textAt(c.entry, "value")); }
         }
         nav_->popToRootViewController(false);
         robot().advance(1);
@@ -189,6 +191,34 @@ TEST_F(TextEditorTest, TheTextViewLeavesRoomForTheKeyboard) {
     ASSERT_TRUE(wide);
     ASSERT_GT(wide->width(), wide->height());
     EXPECT_EQ(wide->textView()->frame(), (ui::Rect{0, 0, wide->width(), wide->height() - 140})) << "landscape";
+}
+
+// The text is drawn in from the screen's edge, as the view lays it out, and the caret shows where
+// typing goes.
+TEST_F(TextEditorTest, TheTextSitsInFromTheEdgeWithTheCaretAfterIt) {
+    auto editor = open("8", json(R"({"value": "木箱包装"})"));
+    ASSERT_TRUE(editor);
+    robot().type("，轻放");
+    robot().advance(0.5);
+    const auto& view = *editor->textView();
+    ASSERT_TRUE(view.isEditing());
+    const ui::Rect frame = view.convertRectTo(view.bounds(), nullptr);
+    const double lineTop = frame.y() + 8 - view.contentOffset().y;
+    const double lineHeight = view.font().lineHeight();
+    const gfx::Bitmap shot = gfx::Renderer::render(*editor->view()->window(), 1);
+    auto inkIn = [&](int x0, int x1, auto&& is) {
+        for (int y = static_cast<int>(lineTop); y < static_cast<int>(lineTop + lineHeight); ++y)
+            for (int x = x0; x < x1; ++x)
+                if (is(shot.pixel(x, y))) return true;
+        return false;
+    };
+    auto dark = [](const gfx::Rgba& p) { return p.r < 120 && p.g < 120 && p.b < 120; };
+    auto tint = [](const gfx::Rgba& p) { return p.r < 60 && p.g > 90 && p.g < 160 && p.b > 220; };
+    EXPECT_FALSE(inkIn(0, 7, dark)) << "nothing drawn against the edge";
+    EXPECT_TRUE(inkIn(8, 40, dark)) << "the text starts 8 points in";
+    const double textWidth = view.font().sizeOfText("木箱包装，轻放").width;
+    EXPECT_TRUE(inkIn(static_cast<int>(8 + textWidth - 2), static_cast<int>(8 + textWidth + 5), tint))
+        << "the caret after the text";
 }
 
 }  // namespace

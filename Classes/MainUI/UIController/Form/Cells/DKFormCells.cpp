@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <functional>
 #include <map>
 #include <string_view>
+#include <unordered_map>
 
 #include "Classes/Core/DKFunction.h"
+#include "Classes/Core/DKServerNumbers.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/DKImageView.h"
@@ -17,6 +19,7 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKSwitch.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKWebView.h"
+#include "Classes/MainUI/UIController/Form/Fields/MALabel.h"
 #include "Platform/Gfx/TextMetrics.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/Device.h"
@@ -31,6 +34,8 @@ using W = DKFieldWidget;
 using FK = fieldtype::Kind;
 
 constexpr unsigned kFlexibleHorizontally = ui::FlexibleLeftMargin | ui::FlexibleWidth | ui::FlexibleRightMargin;
+// The width the rows' frames are given for; a row of another width keeps the margins.
+constexpr double kDesignWidth = 320;
 
 // The value widget of a field type: as an editable field and as a read-only one.
 struct WidgetRule {
@@ -79,15 +84,6 @@ bool sitsLowInQueryRow(const fieldtype::Info& type) {
     return type.kind == FK::RichText || type.kind == FK::Opened || type.kind == FK::Image;
 }
 
-// A number of the layout that becomes a size: absent, a wrong type, or out of (0, 1000] is none.
-std::optional<double> sizeAt(const Value& dict, std::string_view key) {
-    const Value* v = base::member(dict, key);
-    if (!v || !(v->is_number() || v->is_string())) return std::nullopt;
-    const double d = base::doubleValue(*v);
-    if (!(d > 0) || d > 1000) return std::nullopt;
-    return d;
-}
-
 // ---- building a cell ----
 
 struct CellBuild {
@@ -108,6 +104,13 @@ void addToCell(CellBuild& b, const std::shared_ptr<ui::View>& widget) {
     b.cell.contentView()->addSubview(widget);
 }
 
+// How a value widget follows the row's width: it keeps its distances to both edges, so values
+// line up beside their captions whatever accessory the row has. The query form's rows are made
+// wider than the screen and place their values themselves.
+unsigned valueResizing(const CellBuild& b) {
+    return b.form == DKFormKind::Query ? kFlexibleHorizontally : ui::FlexibleWidth;
+}
+
 // A DKControl as every form row sets it up: left-aligned, clear, bold 16 pt, its row and type.
 std::shared_ptr<DKControl> makeControl(CellBuild& b, int style, ui::Rect frame, bool resizes = true) {
     auto control = DKControl::initWithFrame_withStyle(frame, style);
@@ -116,8 +119,8 @@ std::shared_ptr<DKControl> makeControl(CellBuild& b, int style, ui::Rect frame, 
     control->setFont(ui::Font::boldSystem(16));
     control->setTagEx(b.indexPath.section * 100 + b.indexPath.row);
     control->setFieldType(b.letter);
-    if (resizes) control->setAutoresizingMask(kFlexibleHorizontally);
-    if (style == DKControl::kReadOnly && b.form != DKFormKind::Query) control->setNumberOfLines(99);
+    if (resizes) control->setAutoresizingMask(valueResizing(b));
+    if (style == DKControl::kReadOnly && b.form != DKFormKind::Query) control->setNumberOfLines(DKFormCells::kMaxValueLines);
     addToCell(b, control);
     return control;
 }
@@ -154,6 +157,9 @@ void buildTextField(CellBuild& b) {
     control->setKeyboardType(DKFormCells::keyboardFor(b.letter));
     if (fieldtype::ofLetter(b.letter).secure) control->setSecureTextEntry(true);
     control->setEnabled(b.form == DKFormKind::Query || !b.readOnly);
+    // A query row's value is typed into an empty field: its border shows where.
+    if (b.form == DKFormKind::Query)
+        if (auto field = control->textField()) field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
     setFormulaStyle(b, *control);
     linkCaption(b, *control);
 }
@@ -194,7 +200,7 @@ void buildWebView(CellBuild& b) {
         auto rich = DKWebView::create(frame);
         rich->setSection(b.indexPath.section);
         rich->setRow(b.indexPath.row);
-        rich->setAutoresizingMask(kFlexibleHorizontally);
+        rich->setAutoresizingMask(valueResizing(b));
         web = rich;
     } else {
         web = svc::WebView::create(frame);
@@ -209,6 +215,8 @@ void buildSwitch(CellBuild& b) {
     auto toggle = DKSwitch::create(frame);
     toggle->setFieldName(fieldtype::getFieldName(b.item));
     toggle->setEnabled(b.form == DKFormKind::Query || !b.readOnly);
+    // Beside its caption like the other values, in a row of any width.
+    toggle->setAutoresizingMask(ui::FlexibleRightMargin);
     addToCell(b, toggle);
 }
 
@@ -242,13 +250,13 @@ void styleCaption(ui::Label& caption, const Value& item) {
     if (!style) return;
     if (const Value* colour = base::member(*style, "label_color"); colour && colour->is_string())
         if (auto c = DKFunction::hexColor(colour->get<std::string>() + "64")) caption.setTextColor(*c);
-    const auto size = sizeAt(*style, "label_size");
-    if (size) caption.setFont(ui::Font::boldSystem(*size / 0.75));
-    if (base::member(*style, "label_style")) {
-        const double points = size ? *size / 0.75 : 18;
-        caption.setFont(base::textAt(*style, "label_style") == "I" ? ui::Font::italicSystem(points)
-                                                                   : ui::Font::boldSystem(points));
-    }
+    const Value* labelSize = base::member(*style, "label_size");
+    const bool sized = labelSize && !labelSize->is_null();
+    const double size = dknum::fontPoints(labelSize, 18);
+    if (sized) caption.setFont(ui::Font::boldSystem(size));
+    if (base::member(*style, "label_style"))
+        caption.setFont(base::textAt(*style, "label_style") == "I" ? ui::Font::italicSystem(size)
+                                                                   : ui::Font::boldSystem(size));
 }
 
 std::shared_ptr<ui::Label> makeCaption(CellBuild& b) {
@@ -430,36 +438,134 @@ void DKFormCells::labelColor(ui::Label& label) { label.setTextColor(ui::Color::r
 
 // ---- heights ----
 
-int DKFormCells::cellHeight_withTitle_withValue_withAppItem(int lbls, const std::string&, const std::string& value,
-                                                            const Value& item) {
-    return cellHeight(lbls, value, item, ui::Device::current().screenSize().width);
+namespace {
+
+// The value laid out as its row measures it: what `lines` lines of a label show at most
+// (MALabel::shownPrefix), spaces as the wide space, in `font` and `width`. Kept per text, font and
+// width, as a form asks for every row's height at each reload.
+struct Measured {
+    double height = 0;
+    std::size_t lines = 0;
+};
+
+struct MeasureKey {
+    std::size_t hash;
+    std::size_t bytes;
+    gfx::FontSpec font;
+    double width;
+    int lines;
+    bool operator==(const MeasureKey&) const = default;
+};
+
+struct MeasureKeyHash {
+    std::size_t operator()(const MeasureKey& k) const {
+        return k.hash ^ (std::hash<double>{}(k.width) * 31) ^ (std::hash<double>{}(k.font.size) * 131) ^
+               (static_cast<std::size_t>(k.lines) * 1031) ^ (k.font.bold ? 7 : 0) ^ (k.font.italic ? 13 : 0);
+    }
+};
+
+Measured measure(const std::string& value, const ui::Font& font, double width, int lines) {
+    if (value.empty()) return {};
+    const std::string shown = MALabel::shownPrefix(value, font.spec(), width, lines);
+    const MeasureKey key{std::hash<std::string>{}(shown), shown.size(), font.spec(), width, lines};
+    // Every row of a long form (a row per file of a list of thousands) is kept.
+    static std::unordered_map<MeasureKey, Measured, MeasureKeyHash> kept;
+    if (auto it = kept.find(key); it != kept.end()) return it->second;
+    if (kept.size() >= (1u << 18)) kept.clear();
+    // Spaces are measured as the wide space the value is shown with.
+    std::string text;
+    text.reserve(shown.size());
+    for (char c : shown) {
+        if (c == ' ') text += "\u3000";
+        else text += c;
+    }
+    // A short plain text is one line without being laid out: its characters' advances add up to
+    // its width.
+    if (text.find('\n') == std::string::npos) {
+        const gfx::TextMetrics::AdvanceWidth advance = gfx::TextMetrics::advanceWidth(text, font.spec());
+        if (advance.exact && advance.width <= width)
+            return kept[key] = Measured{gfx::TextMetrics::lineHeight(font.spec()), 1};
+    }
+    const gfx::TextLayout layout =
+        gfx::TextMetrics::layout(text, font.spec(), std::max(1.0, width), lines, gfx::Wrap::Word);
+    return kept[key] = Measured{layout.height, layout.lines.size()};
 }
 
-int DKFormCells::cellHeight(int lbls, const std::string& value, const Value& item, double screenWidth) {
-    const Value* style = base::dictAt(item, "style");
-    const double F = style ? sizeAt(*style, "font_size").value_or(12) / 0.75 : 16;
-    const double L = F + 4;
-    const double width = screenWidth - (lbls == 2 ? 40 : lbls == 1 ? 25 : 110);
-    // Spaces are measured as the wide space the value is shown with; no more of the value than
-    // a label shows is measured.
-    std::string text;
-    for (char c : gfx::TextMetrics::boundedText(value, ui::Label::kMaxLaidOutBytes, std::numeric_limits<int>::max()))
-        text += c == ' ' ? std::string("\u3000") : std::string(1, c);
-    gfx::TextLayout layout;
-    if (!text.empty())
-        layout = gfx::TextMetrics::layout(text, ui::Font::boldSystem(F).spec(), std::max(1.0, width), 0, gfx::Wrap::Word);
-    const double measured = layout.height;
+// The width the accessory of `type` takes from a row.
+double accessoryWidth(ui::TableViewCellAccessoryType type) {
+    if (type == ui::TableViewCellAccessoryType::None) return 0;
+    static std::map<ui::TableViewCellAccessoryType, double> widths;
+    if (auto it = widths.find(type); it != widths.end()) return it->second;
+    auto cell = ui::TableViewCell::create();
+    cell->setAccessoryType(type);
+    return widths[type] = cell->accessoryRect().width();
+}
+
+}  // namespace
+
+ui::Font DKFormCells::valueFont(const Value* style) {
+    const Value* fontSize = style ? base::member(*style, "font_size") : nullptr;
+    const double size = dknum::fontPoints(fontSize, 16);
+    const bool italic = style && base::member(*style, "font_style") && base::textAt(*style, "font_style") == "I";
+    return italic ? ui::Font::italicSystem(size) : ui::Font::boldSystem(size);
+}
+
+ui::TableViewCellAccessoryType DKFormCells::accessoryFor(DKFormKind form, const Value& item, const std::string& shown) {
+    const fieldtype::Info& type = fieldtype::ofItem(item);
+    if (form == DKFormKind::View && type.tap == fieldtype::Tap::Url)
+        return shown.empty() ? ui::TableViewCellAccessoryType::None
+                             : ui::TableViewCellAccessoryType::DetailDisclosureButton;
+    const bool readOnly = form != DKFormKind::Query && base::boolAt(item, "rdy");
+    return showsDisclosure(form, fieldtype::letterOfItem(item), readOnly, lblsOf(item))
+               ? ui::TableViewCellAccessoryType::DisclosureIndicator
+               : ui::TableViewCellAccessoryType::None;
+}
+
+double DKFormCells::valueWidth(DKFormKind form, int lbls, double rowWidth, ui::TableViewCellAccessoryType accessory) {
+    const ui::Rect value = geometry(form, lbls).value;
+    const double right = kDesignWidth - value.maxX();
+    return std::max(1.0, rowWidth - accessoryWidth(accessory) - value.x() - right);
+}
+
+int DKFormCells::cellHeight_withTitle_withValue_withAppItem(int lbls, const std::string&, const std::string& value,
+                                                            const Value& item) {
+    return cellHeight(lbls, value, item,
+                      valueWidth(DKFormKind::Edit, lbls, ui::Device::current().screenSize().width,
+                                 ui::TableViewCellAccessoryType::None));
+}
+
+int DKFormCells::rowHeight(DKFormKind form, const Value& item, const std::string& shown, double rowWidth) {
+    const int lbls = lblsOf(item);
+    const bool readOnly = form != DKFormKind::Query && base::boolAt(item, "rdy");
+    // A text field draws one line, however long its text.
+    int lines = kMaxValueLines;
+    switch (widgetFor(form, fieldtype::letterOfItem(item), readOnly)) {
+        case W::TextField:
+        case W::ChoiceField:
+        case W::ReadOnlyField:
+        case W::SecureField:
+        case W::CheckCode: lines = 1; break;
+        default: break;
+    }
+    return cellHeight(lbls, shown, item, valueWidth(form, lbls, rowWidth, accessoryFor(form, item, shown)), lines);
+}
+
+int DKFormCells::cellHeight(int lbls, const std::string& value, const Value& item, double valueWidth, int maxLines) {
+    const ui::Font font = valueFont(base::dictAt(item, "style"));
+    // A line: the font's size and 4, or the font's own line where that is more (large sizes).
+    const double L = std::max(font.pointSize() + 4, font.lineHeight());
+    const Measured measured = measure(value, font, valueWidth, std::clamp(maxLines, 1, kMaxValueLines));
     const Value* fld = base::dictAt(item, "fld");
-    const int vline = fld ? std::clamp(base::intAt(*fld, "vline"), 0, 1000) : 0;
+    const int vline = fld ? dknum::countWithin(base::member(*fld, "vline"), 0, kMaxValueLines, 0) : 0;
     double height;
     if (lbls == 2) {
         // As many lines as the value takes: a font's own line is a little lower than L, so the
         // measured height over L would come out a line short for every value of two lines or more.
-        const int lines = vline != 0 ? vline : std::max(1, static_cast<int>(layout.lines.size()));
+        const int lines = vline != 0 ? vline : std::max(1, static_cast<int>(measured.lines));
         height = L * lines + 22;
     } else {
-        double content = vline != 0 ? L * vline : (measured == 0 ? L : measured);
-        content = std::max(content, measured);
+        double content = vline != 0 ? L * vline : (measured.height == 0 ? L : measured.height);
+        content = std::max(content, measured.height);
         height = content + (lbls == 1 ? 50 : 25);
     }
     return static_cast<int>(height);

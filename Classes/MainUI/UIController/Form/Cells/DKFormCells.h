@@ -10,14 +10,15 @@
 #include <string>
 
 #include "Platform/Base/Value.h"
+#include "Platform/UI/Font.h"
 #include "Platform/UI/Geometry.h"
 #include "Platform/UI/IndexPath.h"
 #include "Platform/UI/Keyboard.h"
+#include "Platform/UI/TableViewCell.h"
 
 namespace ui {
 class Label;
 class TableView;
-class TableViewCell;
 class View;
 }  // namespace ui
 
@@ -64,12 +65,34 @@ public:
     static std::shared_ptr<ui::TableViewCell> createCellForQueryForm_appItem_indexPath_formView(
         ui::TableView& table, const base::Value& item, ui::IndexPath indexPath, const ui::View& formView);
 
-    // The row height for caption placement `lbls` and the value's display text, on the screen's
-    // width now; the title is not read.
+    // ---- heights ----
+    // A row is as high as the value it draws, measured in the font it is drawn in and in the width
+    // its widget gets: the lines of a label, one line of a text field. Only what a label can show
+    // is laid out (a bounded prefix of at most 99 lines), once per text, font and width.
+    //
+    // The row height for caption placement `lbls` and the value's display text, as an edit-form
+    // row without an accessory on the screen's width now; the title is not read.
     static int cellHeight_withTitle_withValue_withAppItem(int lbls, const std::string& title,
                                                           const std::string& value, const base::Value& item);
-    // The same for a screen `screenWidth` wide.
-    static int cellHeight(int lbls, const std::string& value, const base::Value& item, double screenWidth);
+    // The height of `item`'s row in `form` showing `shown` (the value's text as the row draws it)
+    // in a table `rowWidth` wide.
+    static int rowHeight(DKFormKind form, const base::Value& item, const std::string& shown, double rowWidth);
+    // The height for caption placement `lbls` with the value `valueWidth` wide, drawn in at most
+    // `maxLines` lines.
+    static int cellHeight(int lbls, const std::string& value, const base::Value& item, double valueWidth,
+                          int maxLines = kMaxValueLines);
+    // The lines a read-only value label draws at most.
+    static constexpr int kMaxValueLines = 99;
+    // The width a row's value widget gets in a row `rowWidth` wide: what the accessory leaves,
+    // less the caption's side and the margins. The widget keeps its distances to both edges.
+    static double valueWidth(DKFormKind form, int lbls, double rowWidth, ui::TableViewCellAccessoryType accessory);
+    // The accessory of a row: the disclosure indicator of the rows that open something, and on
+    // the view form a web address with text gets the detail button.
+    static ui::TableViewCellAccessoryType accessoryFor(DKFormKind form, const base::Value& item,
+                                                      const std::string& shown);
+    // The font of a value with the item's "style": bold ("font_style" "I" italic), of "font_size"
+    // through the server-number clamps, 16 points without.
+    static ui::Font valueFont(const base::Value* style);
     // Makes a caption red.
     static void labelColor(ui::Label& label);
 

@@ -24,11 +24,13 @@ DKDatePicker::DKDatePicker(ui::Rect frame) : ui::View(frame), date_(base::Clock:
     localYear_ = now.year - kYearsBefore;
     picker_ = ui::PickerView::create(ui::Rect{0, 0, frame.width(), frame.height()});
     picker_->setShowsSelectionIndicator(true);
-    addSubview(picker_);
 }
 
 std::shared_ptr<DKDatePicker> DKDatePicker::initWithFrame(ui::Rect frame) {
     auto self = std::make_shared<DKDatePicker>(frame);
+    // Added once the view is owned: a subview added in the constructor would not know its
+    // superview, and touches would never find the wheels.
+    self->addSubview(self->picker_);
     self->picker_->setDataSource(std::static_pointer_cast<ui::PickerViewDataSource>(self));
     self->picker_->setDelegate(std::static_pointer_cast<ui::PickerViewDelegate>(self));
     self->setDate(self->date_);

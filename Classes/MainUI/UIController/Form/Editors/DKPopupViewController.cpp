@@ -1,15 +1,53 @@
 #include "Classes/MainUI/UIController/Form/Editors/DKPopupViewController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include <cairo.h>
+
 #include "Classes/Core/DKUIToolkit.h"
+#include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Color.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableViewCell.h"
+
+namespace {
+
+// The white of a row, the outer corners of its group rounded. The table rounds a first or last
+// row by all four of its corners, which would cut into the rows next to it.
+class GroupRowBackground : public ui::View, public gfx::Drawing {
+public:
+    static constexpr double kRadius = 8;
+
+    GroupRowBackground() { setUserInteractionEnabled(false); }
+    std::string className() const override { return "GroupRowBackground"; }
+
+    void draw(cairo_t* cr, const ui::Rect& b) const override {
+        using Position = ui::TableViewCellGroupPosition;
+        auto* cell = dynamic_cast<const ui::TableViewCell*>(superview().get());
+        const Position position = cell ? cell->groupPosition() : Position::None;
+        const double top = position == Position::Single || position == Position::Top ? kRadius : 0;
+        const double bottom = position == Position::Single || position == Position::Bottom ? kRadius : 0;
+        cairo_new_path(cr);
+        cairo_move_to(cr, b.x(), b.y() + top);
+        if (top > 0) cairo_arc(cr, b.x() + top, b.y() + top, top, M_PI, 1.5 * M_PI);
+        cairo_line_to(cr, b.maxX() - top, b.y());
+        if (top > 0) cairo_arc(cr, b.maxX() - top, b.y() + top, top, 1.5 * M_PI, 2 * M_PI);
+        cairo_line_to(cr, b.maxX(), b.maxY() - bottom);
+        if (bottom > 0) cairo_arc(cr, b.maxX() - bottom, b.maxY() - bottom, bottom, 0, 0.5 * M_PI);
+        cairo_line_to(cr, b.x() + bottom, b.maxY());
+        if (bottom > 0) cairo_arc(cr, b.x() + bottom, b.maxY() - bottom, bottom, 0.5 * M_PI, M_PI);
+        cairo_close_path(cr);
+        gfx::Renderer::setSource(cr, ui::Color::whiteColor());
+        cairo_fill(cr);
+    }
+};
+
+}  // namespace
 
 DKPopupViewController::DKPopupViewController() {
     setHidesBottomBarWhenPushed(true);
@@ -179,3 +217,10 @@ std::optional<double> DKPopupViewController::tableView_heightForFooterInSection(
 }
 
 void DKPopupViewController::tableView_didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) { close(); }
+
+void DKPopupViewController::tableView_willDisplayCell_forRowAtIndexPath(ui::TableView&, ui::TableViewCell& cell,
+                                                                      const ui::IndexPath&) {
+    if (dynamic_cast<GroupRowBackground*>(cell.backgroundView().get())) return;
+    cell.setBackgroundColor(ui::Color::clear());
+    cell.setBackgroundView(std::make_shared<GroupRowBackground>());
+}

@@ -79,6 +79,10 @@ public:
     std::optional<double> tableView_heightForHeaderInSection(ui::TableView& tableView, int section) override;
     std::optional<double> tableView_heightForFooterInSection(ui::TableView& tableView, int section) override;
     void tableView_didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    // A row shows as a part of its group: white, with only the group's outer corners rounded (the
+    // first row's top ones, the last row's bottom ones).
+    void tableView_willDisplayCell_forRowAtIndexPath(ui::TableView& tableView, ui::TableViewCell& cell,
+                                                     const ui::IndexPath& indexPath) override;
 
 private:
     std::shared_ptr<ui::ImageView> backView_;

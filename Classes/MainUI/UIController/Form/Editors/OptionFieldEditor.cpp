@@ -4,6 +4,7 @@
 #include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Platform/UI/ViewController.h"
 
 namespace {
 

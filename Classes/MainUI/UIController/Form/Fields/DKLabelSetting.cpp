@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/Core/DKFunction.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Gfx/TextMetrics.h"
 #include "Platform/UI/Animation.h"
@@ -20,8 +20,7 @@ std::shared_ptr<ui::View> subviewWithTag(const ui::View& view, int tag) {
 }
 
 std::shared_ptr<ui::View> rootNavigationView() {
-    auto* delegate = DravikAppDelegate::current();
-    auto nav = delegate ? delegate->navController() : nullptr;
+    auto nav = DKFunction::rootNavigationController();
     return nav ? nav->view() : nullptr;
 }
 
@@ -32,11 +31,14 @@ void DKLabelSetting::setToastMessage(ui::Label& label, const std::string& messag
         auto image = ui::Image::named("headerArrow.png");
         auto mark = image ? ui::ImageView::withImage(image) : ui::ImageView::create();
         mark->setTag(kMarkTag);
-        auto word = ui::Label::create(ui::Rect{12, 0, 25, 9});
+        // A line of the word high: in a lower label it would stand out above the mark, whose top
+        // is the row's top edge.
+        const ui::Font font = ui::Font::system(8);
+        auto word = ui::Label::create(ui::Rect{12, 0, 25, font.lineHeight()});
         word->setText(kMarkText);
         word->setTextColor(ui::Color::white(0.5));
         word->setBackgroundColor(ui::Color::clear());
-        word->setFont(ui::Font::system(8));
+        word->setFont(font);
         mark->addSubview(word);
         label.addSubview(mark);
     }

@@ -78,10 +78,10 @@ void QueryController::viewDidLoad() {
     DKErrorManagement::runGuarded([this] {
         setTitle(kTitle);
         leftBarButton_withStyle_selector(kBackTitle, 0, &QueryController::selectCancelAction);
-        placeButtonBar(kBarHeight);
         setAddHelpButton(true);
         setHelpUrl(std::string(kHelpPage));
         buildRows();
+        placeButtonBar(kBarHeight);
     });
 }
 
@@ -106,9 +106,36 @@ void QueryController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation
 
 void QueryController::placeButtonBar(double height) {
     if (!tableview()) return;
+    if (buttonBar_ && buttonBar_->superview() == clientView()) buttonBar_->removeFromSuperview();
     buttonBar_ = WithFormButtonsBar::makeFilled(ui::Rect{0, 0, width(), height}, Value::array({{{"lbl", kSearchTitle}}}),
                                                 1, std::static_pointer_cast<DKWithFormButtonsDelegate>(self()));
-    tableview()->setTableFooterView(buttonBar_);
+    layoutTableAndBar();
+}
+
+void QueryController::layoutTableAndBar() {
+    const auto& table = tableview();
+    if (!table || !buttonBar_ || !clientView()) return;
+    const double w = width(), h = height(), bar = buttonBar_->frame().height();
+    // Below the rows while they leave room for it on the screen; else at the foot of the screen,
+    // the rows scrolling above it, so "查询" is never thousands of rows down.
+    const bool fits = table->rectForSection(0).maxY() + bar <= h - table->contentInset().top;
+    if (fits) {
+        if (buttonBar_->superview() == clientView()) buttonBar_->removeFromSuperview();
+        table->setFrame(ui::Rect{0, 0, w, h});
+        if (table->tableFooterView() != buttonBar_) table->setTableFooterView(buttonBar_);
+        return;
+    }
+    if (table->tableFooterView()) table->setTableFooterView(nullptr);
+    table->setFrame(ui::Rect{0, 0, w, std::max(0.0, h - bar)});
+    buttonBar_->setFrame(ui::Rect{0, h - bar, w, bar});
+    buttonBar_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
+    clientView()->addSubview(buttonBar_);
+    if (auto help = helpButton()) clientView()->bringSubviewToFront(help.get());
+}
+
+void QueryController::keyboardDidHidden(const base::Notification& notification) {
+    DKEditTableViewController::keyboardDidHidden(notification);
+    layoutTableAndBar();
 }
 
 // ---- table ----
@@ -134,7 +161,9 @@ void QueryController::fillCell(ui::TableViewCell& cell, const QueryRow& row) {
     auto content = cell.contentView();
     const Value item = row.shownItem();
     if (auto caption = std::dynamic_pointer_cast<ui::Label>(content->viewWithTag(DKFormCells::kCaptionTag))) {
-        caption->setText(row.queryMode == "4" ? std::string() : DKUIToolkit::getFieldLabel(item));
+        // The to row of a range shows only its mode under its from row; a field queried only up to
+        // a value keeps its caption.
+        caption->setText(row.queryMode == "4" && row.range ? std::string() : DKUIToolkit::getFieldLabel(item));
         caption->setFont(ui::Font::boldSystem(kFontSize));
     }
     // The mode is shown on every row, also on one whose value shows as icons.

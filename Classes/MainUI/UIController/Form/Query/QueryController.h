@@ -71,6 +71,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
+    void keyboardDidHidden(const base::Notification& notification) override;
 
     // ---- table ----
     int numberOfSectionsInTableView(ui::TableView& tableView) override;
@@ -98,7 +99,11 @@ public:
 private:
     std::shared_ptr<QueryController> self();
     void buildRows();
+    // The "查询" bar `height` high, made anew and placed.
     void placeButtonBar(double height);
+    // The table and the bar: the bar as the table's footer, or at the foot of the screen when the
+    // rows leave it no room there.
+    void layoutTableAndBar();
     void fillCell(ui::TableViewCell& cell, const QueryRow& row);
     void search();
     // Closes the date panel and the slide-up lookup when shown, before a tap on the row of

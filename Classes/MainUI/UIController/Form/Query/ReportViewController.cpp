@@ -91,8 +91,9 @@ void ReportViewController::didFinishLoad(svc::WebView& view) {
 
 void ReportViewController::didFailLoadWithError(svc::WebView& view, const svc::Error& error) {
     DKWebViewController::didFailLoadWithError(view, error);
-    // A load replaced or stopped is no failure.
-    if (error.code != svc::WebErrorCancelled) showFailure();
+    // A load replaced or stopped is no failure; a page too large to show was said by the web
+    // screen already, and one failure gets one box.
+    if (error.code != svc::WebErrorCancelled && error.code != svc::WebErrorDataLengthExceedsMaximum) showFailure();
 }
 
 void ReportViewController::showFailure() { DKErrorManagement::instance().doError_returnMessage("99", kFailedMessage); }

@@ -49,7 +49,8 @@ public:
     // The back image button.
     void selectCancelAction() override;
 
-    // A page that fails (no answer, or an error status) is said in a box.
+    // A page that fails (no answer, or an error status) is said in a box; one too large to show
+    // in the web screen's box alone.
     void didFinishLoad(svc::WebView& view) override;
     void didFailLoadWithError(svc::WebView& view, const svc::Error& error) override;
 

@@ -9,8 +9,6 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/DKWebViewController.h"
-#include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
-#include "Classes/MainUI/UIController/Attachment/FileViewController.h"
 #include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
 #include "Classes/MainUI/UIController/Form/Editors/LookupSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"

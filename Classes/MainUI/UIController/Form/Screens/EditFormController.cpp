@@ -36,11 +36,6 @@ void EditFormController::viewDidLoad() {
     }
 }
 
-void EditFormController::viewWillAppear(bool animated) {
-    EditableFormController::viewWillAppear(animated);
-    didRotateFromInterfaceOrientation(ui::InterfaceOrientation::Portrait);
-}
-
 void EditFormController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
     EditableFormController::didRotateFromInterfaceOrientation(from);
     if (isTabStyle()) placeSectionBar();

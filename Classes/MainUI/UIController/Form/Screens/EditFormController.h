@@ -22,7 +22,6 @@ public:
 
     // ---- life cycle ----
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
     // ---- the record ----

@@ -55,9 +55,20 @@ void EditableFormController::viewDidLoad() {
         });
 }
 
+void EditableFormController::viewWillAppear(bool animated) {
+    DKEditTableViewController::viewWillAppear(animated);
+    didRotateFromInterfaceOrientation(interfaceOrientation());
+}
+
 void EditableFormController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
     DKEditTableViewController::didRotateFromInterfaceOrientation(from);
     keyboardDidHidden(base::Notification{});
+    // Scrolled to keep a field above the keyboard, the rows would stay pushed up under the bars
+    // once the table is tall again.
+    if (const auto& table = tableview()) {
+        const ui::Point within = table->clampedOffset(table->contentOffset());
+        if (!(within == table->contentOffset())) table->setContentOffset(within);
+    }
     if (record_.withFormButtonsBarHeight() != 0) buildWithFormBar();
 }
 
@@ -203,8 +214,8 @@ std::optional<double> EditableFormController::tableView_heightForRowAtIndexPath(
         }
     }
     if (kind == fieldtype::Kind::RichText) return height() / 3 + 10;
-    return static_cast<double>(DKFormCells::cellHeight_withTitle_withValue_withAppItem(
-        lbls, DKUIToolkit::getFieldLabel(item), record_.displayText(item), item));
+    return static_cast<double>(DKFormCells::rowHeight(
+        formKind(), item, formrows::textShown(item, record_.displayText(item)), tableview()->bounds().width()));
 }
 
 std::shared_ptr<ui::TableViewCell> EditableFormController::tableView_cellForRowAtIndexPath(

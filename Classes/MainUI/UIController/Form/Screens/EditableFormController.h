@@ -68,6 +68,10 @@ public:
 
     // ---- life cycle ----
     void viewDidLoad() override;
+    // Lays the form out again (as after a rotation): a screen above it may have shown the keyboard
+    // while this form still heard it and shortened the table.
+    void viewWillAppear(bool animated) override;
+    // The table as the keyboard leaves it, within its rows, and the with-form bar for the width.
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
     // ---- table ----

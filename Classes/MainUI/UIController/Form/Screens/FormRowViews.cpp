@@ -25,6 +25,8 @@ namespace {
 
 constexpr double kIconSize = 24;
 constexpr double kIconStep = 32;
+// Pictures past the widest row (an iPad's) are never seen: their names are not even looked up.
+constexpr std::size_t kMaxOptionIcons = 1024 / 32;
 // Pictures and their rows stay within this many points whatever the server says.
 constexpr int kMaxPictureSize = 4096;
 
@@ -52,13 +54,9 @@ void applyValueStyle(DKControl& control, const Value* style, bool alignment) {
     if (!style || !style->is_object()) return;
     if (auto colour = base::stringAt(*style, "font_color"))
         if (auto c = DKFunction::hexColor(*colour + "64")) control.setTextColor(*c);
-    double size = 16;
-    if (const Value* fontSize = base::member(*style, "font_size"); fontSize && !fontSize->is_null()) {
-        size = dknum::fontPoints(fontSize, size);
-        control.setFont(ui::Font::boldSystem(size));
-    }
-    if (auto fontStyle = base::stringAt(*style, "font_style"))
-        control.setFont(*fontStyle == "I" ? ui::Font::italicSystem(size) : ui::Font::boldSystem(size));
+    const Value* fontSize = base::member(*style, "font_size");
+    if ((fontSize && !fontSize->is_null()) || base::stringAt(*style, "font_style"))
+        control.setFont(DKFormCells::valueFont(style));
     if (!alignment) return;
     if (auto align = base::stringAt(*style, "font_align")) {
         if (*align == "L") control.setTextAlignment(ui::TextAlignment::Left);
@@ -67,20 +65,36 @@ void applyValueStyle(DKControl& control, const Value* style, bool alignment) {
     }
 }
 
+OptionShown optionShown(const std::string& text) {
+    const std::size_t mark = text.find("::");
+    if (mark == std::string::npos) return {text, {}};
+    OptionShown shown;
+    bool anyLoads = false;
+    std::string_view names = std::string_view(text).substr(mark + 2);
+    while (shown.pictures.size() < kMaxOptionIcons) {
+        const std::size_t comma = names.find(',');
+        shown.pictures.push_back(ui::Image::named(std::string(names.substr(0, comma))));
+        anyLoads = anyLoads || shown.pictures.back();
+        if (comma == std::string_view::npos) break;
+        names.remove_prefix(comma + 1);
+    }
+    if (!anyLoads) return {text.substr(0, mark), {}};
+    return shown;
+}
+
+std::string textShown(const Value& item, const std::string& text) {
+    if (!fieldtype::ofItem(item).isOption()) return text;
+    return optionShown(text).text.value_or(std::string());
+}
+
 std::optional<std::string> showOptionIcons(DKControl& control, const std::string& text) {
     // A row reused for labels, or whose pictures all fail to load, shows the labels again.
     for (const auto& sub : std::vector<std::shared_ptr<ui::View>>(control.subviews()))
         if (sub->tag() == kOptionIconTag) sub->removeFromSuperview();
     if (auto inner = control.control()) inner->setHidden(false);
-    const std::size_t mark = text.find("::");
-    if (mark == std::string::npos) return text;
-    std::vector<ui::Image::Ptr> pictures;
-    bool anyLoads = false;
-    for (const std::string& name : base::split(std::string_view(text).substr(mark + 2), ",")) {
-        pictures.push_back(ui::Image::named(name));
-        anyLoads = anyLoads || pictures.back();
-    }
-    if (!anyLoads) return text.substr(0, mark);
+    OptionShown shown = optionShown(text);
+    if (shown.text) return shown.text;
+    const auto& pictures = shown.pictures;
     if (auto inner = control.control()) inner->setHidden(true);
     for (std::size_t index = 0; index < pictures.size(); ++index) {
         auto icon = ui::ImageView::create(ui::Rect{kIconStep * static_cast<double>(index), 0, kIconSize, kIconSize});

@@ -5,11 +5,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
 #include "Platform/Base/Value.h"
 #include "Platform/UI/IndexPath.h"
 #include "Platform/UI/View.h"
+
+namespace ui {
+class Image;
+}
 
 class DKControl;
 class DKImageView;
@@ -25,15 +30,25 @@ constexpr double kSectionHeaderHeight = 30;
 std::shared_ptr<ui::View> makeSectionHeader(const std::string& title, double width);
 
 // The value style of a layout item ("font_color", "font_size", "font_style" and, with
-// `alignment`, "font_align"); a key of the wrong type counts as absent.
+// `alignment`, "font_align"); a key of the wrong type counts as absent. The font is the one the
+// row's height is measured in (DKFormCells::valueFont).
 void applyValueStyle(DKControl& control, const base::Value* style, bool alignment = true);
 
 // The option icons a row draws in its value control.
 constexpr int kOptionIconTag = -2401;
-// An option field's "labels::a.png,b.png": its pictures, 24 points square in a row over the
-// hidden text; none (nullopt) is left to show then. Otherwise what the control is to show: the
-// text as it is, or only its labels when none of the pictures loads. Icons of an earlier fill of
-// the control go first.
+// An option field's "labels::a.png,b.png" as its row shows it: the text as it is without "::",
+// else its pictures, 24 points square side by side (at most as many as the widest row has room
+// for), with no text, or only its labels when none of the pictures loads.
+struct OptionShown {
+    std::optional<std::string> text;  // none while pictures show
+    std::vector<std::shared_ptr<ui::Image>> pictures;
+};
+OptionShown optionShown(const std::string& text);
+// The text a row of `item` draws for its display text `text`: an option's labels or nothing
+// beside its pictures.
+std::string textShown(const base::Value& item, const std::string& text);
+// Shows `text` of an option field in `control` (see optionShown); the text the control is then
+// to show, none while pictures show. Icons of an earlier fill of the control go first.
 std::optional<std::string> showOptionIcons(DKControl& control, const std::string& text);
 
 // ---- image rows ----

@@ -317,9 +317,8 @@ std::optional<double> ViewFormController::tableView_heightForRowAtIndexPath(ui::
                 return viewforms::imageRowHeight(lbls, it->second);
         }
     }
-    std::string text = record_.rowText(layoutSection(indexPath.section), static_cast<std::size_t>(indexPath.row));
-    return static_cast<double>(DKFormCells::cellHeight_withTitle_withValue_withAppItem(
-        lbls, DKUIToolkit::getFieldLabel(*item), text, *item));
+    return static_cast<double>(
+        DKFormCells::rowHeight(DKFormKind::View, *item, shownText(*item, indexPath), tableview()->bounds().width()));
 }
 
 std::shared_ptr<ui::TableViewCell> ViewFormController::tableView_cellForRowAtIndexPath(ui::TableView& tableView,
@@ -355,12 +354,16 @@ void ViewFormController::fillCell(ui::TableViewCell& cell, const Value& item, co
     auto control = std::dynamic_pointer_cast<DKControl>(value);
     if (!control) return;
     formrows::applyValueStyle(*control, base::member(item, "style"));
-    if (type.tap == fieldtype::Tap::Url)
-        cell.setAccessoryType(text.empty() ? ui::TableViewCellAccessoryType::None
-                                           : ui::TableViewCellAccessoryType::DetailDisclosureButton);
+    if (type.tap == fieldtype::Tap::Url) cell.setAccessoryType(DKFormCells::accessoryFor(DKFormKind::View, item, text));
     std::optional<std::string> shown = text;
     if (type.isOption()) shown = formrows::showOptionIcons(*control, text);
     if (shown) control->setText(viewforms::withoutNbsp(*shown));
+}
+
+std::string ViewFormController::shownText(const Value& item, const ui::IndexPath& indexPath) {
+    const std::string text =
+        record_.rowText(layoutSection(indexPath.section), static_cast<std::size_t>(std::max(indexPath.row, 0)));
+    return viewforms::withoutNbsp(formrows::textShown(item, base::trim(text)));
 }
 
 void ViewFormController::fillImage(ui::View& value, const Value& item, const ui::IndexPath& indexPath) {

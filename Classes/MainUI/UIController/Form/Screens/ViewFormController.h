@@ -126,6 +126,9 @@ private:
     base::Value shownEntry(const ui::IndexPath& indexPath) const;
     void fillCell(ui::TableViewCell& cell, const base::Value& item, const ui::IndexPath& indexPath);
     void fillImage(ui::View& value, const base::Value& item, const ui::IndexPath& indexPath);
+    // The text the row of `item` draws: the display text trimmed, without "&nbsp;", an option's
+    // labels or nothing beside its pictures.
+    std::string shownText(const base::Value& item, const ui::IndexPath& indexPath);
     void addSectionBar();
     // Title bar, section bar, table and grid in their places.
     void layoutViews();

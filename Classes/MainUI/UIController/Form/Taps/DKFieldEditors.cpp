@@ -65,6 +65,8 @@ const char* DKFieldEditors::nameOf(DKFieldEditorKind kind) {
         case DKFieldEditorKind::FileViewer: return "FileViewController";
         case DKFieldEditorKind::PageImageViewer: return "VornPhotoViewController";
         case DKFieldEditorKind::ArchiveViewer: return "RarOrZipController";
+        case DKFieldEditorKind::LocalFileViewer: return "FileViewController";
+        case DKFieldEditorKind::LocalMoviePlayer: return "CustomMoviePlayerViewController";
     }
     return "?";
 }

@@ -31,6 +31,8 @@ enum class DKFieldEditorKind {
     FileViewer,      // one server file, shown or downloaded (`fileAttribute`)
     PageImageViewer, // a server document shown as page images (`fileAttribute`, "preview")
     ArchiveViewer,   // the entry list of a server "rar"/"zip" archive (`fileParam`)
+    LocalFileViewer, // a file of the device in the file viewer, pushed on `nav` (`localPath`, `textEncoding`)
+    LocalMoviePlayer,// a movie file of the device, played over the screen `form` (`localPath`)
 };
 
 // What an editor is given; each kind reads the members its comment names.
@@ -65,6 +67,10 @@ struct DKFieldEditorContext {
     // ArchiveViewer: the data source and {"fname", "lcn"}.
     std::string dataFrom;
     base::Value fileParam = base::Value::object();
+    // LocalFileViewer, LocalMoviePlayer: the file's path ("" when there is none: the viewer stays
+    // empty, the player closes at once); the encoding the viewer reads HTML in.
+    std::string localPath;
+    std::string textEncoding;
     // The title of a pushed viewer.
     std::string title;
 };

@@ -380,6 +380,20 @@ void DataGridBase::runButton(const base::Value& button, const base::Value& recor
         ListState::confirmText(button), nav);
 }
 
+void DataGridBase::layoutSubviews() {
+    ui::View::layoutSubviews();
+    if (!vLeft_) return;
+    const ui::Rect body = vLeft_->frame();
+    const double height = std::max(0.0, bounds().height() - grid::kTitleHeight);
+    if (body.height() == height) return;
+    vLeft_->setFrame(ui::Rect{body.x(), body.y(), body.width(), height});
+    if (headerInPane_ && vRight_) {
+        const ui::Rect pane = vRight_->frame();
+        vRight_->setFrame(ui::Rect{pane.x(), pane.y(), pane.width(), bounds().height()});
+    }
+    realiseRows();
+}
+
 // ---- scrolling: the header travels with the body ----
 
 void DataGridBase::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {

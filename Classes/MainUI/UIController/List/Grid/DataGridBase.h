@@ -135,6 +135,10 @@ public:
     // stays as made).
     void refreshFinished();
 
+    // The body pane takes the height the header leaves, whatever the grid's height becomes (a
+    // tab bar coming back, the keyboard), and the rows coming into view are made.
+    void layoutSubviews() override;
+
     // ---- scrolling ----
     void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDragging_willDecelerate(ui::ScrollView& scrollView, bool decelerate) override;

@@ -93,10 +93,14 @@ void ListController::loadData() {
         grid = ListCell::initWithFrame_data_gridType_totalPage_currentPage_isFirstColumnFixed_isMsel(
             gridFrame, model, "L", totalPage, page, state_->isFirstColumnFixed(), state_->isMsel());
 
+    // The grid, the bar and the page bar keep stacked at the foot when the screen's height changes
+    // after they were laid out: a tab bar that comes back with the list shortens it only then.
+    grid->setAutoresizingMask(ui::FlexibleHeight);
     if (B != 0) {
         if (auto old = clientView()->viewWithTag(kWithFormBarTag); old && old != clientView()) old->removeFromSuperview();
         withFormBar_ = WithFormButtonsBar::makeFilled(barFrame, state_->withFormButtons(), state_->buttonCol(),
                                                       std::static_pointer_cast<DKWithFormButtonsDelegate>(self()));
+        withFormBar_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
         clientView()->addSubview(withFormBar_);
     }
     grid->setDataObjectName(state_->dataObjectName());

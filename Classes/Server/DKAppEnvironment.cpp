@@ -1,8 +1,9 @@
-#include "Classes/Core/DKAppEnvironment.h"
+#include "Classes/Server/DKAppEnvironment.h"
 
 #include <mutex>
+#include <utility>
 
-#include "Classes/Core/DKUserDefaults.h"
+#include "Platform/Base/Log.h"
 
 namespace {
 
@@ -14,11 +15,19 @@ struct Values {
     DKAppEnvironment::Hook startActivity;
     DKAppEnvironment::Hook stopActivity;
     DKAppEnvironment::Hook showReloginBox;
+    DKAppEnvironment::ClientServices services;
 };
 
 Values& values() {
     static Values v;
     return v;
+}
+
+// A copy of one of the client's services, taken under the lock and called outside it.
+template <class F>
+F service(F DKAppEnvironment::ClientServices::*which) {
+    std::lock_guard lock(values().mutex);
+    return values().services.*which;
 }
 
 // Runs a copy of the hook outside the lock: a hook may reach the environment again.
@@ -57,7 +66,7 @@ std::string DKAppEnvironment::defaultServerUrl() {
     std::lock_guard lock(values().mutex);
     if (values().launchServerUrl) return *values().launchServerUrl;
     if (auto url = base::stringAt(values().constants, "serverUrl")) return *url;
-    return DKUserDefaults::kBuiltInServerUrl;
+    return kBuiltInServerUrl;
 }
 
 void DKAppEnvironment::setLaunchServerUrl(std::optional<std::string> url) {
@@ -80,6 +89,37 @@ void DKAppEnvironment::setReloginBoxHook(Hook show) {
 void DKAppEnvironment::startActivity() { run(&Values::startActivity); }
 void DKAppEnvironment::stopActivity() { run(&Values::stopActivity); }
 void DKAppEnvironment::showReloginBox() { run(&Values::showReloginBox); }
+
+void DKAppEnvironment::setClientServices(ClientServices services) {
+    ClientServices old;  // released outside the lock
+    std::lock_guard lock(values().mutex);
+    old = std::exchange(values().services, std::move(services));
+}
+
+std::string DKAppEnvironment::currentServerUrl() {
+    auto read = service(&ClientServices::currentServerUrl);
+    return read ? read() : std::string();
+}
+
+std::optional<std::string> DKAppEnvironment::deviceToken() {
+    auto read = service(&ClientServices::deviceToken);
+    return read ? read() : std::nullopt;
+}
+
+void DKAppEnvironment::addRequestTraffic(long long amount) {
+    if (auto add = service(&ClientServices::addRequestTraffic)) add(amount);
+}
+
+void DKAppEnvironment::addReplyTraffic(long long amount) {
+    if (auto add = service(&ClientServices::addReplyTraffic)) add(amount);
+}
+
+void DKAppEnvironment::presentError(const std::string& code, const std::string& message) {
+    if (auto present = service(&ClientServices::presentError))
+        present(code, message);
+    else
+        base::log("server error " + code + ": " + message);
+}
 
 void DKAppEnvironment::reset() {
     Hook a, b, c;  // released outside the lock

@@ -1,0 +1,200 @@
+// The demo data set in the client, as a newcomer walks it: every menu item of the demo accounts
+// (the applications, their menus and sub-menus, the boss's tabs and its "更多" list) opens a
+// screen; none ends in the data set's "no such reply", a box without text or a blank page. A
+// screenshot of each screen reached goes to build/demo-shots/menus/<account>-<item id>.png.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Classes/Core/DKFunction.h"
+#include "Classes/MainUI/DKWebViewController.h"
+#include "Classes/MainUI/UIController/Login/DKTabBarController.h"
+#include "Classes/MainUI/UIController/Login/LoginController.h"
+#include "Classes/MainUI/UIController/Login/MenuController.h"
+#include "Classes/Server/DKProxyHttpClient.h"
+#include "Platform/Services/WebView.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/TabBarController.h"
+#include "testing/BuildPaths.h"
+#include "testing/ClientScreenTest.h"
+#include "tools/demo-server/DemoData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using base::Value;
+
+class DemoMenusTest : public testing::ClientScreenTest {
+protected:
+    void SetUp() override {
+        demo_.install(server_);
+        startClient(testing::ClientApp::Options{.repositoryResources = true});
+        // Web pages come through the operator's proxy, as in the demo run.
+        demo_.installOperator(operator_, server_);
+        operator_.start();
+        DKProxyHttpClient::setOperatorForTesting("127.0.0.1", operator_.port(), demo::DemoData::kOperatorServicePort);
+        testing::Robot::installRenderer();
+        fs::create_directories(shots());
+    }
+
+    void TearDown() override {
+        ClientScreenTest::TearDown();
+        operator_.stop();
+    }
+
+    static fs::path shots() { return fs::path(testing::binaryDir()) / "demo-shots" / "menus"; }
+
+    // Logs in as the login screen does and opens what it opens: the applications, or the tab bar
+    // of a user with shortcut menus.
+    void logIn(const std::string& pid, const std::string& uid, const std::string& pwd) {
+        const Value reply = DravikServerDAO::sharedInstance().login_userId_password_imei_imsi_acode(
+            Value(pid), Value(uid), Value(pwd), Value("7.0"), Value(""), Value(""));
+        ASSERT_TRUE(reply.is_object());
+        LoginController::loginSuccessSteps(*nav_->topViewController(), pid, uid, pwd, reply, false, nullptr);
+        settle();
+        robot().advance(3);  // past the menu's notice, which takes the taps
+    }
+
+    // Runs the loop until the client's requests are answered and its pages loaded.
+    void settle() {
+        for (int round = 0; round < 3; ++round) {
+            robot().advance(0.5);
+            robot().waitFor(
+                [] {
+                    auto latest = DravikServerDAO::latestJsonDAO();
+                    return !latest || !latest->isRunning();
+                },
+                "the server's reply");
+            robot().waitFor(
+                [this] {
+                    for (const auto& view : robot().findAll([](const ui::View& v) { return v.className() == "WebView"; }))
+                        if (static_cast<const svc::WebView&>(*view).isLoading()) return false;
+                    return true;
+                },
+                "the page to load");
+        }
+        robot().advance(1);
+    }
+
+    // What is wrong with the screen an item opened; "" when nothing is.
+    std::string judge(const ui::ViewControllerPtr& before, const ui::ViewControllerPtr& after) {
+        for (const auto& alert : ui::AlertView::visibleAlerts()) {
+            const std::string text = alert->title() + "/" + alert->message();
+            if (alert->message().find("演示数据中没有此项答复") != std::string::npos) return "a dead end: " + text;
+            if (alert->message().empty()) return "a box without text: " + text;
+        }
+        if (!ui::AlertView::visibleAlerts().empty()) return "";
+        if (after == before) return "nothing opened";
+        if (auto* web = dynamic_cast<DKWebViewController*>(after.get())) {
+            if (!web->webViewCtrl() || web->webViewCtrl()->text().empty()) return "a blank page";
+        }
+        return "";
+    }
+
+    // Taps every item of `menu` in turn (and walks the menus they open), coming back to it after each.
+    void walk(const std::shared_ptr<MenuController>& menu, const std::string& where) {
+        auto nav = menu->navigationController();
+        ASSERT_TRUE(nav);
+        const Value items = menu->menus();
+        for (const Value& item : items) {
+            const std::string label = base::textAt(item, "label");
+            const std::string at = where + " > " + label;
+            SCOPED_TRACE(at);
+            robot().tap("   " + label);
+            settle();
+            auto top = nav->topViewController();
+            // Named by account and item: demo-help.png is the help page.
+            const std::string shot = where.substr(0, where.find(' ')) + "-" + base::textAt(item, "id") + ".png";
+            robot().screenshot((shots() / shot).string());
+            visited_.push_back(shot + " " + at);
+            if (std::string wrong = judge(menu, top); !wrong.empty()) problems_.push_back(at + ": " + wrong);
+            ui::AlertView::removeAll();
+            if (auto next = std::dynamic_pointer_cast<MenuController>(top); next && next != menu) {
+                robot().advance(3);
+                walk(next, at);
+            }
+            nav->popToViewController(menu, false);
+            robot().advance(3);
+        }
+    }
+
+    std::string report() const {
+        std::string all;
+        for (const auto& p : problems_) all += "\n  " + p;
+        all += "\nvisited:";
+        for (const auto& v : visited_) all += "\n  " + v;
+        return all;
+    }
+
+    demo::DemoData demo_{std::string(testing::sourceDir()) + "/tools/demo-server/data"};
+    testing::FakeServer operator_;
+    std::vector<std::string> problems_;
+    std::vector<std::string> visited_;
+};
+
+TEST_F(DemoMenusTest, EveryMenuItemOpensAScreenWithSomethingOnIt) {
+    logIn("demo", "demo", "demo123");
+    auto apps = std::dynamic_pointer_cast<MenuController>(nav_->topViewController());
+    ASSERT_NE(apps, nullptr);
+    walk(apps, "demo");
+    EXPECT_TRUE(problems_.empty()) << report();
+}
+
+TEST_F(DemoMenusTest, EveryTabOfTheBossOpensAScreenWithSomethingOnIt) {
+    logIn("demo", "boss", "boss123");
+    auto tabs = std::dynamic_pointer_cast<DKTabBarController>(nav_->topViewController());
+    ASSERT_NE(tabs, nullptr);
+    const auto& controllers = tabs->viewControllers();
+    for (std::size_t i = 1; i < controllers.size(); ++i) {
+        auto tab = std::dynamic_pointer_cast<ui::NavigationController>(controllers[i]);
+        ASSERT_NE(tab, nullptr);
+        const std::string title = tab->tabBarItem() ? tab->tabBarItem()->title() : std::to_string(i);
+        SCOPED_TRACE(title);
+        robot().tap(tabs->tabBar()->itemViews().at(i));
+        settle();
+        robot().screenshot((shots() / ("boss-tab-" + std::to_string(i) + ".png")).string());
+        auto top = tab->topViewController();
+        if (auto more = std::dynamic_pointer_cast<MenuController>(top); more && tab->viewControllers().size() == 1) {
+            robot().advance(3);
+            walk(more, "boss " + title);
+            continue;
+        }
+        if (std::string wrong = judge(tab->viewControllers().front(), top); !wrong.empty())
+            problems_.push_back("boss " + title + ": " + wrong);
+        ui::AlertView::removeAll();
+        robot().advance(3);  // a menu's notice would take the next tap
+    }
+    EXPECT_TRUE(problems_.empty()) << report();
+}
+
+// Phones are typed as phones: on a customer's view form the phone row offers the call sheet, and
+// on the edit form the field takes the phone pad.
+TEST_F(DemoMenusTest, APhoneRowOffersTheCallSheetAndItsFieldThePhonePad) {
+    logIn("demo", "demo", "demo123");
+    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+        Value{{"actionType", "forward_view"}, {"dto", "Customer"}, {"lytn", "view"}, {"pkey", "C001"}},
+        Value{{"buttonId", "view"}, {"buttonType", "list_rec"}}, std::nullopt, nav_);
+    settle();
+    ASSERT_TRUE(robot().hasText("0599-2300001"));
+    robot().tap("0599-2300001");
+    robot().advance(1);
+    auto sheets = ui::ActionSheet::visibleSheets();
+    ASSERT_EQ(sheets.size(), 1u) << robot().dump();
+    EXPECT_EQ(sheets.back()->title(), "请选择操作");
+    EXPECT_EQ(sheets.back()->buttonTitleAtIndex(0), "拨打电话");
+    sheets.back()->dismissWithClickedButtonIndex(sheets.back()->cancelButtonIndex(), false);
+    robot().advance(1);
+
+    DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+        Value{{"actionType", "forward_edit"}, {"dto", "Customer"}, {"lytn", "edit"}, {"pkey", "C001"}},
+        Value{{"buttonId", "edit"}, {"buttonType", "list_rec"}}, std::nullopt, nav_);
+    settle();
+    auto field = std::dynamic_pointer_cast<ui::TextField>(robot().findText("0599-2300001"));
+    ASSERT_NE(field, nullptr) << robot().dump();
+    EXPECT_EQ(field->keyboardType(), ui::KeyboardType::PhonePad);
+}
+
+}  // namespace
