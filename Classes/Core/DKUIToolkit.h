@@ -160,7 +160,13 @@ public:
     static std::string getRelationObject(const base::Value& item);
 
     // ---- option lists ----
-    // options[fieldName] when `options` holds it, else the field's "so" (null when neither).
+    // options[fieldName] when `options` holds it, else the field's "so" (null when neither): where
+    // it is, and a copy of it.
+    static const base::Value* selectOptionOf(const base::Value& item, const base::Value* options,
+                                             const std::string& fieldName);
+    // The same for a field definition.
+    static const base::Value* selectOptionOfField(const base::Value& field, const base::Value* options,
+                                                  const std::string& fieldName);
     static base::Value getselectOption_selectOption_fieldName(const base::Value& item, const base::Value* options,
                                                               const std::string& fieldName);
     static base::Value getselectItems_selectOption_fieldName(const base::Value& item, const base::Value* options,

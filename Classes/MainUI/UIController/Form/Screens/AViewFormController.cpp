@@ -318,7 +318,7 @@ void AViewFormController::tableView_didSelectRowAtIndexPath(ui::TableView& table
     const Value* found = itemAt(indexPath);
     tableView.deselectRowAtIndexPath(indexPath, true);
     if (!found || !cell || cell->accessoryType() != ui::TableViewCellAccessoryType::DisclosureIndicator) return;
-    const Value item = *found;
+    const Value& item = *found;
     const Value entry = record_.viewEntry(item);
     DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(shared_from_this(), cell, indexPath, item,
                                                                            entry);

@@ -202,7 +202,7 @@ std::optional<double> EditableFormController::tableView_heightForRowAtIndexPath(
                                                                                const ui::IndexPath& indexPath) {
     const Value* found = itemAt(indexPath);
     if (!found) return 0.0;
-    const Value item = *found;
+    const Value& item = *found;
     const int lbls = DKFormCells::lblsOf(item);
     const fieldtype::Kind kind = fieldtype::ofItem(item).kind;
     if (kind == fieldtype::Kind::Image && isTrue(item, "rdy") && formrows::firstFile(record_.entry(fieldtype::getFieldName(item)))) {
@@ -222,7 +222,7 @@ std::shared_ptr<ui::TableViewCell> EditableFormController::tableView_cellForRowA
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const Value* found = itemAt(indexPath);
     if (!found) return ui::TableViewCell::create();
-    const Value item = *found;
+    const Value& item = *found;
     const ui::View& formView = clientView() ? *clientView() : *view();
     std::shared_ptr<ui::TableViewCell> cell =
         formKind() == DKFormKind::Custom
@@ -329,7 +329,7 @@ void EditableFormController::tableView_didSelectRowAtIndexPath(ui::TableView& ta
     tableView.deselectRowAtIndexPath(indexPath, true);
     cancelSlideUpPanelsForRow(found ? fieldtype::letterOfItem(*found) : 0, found);
     if (!found || !cell) return;
-    const Value item = *found;
+    const Value& item = *found;
     if (fieldtype::ofItem(item).editor == fieldtype::Editor::FileActions) {
         tapFileField(*cell, item);
         return;

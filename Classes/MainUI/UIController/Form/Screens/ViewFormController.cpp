@@ -390,7 +390,7 @@ void ViewFormController::tableView_accessoryButtonTappedForRowWithIndexPath(ui::
 void ViewFormController::onTableViewElementSelected(const ui::IndexPath& indexPath) {
     const Value* found = itemAt(indexPath);
     if (!found) return;
-    const Value item = *found;
+    const Value& item = *found;
     const Value entry = shownEntry(indexPath);
     auto cell = tableview()->cellForRowAtIndexPath(indexPath);
     tableview()->deselectRowAtIndexPath(indexPath, true);
