@@ -29,7 +29,8 @@
 //                                  library's): .mov, .avi, .mp4 and .m4v as a movie, any other
 //                                  file as a picture
 //     alert TITLE                  answer the newest alert or action sheet by button title
-//     bar TITLE                    press a bar button or toolbar item
+//     bar TITLE                    press a bar button or toolbar item, or a button of a screen's
+//                                  title bar
 //     rotate portrait|upside-down|landscape-left|landscape-right
 //     advance SECONDS              move the virtual clock
 //     location LAT LON             the location service finds the device at LAT LON (degrees):
