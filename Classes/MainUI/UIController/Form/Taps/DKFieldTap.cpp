@@ -90,7 +90,7 @@ void DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQuer
 
     // The query form names its field by "fld" alone; the read-only flag is the row's, not the item's.
     // An option list is read where it is (below): the item and its field go on without it.
-    const Value shownItem = OptionSelection::withoutOptionList(item.is_object() ? item : Value::object());
+    const Value shownItem = item.is_object() ? OptionSelection::withoutOptionList(item) : Value::object();
     Value appItem = shownItem;
     appItem.erase("rdy");
     if (isQueryForm) appItem.erase("rfld");
