@@ -455,7 +455,9 @@ TEST(FormRecordCommit, TheSingleFileIsTheRecordsOwnAndOtherShapesAreLeftAlone) {
         FormRecord uploaded = open();
         const auto file = uploaded.singleFile("pic");
         EXPECT_EQ(file.has_value(), c.file != nullptr);
-        if (file && c.file) EXPECT_EQ(*file, json(c.file));
+        if (file && c.file) {
+            EXPECT_EQ(*file, json(c.file));
+        }
         EXPECT_EQ(uploaded.setUploadedFile("pic", "1.jpeg", "tmp/9"), c.file != nullptr);
         EXPECT_EQ(dataOf(uploaded)["pic"], json(c.uploaded));
         FormRecord deleted = open();
