@@ -38,6 +38,7 @@
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/TempFile.h"
+#include "Platform/Base/Url.h"
 #include "Platform/Base/PropertyList.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/Threads.h"
@@ -208,6 +209,18 @@ std::size_t demoServerRequestCount(const std::string& server, const std::string&
     return static_cast<std::size_t>(std::max(0LL, base::longLongValue(counts.value(opt, base::Value(0)))));
 }
 
+// The "req" of the last request of command `opt` the demo server recorded; null when none.
+base::Value demoServerLastRequest(const std::string& server, const std::string& opt) {
+    if (server.empty()) return {};
+    net::Request request;
+    request.url = server + "/_dravik/requests?last=" + base::percentEncode(opt);
+    request.timeout = 2;
+    request.handleCookies = false;
+    auto result = net::sendSynchronous(request);
+    if (!result.ok() || result.response.status != 200) return {};
+    return base::parseJson(result.body);
+}
+
 int run(Options o) {
     // Large pages save page faults when big rasters are filled, as a headless run's screenshots
     // are. A window draws its frames straight into its own pixels: there they would only pin
@@ -312,6 +325,8 @@ int run(Options o) {
                 return cached;
             };
         }
+        if (!server.empty())
+            so.lastRequest = [server](const std::string& opt) { return demoServerLastRequest(server, opt); };
         auto result = automation::runScriptText(robot, *text, so);
         for (const auto& f : result.failures) std::cerr << o.script << ": " << f << "\n";
         status = result.ok ? 0 : 1;

@@ -1,13 +1,18 @@
-// The edit form: a record of 200 fields from the reply's text to the first drawn frame, and one
-// keystroke into a field of that form.
+// The edit form: forms of 20, 200 and 2,000 fields (the argument) from their replies' texts (the
+// layout and the record) to the first drawn frame, and one keystroke into a field of a 200-field
+// form.
 //
-// Baseline in the same run: the same reply text decoded, and 200 bare labels holding the fields'
-// values in a plain view of the screen's size, drawn once. The ratio is the cost of the form's
-// merge, its rows and its widgets over decoding and drawing the same texts.
+// Baseline in the same run: the same two texts decoded by the JSON library alone, and a bare label
+// for each row that shows, holding the field's value, in a plain view of the screen's size, drawn
+// once. The ratio is the cost of the form's merge, its rows and its widgets over decoding and
+// drawing the same texts; "memoryRatio" is the heap the open form holds over the heap of the two
+// texts decoded.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
@@ -20,6 +25,7 @@
 #include "Platform/UI/Window.h"
 #include "FormBenchFixture.h"
 #include "bench/WorkDone.h"
+#include "bench/grid_baseline.h"
 #include "testing/TestApp.h"
 
 namespace {
@@ -31,7 +37,7 @@ using formbench::kFields;
 constexpr double kWidth = 320, kHeight = 568;
 const char* kTypes[] = {"A", "E", "3", "H", "B", "C", "8", "A"};
 
-Value layout() {
+Value layout(int fields = kFields) {
     auto title = [](int s) { return "分组" + std::to_string(s + 1); };
     auto itemOf = [](int i) {
         Value item{{"fld", formbench::field(i, kTypes[i % 8])}};
@@ -39,22 +45,24 @@ Value layout() {
         return item;
     };
     return Value{{"lbl", "订单"},
-                 {"stn", formbench::sections(4, title, itemOf)},
+                 {"stn", formbench::sections(4, title, itemOf, fields)},
                  {"btn", {{{"id", "save"}, {"lbl", "保存"}, {"pck", true}},
                           {{"id", "svc"}, {"lbl", "审核"}, {"style", {{"button_location", "W"}}}}}}};
 }
 
-std::string replyText() {
-    Value data = formbench::data([](int i) {
-        Value entry{{"value", "值" + std::to_string(i)}};
-        if (kTypes[i % 8][0] == '3') entry["lbl"] = "客户" + std::to_string(i);
-        if (kTypes[i % 8][0] == 'B') entry["value"] = i % 2 ? "1" : "0";
-        if (kTypes[i % 8][0] == 'C') entry["value"] = "2026-12-15";
-        return entry;
-    });
-    return base::toJson(Value{{"data", std::move(data)},
-                              {"btn", {{{"id", "save"}, {"url", {{"actionType", "save"}}}},
-                                       {{"id", "svc"}, {"url", {{"actionType", "biz_service"}}}}}}});
+Value record(int fields = kFields) {
+    Value data = formbench::data(
+        [](int i) {
+            Value entry{{"value", "值" + std::to_string(i)}};
+            if (kTypes[i % 8][0] == '3') entry["lbl"] = "客户" + std::to_string(i);
+            if (kTypes[i % 8][0] == 'B') entry["value"] = i % 2 ? "1" : "0";
+            if (kTypes[i % 8][0] == 'C') entry["value"] = "2026-12-15";
+            return entry;
+        },
+        fields);
+    return Value{{"data", std::move(data)},
+                 {"btn", {{{"id", "save"}, {"url", {{"actionType", "save"}}}},
+                          {{"id", "svc"}, {"url", {{"actionType", "biz_service"}}}}}}};
 }
 
 std::shared_ptr<EditFormController> makeForm(const Value& formLayout) {
@@ -63,50 +71,103 @@ std::shared_ptr<EditFormController> makeForm(const Value& formLayout) {
     return form;
 }
 
-// The reply's text decoded, merged into a new form and drawn once.
-void BM_EditForm200FieldsReplyToFirstFrame(benchmark::State& state) {
-    base::setLogQuiet(true);
-    testing::TestApp app;
-    const Value formLayout = layout();
-    const std::string text = replyText();
-    std::size_t realised = 0;
-    for (auto _ : state) {
-        const Value reply = base::parseJson(text);
-        auto form = makeForm(formLayout);
-        form->getDataFromServerSuccess(reply);
-        gfx::Bitmap frame = paint::render(*form->view(), 1);
-        benchmark::DoNotOptimize(frame);
-        realised = form->tableview()->realisedCellCount();
-        if (!bench::requireWork(state, realised > 0, "the form realised no rows")) break;
+// The form as the dispatcher opens it: the layout reply handed over (the layout cache keeps a
+// tree of its own, which is not the form's), then the record reply taken.
+std::shared_ptr<EditFormController> openForm(const std::string& layoutText, const std::string& recordText) {
+    std::shared_ptr<EditFormController> form;
+    {
+        const Value layoutReply = base::parseJson(layoutText);
+        form = makeForm(layoutReply.at("res"));
     }
-    state.counters["realisedRows"] = static_cast<double>(realised);
+    Value reply = base::parseJson(recordText);
+    form->takeDataFromServer(std::move(reply["res"]));
+    return form;
 }
-BENCHMARK(BM_EditForm200FieldsReplyToFirstFrame)->Unit(benchmark::kMillisecond);
 
-// The bare baseline: the same text decoded, 200 labels of the values in a plain view, drawn once.
-void BM_EditFormBaseline200LabelsToFirstFrame(benchmark::State& state) {
+// The bare side: both texts decoded by the JSON library alone, and a label for each row that shows.
+gfx::Bitmap decodeAndDrawRows(const std::string& layoutText, const std::string& recordText) {
+    const Value layoutReply = Value::parse(layoutText);
+    const Value reply = Value::parse(recordText);
+    auto root = ui::View::create(ui::Rect{0, 0, kWidth, kHeight});
+    root->setBackgroundColor(ui::Color::whiteColor());
+    const Value& data = reply.at("res").at("data");
+    const int visible = static_cast<int>((kHeight - 64) / 44) + 1;
+    for (int i = 0; i < visible && i < static_cast<int>(data.size()); ++i) {
+        auto label = ui::Label::create(ui::Rect{110, 64 + i * 44.0, 190, 24});
+        label->setFont(ui::Font::boldSystem(16));
+        label->setText(base::textAt(data.at("f" + std::to_string(i)), "value"));
+        root->addSubview(label);
+    }
+    return paint::render(*root, 1);
+}
+
+void BM_EditFormRepliesToFirstFrame(benchmark::State& state) {
     base::setLogQuiet(true);
     testing::TestApp app;
-    const std::string text = replyText();
-    for (auto _ : state) {
-        const Value reply = base::parseJson(text);
-        auto root = ui::View::create(ui::Rect{0, 0, kWidth, kHeight});
-        root->setBackgroundColor(ui::Color::whiteColor());
-        int shown = 0;
-        for (int i = 0; i < kFields; ++i) {
-            auto label = ui::Label::create(ui::Rect{110, 64 + i * 44.0, 190, 24});
-            label->setFont(ui::Font::boldSystem(16));
-            const std::string text = base::textAt(reply["data"]["f" + std::to_string(i)], "value");
-            shown += text.empty() ? 0 : 1;
-            label->setText(text);
-            root->addSubview(label);
-        }
-        gfx::Bitmap frame = paint::render(*root, 1);
-        benchmark::DoNotOptimize(frame);
-        if (!bench::requireWork(state, shown > 0, "no value was drawn")) break;
+    const int fields = static_cast<int>(state.range(0));
+    const std::string layoutText = bench::replyTextOf(layout(fields));
+    const std::string recordText = bench::replyTextOf(record(fields));
+    double parsed = 0, held = 0;
+    std::size_t realised = 0;
+    {
+        const double before = bench::heapInUse();
+        const Value layoutReply = Value::parse(layoutText);
+        const Value reply = Value::parse(recordText);
+        parsed = bench::heapInUse() - before;
     }
+    bench::settleFreedBlocks();
+    {
+        const double before = bench::heapInUse();
+        auto form = openForm(layoutText, recordText);
+        {
+            auto frame = paint::render(*form->view(), 1);
+            benchmark::DoNotOptimize(frame);
+        }
+        held = bench::heapInUse() - before;
+        realised = form->tableview()->realisedCellCount();
+    }
+    if (!bench::requireWork(state, realised > 0, "the form realised no rows")) return;
+    // Each iteration also does the bare side, before the form and after it in turn, and the
+    // counters compare the two medians of this run, as the list benchmarks do.
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); };
+    auto bare = [&] {
+        const auto start = Clock::now();
+        {
+            auto frame = decodeAndDrawRows(layoutText, recordText);
+            benchmark::DoNotOptimize(frame);
+        }
+        bench::settleFreedBlocks();
+        return seconds(start);
+    };
+    std::vector<double> forms, bares;
+    bool bareFirst = true;
+    for (auto _ : state) {
+        double baseline = bareFirst ? bare() : 0;
+        const auto start = Clock::now();
+        {
+            auto form = openForm(layoutText, recordText);
+            auto frame = paint::render(*form->view(), 1);
+            benchmark::DoNotOptimize(frame);
+        }
+        bench::settleFreedBlocks();
+        const double ours = seconds(start);
+        if (!bareFirst) baseline = bare();
+        bareFirst = !bareFirst;
+        state.SetIterationTime(ours);
+        forms.push_back(ours);
+        bares.push_back(baseline);
+    }
+    const double form = bench::median(forms), decode = bench::median(bares);
+    state.counters["realisedRows"] = static_cast<double>(realised);
+    state.counters["parseMB"] = parsed / 1e6;
+    state.counters["heldMB"] = held / 1e6;
+    state.counters["memoryRatio"] = parsed > 0 ? held / parsed : 0;
+    state.counters["firstFrameMs"] = form * 1e3;
+    state.counters["bareMs"] = decode * 1e3;
+    state.counters["ratio"] = decode > 0 ? form / decode : 0;
 }
-BENCHMARK(BM_EditFormBaseline200LabelsToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditFormRepliesToFirstFrame)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One character typed into the first field of a shown 200-field form, and the window laid out
 // for the next frame.
@@ -115,7 +176,7 @@ void BM_EditForm200FieldsKeystroke(benchmark::State& state) {
     testing::TestApp app;
     auto form = makeForm(layout());
     app.window().addSubview(form->view());
-    form->getDataFromServerSuccess(base::parseJson(replyText()));
+    form->getDataFromServerSuccess(record());
     app.window().layoutIfNeeded();
     auto cell = form->tableview()->cellForRowAtIndexPath(ui::IndexPath{0, 0});
     auto control = cell ? std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag))

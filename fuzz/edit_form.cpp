@@ -62,7 +62,7 @@ void feedEditors(EditableFormController& form, const Value& reply) {
             if (++n > 32) break;
             form.setLookupBackFillByFieldName_fieldDataLookupBack(name, entry);
             form.autoBackFill_fieldValue(name, base::description(entry));
-            form.setLookupField(DKLookupFieldWrite{name, entry, Value{{"value", name}}, {}});
+            form.writeField(DKFieldWrite{name, entry, Value{{"value", name}}, {}});
         }
     form.setLookupBackFillByFieldName_fieldDataLookupBack("b", reply);
 }

@@ -32,7 +32,8 @@ void exercise(FormRecord& form, const base::Value& doc) {
             (void)form.displayText(copy);
             if (form.kind() == FormRecord::Kind::View) (void)form.viewEntry(copy);
             const std::string name = fieldtype::getFieldName(copy);
-            if (r % 3 == 0) (void)form.singleFileEntry(name);
+            if (r % 3 == 0) (void)form.setUploadedFile(name, "1.jpeg", "up/1");
+            if (r % 3 == 1) (void)form.singleFile(name);
             (void)form.autoBackFill(name, "1");
         }
     }
@@ -42,7 +43,7 @@ void exercise(FormRecord& form, const base::Value& doc) {
     (void)form.setFormulaData(part(doc, "formula"));
     (void)form.formulaParameters(part(doc, "formula"));
     (void)form.missingRequiredLabels();
-    (void)form.setDataBeforeCommit();
+    (void)form.dataBeforeCommit();
     const base::Value button = part(doc, "button");
     (void)form.pressButton(button);
     for (const base::Value& b : form.buttons()) (void)form.pressButton(b);

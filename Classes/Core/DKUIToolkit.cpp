@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "Classes/Core/DKUIToolkitDetail.h"
 #include "Classes/Core/DravikAppDelegate.h"
@@ -67,6 +71,41 @@ std::vector<std::string> splitAtComma(std::string_view text) {
     return parts;
 }
 
+// The labels of a ","-separated value among the options of `optionDict` ({"list": [...]}), as
+// replaceMultItemLable_selectItems gives them from splitSelectItems2Dictionary's dictionary (the
+// last option of a value gives its label, the last one with an icon its icon), read in one walk
+// over the options where they are: a list of any length is neither copied nor made a dictionary.
+std::string labelsIn(std::string_view value, const Value* optionDict) {
+    if (value.empty()) return {};
+    const std::vector<std::string> parts = splitAtComma(value);
+    struct Found {
+        std::optional<std::string> label, icon;
+    };
+    std::map<std::string, Found, std::less<>> found;
+    for (const std::string& part : parts) found.emplace(part, Found{});
+    static const Value kNone = Value::array();
+    const Value* list = optionDict ? base::arrayAt(*optionDict, "list") : nullptr;
+    for (const Value& option : list ? *list : kNone) {
+        const Value* v = base::member(option, "v");
+        if (!v || v->is_null()) continue;
+        auto it = v->is_string() ? found.find(v->get_ref<const std::string&>()) : found.find(base::description(*v));
+        if (it == found.end()) continue;
+        it->second.label = base::textAt(option, "t");
+        if (const Value* icon = base::member(option, "icon"); icon && !icon->is_null())
+            it->second.icon = base::description(*icon);
+    }
+    std::string labels, icons;
+    for (const std::string& part : parts) {
+        const Found& f = found.at(part);
+        if (!f.label) continue;
+        labels += *f.label + ",";
+        if (f.icon) icons += *f.icon + ",";
+    }
+    if (!labels.empty()) labels.pop_back();
+    if (!icons.empty()) icons.pop_back();
+    return icons.empty() ? labels : labels + "::" + icons;
+}
+
 // The field data of the item's field in a record; null when the record has none.
 const Value* fieldDataOf(const Value& record, const Value& item) {
     const Value* data = base::dictAt(record, "data");
@@ -86,12 +125,20 @@ std::string DKUIToolkit::getRelationObject(const Value& item) {
 
 // ======================================================================== option lists
 
+const Value* DKUIToolkit::selectOptionOf(const Value& item, const Value* options, const std::string& fieldName) {
+    return selectOptionOfField(fieldtype::getField(item), options, fieldName);
+}
+
+const Value* DKUIToolkit::selectOptionOfField(const Value& field, const Value* options, const std::string& fieldName) {
+    if (options) {
+        if (const Value* list = base::member(*options, fieldName); list && !list->is_null()) return list;
+    }
+    return base::member(field, "so");
+}
+
 Value DKUIToolkit::getselectOption_selectOption_fieldName(const Value& item, const Value* options,
                                                           const std::string& fieldName) {
-    if (options) {
-        if (const Value* list = base::member(*options, fieldName); list && !list->is_null()) return *list;
-    }
-    const Value* so = base::member(fieldtype::getField(item), "so");
+    const Value* so = selectOptionOf(item, options, fieldName);
     return so ? *so : Value();
 }
 
@@ -138,7 +185,7 @@ std::string DKUIToolkit::convertValue_fieldData_selectOption(const Value& item, 
     const std::string fieldName = fieldtype::getFieldName(item);
 
     if (type.isOption()) {
-        const Value selectItems = getselectItems_selectOption_fieldName(item, options, fieldName);
+        const Value* optionDict = selectOptionOf(item, options, fieldName);
         std::string labels;
         std::string selected;
         bool fromRecordOptions = false;
@@ -153,7 +200,7 @@ std::string DKUIToolkit::convertValue_fieldData_selectOption(const Value& item, 
                 }
             }
             if (!selected.empty()) {
-                labels = replaceMultItemLable_selectItems(selected, selectItems);
+                labels = labelsIn(selected, optionDict);
                 if (fieldData.is_object()) {
                     fieldData["value"] = selected;
                     fieldData["lbl"] = labels;
@@ -161,7 +208,7 @@ std::string DKUIToolkit::convertValue_fieldData_selectOption(const Value& item, 
                 fromRecordOptions = true;
             }
         }
-        if (!fromRecordOptions) labels = replaceMultItemLable_selectItems(base::textAt(fieldData, "value"), selectItems);
+        if (!fromRecordOptions) labels = labelsIn(base::textAt(fieldData, "value"), optionDict);
         if (!labels.empty()) return labels;
         if (fromRecordOptions && !fieldData.is_object()) return selected;
         return base::textAt(fieldData, "value");
@@ -279,10 +326,7 @@ int DKUIToolkit::getWithFormButtonsBarHeight_buttonCol(const Value& buttons, int
 
 // ======================================================================== other
 
-Value DKUIToolkit::getObjectCopy(const Value& object) {
-    Value copy = base::parseJson(base::toJson(object));
-    return base::isDiscarded(copy) ? Value() : copy;
-}
+Value DKUIToolkit::getObjectCopy(const Value& object) { return object; }
 
 ui::Image::Ptr DKUIToolkit::copyScreen() {
     auto* app = DravikAppDelegate::current();

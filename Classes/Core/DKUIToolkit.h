@@ -160,7 +160,13 @@ public:
     static std::string getRelationObject(const base::Value& item);
 
     // ---- option lists ----
-    // options[fieldName] when `options` holds it, else the field's "so" (null when neither).
+    // options[fieldName] when `options` holds it, else the field's "so" (null when neither): where
+    // it is, and a copy of it.
+    static const base::Value* selectOptionOf(const base::Value& item, const base::Value* options,
+                                             const std::string& fieldName);
+    // The same for a field definition.
+    static const base::Value* selectOptionOfField(const base::Value& field, const base::Value* options,
+                                                  const std::string& fieldName);
     static base::Value getselectOption_selectOption_fieldName(const base::Value& item, const base::Value* options,
                                                               const std::string& fieldName);
     static base::Value getselectItems_selectOption_fieldName(const base::Value& item, const base::Value* options,
@@ -228,7 +234,7 @@ public:
     static double getMaxWidth_withAppItems(const base::Value& rows, const base::Value& item);
 
     // ---- other ----
-    // A deep copy holding only what survives as JSON text.
+    // A deep copy, made as a value: the tree is not written out as JSON text and read back.
     static base::Value getObjectCopy(const base::Value& object);
     // The root navigation view drawn into an image of its size (turned in landscape).
     static ui::Image::Ptr copyScreen();

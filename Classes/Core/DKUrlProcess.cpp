@@ -10,6 +10,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUserDefaults.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/DKFormScreen.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKMenuScreen.h"
@@ -238,9 +239,11 @@ public:
     // ---- the reply ----
     bool takeDataFromServer_returnMessage(Value&& reply, const std::string& message) override {
         replyMessage_ = message;
-        return getDataFromServerSuccess(reply);
+        return takeDataFromServer(std::move(reply));
     }
-    bool getDataFromServerSuccess(const Value& reply) override {
+    bool getDataFromServerSuccess(const Value& reply) override { return takeDataFromServer(Value(reply)); }
+    // A form's layout goes on to the form by move.
+    bool takeDataFromServer(Value&& reply) override {
         auto self = shared_from_this();
         finish();
         auto nav = nav_.lock();
@@ -382,18 +385,18 @@ private:
 
     // ---- reply handlers ----
 
-    void handle(const Value& reply, const std::shared_ptr<ui::NavigationController>& nav) {
+    void handle(Value& reply, const std::shared_ptr<ui::NavigationController>& nav) {
         switch (replyKind_.value_or(-1)) {
             case kListConfig: return getListConfigSuccess(reply, nav);
-            case kEditFormConfig: return openForm("EditFormController", reply, nav);
-            case kViewFormConfig: return openForm("ViewFormController", reply, nav);
+            case kEditFormConfig: return openForm("EditFormController", std::move(reply), nav);
+            case kViewFormConfig: return openForm("ViewFormController", std::move(reply), nav);
             case kSaveData:
             case kDeleteData: return operateDataSuccess(reply, nav);
             case kService: return doServiceByRecordSuccess(reply, nav);
             case kCalc: return calcSuccess(reply, nav);
             case kTree: return getTreeSuccess(reply, nav);
             case kReportConfig: return getReportConfigSuccess(reply, nav);
-            case kCustomForm: return getCustomFormSuccess(reply, nav);
+            case kCustomForm: return getCustomFormSuccess(std::move(reply), nav);
             case kApps: return openMenu(reply, DKFunction::getAppName(), true, nav);
             case kMenuOfApp:
             case kSubMenu: return openMenu(reply, menuTitle_.value_or(""), false, nav);
@@ -437,25 +440,25 @@ private:
         list.getDataFromServer();
     }
 
-    void openForm(const std::string& name, const Value& reply, const std::shared_ptr<ui::NavigationController>& nav) {
+    void openForm(const std::string& name, Value&& reply, const std::shared_ptr<ui::NavigationController>& nav) {
         auto screen = makeScreen(name, Init::TableStyle);
         auto& form = setUpOf<DKFormScreen>(screen, name);
         form.setDataObjectName(textOf(url_, "dto"));
         form.setLayoutName(textOf(url_, "lytn"));
         form.setKeyValue(textOf(url_, "pkey"));
         form.setInitialValues(listOr(url_, "qflt"));
-        form.setFormLayout(reply);
+        form.setFormLayout(std::move(reply));
         nav->pushViewController(screen, true);
         form.getDataFromServer();
     }
 
-    void getCustomFormSuccess(const Value& reply, const std::shared_ptr<ui::NavigationController>& nav) {
+    void getCustomFormSuccess(Value&& reply, const std::shared_ptr<ui::NavigationController>& nav) {
         auto screen = makeScreen("CustomFormController", Init::TableStyle);
         auto& form = setUpOf<DKFormScreen>(screen, "CustomFormController");
         form.setCustomId(textOf(url_, "id"));
         form.setKeyValue(textOf(url_, "pkey"));
         form.setInitialValues(listOr(url_, "qflt"));
-        form.setFormLayout(reply);
+        form.setFormLayout(std::move(reply));
         nav->pushViewController(screen, true);
     }
 

@@ -24,8 +24,8 @@ public:
     virtual void setKeyValue(const std::string& key) = 0;
     // The query conditions ("qflt"): an array of {"fld", "value"}; an empty array when none.
     virtual void setInitialValues(const base::Value& values) = 0;
-    // The form layout the server answered.
-    virtual void setFormLayout(const base::Value& layout) = 0;
+    // The form layout the server answered (the dispatcher hands its reply on by move).
+    virtual void setFormLayout(base::Value layout) = 0;
     // The custom form's id (the url's "id", naming both its data object and its layout).
     virtual void setCustomId(const std::string& customId) = 0;
     // Requests the form's data.

@@ -20,7 +20,8 @@
 //   "DKWebViewController"       init                     DKWebScreen        loadHTMLfromURL
 //   "PopUpSelectFieldViewController"  registered by name only: the dispatcher tests whether the
 //                               top screen is exactly this class.
-//   "EditFormController"        (DKFormScreen.h) also implements DKFormulaScreen.
+//   "EditFormController"        (DKFormScreen.h) also implements DKFormulaScreen
+//                               (DKFieldWriteTargets.h).
 //
 // "init" is the factory `[]() -> std::shared_ptr<ui::ViewController>`, "plain table style" the
 // factory `[](int style) -> std::shared_ptr<DKViewController>` called with 0. When a class lacks
@@ -125,9 +126,3 @@ public:
     virtual void loadHTMLfromURL(const std::string& address) = 0;
 };
 
-// The edit form's side for formulas: the "calc" reply, handed on whole.
-class DKFormulaScreen {
-public:
-    virtual ~DKFormulaScreen() = default;
-    virtual void setFormulaData(const base::Value& formulaReply) = 0;
-};

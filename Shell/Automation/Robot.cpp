@@ -603,10 +603,13 @@ void Robot::selectRow(std::size_t section, std::size_t row, const ViewPtr& table
 // bars
 
 void Robot::pressBarItem(const std::string& title) {
-    // What a bar shows for an item is a control titled like it (the back button too).
+    // What a bar shows for an item is a control titled like it (the back button too). The client
+    // draws its screens' navigation bars itself, as a title bar of its own class, which this layer
+    // knows by name only.
     auto inBar = [](const ui::View& v) {
         for (auto s = v.superview(); s; s = s->superview())
-            if (dynamic_cast<const ui::Toolbar*>(s.get()) || dynamic_cast<const ui::NavigationBar*>(s.get()))
+            if (dynamic_cast<const ui::Toolbar*>(s.get()) || dynamic_cast<const ui::NavigationBar*>(s.get()) ||
+                s->className() == "CustomNavigationBar")
                 return true;
         return false;
     };

@@ -130,7 +130,8 @@ public:
     // ---- alerts, sheets, bars ----
     // Presses `title` on the newest alert or action sheet on screen.
     void answerAlert(const std::string& title);
-    // Presses the bar button item or toolbar item titled `title` (navigation bars included).
+    // Presses the bar button item or toolbar item titled `title` (navigation bars included, the
+    // title bar the client draws for its screens too).
     void pressBarItem(const std::string& title);
 
     // ---- device ----

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 
 #include "Platform/Base/Files.h"
@@ -60,6 +61,7 @@ const std::map<std::string, Signature>& signatures() {
         {"screenshot", {1, {K::Text}}},
         {"expect-text", {1, {K::Text}}},
         {"expect-no-text", {1, {K::Text}}},
+        {"expect-request", {3, {K::Text, K::Text, K::Text}}},
     };
     return table;
 }
@@ -323,6 +325,25 @@ ScriptResult runScript(Robot& robot, const std::vector<ScriptCommand>& commands,
                 if (!robot.hasText(a[0])) record(c.line, "expected text " + quoteText(a[0]) + " is not on screen");
             } else if (n == "expect-no-text") {
                 if (robot.hasText(a[0])) record(c.line, "text " + quoteText(a[0]) + " is on screen but should not be");
+            } else if (n == "expect-request") {
+                if (!options.lastRequest) throw Stop("expect-request: no server to ask");
+                const base::Value request = options.lastRequest(a[0]);
+                base::Value expected = base::Value::parse(a[2], nullptr, false);
+                if (expected.is_discarded()) expected = a[2];
+                std::optional<base::Value> found;
+                try {
+                    const base::Value::json_pointer pointer(a[1]);
+                    if (request.contains(pointer)) found = request.at(pointer);
+                } catch (const base::Value::exception&) {
+                    throw Stop("expect-request: " + quoteText(a[1]) + " is no JSON pointer");
+                }
+                if (request.is_null())
+                    record(c.line, "the server got no request of command " + quoteText(a[0]));
+                else if (!found)
+                    record(c.line, "the last request of " + quoteText(a[0]) + " holds nothing at " + a[1]);
+                else if (*found != expected)
+                    record(c.line, "the last request of " + quoteText(a[0]) + " holds " + found->dump() + " at " +
+                                       a[1] + ", expected " + expected.dump());
             }
         } catch (const std::exception& e) {
             record(c.line, e.what());

@@ -29,7 +29,8 @@
 //                                  library's): .mov, .avi, .mp4 and .m4v as a movie, any other
 //                                  file as a picture
 //     alert TITLE                  answer the newest alert or action sheet by button title
-//     bar TITLE                    press a bar button or toolbar item
+//     bar TITLE                    press a bar button or toolbar item, or a button of a screen's
+//                                  title bar
 //     rotate portrait|upside-down|landscape-left|landscape-right
 //     advance SECONDS              move the virtual clock
 //     location LAT LON             the location service finds the device at LAT LON (degrees):
@@ -46,6 +47,10 @@
 //     screenshot FILE              save a PNG (fails when no renderer is available)
 //     expect-text TEXT             fail unless TEXT is visible
 //     expect-no-text TEXT          fail when TEXT is visible
+//     expect-request OPT POINTER JSON
+//                                  fail unless the last request of command OPT the server got
+//                                  holds JSON (a text where it does not read as JSON) at the
+//                                  JSON pointer POINTER of its envelope's "req"
 //
 // Running: a failed expectation is recorded and the script goes on; an action that cannot be
 // done (its target missing, a wait timing out) is recorded and ends the script, as the steps
@@ -58,6 +63,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Platform/Base/Value.h"
 
 namespace automation {
 
@@ -92,6 +99,9 @@ struct ScriptOptions {
     std::filesystem::path baseDir;             // FILE arguments are relative to it
     // Requests of a command the server has received so far; "wait-request" fails without it.
     std::function<std::size_t(const std::string& opt)> requestCount;
+    // The "req" of the last request of a command the server has received (null: none);
+    // "expect-request" fails without it.
+    std::function<base::Value(const std::string& opt)> lastRequest;
 };
 
 struct ScriptResult {

@@ -8,7 +8,8 @@
 // tools/demo-server/data beside the build folder, else under the working folder. The base URL
 // is printed once the server listens; SIGINT or SIGTERM stop it. "/_dravik/requests" answers
 // how many requests of each command arrived so far ({"login": 2, ...}), which headless scripts
-// wait on.
+// wait on; "/_dravik/requests?last=OPT" the "req" of the last request of command OPT (null for
+// none), which they check.
 //
 // How replies are chosen (DemoData.h; the data folder's README lists the files):
 // - "login" checks member, user and password against accounts.json; a member with "acode"
@@ -129,7 +130,16 @@ int main(int argc, char** argv) {
         server.injectFault(action, slow ? testing::FakeServer::Faults::trickle("", "x", 1.0)
                                         : testing::FakeServer::Faults::endless("", std::string(64 * 1024, 'x')));
     testing::FakeServer* record = &server;
-    server.route("/_dravik/requests", [record](const testing::FakeServer::RecordedRequest&) {
+    server.route("/_dravik/requests", [record](const testing::FakeServer::RecordedRequest& asked) {
+        // ?last=OPT: the "req" of the last request of that command, for scripts that check what
+        // the client sent.
+        const auto query = asked.queryItems();
+        if (auto last = query.find("last"); last != query.end()) {
+            base::Value req;
+            for (const auto& r : record->requests())
+                if (r.isEnvelope && r.opt == last->second) req = r.req;
+            return testing::FakeServer::Reply::text(base::toJson(req), "application/json;charset=UTF-8");
+        }
         base::Value counts = base::Value::object();
         for (const auto& r : record->requests())
             if (r.isEnvelope) counts[r.opt] = counts.value(r.opt, 0) + 1;

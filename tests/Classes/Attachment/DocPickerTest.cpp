@@ -6,7 +6,7 @@
 
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/Attachment/DocFileListDisplayController.h"
-#include "Classes/MainUI/UIController/Form/DKAttachmentReceiver.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/Text.h"

@@ -436,8 +436,9 @@ TEST(AttachmentEntryTest, MarksFollowTheRowsAndTheCommitTurnsThemIntoCodes) {
     FormRecord record;
     record.setFormLayout(json(R"({"stn": [{"item": [{"fld": {"name": "files", "type": "Y", "lbl": "附件"}}]}]})"));
     record.applyReply(Value{{"data", {{"files", field}}}});
-    ASSERT_FALSE(record.setDataBeforeCommit());
-    EXPECT_EQ((*record.entry("files"))["fi"], json(R"([
+    const Value sent = record.dataBeforeCommit();
+    ASSERT_TRUE(sent.is_object());
+    EXPECT_EQ(sent["data"]["files"]["fi"], json(R"([
         {"fname": "", "lcn": "L1", "opt": "D"},
         {"fname": "", "lcn": "L1", "id": 2, "opt": "D"},
         {"fname": "a.pdf", "lcn": "L2"},

@@ -11,7 +11,7 @@
 #include "Classes/MainUI/UIController/Attachment/ColorPickerViewController.h"
 #include "Classes/MainUI/UIController/Attachment/SignedSettingController.h"
 #include "Classes/MainUI/UIController/Attachment/SignedView.h"
-#include "Classes/MainUI/UIController/Form/DKAttachmentReceiver.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/UserDefaults.h"

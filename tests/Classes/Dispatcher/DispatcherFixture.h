@@ -18,6 +18,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Core/DravikAppDelegate.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/DKFormScreen.h"
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/DKMenuScreen.h"
@@ -95,7 +96,7 @@ public:
         note("loadHTMLfromURL " + v + (navigationController() ? " pushed" : " unpushed"));
     }
     void setKeyValue(const std::string& v) override { note("setKeyValue " + v); }
-    void setFormLayout(const Value& v) override { note("setFormLayout " + base::toJson(v)); }
+    void setFormLayout(Value v) override { note("setFormLayout " + base::toJson(v)); }
     void setCustomId(const std::string& v) override { note("setCustomId " + v); }
     void setFormulaData(const Value& v) override { note("setFormulaData " + base::toJson(v)); }
     void setMenus(const Value& v) override { note("setMenus " + base::toJson(v)); }

@@ -77,8 +77,8 @@ protected:
     }
 
     // The orders list opened from a menu item with a fixed condition of its own, on page 2.
-    std::shared_ptr<ListController> openOrders() {
-        server_.reply("getListConfig", FakeServer::Reply::success(kOrdersLayout));
+    std::shared_ptr<ListController> openOrders(const Value& layout = kOrdersLayout) {
+        server_.reply("getListConfig", FakeServer::Reply::success(layout));
         run(Value{{"actionType", "forward_list"}, {"dto", "Order"}, {"lytn", "orders"}, {"qflt", kFixed}});
         waitForReplies("getListData");
         auto list = waitForTop<ListController>("the orders list");
@@ -193,6 +193,26 @@ TEST_F(QueryFormTest, SearchRerunsTheListBelowFromPageOneWithTheConditions) {
                                           {"fld": "dept", "type": "1", "value": "D1"}])"));
 }
 
+TEST_F(QueryFormTest, RowsNeverDrawnKeepTheConditionsInForce) {
+    // Twenty text rows, then a switch and a text row below what the screen shows.
+    Value layout = json(R"({"lbl": "订单", "item": []})");
+    for (int i = 0; i < 20; ++i)
+        layout["item"].push_back(Value{{"qmode", "2"}, {"fld", {{"name", "t" + std::to_string(i)}, {"type", "A"}}}});
+    layout["item"].push_back(json(R"({"qmode": "1", "fld": {"name": "vip", "type": "B", "lbl": "重点"}})"));
+    layout["item"].push_back(json(R"({"qmode": "2", "fld": {"name": "memo", "type": "A", "lbl": "备注"}})"));
+    auto list = openOrders(layout);
+    const Value inForce = json(R"([{"fld": "vip", "type": "1", "value": "1"}, {"fld": "memo", "type": "2", "value": "急"}])");
+    list->setQueryFilter(inForce);
+    auto query = searchFrom(*list);
+    ASSERT_FALSE(cell(*query, 20)) << "the switch row is not drawn";
+    // "查询" at the foot of the rows, pressed without scrolling them into view.
+    auto search = std::dynamic_pointer_cast<ui::Button>(query->buttonBar()->subviews().front());
+    ASSERT_TRUE(search);
+    search->sendActionsForControlEvents(static_cast<unsigned>(ui::ControlEvent::TouchUpInside));
+    waitForReplies("getListData", 3);
+    EXPECT_EQ(lastListFilter(), inForce);
+}
+
 TEST_F(QueryFormTest, BackLeavesTheListsFilterAsItWas) {
     auto list = openOrders();
     const Value before = list->state()->queryFilter();
@@ -222,9 +242,9 @@ public:
     }
     // The last editor's choice, written as an editor writes it.
     void commit(const std::string& value, const std::string& label) {
-        auto target = std::dynamic_pointer_cast<DKLookupFieldTarget>(opened.back().form.lock());
+        auto target = std::dynamic_pointer_cast<DKFieldWriteTarget>(opened.back().form.lock());
         ASSERT_TRUE(target) << "the query form takes an editor's value";
-        target->setLookupField(DKLookupFieldWrite{opened.back().fieldName, Value{{"value", value}, {"lbl", label}},
+        target->writeField(DKFieldWrite{opened.back().fieldName, Value{{"value", value}, {"lbl", label}},
                                                   Value{{"value", label}}, {}});
     }
     std::vector<DKFieldEditorContext> opened;

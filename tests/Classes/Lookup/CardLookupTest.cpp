@@ -97,12 +97,12 @@ TEST_F(CardLookupTest, ASingleTapCommitsTheCardWithItsBackFillsAndTheFormula) {
     robot().selectRow(0, 0);
     robot().advance(1);
     EXPECT_FALSE(isTop(lookup_));
-    EXPECT_EQ(form_->data["staff"], json(R"({"value":"S1","lbl":"张三"})"));
-    EXPECT_EQ(form_->data["__staff"], json(R"({"value":"张三"})"));
+    EXPECT_EQ(form_->data()["staff"], json(R"({"value":"S1","lbl":"张三"})"));
+    EXPECT_EQ(form_->data()["__staff"], json(R"({"value":"张三"})"));
     // Back-filled from the tapped record; an entry the record lacks sends an empty dictionary.
-    EXPECT_EQ(form_->data["phones"], json(R"({"value":"tS1"})"));
-    EXPECT_EQ(form_->data["other"], Value::object());
-    EXPECT_EQ(form_->written, (std::vector<std::string>{"staff", "__staff", "phones", "other"}));
+    EXPECT_EQ(form_->data()["phones"], json(R"({"value":"tS1"})"));
+    EXPECT_EQ(form_->data()["other"], Value::object());
+    EXPECT_EQ(form_->written(), (std::vector<std::string>{"staff", "__staff", "phones", "other"}));
     ASSERT_EQ(form_->calcs.size(), 1u);
     EXPECT_EQ(form_->calcs[0], valueField_);
     EXPECT_EQ(valueField_->text(), "张三");
@@ -146,14 +146,14 @@ TEST_F(CardLookupTest, MultiCommitsWriteTheFieldAndTheGatheredBackFillsButNeverW
         robot().tap("确定");
         robot().advance(1);
         EXPECT_FALSE(isTop(lookup_));
-        EXPECT_EQ(form_->data["staff"], (Value{{"value", c.value}, {"lbl", c.lbl}}));
-        EXPECT_EQ(form_->data["__staff"], (Value{{"value", c.lbl}}));
+        EXPECT_EQ(form_->data()["staff"], (Value{{"value", c.value}, {"lbl", c.lbl}}));
+        EXPECT_EQ(form_->data()["__staff"], (Value{{"value", c.lbl}}));
         EXPECT_EQ(lookup_->datas()["__staff"], (Value{{"value", c.lbl}}));
         EXPECT_EQ(valueField_->text(), c.lbl);
-        EXPECT_EQ(form_->data["phones"]["value"], c.phones);
-        if (form_->data["phones"].contains("lbl")) { EXPECT_EQ(form_->data["phones"]["lbl"], "电话"); }  // kept
-        EXPECT_EQ(form_->data["other"], (Value{{"value", "keep"}}));
-        EXPECT_EQ(form_->written, c.written);
+        EXPECT_EQ(form_->data()["phones"]["value"], c.phones);
+        if (form_->data()["phones"].contains("lbl")) { EXPECT_EQ(form_->data()["phones"]["lbl"], "电话"); }  // kept
+        EXPECT_EQ(form_->data()["other"], (Value{{"value", "keep"}}));
+        EXPECT_EQ(form_->written(), c.written);
         EXPECT_TRUE(form_->calcs.empty());  // no formula on a multi commit
         closeAll();
     }
@@ -184,10 +184,10 @@ TEST_F(CardLookupTest, AFormThatTakesNoBackFillsGetsTheFieldAndTheGatheredValues
         if (std::string(c.type) == "U") robot().tap("确定");
         robot().advance(1);
         EXPECT_FALSE(isTop(lookup_));
-        EXPECT_EQ(below_->data["staff"], json(c.staff));
-        EXPECT_EQ(below_->data["phones"]["value"], c.phones);
-        EXPECT_EQ(below_->data["other"], json(R"({"value":"keep"})"));
-        EXPECT_EQ(below_->written, c.written);
+        EXPECT_EQ(below_->data()["staff"], json(c.staff));
+        EXPECT_EQ(below_->data()["phones"]["value"], c.phones);
+        EXPECT_EQ(below_->data()["other"], json(R"({"value":"keep"})"));
+        EXPECT_EQ(below_->written(), c.written);
         EXPECT_EQ(valueField_->text(), base::textAt(json(c.staff), "lbl"));
         closeAll();
     }
@@ -228,7 +228,7 @@ TEST_F(CardLookupTest, CheckMarksComeFromTheFieldsValueAndFollowTheTaps) {
     robot().tap("返回");
     robot().advance(1);
     EXPECT_FALSE(isTop(lookup_));
-    EXPECT_TRUE(form_->written.empty());
+    EXPECT_TRUE(form_->written().empty());
 }
 
 TEST_F(CardLookupTest, CardHeightsFollowTheCardListsRules) {
@@ -408,7 +408,7 @@ TEST_F(CardLookupDragTest, PullingPastTheEndLoadsTheNextPageAppendedOrReplacing)
         robot().selectRow(0, 1);
         robot().tap("确定");
         robot().advance(1);
-        EXPECT_EQ(form_->data["staff"]["value"], replace ? "p1-0,p3-1" : "p1-0,p1-1");
+        EXPECT_EQ(form_->data()["staff"]["value"], replace ? "p1-0,p3-1" : "p1-0,p1-1");
         closeAll();
     }
 }

@@ -79,10 +79,10 @@ TEST_F(CustomCardLookupTest, ASingleTapCommitsTheCardWithBackFillAndFormula) {
     robot().selectRow(0, 1);
     robot().advance(1);
     EXPECT_FALSE(isTop(lookup_));
-    EXPECT_EQ(form_->data["product"], json(R"({"value":"","lbl":""})"));
-    EXPECT_EQ(form_->data["__product"], json(R"({"value":""})"));
-    EXPECT_EQ(form_->data["price"], json(R"({"value":"9.5"})"));
-    EXPECT_EQ(form_->data["note"], Value::object());
+    EXPECT_EQ(form_->data()["product"], json(R"({"value":"","lbl":""})"));
+    EXPECT_EQ(form_->data()["__product"], json(R"({"value":""})"));
+    EXPECT_EQ(form_->data()["price"], json(R"({"value":"9.5"})"));
+    EXPECT_EQ(form_->data()["note"], Value::object());
     EXPECT_EQ(form_->calcs.size(), 1u);
 }
 
@@ -97,11 +97,11 @@ TEST_F(CustomCardLookupTest, AMultiCommitWritesTheFieldAloneWithoutBackFillOrFor
     robot().tap("确定");
     robot().advance(1);
     EXPECT_FALSE(isTop(lookup_));
-    EXPECT_EQ(form_->data["product"], json(R"({"value":"P1,P2,P3","lbl":"螺丝,螺母,垫圈"})"));
-    EXPECT_EQ(form_->data["__product"], json(R"({"value":"螺丝,螺母,垫圈"})"));
-    EXPECT_EQ(form_->data["price"], json(R"({"value":"1"})"));
-    EXPECT_EQ(form_->data["note"], json(R"({"value":"n"})"));
-    EXPECT_EQ(form_->written, (std::vector<std::string>{"product", "__product"}));
+    EXPECT_EQ(form_->data()["product"], json(R"({"value":"P1,P2,P3","lbl":"螺丝,螺母,垫圈"})"));
+    EXPECT_EQ(form_->data()["__product"], json(R"({"value":"螺丝,螺母,垫圈"})"));
+    EXPECT_EQ(form_->data()["price"], json(R"({"value":"1"})"));
+    EXPECT_EQ(form_->data()["note"], json(R"({"value":"n"})"));
+    EXPECT_EQ(form_->written(), (std::vector<std::string>{"product", "__product"}));
     EXPECT_TRUE(form_->calcs.empty());
 }
 

@@ -55,7 +55,7 @@ protected:
         lookup_ = CustomLookupController::create();
         lookup_->setLayoutName("productPicker");
         lookup_->setQueryFilter(
-            DKLookupScreen::lookupQueryFilter(json(R"([{"fld": "store", "rfld": "store"}])"), form_->data));
+            DKLookupScreen::lookupQueryFilter(json(R"([{"fld": "store", "rfld": "store"}])"), form_->data()));
         lookup_->setPage(1);
         setUp(*lookup_, "goods", Value{{"name", "goods"}, {"type", multi ? "U" : "3"}}, kGoodsBackFills);
         push(lookup_);
@@ -126,10 +126,10 @@ TEST_F(CustomLookupTest, CommitsWriteTheFieldAndBackFillFromTheChosenRowOnly) {
         tick(1);
         commit();
         ASSERT_TRUE(isTop(form_));
-        EXPECT_EQ(form_->data["goods"], (Value{{"value", "g2-1"}, {"lbl", "品2-1"}}));
-        EXPECT_EQ(form_->data["__goods"], (Value{{"value", "品2-1"}}));
-        EXPECT_EQ(form_->data["price"], (Value{{"value", "21"}, {"lbl", "21"}}));
-        EXPECT_EQ(form_->data["unit"], (Value{{"value", "箱"}, {"lbl", "箱"}}));
+        EXPECT_EQ(form_->data()["goods"], (Value{{"value", "g2-1"}, {"lbl", "品2-1"}}));
+        EXPECT_EQ(form_->data()["__goods"], (Value{{"value", "品2-1"}}));
+        EXPECT_EQ(form_->data()["price"], (Value{{"value", "21"}, {"lbl", "21"}}));
+        EXPECT_EQ(form_->data()["unit"], (Value{{"value", "箱"}, {"lbl", "箱"}}));
         EXPECT_EQ(valueField_->text(), "品2-1");
         EXPECT_EQ(form_->calcs.size(), 1u);
     }
@@ -139,9 +139,9 @@ TEST_F(CustomLookupTest, CommitsWriteTheFieldAndBackFillFromTheChosenRowOnly) {
         auto lookup = openLookup(true, "g1-2", "品1-2");
         tick(0);
         commit();
-        EXPECT_EQ(form_->data["goods"], (Value{{"value", "g1-2,g1-0"}, {"lbl", "品1-2,品1-0"}}));
-        EXPECT_EQ(form_->data["price"], (Value{{"value", "0"}})) << "a multiple choice back-fills nothing";
-        EXPECT_EQ(form_->written, (std::vector<std::string>{"goods", "__goods"}));
+        EXPECT_EQ(form_->data()["goods"], (Value{{"value", "g1-2,g1-0"}, {"lbl", "品1-2,品1-0"}}));
+        EXPECT_EQ(form_->data()["price"], (Value{{"value", "0"}})) << "a multiple choice back-fills nothing";
+        EXPECT_EQ(form_->written(), (std::vector<std::string>{"goods", "__goods"}));
     }
     nav_->popToRootViewController(false);
     {
@@ -149,9 +149,9 @@ TEST_F(CustomLookupTest, CommitsWriteTheFieldAndBackFillFromTheChosenRowOnly) {
         auto lookup = openLookup(false, "g1-1", "品1-1");
         tick(1);
         commit();
-        EXPECT_EQ(form_->data["goods"], (Value{{"value", ""}, {"lbl", ""}}));
-        EXPECT_EQ(form_->data["__goods"], (Value{{"value", ""}}));
-        EXPECT_EQ(form_->data["unit"], (Value{{"value", "件"}})) << "unticking wipes no back-fill target";
+        EXPECT_EQ(form_->data()["goods"], (Value{{"value", ""}, {"lbl", ""}}));
+        EXPECT_EQ(form_->data()["__goods"], (Value{{"value", ""}}));
+        EXPECT_EQ(form_->data()["unit"], (Value{{"value", "件"}})) << "unticking wipes no back-fill target";
     }
 }
 

@@ -76,7 +76,7 @@ protected:
         setUp(*lookup_, "customer", customerField(multi), kCustomerBackFills);
         lookup_->setDataObjectName("Customer");
         lookup_->setListLayout(layout);
-        lookup_->setQueryFilter(DKLookupScreen::lookupQueryFilter(lpft, form_->data));
+        lookup_->setQueryFilter(DKLookupScreen::lookupQueryFilter(lpft, form_->data()));
         lookup_->setPage(1);
         push(lookup_);
         lookup_->getDataFromServer();
@@ -199,20 +199,20 @@ TEST_F(GridLookupTest, CommitWritesTheChoiceAndBackFillsOnlyFromTheChosenRecord)
         robot().advance(1);
 
         ASSERT_TRUE(isTop(form_)) << "the lookup closes";
-        EXPECT_EQ(form_->data["customer"], (Value{{"value", c.wantValue}, {"lbl", c.wantLabel}}));
-        EXPECT_EQ(form_->data["__customer"], (Value{{"value", c.wantLabel}}));
+        EXPECT_EQ(form_->data()["customer"], (Value{{"value", c.wantValue}, {"lbl", c.wantLabel}}));
+        EXPECT_EQ(form_->data()["__customer"], (Value{{"value", c.wantLabel}}));
         EXPECT_EQ(valueField_->text(), c.wantLabel);
         ASSERT_EQ(form_->calcs.size(), 1u);
         EXPECT_EQ(form_->calcs[0], valueField_) << "the formula runs for the field's control";
         if (c.backFilledFrom) {
             const std::string id = c.backFilledFrom;
-            EXPECT_EQ(form_->data["phone"], (Value{{"value", "tel" + id}, {"lbl", "tel" + id}}));
-            EXPECT_EQ(form_->data["address"], (Value{{"value", "addr" + id}, {"lbl", "addr" + id}}));
-            EXPECT_EQ(form_->written, (std::vector<std::string>{"customer", "__customer", "phone", "address"}));
+            EXPECT_EQ(form_->data()["phone"], (Value{{"value", "tel" + id}, {"lbl", "tel" + id}}));
+            EXPECT_EQ(form_->data()["address"], (Value{{"value", "addr" + id}, {"lbl", "addr" + id}}));
+            EXPECT_EQ(form_->written(), (std::vector<std::string>{"customer", "__customer", "phone", "address"}));
         } else {
-            EXPECT_EQ(form_->data["phone"], (Value{{"value", "旧电话"}}));
-            EXPECT_EQ(form_->data["address"], (Value{{"value", "旧地址"}}));
-            EXPECT_EQ(form_->written, (std::vector<std::string>{"customer", "__customer"}));
+            EXPECT_EQ(form_->data()["phone"], (Value{{"value", "旧电话"}}));
+            EXPECT_EQ(form_->data()["address"], (Value{{"value", "旧地址"}}));
+            EXPECT_EQ(form_->written(), (std::vector<std::string>{"customer", "__customer"}));
         }
         nav_->popToRootViewController(false);
         robot().advance(1);

@@ -118,7 +118,7 @@ TEST_F(LookupOpenerTest, TheFieldAndItsLayoutChooseTheLookup) {
         item["fld"] = Value{{"name", "who"}, {"type", c.type}, {"lbl", "人员"}, {"robj", "Staff"}};
         item["lpft"] = lpft;
         item["lpbf"] = json(R"([{"bf":"tel","fld":"phone"}])");
-        const bool opened = DKLookupOpener::open(item, form_->data, valueField_, *nav_);
+        const bool opened = DKLookupOpener::open(item, form_->data(), valueField_, *nav_);
         robot().advance(1);
         if (c.request) {
             waitForReplies(c.request);
@@ -191,7 +191,7 @@ TEST_F(LookupOpenerTest, AnItemWithARelatedFieldLooksUpThatField) {
     pushForm(json(R"({"who:dept":{"value":"d","lbl":"D"}})"));
     const Value item = json(R"({"fld":{"name":"who","type":"A","robj":"Staff"},
                                 "rfld":{"name":"dept","type":"U","robj":"Dept"},"lplyt":"cards"})");
-    ASSERT_TRUE(DKLookupOpener::open(item, form_->data, valueField_, *nav_));
+    ASSERT_TRUE(DKLookupOpener::open(item, form_->data(), valueField_, *nav_));
     waitForReplies("getListData");
     auto card = std::dynamic_pointer_cast<AListLookupController>(nav_->topViewController());
     ASSERT_NE(card, nullptr);

@@ -24,7 +24,7 @@ protected:
         server_.reply("getTree", testing::FakeServer::Reply::success(json(kTree)));
         server_.reply("getNode", testing::FakeServer::Reply::success(json(R"({"ns":[{"id":"g1","lbl":"G1","es":true}]})")));
         form_ = std::make_shared<BackFillForm>();
-        form_->data["dept"] = entry;
+        form_->setData(Value{{"dept", entry}});
         push(form_);
         widget_ = ui::Label::create(ui::Rect{0, 0, 100, 20});
         lookup_ = TreeLookupController::initWithStyle(0);
@@ -33,7 +33,7 @@ protected:
         lookup_->setField(Value{{"name", "dept"}, {"type", type}});
         lookup_->setLayoutId("DeptTree");
         lookup_->setQueryFilter(json(R"([{"fld":"org","type":"1","value":"X"}])"));
-        lookup_->setDatas(form_->data);
+        lookup_->setDatas(form_->data());
         lookup_->setFieldName("dept");
         push(lookup_);
         lookup_->getDataFromServer();
@@ -61,8 +61,8 @@ TEST_F(TreeLookupTest, AsksForItsTreeAndPicksOneNodeAtOnce) {
     robot().selectRow(0, 1);
     robot().advance(1);
     EXPECT_FALSE(isOpen());
-    EXPECT_EQ(form_->data["dept"], json(R"({"value":"b","lbl":"B"})"));
-    EXPECT_EQ(form_->written, std::vector<std::string>{"dept"});  // no "__" entry for a single pick
+    EXPECT_EQ(form_->data()["dept"], json(R"({"value":"b","lbl":"B"})"));
+    EXPECT_EQ(form_->written(), std::vector<std::string>{"dept"});  // no "__" entry for a single pick
     EXPECT_EQ(widget_->text(), "B");
 }
 
@@ -75,7 +75,7 @@ TEST_F(TreeLookupTest, ANodeThatCannotBePickedOpensInstead) {
     EXPECT_FALSE(lookup_->isRoot());
     robot().selectRow(0, 3);  // the fetched child is pickable
     robot().advance(1);
-    EXPECT_EQ(form_->data["dept"], json(R"({"value":"g1","lbl":"G1"})"));
+    EXPECT_EQ(form_->data()["dept"], json(R"({"value":"g1","lbl":"G1"})"));
 }
 
 TEST_F(TreeLookupTest, MultiplePicksStartFromTheFieldAndCommitWithTheirDisplayEntry) {
@@ -100,9 +100,9 @@ TEST_F(TreeLookupTest, MultiplePicksStartFromTheFieldAndCommitWithTheirDisplayEn
         robot().tap("确定");
         robot().advance(1);
         EXPECT_FALSE(isOpen());
-        EXPECT_EQ(form_->data["dept"]["value"], c.value);
-        EXPECT_EQ(form_->data["dept"]["lbl"], c.lbl);
-        EXPECT_EQ(form_->data["__dept"], (Value{{"value", c.lbl}}));
+        EXPECT_EQ(form_->data()["dept"]["value"], c.value);
+        EXPECT_EQ(form_->data()["dept"]["lbl"], c.lbl);
+        EXPECT_EQ(form_->data()["__dept"], (Value{{"value", c.lbl}}));
         EXPECT_EQ(lookup_->datas()["__dept"], (Value{{"value", c.lbl}}));
         EXPECT_EQ(widget_->text(), c.lbl);
         nav_->popToRootViewController(false);
@@ -121,8 +121,8 @@ TEST_F(TreeLookupTest, TicksFollowTheTapsAndLeavingWritesNothing) {
     robot().tap("返回");
     robot().advance(1);
     EXPECT_FALSE(isOpen());
-    EXPECT_TRUE(form_->written.empty());
-    EXPECT_EQ(form_->data["dept"], json(R"({"value":"a","lbl":"A"})"));
+    EXPECT_TRUE(form_->written().empty());
+    EXPECT_EQ(form_->data()["dept"], json(R"({"value":"a","lbl":"A"})"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Classes/MainUI/CustomNavigationBar.h"
 #include "Classes/MainUI/UIController/List/Tree/DKTabViews.h"
 #include "Platform/Net/Http.h"
 #include "Platform/UI/ActionSheet.h"
@@ -315,6 +316,23 @@ TEST(RobotBars, PressesToolbarItemsByTitleAndSaysWhichExist) {
     } catch (const RobotError& e) {
         EXPECT_NE(std::string(e.what()).find("bar items on screen: \"保存\""), std::string::npos) << e.what();
     }
+}
+
+// The client's own title bar is a bar too: its right button ("上传" of the signature pad, "确定"
+// of the text editor) is pressed by its title.
+TEST(RobotBars, PressesTheButtonsOfTheClientsTitleBar) {
+    testing::TestApp app;
+    struct Clicks : CustomNavigationBarDelegate {
+        int right = 0;
+        void rightButtonClick() override { ++right; }
+    };
+    auto clicks = std::make_shared<Clicks>();
+    auto bar = CustomNavigationBar::create({0, 0, 320, 64}, "签名");
+    bar->setDelegate(clicks);
+    bar->rigthBtn()->setTitle("上传");
+    app.window().addSubview(bar);
+    app.robot().pressBarItem("上传");
+    EXPECT_EQ(clicks->right, 1);
 }
 
 // Records the buttons pressed on alerts and sheets.

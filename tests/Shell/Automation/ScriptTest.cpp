@@ -7,6 +7,7 @@
 #include "Platform/UI/TextField.h"
 #include "Platform/UI/Window.h"
 #include "Shell/Automation/Script.h"
+#include "testing/Json.h"
 #include "testing/TestApp.h"
 
 namespace {
@@ -163,6 +164,30 @@ TEST_F(ScriptRun, WaitsForRequestsThroughTheServerCount) {
 
     options.requestCount = nullptr;
     EXPECT_FALSE(run("wait-request login\n").ok);
+}
+
+TEST_F(ScriptRun, ChecksWhatTheLastRequestOfACommandHeld) {
+    const base::Value saved = testing::json(R"({"r": {"data": {"notify": {"value": "1,3", "lbl": "客户,办公室"},
+                                                              "files": {"fi": [{"opt": "A"}]}}}})");
+    options.lastRequest = [&](const std::string& opt) { return opt == "saveFormData" ? saved : base::Value(); };
+    auto r = run(R"(expect-request saveFormData /r/data/notify/lbl 客户,办公室
+expect-request saveFormData /r/data/files/fi/0 "{\"opt\": \"A\"}"
+expect-request saveFormData /r/data/notify/lbl "客户,办公室::1.png,5.png"
+expect-request saveFormData /r/data/date/value 2026-12-20
+expect-request getFormData /r 1
+tap 登录
+)");
+    EXPECT_EQ(r.failures,
+              (std::vector<std::string>{
+                  "line 3: the last request of \"saveFormData\" holds \"客户,办公室\" at /r/data/notify/lbl, expected "
+                  "\"客户,办公室::1.png,5.png\"",
+                  "line 4: the last request of \"saveFormData\" holds nothing at /r/data/date/value",
+                  "line 5: the server got no request of command \"getFormData\""}));
+    EXPECT_EQ(logins, 1) << "a failed expectation goes on";
+
+    EXPECT_FALSE(run("expect-request saveFormData r/data 1\n").ok) << "no JSON pointer";
+    options.lastRequest = nullptr;
+    EXPECT_FALSE(run("expect-request saveFormData /r 1\n").ok);
 }
 
 TEST_F(ScriptRun, ParseErrorsAndMissingRendererAreFailures) {

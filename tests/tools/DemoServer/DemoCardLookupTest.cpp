@@ -47,7 +47,7 @@ TEST_F(DemoCardLookupTest, TheVisitFormsStaffFieldPicksColleaguesOnTwoPages) {
     ASSERT_TRUE(staffItem.is_object());
 
     pushForm(json(R"({"staff":{"value":"S102","lbl":"陈晓燕"},"staffPhones":{"value":""}})"));
-    ASSERT_TRUE(DKLookupOpener::open(staffItem, form_->data, valueField_, *nav_));
+    ASSERT_TRUE(DKLookupOpener::open(staffItem, form_->data(), valueField_, *nav_));
     waitForReplies("getListData");
     auto lookup = std::dynamic_pointer_cast<AListLookupController>(nav_->topViewController());
     ASSERT_NE(lookup, nullptr);
@@ -84,9 +84,9 @@ TEST_F(DemoCardLookupTest, TheVisitFormsStaffFieldPicksColleaguesOnTwoPages) {
     robot().tap("确定");
     robot().advance(1);
     EXPECT_TRUE(isTop(form_));
-    EXPECT_EQ(form_->data["staff"],
+    EXPECT_EQ(form_->data()["staff"],
               json(R"({"value":"S102,S101,S104,S108","lbl":"陈晓燕,林志远,张静,刘雅琴"})"));
-    EXPECT_EQ(form_->data["staffPhones"]["value"], "13905990101,13905990104,13905990108");
+    EXPECT_EQ(form_->data()["staffPhones"]["value"], "13905990101,13905990104,13905990108");
 }
 
 }  // namespace

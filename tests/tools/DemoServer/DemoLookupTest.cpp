@@ -56,7 +56,7 @@ protected:
         } else {
             lookup->setLayoutName(base::textAt(item, "lplyt"));
         }
-        lookup->setQueryFilter(DKLookupScreen::lookupQueryFilter(item.value("lpft", Value::array()), form_->data));
+        lookup->setQueryFilter(DKLookupScreen::lookupQueryFilter(item.value("lpft", Value::array()), form_->data()));
         lookup->setPage(1);
         setUp(*lookup, name, fld, backFills);
         push(lookup);
@@ -102,10 +102,10 @@ TEST_F(DemoLookupTest, TheCustomerLookupPagesTheDemoCustomersAndFillsTheOrder) {
     const Value chosen = lookup->lookupCell()->aRecord();
     commit();
     ASSERT_TRUE(isTop(form_));
-    EXPECT_EQ(form_->data["customer"]["value"], chosen["key"]);
-    EXPECT_EQ(form_->data["customer"]["lbl"], chosen["desc"]);
-    EXPECT_EQ(form_->data["phone"], chosen["data"]["phone"]);
-    EXPECT_EQ(form_->data["address"], chosen["data"]["addr"]);
+    EXPECT_EQ(form_->data()["customer"]["value"], chosen["key"]);
+    EXPECT_EQ(form_->data()["customer"]["lbl"], chosen["desc"]);
+    EXPECT_EQ(form_->data()["phone"], chosen["data"]["phone"]);
+    EXPECT_EQ(form_->data()["address"], chosen["data"]["addr"]);
     EXPECT_EQ(form_->calcs.size(), 1u);
 }
 
@@ -121,8 +121,8 @@ TEST_F(DemoLookupTest, TheMultiSelectLookupKeepsTicksAcrossPages) {
     const auto keys = lookup->valueBufferArray();
     ASSERT_EQ(keys.size(), 3u);
     commit();
-    EXPECT_EQ(form_->data["cc"]["value"], keys[0] + "," + keys[1] + "," + keys[2]);
-    EXPECT_EQ(form_->data["phone"], (Value{{"value", ""}})) << "a multiple choice back-fills nothing";
+    EXPECT_EQ(form_->data()["cc"]["value"], keys[0] + "," + keys[1] + "," + keys[2]);
+    EXPECT_EQ(form_->data()["phone"], (Value{{"value", ""}})) << "a multiple choice back-fills nothing";
 }
 
 TEST_F(DemoLookupTest, TheGoodsLookupShowsTheCustomList) {
@@ -135,7 +135,7 @@ TEST_F(DemoLookupTest, TheGoodsLookupShowsTheCustomList) {
     robot().tap(lookup->lookupCell()->checkButton(2));
     screenshot("lookup-grid-custom.png");
     commit();
-    EXPECT_EQ(form_->data["goods"], (Value{{"value", "G001,G008"}, {"lbl", "白毫银针,金骏眉"}}));
+    EXPECT_EQ(form_->data()["goods"], (Value{{"value", "G001,G008"}, {"lbl", "白毫银针,金骏眉"}}));
 }
 
 }  // namespace

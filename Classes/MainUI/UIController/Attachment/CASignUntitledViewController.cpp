@@ -8,7 +8,7 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/Attachment/SignedSettingController.h"
 #include "Classes/MainUI/UIController/Attachment/SignedView.h"
-#include "Classes/MainUI/UIController/Form/DKAttachmentReceiver.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"

@@ -6,7 +6,7 @@
 //   "add"     uploaded in this edit        (appended after a successful upload)
 //   "del"     on the server, to be deleted (a "normal" row deleted)
 //   "addDel"  uploaded, then deleted       (an "add" row deleted)
-// The form's commit turns the marks into operation codes (FormRecord::setDataBeforeCommit: "add"
+// The form's commit turns the marks into operation codes (FormRecord::dataBeforeCommit: "add"
 // → "opt" "A", "del" → "fname" "" and "opt" "D", "addDel" dropped). Keys the server sends stay.
 // Everything here works on plain values; entries that are not dictionaries are left alone.
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKErrorManagement.h"
-#include "Classes/MainUI/UIController/Form/DKAttachmentReceiver.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"

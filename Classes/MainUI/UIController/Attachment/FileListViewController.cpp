@@ -4,7 +4,7 @@
 
 #include "Classes/MainUI/UIController/Attachment/DKAttachmentEntry.h"
 #include "Classes/Core/DKFunction.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Platform/Base/Text.h"
 #include "Platform/UI/Image.h"
@@ -139,8 +139,8 @@ void FileListViewController::addCaptureBar() {
 void FileListViewController::storeField() {
     if (isViewMode_ || fieldName_.empty()) return;
     auto form = form_.lock();
-    if (auto* target = dynamic_cast<DKLookupFieldTarget*>(form.get()))
-        target->setLookupField(DKLookupFieldWrite{fieldName_, fieldData_, Value(), {}});
+    if (auto* target = dynamic_cast<DKFieldWriteTarget*>(form.get()))
+        target->writeField(DKFieldWrite{fieldName_, fieldData_, Value(), {}});
 }
 
 // ---- leaving ----

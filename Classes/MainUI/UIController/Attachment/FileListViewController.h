@@ -6,7 +6,7 @@
 // a tap on a row shows the file (from the device when it was added here, else from the server).
 //
 // The screen works on its own copy of the field's entry and hands the whole entry back to the
-// form below (DKLookupFieldTarget) after every change, so the record always holds the marks of
+// form below (DKFieldWriteTarget) after every change, so the record always holds the marks of
 // DKAttachmentEntry; nothing is sent for the field itself here, the form's commit turns the marks
 // into operation codes. View mode changes nothing.
 //
@@ -17,7 +17,7 @@
 #include <string>
 
 #include "Classes/MainUI/DKTableViewController.h"
-#include "Classes/MainUI/UIController/Form/DKAttachmentReceiver.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/DKAttachmentUpload.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Platform/Base/Value.h"

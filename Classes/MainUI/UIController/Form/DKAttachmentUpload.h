@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Classes/MainUI/UIController/Form/DKAttachmentReceiver.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/Base/TempFile.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Services/ImagePicker.h"

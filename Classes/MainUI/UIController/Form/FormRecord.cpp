@@ -31,6 +31,20 @@ std::optional<bool> flagOf(const Value& entry, std::string_view key) {
     return base::boolValue(*v);
 }
 
+// data[name] of a record, or null.
+const Value* entryIn(const Value& record, const std::string& fieldName) {
+    const Value* data = base::dictAt(record, "data");
+    return data ? base::member(*data, fieldName) : nullptr;
+}
+
+// `slot` as a container of the wanted kind: made when missing (null); null when it holds another
+// kind, which is left as it is.
+Value* containerIn(Value& slot, bool array) {
+    if (slot.is_null()) slot = array ? Value::array() : Value::object();
+    if (array ? !slot.is_array() : !slot.is_object()) return nullptr;
+    return &slot;
+}
+
 bool hasLabel(const Value& entry) { return present(entry, "lbl") != nullptr; }
 bool hasEmptyLabel(const Value& entry) { return base::textAt(entry, "lbl").empty(); }
 
@@ -78,10 +92,7 @@ void dropEmptySingleFile(Value& fieldEntry) {
 
 }  // namespace formrec
 
-FormRecord::FormRecord(Kind kind) : kind_(kind) {
-    formData_ = Value{{"data", Value::object()}};
-    displayCopy_ = formData_;
-}
+FormRecord::FormRecord(Kind kind) : kind_(kind) { formData_ = Value{{"data", Value::object()}}; }
 
 // ======================================================================== set-up
 
@@ -94,31 +105,32 @@ void FormRecord::setInitialValues(const Value& values) {
     initialValues_ = values.is_array() ? values : Value::array();
 }
 
-void FormRecord::setFormLayout(const Value& layout) {
-    formLayout_ = layout.is_object() ? layout : Value::object();
+void FormRecord::setFormLayout(Value layout) {
+    layoutReadable_ = (kind_ != Kind::Edit && kind_ != Kind::Custom) || base::arrayAt(layout, "stn");
+    formLayout_ = layout.is_object() ? std::move(layout) : Value::object();
     startFromLayout();
 }
 
 void FormRecord::startFromLayout() {
-    layout_ = DKUIToolkit::getObjectCopy(formLayout_);
-    if (!layout_.is_object()) layout_ = Value::object();
-    // Sections and items the walks below rely on: "stn" a list, each section's "item" a list.
-    Value* stn = base::member(layout_, "stn");
-    if (stn && !stn->is_array()) {
-        layout_.erase("stn");
-        stn = nullptr;  // it went with the member
-    }
-    if (stn) {
-        Value sections = Value::array();
-        for (Value& section : *stn) {
+    // The rows point into the layout, which is never changed while they do; only the sections
+    // that are dictionaries count, and a section without a list of items has no rows.
+    shown_.clear();
+    madeItems_.clear();
+    sectionTitles_ = Value::array();
+    if (const Value* stn = base::arrayAt(formLayout_, "stn")) {
+        for (const Value& section : *stn) {
             if (!section.is_object()) continue;
-            if (!base::arrayAt(section, "item")) section["item"] = Value::array();
-            sections.push_back(std::move(section));
+            Section shown{base::textAt(section, "lbl"), {}};
+            if (const Value* items = base::arrayAt(section, "item")) {
+                shown.rows.reserve(items->size());
+                for (const Value& it : *items) shown.rows.push_back(Row{&it, &it, -1});
+            }
+            sectionTitles_.push_back(Value{{"lbl", shown.title}});
+            shown_.push_back(std::move(shown));
         }
-        *stn = std::move(sections);
     }
     buttonCol_ = 1;
-    if (const Value* csty = base::dictAt(layout_, "csty"))
+    if (const Value* csty = base::dictAt(formLayout_, "csty"))
         if (const Value* col = formrec::present(*csty, "button_col")) buttonCol_ = std::clamp(base::intValue(*col), 1, 3);
 }
 
@@ -131,40 +143,35 @@ Value FormRecord::dataRequest() const {
 
 // ======================================================================== the layout
 
-std::string FormRecord::title() const { return replyTitle_ ? *replyTitle_ : base::textAt(layout_, "lbl"); }
+std::string FormRecord::title() const { return replyTitle_ ? *replyTitle_ : base::textAt(formLayout_, "lbl"); }
 
 bool FormRecord::isTabStyle() const {
     if (kind_ == Kind::Custom || kind_ == Kind::TabbedView) return false;
     if (kind_ == Kind::View && subListCount() > 0) return false;
-    return base::textAt(layout_, "style") == "1" && sectionCount() > 1;
+    return base::textAt(formLayout_, "style") == "1" && sectionCount() > 1;
 }
 
 bool FormRecord::noSeparatorLine() const {
-    const Value* csty = base::dictAt(layout_, "csty");
+    const Value* csty = base::dictAt(formLayout_, "csty");
     return csty && base::intAt(*csty, "noseparatorline") != 0;
 }
 
-const Value& FormRecord::sections() const {
-    const Value* stn = base::arrayAt(layout_, "stn");
-    return stn ? *stn : formrec::kEmptyArray;
-}
-
 std::string FormRecord::sectionTitle(std::size_t section) const {
-    const Value* s = base::element(sections(), section);
-    return s ? base::textAt(*s, "lbl") : std::string();
+    return section < shown_.size() ? shown_[section].title : std::string();
 }
 
 std::size_t FormRecord::rowCount(std::size_t section) const {
-    const Value* s = base::element(sections(), section);
-    const Value* items = s ? base::arrayAt(*s, "item") : nullptr;
-    return items ? items->size() : 0;
+    return section < shown_.size() ? shown_[section].rows.size() : 0;
 }
 
-const Value* FormRecord::item(std::size_t section, std::size_t row) const {
-    const Value* s = base::element(sections(), section);
-    const Value* items = s ? base::arrayAt(*s, "item") : nullptr;
-    const Value* it = items ? base::element(*items, row) : nullptr;
-    return it && it->is_object() ? it : nullptr;
+const FormRecord::Row* FormRecord::row(std::size_t section, std::size_t row) const {
+    if (section >= shown_.size() || row >= shown_[section].rows.size()) return nullptr;
+    return &shown_[section].rows[row];
+}
+
+const Value* FormRecord::item(std::size_t section, std::size_t r) const {
+    const Row* found = row(section, r);
+    return found && found->item->is_object() ? found->item : nullptr;
 }
 
 // ======================================================================== the record
@@ -176,8 +183,10 @@ Value& FormRecord::dataDict() {
     return data;
 }
 
-void FormRecord::applyReply(const Value& reply) {
-    formData_ = reply.is_object() ? reply : Value::object();
+void FormRecord::applyReply(Value reply) {
+    const Value* data = base::member(reply, "data");
+    replyReadable_ = kind_ != Kind::Edit || (data && data->is_object());
+    formData_ = reply.is_object() ? std::move(reply) : Value::object();
     dataDict();
     replyTitle_.reset();
     if (const Value* csty = base::dictAt(formData_, "csty"))
@@ -190,10 +199,8 @@ void FormRecord::applyReply(const Value& reply) {
     }
     startFromLayout();
     mergeItems(kind_ == Kind::View);
-    if (kind_ == Kind::View) {
-        displayCopy_ = DKUIToolkit::getObjectCopy(formData_);
-        applyDisplayEdits();
-    }
+    if (kind_ == Kind::Edit) takeMarkedOptions();
+    if (kind_ == Kind::View) applyDisplayEdits();
     takeButtons(base::arrayAt(formData_, "btn"));
 }
 
@@ -206,62 +213,57 @@ void FormRecord::constructFormData() {
 }
 
 void FormRecord::mergeItems(bool viewForm) {
-    Value initials = DKUIToolkit::getObjectCopy(initialValues_);
-    if (!initials.is_array()) initials = Value::array();
-    Value* stn = base::member(layout_, "stn");
-    if (stn && stn->is_array()) {
-        for (std::size_t s = 0; s < stn->size(); ++s) {
-            Value& items = (*stn)[s]["item"];
-            std::vector<bool> removed(items.size(), false);
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                Value& it = items[i];
-                if (!it.is_object()) {
-                    removed[i] = true;
-                    continue;
+    // Initial values are flagged as they are taken: a copy, as the action's own are not changed.
+    Value initials = initialValues_;
+    for (Section& section : shown_) {
+        std::vector<Row> kept;
+        kept.reserve(section.rows.size());
+        for (const Row& shown : section.rows) {
+            const Value& it = *shown.item;
+            if (!it.is_object()) continue;
+            const std::string name = fieldtype::getFieldName(it);
+            Value& data = dataDict();
+            if (kind_ == Kind::Custom) {
+                // An entry back-filled by an earlier field stays; else the item's default.
+                if (!data.contains(name)) {
+                    const Value* fd = base::dictAt(it, "fd");
+                    data[name] = fd ? *fd : Value{{"value", ""}};
                 }
-                const std::string name = fieldtype::getFieldName(it);
-                Value& data = dataDict();
-                if (kind_ == Kind::Custom) {
-                    // An entry back-filled by an earlier field stays; else the item's default.
-                    if (!data.contains(name)) {
-                        const Value* fd = base::dictAt(it, "fd");
-                        data[name] = fd ? *fd : Value{{"value", ""}};
-                    }
-                } else if (!data.contains(name) || data[name].is_null()) {
-                    data[name] = Value{{"value", ""}};
-                }
-                if (!data[name].is_object()) {
-                    // An entry that is a bare value is taken as that value.
-                    const Value bare = data[name].is_null() ? Value("") : data[name];
-                    data[name] = Value{{"value", bare}};
-                }
-                fillLookupLabel(it, data[name]);
-                mergeInitialValue(it, name, initials);
-
-                const Value& fieldEntry = dataDict()[name];
-                if (kind_ == Kind::Custom) {
-                    if (!base::boolAt(it, "v")) removed[i] = true;
-                    continue;
-                }
-                if (formrec::flagOf(fieldEntry, "v") == false) {
-                    removed[i] = true;
-                    continue;
-                }
-                if (viewForm) continue;
-                const bool readOnly = formrec::flagOf(fieldEntry, "r") == true;
-                if (readOnly) it["rdy"] = fieldEntry["r"];
-                if (formrec::flagOf(fieldEntry, "m") == true && !readOnly) it["rqd"] = fieldEntry["m"];
+            } else if (!data.contains(name) || data[name].is_null()) {
+                data[name] = Value{{"value", ""}};
             }
-            Value kept = Value::array();
-            for (std::size_t i = 0; i < items.size(); ++i)
-                if (!removed[i]) kept.push_back(std::move(items[i]));
-            items = std::move(kept);
+            if (!data[name].is_object()) {
+                // An entry that is a bare value is taken as that value.
+                const Value bare = data[name].is_null() ? Value("") : data[name];
+                data[name] = Value{{"value", bare}};
+            }
+            fillLookupLabel(it, data[name]);
+            mergeInitialValue(it, name, initials);
+
+            const Value& fieldEntry = dataDict()[name];
+            if (kind_ == Kind::Custom) {
+                if (base::boolAt(it, "v")) kept.push_back(shown);
+                continue;
+            }
+            if (formrec::flagOf(fieldEntry, "v") == false) continue;
+            const bool readOnly = !viewForm && formrec::flagOf(fieldEntry, "r") == true;
+            const bool required = !viewForm && !readOnly && formrec::flagOf(fieldEntry, "m") == true;
+            if (!readOnly && !required) {
+                kept.push_back(shown);
+                continue;
+            }
+            // Only an item the reply flags is copied, to carry its flags.
+            Value& flagged = madeItems_.emplace_back(it);
+            if (readOnly) flagged["rdy"] = fieldEntry["r"];
+            if (required) flagged["rqd"] = fieldEntry["m"];
+            kept.push_back(Row{&flagged, shown.source, -1});
         }
+        section.rows = std::move(kept);
     }
     addUnflaggedInitialValues(initials);
 }
 
-void FormRecord::fillLookupLabel(const Value& item, Value& fieldEntry) {
+void FormRecord::fillLookupLabel(const Value& item, Value& fieldEntry, bool emptyWithoutDesc) {
     if (!fetch_ || !fieldtype::ofItem(item).isLookup() || !formrec::hasEmptyLabel(fieldEntry)) return;
     const std::string robj = DKUIToolkit::getRelationObject(item);
     const std::string key = base::textAt(fieldEntry, "value");
@@ -269,6 +271,7 @@ void FormRecord::fillLookupLabel(const Value& item, Value& fieldEntry) {
     const Value reply = fetch_(robj, key);
     if (reply.is_null()) return;
     if (const Value* desc = formrec::present(reply, "desc")) fieldEntry["lbl"] = *desc;
+    else if (emptyWithoutDesc) fieldEntry["lbl"] = "";
 }
 
 void FormRecord::mergeInitialValue(const Value& item, const std::string& name, Value& initials) {
@@ -330,77 +333,81 @@ void FormRecord::addUnflaggedInitialValues(const Value& initials) {
 }
 
 void FormRecord::applyDisplayEdits() {
-    Value* stn = base::member(layout_, "stn");
-    if (!stn || !stn->is_array()) return;
-    if (!displayCopy_.is_object()) displayCopy_ = Value::object();
-    Value& data = displayCopy_["data"];
-    if (!data.is_object()) data = Value::object();
-    const Value* options = base::member(displayCopy_, "so");
-    const Value optionsCopy = options ? *options : Value();
-    for (Value& section : *stn) {
-        Value rows = Value::array();
-        for (Value& it : section["item"]) {
+    for (Section& section : shown_) {
+        std::vector<Row> rows;
+        rows.reserve(section.rows.size());
+        for (const Row& shown : section.rows) {
+            const Value& it = *shown.item;
             const std::string name = fieldtype::getFieldName(it);
-            const Value* fieldEntry = base::member(data, name);
+            const Value* fieldEntry = entry(name);
             const Value* files = fieldEntry ? base::arrayAt(*fieldEntry, "fi") : nullptr;
             if (fieldtype::ofItem(it).attachment == fieldtype::Attachment::Files && files && !files->empty()) {
-                // One row per file, each with an entry holding only its file.
-                const Value entryCopy = *fieldEntry;
-                for (std::size_t j = 0; j < files->size(); ++j) {
-                    const std::string copyName = ":copy:" + name + std::to_string(j);
-                    Value row = DKUIToolkit::getObjectCopy(it);
-                    Value& fld = row["fld"];
-                    if (!fld.is_object()) fld = Value::object();
-                    fld["type"] = "J";
-                    fld["name"] = copyName;
-                    fld["lbl"] = j == 0 ? DKUIToolkit::getFieldLabel(it) : std::string();
-                    // A related field would name the row by itself; the copy is a field of its own.
-                    row.erase("rfld");
-                    Value fileEntry = entryCopy;
-                    fileEntry["fi"] = Value::array({(*files)[j]});
-                    data[copyName] = std::move(fileEntry);
-                    rows.push_back(std::move(row));
-                }
-                data.erase(name);
+                // One row per file, each showing only its file: two items serve all the rows (the
+                // first carries the label), and each row reads its file where it is.
+                Value row = it;
+                Value& fld = row["fld"];
+                if (!fld.is_object()) fld = Value::object();
+                fld["type"] = "J";
+                fld["name"] = ":copy:" + name;
+                fld["lbl"] = DKUIToolkit::getFieldLabel(it);
+                // A related field would name the row by itself; the copy is a field of its own.
+                row.erase("rfld");
+                const Value& first = madeItems_.emplace_back(row);
+                fld["lbl"] = "";
+                const Value& later = madeItems_.emplace_back(std::move(row));
+                for (std::size_t j = 0; j < files->size(); ++j)
+                    rows.push_back(Row{j == 0 ? &first : &later, shown.source, static_cast<long>(j)});
                 continue;
             }
-            if (base::intAt(it, "lbls") == 2 &&
-                DKUIToolkit::getFieldTextValue_appItem_selectOption(displayCopy_, it, options ? &optionsCopy : nullptr)
-                    .empty())
-                continue;
-            rows.push_back(std::move(it));
+            if (base::intAt(it, "lbls") == 2 && displayText(it).empty()) continue;
+            rows.push_back(shown);
         }
-        section["item"] = std::move(rows);
+        section.rows = std::move(rows);
     }
 }
 
-const Value& FormRecord::displayRecord() const { return kind_ == Kind::View ? displayCopy_ : formData_; }
-Value& FormRecord::displayRecord() { return kind_ == Kind::View ? displayCopy_ : formData_; }
-
-const Value* FormRecord::entry(const std::string& fieldName) const {
-    const Value* data = base::dictAt(formData_, "data");
-    return data ? base::member(*data, fieldName) : nullptr;
+std::string FormRecord::rowText(std::size_t section, std::size_t r) const {
+    const Row* shown = row(section, r);
+    if (!shown || !shown->item->is_object()) return {};
+    if (shown->file < 0) return displayText(*shown->item);
+    Value fileEntry = rowEntry(section, r);
+    return DKUIToolkit::convertValue_fieldData_selectOption(*shown->item, fileEntry, nullptr);
 }
 
-std::string FormRecord::displayText(const Value& item) {
-    Value& record = displayRecord();
+Value FormRecord::rowEntry(std::size_t section, std::size_t r) const {
+    const Row* shown = row(section, r);
+    if (!shown || !shown->item->is_object()) return Value{{"value", ""}};
+    if (shown->file < 0) return viewEntry(*shown->item);
+    const Value* fieldEntry = entry(fieldtype::getFieldName(*shown->source));
+    const Value* files = fieldEntry ? base::arrayAt(*fieldEntry, "fi") : nullptr;
+    Value fileEntry = Value::object();
+    for (auto it = fieldEntry->begin(); it != fieldEntry->end(); ++it)
+        if (it.key() != "fi") fileEntry[it.key()] = it.value();
+    const Value* file = files ? base::element(*files, static_cast<std::size_t>(shown->file)) : nullptr;
+    fileEntry["fi"] = Value::array({file ? *file : Value::object()});
+    return fileEntry;
+}
+
+
+const Value* FormRecord::entry(const std::string& fieldName) const { return formrec::entryIn(formData_, fieldName); }
+
+std::string FormRecord::displayText(const Value& item) const {
+    const Value& record = formData_;
     const Value* options = base::member(record, "so");
-    if (!options || options->is_null()) return DKUIToolkit::getFieldTextValue_appItem_selectOption(record, item, nullptr);
-    // The conversion may write into the record, so the options it reads are a copy.
-    const Value optionsCopy = *options;
-    return DKUIToolkit::getFieldTextValue_appItem_selectOption(record, item, &optionsCopy);
+    if (!options || options->is_null() || !fieldtype::ofItem(item).isOption())
+        return DKUIToolkit::getFieldTextValue_appItem(record, item);
+    // With the record's own options the conversion writes the marked choice into the entry it
+    // is given: it is given a copy, as drawing a row changes nothing the form sends.
+    const Value* fieldEntry = formrec::entryIn(record, fieldtype::getFieldName(item));
+    if (!fieldEntry || fieldEntry->is_null()) return {};
+    Value shown = *fieldEntry;
+    return DKUIToolkit::convertValue_fieldData_selectOption(item, shown, options);
 }
 
-Value& FormRecord::viewEntry(const Value& item) {
-    Value& record = displayRecord();
-    if (!record.is_object()) record = Value::object();
-    Value& data = record["data"];
-    if (!data.is_object()) data = Value::object();
-    Value& fieldEntry = data[fieldtype::getFieldName(item)];
-    if (!fieldEntry.is_object()) {
-        fieldEntry = fieldtype::ofItem(item).isAttachment() ? Value{{"fi", Value::array()}, {"df", ""}} : Value{{"value", ""}};
-    }
-    return fieldEntry;
+Value FormRecord::viewEntry(const Value& item) const {
+    const Value* fieldEntry = entry(fieldtype::getFieldName(item));
+    if (fieldEntry && fieldEntry->is_object()) return *fieldEntry;
+    return fieldtype::ofItem(item).isAttachment() ? Value{{"fi", Value::array()}, {"df", ""}} : Value{{"value", ""}};
 }
 
 // ======================================================================== editing
@@ -420,23 +427,52 @@ bool FormRecord::autoBackFill(const std::string& fieldName, const std::string& v
 
 void FormRecord::setLookupBackFill(const std::string& fieldName, const Value& given) {
     Value fieldEntry = given.is_object() ? given : Value::object();
-    for (const Value& section : sections()) {
-        const Value* items = base::arrayAt(section, "item");
-        if (!items) continue;
-        for (const Value& it : *items) {
-            if (!it.is_object() || fieldtype::getFieldName(it) != fieldName) continue;
-            fillLookupLabel(it, fieldEntry);
-        }
-    }
+    forEachItem([&](const Value& it) {
+        // A related record without a description leaves no label of the entry given.
+        if (fieldtype::getFieldName(it) == fieldName) fillLookupLabel(it, fieldEntry, true);
+    });
     dataDict()[fieldName] = std::move(fieldEntry);
 }
 
-void FormRecord::setLookupField(const DKLookupFieldWrite& write) {
+void FormRecord::writeField(const DKFieldWrite& write) {
     Value& data = dataDict();
     data[write.fieldName] = write.entry.is_object() ? write.entry : Value::object();
     if (!write.displayEntry.is_null()) data[displayEntryName(write.fieldName)] = write.displayEntry;
     for (const auto& [name, gathered] : write.gathered) data[name] = gathered;
     markRecordOptions(write.fieldName);
+}
+
+void FormRecord::takeMarkedOptions() {
+    const Value* options = base::dictAt(formData_, "so");
+    if (!options) return;
+    forEachItem([&](const Value& it) {
+        if (!fieldtype::ofItem(it).isOption()) return;
+        const std::string name = fieldtype::getFieldName(it);
+        const Value* fieldOptions = base::dictAt(*options, name);
+        const Value* list = fieldOptions ? base::arrayAt(*fieldOptions, "list") : nullptr;
+        if (!list) return;
+        std::string values, labels;
+        bool first = true;
+        for (const Value& option : *list) {
+            if (!option.is_object() || !base::boolAt(option, "s")) continue;
+            if (!first) values += ',', labels += ',';
+            values += base::textAt(option, "v");
+            labels += base::textAt(option, "t");
+            first = false;
+        }
+        // Nothing marked: the entry's own value stands.
+        if (values.empty()) return;
+        Value& fieldEntry = dataDict()[name];
+        if (!fieldEntry.is_object()) fieldEntry = Value::object();
+        fieldEntry["value"] = std::move(values);
+        fieldEntry["lbl"] = std::move(labels);
+    });
+}
+
+void FormRecord::forEachItem(const std::function<void(const Value& item)>& visit) const {
+    for (const Section& section : shown_)
+        for (const Row& shown : section.rows)
+            if (shown.file < 0 && shown.item->is_object()) visit(*shown.item);
 }
 
 void FormRecord::markRecordOptions(const std::string& fieldName) {
@@ -489,14 +525,44 @@ bool FormRecord::setFormulaData(const Value& reply) {
 
 // ======================================================================== attachments
 
-Value* FormRecord::singleFileEntry(const std::string& fieldName) {
-    Value& fieldEntry = dataDict()[fieldName];
-    if (!fieldEntry.is_object()) fieldEntry = Value::object();
-    Value& files = fieldEntry["fi"];
-    if (!files.is_array()) files = Value::array();
-    if (files.empty()) files.push_back(Value::object());
-    if (!files[0].is_object()) files[0] = Value::object();
-    return &files[0];
+Value* FormRecord::singleFileSlot(const std::string& fieldName) {
+    if (fieldName.empty()) return nullptr;
+    Value* fieldEntry = formrec::containerIn(dataDict()[fieldName], false);
+    Value* files = fieldEntry ? formrec::containerIn((*fieldEntry)["fi"], true) : nullptr;
+    if (!files) return nullptr;
+    if (files->empty()) files->push_back(Value::object());
+    return formrec::containerIn((*files)[0], false);
+}
+
+std::optional<Value> FormRecord::singleFile(const std::string& fieldName) const {
+    if (fieldName.empty()) return std::nullopt;
+    const Value* fieldEntry = entry(fieldName);
+    if (!fieldEntry || fieldEntry->is_null()) return Value::object();
+    if (!fieldEntry->is_object()) return std::nullopt;
+    const Value* files = base::member(*fieldEntry, "fi");
+    if (!files || files->is_null()) return Value::object();
+    if (!files->is_array()) return std::nullopt;
+    if (files->empty() || (*files)[0].is_null()) return Value::object();
+    if (!(*files)[0].is_object()) return std::nullopt;
+    return (*files)[0];
+}
+
+bool FormRecord::setUploadedFile(const std::string& fieldName, const std::string& fileName,
+                                 const std::string& location) {
+    Value* file = singleFileSlot(fieldName);
+    if (!file) return false;
+    (*file)["fname"] = fileName;
+    (*file)["lcn"] = location;
+    (*file)["opt"] = "A";
+    return true;
+}
+
+bool FormRecord::setFileDeleted(const std::string& fieldName) {
+    Value* file = singleFileSlot(fieldName);
+    if (!file) return false;
+    (*file)["fname"] = "";
+    (*file)["opt"] = "D";
+    return true;
 }
 
 std::string FormRecord::dataFrom(const std::string& fieldName) const {
@@ -504,26 +570,22 @@ std::string FormRecord::dataFrom(const std::string& fieldName) const {
     return fieldEntry ? base::textAt(*fieldEntry, "df") : std::string();
 }
 
-std::optional<std::string> FormRecord::setDataBeforeCommit() {
+Value FormRecord::dataBeforeCommit(std::string* error) const {
     try {
-        // Converted on a copy that replaces the data only when every field went through.
-        Value data = dataDict();
-        for (const Value& section : sections()) {
-            const Value* items = base::arrayAt(section, "item");
-            if (!items) continue;
-            for (const Value& it : *items) {
-                if (!it.is_object()) continue;
-                Value* fieldEntry = base::member(data, fieldtype::getFieldName(it));
-                if (!fieldEntry || !fieldEntry->is_object()) continue;
-                const fieldtype::Attachment attachment = fieldtype::ofItem(it).attachment;
-                if (attachment == fieldtype::Attachment::Files) formrec::convertMultiFileStates(*fieldEntry);
-                else if (attachment != fieldtype::Attachment::None) formrec::dropEmptySingleFile(*fieldEntry);
-            }
-        }
-        dataDict() = std::move(data);
-        return std::nullopt;
+        Value sent = formData_.is_object() ? formData_ : Value::object();
+        Value& data = sent["data"];
+        if (!data.is_object()) data = Value::object();
+        forEachItem([&](const Value& it) {
+            Value* fieldEntry = base::member(data, fieldtype::getFieldName(it));
+            if (!fieldEntry || !fieldEntry->is_object()) return;
+            const fieldtype::Attachment attachment = fieldtype::ofItem(it).attachment;
+            if (attachment == fieldtype::Attachment::Files) formrec::convertMultiFileStates(*fieldEntry);
+            else if (attachment != fieldtype::Attachment::None) formrec::dropEmptySingleFile(*fieldEntry);
+        });
+        return sent;
     } catch (const std::exception&) {
-        return std::string("附件数据有误，未能提交");
+        if (error) *error = "附件数据有误，未能提交";
+        return Value();
     }
 }
 
@@ -531,22 +593,18 @@ std::optional<std::string> FormRecord::setDataBeforeCommit() {
 
 std::vector<std::string> FormRecord::missingRequiredLabels() const {
     std::vector<std::string> missing;
-    for (const Value& section : sections()) {
-        const Value* items = base::arrayAt(section, "item");
-        if (!items) continue;
-        for (const Value& it : *items) {
-            if (!it.is_object() || !base::boolAt(it, "rqd")) continue;
-            const Value* fieldEntry = entry(fieldtype::getFieldName(it));
-            bool empty;
-            if (fieldtype::ofItem(it).isAttachment()) {
-                const Value* files = fieldEntry ? base::arrayAt(*fieldEntry, "fi") : nullptr;
-                empty = !files || std::none_of(files->begin(), files->end(), formrec::isLiveFile);
-            } else {
-                empty = !fieldEntry || base::textAt(*fieldEntry, "value").empty();
-            }
-            if (empty) missing.push_back(DKUIToolkit::getFieldLabel(it));
+    forEachItem([&](const Value& it) {
+        if (!base::boolAt(it, "rqd")) return;
+        const Value* fieldEntry = entry(fieldtype::getFieldName(it));
+        bool empty;
+        if (fieldtype::ofItem(it).isAttachment()) {
+            const Value* files = fieldEntry ? base::arrayAt(*fieldEntry, "fi") : nullptr;
+            empty = !files || std::none_of(files->begin(), files->end(), formrec::isLiveFile);
+        } else {
+            empty = !fieldEntry || base::textAt(*fieldEntry, "value").empty();
         }
-    }
+        if (empty) missing.push_back(DKUIToolkit::getFieldLabel(it));
+    });
     return missing;
 }
 
@@ -563,7 +621,7 @@ std::string FormRecord::requiredMessage(const std::vector<std::string>& labels) 
 
 void FormRecord::takeButtons(const Value* enabled) {
     Value buttons;
-    const Value* configured = base::member(layout_, "btn");
+    const Value* configured = base::member(formLayout_, "btn");
     if (kind_ == Kind::Custom) {
         buttons = configured && configured->is_array() ? *configured : Value::array();
         // Only dictionaries are buttons.
@@ -580,6 +638,8 @@ void FormRecord::takeButtons(const Value* enabled) {
         buttons_ = std::move(buttons);
         return;
     }
+    // A form that could not be read sends nothing: it would send every field empty.
+    if (!isReadable()) buttons = Value::array();
     Value moved = DKUIToolkit::getWithFormButtons(buttons);
     buttons_ = std::move(buttons);
     // A view form's bar keeps the buttons of its first reply.
@@ -598,34 +658,40 @@ std::optional<std::string> FormRecord::rightButtonTitle() const {
     return std::string("操作");
 }
 
-Value FormRecord::buttonParameters(const Value& button) const {
+Value FormRecord::buttonParameters(const Value& button, Value formData) const {
     const bool view = kind_ == Kind::View || kind_ == Kind::TabbedView;
     return Value{{"buttonId", base::textAt(button, "id")},
                  {"buttonType", view ? "view_form" : "edit_form"},
                  {"dataObjectName", dataObjectName_},
-                 {"formData", formData_}};
+                 {"formData", std::move(formData)}};
 }
 
 std::optional<std::string> FormRecord::confirmText(const Value& button) { return ListState::confirmText(button); }
 
-FormButtonPress FormRecord::pressButton(const Value& button) {
+FormButtonPress FormRecord::pressButton(const Value& button) const {
     FormButtonPress press;
     if (const Value* url = base::member(button, "url")) press.url = *url;
-    if (kind_ == Kind::Edit || kind_ == Kind::Custom) {
-        if (auto error = setDataBeforeCommit()) {
-            press.outcome = FormButtonPress::Outcome::CommitFailed;
-            press.error = *error;
+    if (kind_ != Kind::Edit && kind_ != Kind::Custom) {
+        press.parameters = buttonParameters(button, formData_);
+        press.confirmText = confirmText(button);
+        return press;
+    }
+    // The press sends a converted copy and the record keeps its marks: after a refusal, or a
+    // request that fails, the files are as the user left them (a file added and then deleted is
+    // never sent as a deletion). A successful save closes or replaces the form.
+    Value sent = dataBeforeCommit(&press.error);
+    if (sent.is_null()) {
+        press.outcome = FormButtonPress::Outcome::CommitFailed;
+        return press;
+    }
+    if (base::boolAt(button, "pck")) {
+        press.missingLabels = missingRequiredLabels();
+        if (!press.missingLabels.empty()) {
+            press.outcome = FormButtonPress::Outcome::FieldsMissing;
             return press;
         }
-        if (base::boolAt(button, "pck")) {
-            press.missingLabels = missingRequiredLabels();
-            if (!press.missingLabels.empty()) {
-                press.outcome = FormButtonPress::Outcome::FieldsMissing;
-                return press;
-            }
-        }
     }
-    press.parameters = buttonParameters(button);
+    press.parameters = buttonParameters(button, std::move(sent));
     press.confirmText = confirmText(button);
     return press;
 }
@@ -633,19 +699,19 @@ FormButtonPress FormRecord::pressButton(const Value& button) {
 // ======================================================================== sub-lists
 
 std::size_t FormRecord::subListCount() const {
-    const Value* slc = base::arrayAt(layout_, "slc");
+    const Value* slc = base::arrayAt(formLayout_, "slc");
     return slc ? slc->size() : 0;
 }
 
 const Value* FormRecord::subList(std::size_t index) const {
-    const Value* slc = base::arrayAt(layout_, "slc");
+    const Value* slc = base::arrayAt(formLayout_, "slc");
     const Value* s = slc ? base::element(*slc, index) : nullptr;
     return s && s->is_object() ? s : nullptr;
 }
 
 const Value* FormRecord::subListData(std::size_t index) const {
     const Value* s = subList(index);
-    const Value* sdata = base::dictAt(displayRecord(), "sdata");
+    const Value* sdata = base::dictAt(formData_, "sdata");
     if (!s || !sdata) return nullptr;
     const Value* d = base::member(*sdata, base::textAt(*s, "dto"));
     return d && d->is_object() ? d : nullptr;

@@ -1,14 +1,16 @@
 #pragma once
-// FormRecord: what a form screen knows apart from its views — the form layout as the screen shows
-// it (a copy, with the per-record flags merged in), the record it edits or shows, the buttons the
-// record enables, and every rule by which replies, editors, lookups, formulas and buttons change
-// the record. The edit, custom, view and tabbed view forms keep one each and wire it to their
-// cells; nothing here touches a view or the network.
+// FormRecord: what a form screen knows apart from its views — the rows of the form layout as the
+// screen shows them (with the per-record flags merged in), the record it edits or shows, the
+// buttons the record enables, and every rule by which replies, editors, lookups, formulas and
+// buttons change the record. The edit, custom, view and tabbed view forms and the query form keep
+// one each and wire it to their cells; nothing here touches a view or the network, and nothing
+// else writes the record.
 //
-// Copies: the layout and the initial values handed over are never changed. Each reply (and the
-// custom form's construction) starts from a fresh copy of the layout and flags a fresh copy of the
-// initial values, so a refreshed form meets neither items removed by an earlier reply nor initial
-// values already taken.
+// Copies: the layout and the initial values handed over are never changed. The rows point into
+// the layout; only an item a reply flags, and the view form's rows of single files, are items of
+// their own. Each reply (and the custom form's construction) starts from the layout's own rows and
+// flags a fresh copy of the initial values, so a refreshed form meets neither items removed by an
+// earlier reply nor initial values already taken. Replies and layouts are taken by move.
 //
 // Lookup descriptions: lookup fields ("3", "4", "U") whose entry has no label get the "desc" of the
 // related record through the fetch the screen injects (robj, key) -> reply or null; the screens
@@ -18,12 +20,13 @@
 // Outside data of any shape is taken: a wrong JSON type reads as absent, entries that are not
 // dictionaries are skipped, and nothing here throws on a reply.
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/Base/Value.h"
 
 // The related record with key `key` of data object `relationObject`, or null when there is none
@@ -52,9 +55,15 @@ public:
         Custom,      // CustomFormController: data built from the layout's "fd"; items shown by "v"
         View,        // ViewFormController: reply merged with "v" only; per-file rows; sub-lists
         TabbedView,  // AViewFormController: the reply as it comes, no merge; sub-lists
+        Query,       // QueryController: the values of its rows, without a layout
     };
 
     explicit FormRecord(Kind kind = Kind::Edit);
+    // The rows point into the record's own layout: it moves, and is never copied.
+    FormRecord(const FormRecord&) = delete;
+    FormRecord& operator=(const FormRecord&) = delete;
+    FormRecord(FormRecord&&) = default;
+    FormRecord& operator=(FormRecord&&) = default;
     Kind kind() const { return kind_; }
 
     // ---- set-up (DKFormScreen) ----
@@ -69,9 +78,9 @@ public:
     // Kept as given; anything but an array counts as none.
     void setInitialValues(const base::Value& values);
     const base::Value& initialValues() const { return initialValues_; }
-    // Kept as given (anything but a dictionary counts as an empty layout); the layout shown until
-    // the first reply is a copy of it.
-    void setFormLayout(const base::Value& layout);
+    // Kept as given (anything but a dictionary counts as an empty layout); until the first reply
+    // the form shows all of its rows.
+    void setFormLayout(base::Value layout);
     const base::Value& formLayout() const { return formLayout_; }
     void setLookupFetch(FormLookupFetch fetch) { fetch_ = std::move(fetch); }
 
@@ -91,40 +100,50 @@ public:
     bool noSeparatorLine() const;
 
     // ---- the layout as shown ----
-    // The copy of the layout the screen shows: items removed, "rdy"/"rqd" merged, per-file rows.
-    const base::Value& layout() const { return layout_; }
-    // The sections ("stn") of the copy, an empty array when it has none.
-    const base::Value& sections() const;
-    std::size_t sectionCount() const { return sections().size(); }
+    // The layout as given (its sub-lists, buttons, styles).
+    const base::Value& layout() const { return formLayout_; }
+    // The shown sections (those of "stn" that are dictionaries) as {"lbl": title}, the items of a
+    // section bar.
+    const base::Value& sections() const { return sectionTitles_; }
+    std::size_t sectionCount() const { return shown_.size(); }
     std::string sectionTitle(std::size_t section) const;
+    // The rows of a section: its items less those removed by the reply; a view form's multi-file
+    // field gives one row per file.
     std::size_t rowCount(std::size_t section) const;
-    // The item of a row, or nullptr past the end (or for an item that is not a dictionary).
+    // The item of a row ("rdy"/"rqd" merged), or nullptr past the end (or for an item that is not
+    // a dictionary).
     const base::Value* item(std::size_t section, std::size_t row) const;
+    // The text a row shows and the entry a tap on it opens: the field's, or on a view form's row
+    // of one file {..., "fi": [that file]}.
+    std::string rowText(std::size_t section, std::size_t row) const;
+    base::Value rowEntry(std::size_t section, std::size_t row) const;
 
     // ---- the record ----
     // Edit and view forms: merges the "getFormData" reply (Kind::Edit: flags "v", "r", "m"; view
     // forms: "v", the per-file rows, empty "lbls" 2 rows), fills lookup labels and initial values,
-    // and takes the record's buttons. A reply that is not a dictionary counts as an empty one.
-    void applyReply(const base::Value& reply);
+    // takes the marked choices of the record's own options (edit form) and the record's buttons.
+    // A reply that is not a dictionary counts as an empty one.
+    void applyReply(base::Value reply);
     // The custom form: {"dto": id, "layout": id, "data"} built from the items' "fd" and the initial
     // values; items without "v" true leave the form but keep their entries in the data.
     void constructFormData();
 
-    // The form data ({"data": {field name: entry}, ...}) the buttons send; the editors change it.
+    // False when the edit or custom form cannot be read as one: its layout is not a dictionary
+    // with a list of sections ("stn"), or the edit form's reply has no dictionary "data". Such a
+    // form shows the layout's rows without data and has no button.
+    bool isReadable() const { return layoutReadable_ && replyReadable_; }
+
+    // The form data ({"data": {field name: entry}, ...}) the buttons send. Only this record's
+    // operations change it: the screens, editors and lookups go through them.
     const base::Value& formData() const { return formData_; }
-    base::Value& formData() { return formData_; }
-    // The view form's display copy of the record (per-file entries; cells and sub-lists are drawn
-    // from it); the form data itself for the other kinds.
-    const base::Value& displayRecord() const;
-    base::Value& displayRecord();
     // data[name], or nullptr.
     const base::Value* entry(const std::string& fieldName) const;
-    // The text the item's field shows (DKUIToolkit, with the record's "so"; may write an option
-    // field's selection into the record, as every form draw does).
-    std::string displayText(const base::Value& item);
-    // The view form's entry of a tapped field, made when missing ({"fi": [], "df": ""} for "J",
-    // "S", "Y", else {"value": ""}).
-    base::Value& viewEntry(const base::Value& item);
+    // The text the item's field shows (DKUIToolkit, with the record's "so"). Drawing writes
+    // nothing: an option field's entry keeps the labels it was given, never the pictures' names.
+    std::string displayText(const base::Value& item) const;
+    // The view form's entry of a tapped field, or what it stands for when missing ({"fi": [],
+    // "df": ""} for "J", "S", "Y", else {"value": ""}).
+    base::Value viewEntry(const base::Value& item) const;
 
     // ---- editing ----
     // A switch: "1" on, "0" off. A text field left: its text.
@@ -135,8 +154,9 @@ public:
     // setLookupBackFillByFieldName: completes an empty label of a lookup field through the fetch,
     // then stores the entry (anything but a dictionary counts as an empty one).
     void setLookupBackFill(const std::string& fieldName, const base::Value& entry);
-    // A lookup's first call: its own entry, the "__" display entry, the gathered values.
-    void setLookupField(const DKLookupFieldWrite& write);
+    // An editor's or lookup's write of its field (DKFieldWriteTarget): its own entry, the "__"
+    // display entry, the gathered values.
+    void writeField(const DKFieldWrite& write);
     // An option editor's display text, kept as {"value": text} under "__" + field name.
     void setDisplayEntry(const std::string& fieldName, const std::string& text);
     static std::string displayEntryName(const std::string& fieldName) { return "__" + fieldName; }
@@ -153,17 +173,23 @@ public:
     bool setFormulaData(const base::Value& reply);
 
     // ---- attachments ----
-    // The tapped single-file field's attachment entry (the first "fi" entry, made when there is
-    // none): what the edit-form base works on. Valid until that field's "fi" or the record is
-    // replaced.
-    base::Value* singleFileEntry(const std::string& fieldName);
+    // A single-file field's file ("J", "S"), which the edit-form base works on: the first entry of
+    // its "fi" ({} while it has none). Nothing when the record holds something else than a
+    // dictionary or a list on the way to it; the form then leaves the field alone.
+    std::optional<base::Value> singleFile(const std::string& fieldName) const;
+    // An upload's file: the entry (made where missing) gets "fname", "lcn" and "opt" "A"; its other
+    // keys stay. False, and nothing changed, where singleFile is nothing.
+    bool setUploadedFile(const std::string& fieldName, const std::string& fileName, const std::string& location);
+    // The file deleted: "fname" "" and "opt" "D", "lcn" kept. False as above.
+    bool setFileDeleted(const std::string& fieldName);
     // The entry's "df", or "".
     std::string dataFrom(const std::string& fieldName) const;
-    // Turns the attachment states into operation codes before a button runs ("Y": "add" → "opt"
-    // "A", "normal" → plain, "del" → "fname" "" and "opt" "D", "addDel" → dropped; an empty "fi"
-    // dropped; "J"/"S": a lone entry without "fname" or "lcn" dropped). All or nothing: on failure
-    // the data stays as it was and the answer is the reason, in Chinese; std::nullopt on success.
-    std::optional<std::string> setDataBeforeCommit();
+    // The form data a button sends: a copy of the record whose attachment states are turned into
+    // operation codes ("Y": "add" → "opt" "A", "normal" → plain, "del" → "fname" "" and "opt"
+    // "D", "addDel" → dropped; an empty "fi" dropped; "J"/"S": a lone entry without "fname" or
+    // "lcn" dropped). The record keeps its states. Null, with the reason in Chinese in `error`,
+    // when they could not be turned.
+    base::Value dataBeforeCommit(std::string* error = nullptr) const;
 
     // ---- required check ----
     // The labels of the required ("rqd") fields left empty, in layout order. An attachment field is
@@ -187,9 +213,10 @@ public:
     // A form button pressed (after the screen's authority check): edit and custom forms prepare
     // the attachments, check the form when the button's "pck" says so and send "edit_form"; view
     // forms send "view_form" with the record as it is. The confirm text is a non-empty "cfmi".
-    FormButtonPress pressButton(const base::Value& button);
-    // {"buttonId", "buttonType", "dataObjectName", "formData"} of a form button.
-    base::Value buttonParameters(const base::Value& button) const;
+    // The record itself is not changed.
+    FormButtonPress pressButton(const base::Value& button) const;
+    // {"buttonId", "buttonType", "dataObjectName", "formData"} of a form button sending `formData`.
+    base::Value buttonParameters(const base::Value& button, base::Value formData) const;
     static std::optional<std::string> confirmText(const base::Value& button);
 
     // ---- sub-lists (view forms; `index` 0 is the first "slc" entry, the screen's tab 1) ----
@@ -215,13 +242,22 @@ private:
     void mergeItems(bool viewFlags);
     void mergeInitialValue(const base::Value& item, const std::string& name, base::Value& initials);
     void addUnflaggedInitialValues(const base::Value& initials);
-    void fillLookupLabel(const base::Value& item, base::Value& fieldEntry);
+    // An empty label of a lookup field's entry becomes the related record's "desc"; without one
+    // it stays as it is, or becomes "" when `emptyWithoutDesc`.
+    void fillLookupLabel(const base::Value& item, base::Value& fieldEntry, bool emptyWithoutDesc = false);
     void applyDisplayEdits();
+    // The edit form's option fields with options of the record's own take the options marked "s"
+    // as their value ("v" joined by ",") and label ("t" joined by ","), as the reply comes.
+    void takeMarkedOptions();
     // The "s" marks of the record's own options of `fieldName` (its "so" entry) set on the options
     // whose "v" is among the field's ","-separated values.
     void markRecordOptions(const std::string& fieldName);
     void takeButtons(const base::Value* enabled);
+    // Every item shown (a multi-file field's once), in layout order.
+    void forEachItem(const std::function<void(const base::Value& item)>& visit) const;
     base::Value& dataDict();
+    // The first "fi" entry of a single-file field, made where missing; null as singleFile.
+    base::Value* singleFileSlot(const std::string& fieldName);
 
     Kind kind_;
     std::string dataObjectName_;
@@ -231,12 +267,28 @@ private:
     base::Value formLayout_ = base::Value::object();
     FormLookupFetch fetch_;
 
-    base::Value layout_ = base::Value::object();
+    // A row: the item it shows, the layout's item it comes from, and for the row of one file of a
+    // view form's multi-file field, that file's index (-1 otherwise).
+    struct Row {
+        const base::Value* item;
+        const base::Value* source;
+        long file;
+    };
+    struct Section {
+        std::string title;
+        std::vector<Row> rows;
+    };
+    const Row* row(std::size_t section, std::size_t row) const;
+    std::vector<Section> shown_;
+    // Items of the form's own (flagged ones, rows of files); a deque keeps them where they are.
+    std::deque<base::Value> madeItems_;
+    base::Value sectionTitles_ = base::Value::array();
     base::Value formData_ = base::Value::object();
-    base::Value displayCopy_ = base::Value::object();
     int buttonCol_ = 1;
     std::optional<std::string> replyTitle_;
     base::Value buttons_ = base::Value::array();
     base::Value withFormButtons_ = base::Value::array();
     bool withFormButtonsTaken_ = false;
+    bool layoutReadable_ = true;
+    bool replyReadable_ = true;
 };

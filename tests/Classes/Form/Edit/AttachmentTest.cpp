@@ -1,9 +1,11 @@
 // A single-file field of a real edit form: a photo picked from the library is uploaded into the
 // record's own entry and saved as an added file; a deleted file is saved as a deleted one;
-// attachment entries of the wrong shape never reach the server half-prepared.
+// attachment entries of the wrong shape never reach the server half-prepared. A multi-file field:
+// a refused save leaves its files as the user left them.
 #include <gtest/gtest.h>
 
 #include "FormEditFixture.h"
+#include "Classes/MainUI/UIController/Attachment/FileListViewController.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Services/ImagePicker.h"
@@ -38,12 +40,13 @@ protected:
         robot().advance(1);
     }
 
-    Value savedFile() {
+    // Saves the form; the field's entry sent.
+    Value savedFile(const std::string& field = "file") {
         server_.reply("saveFormData", FakeServer::Reply::success(json(R"({"msg": "ok"})")));
         const std::size_t asked = server_.requestsFor("saveFormData").size();
         pressButton("保存");
         waitForReplies("saveFormData", asked + 1);
-        return lastRequest("saveFormData")["r"]["data"]["file"];
+        return lastRequest("saveFormData")["r"]["data"][field];
     }
 
     std::string photo_;
@@ -121,6 +124,45 @@ TEST_F(AttachmentTest, BrokenAttachmentEntriesNeverGoHalfPrepared) {
         while (nav_->viewControllers().size() > 1) nav_->popViewController(false);
         robot().advance(1);
     }
+}
+
+TEST_F(AttachmentTest, ARefusedSaveLeavesTheFilesOfTheListAsTheUserLeftThem) {
+    server_.reply("getFormConfig", FakeServer::Reply::success(json(R"({"lbl": "订单", "stn": [{"lbl": "", "item": [
+        {"fld": {"name": "code", "type": "A", "lbl": "单号"}}, {"fld": {"name": "files", "type": "Y", "lbl": "附件"}}]}],
+        "btn": [{"id": "save", "lbl": "保存", "pck": true}]})")));
+    server_.reply("getFormData", FakeServer::Reply::success(json(R"({"data": {"code": {"value": "", "m": true},
+        "files": {"fi": [{"fname": "a.pdf", "lcn": "/f/a.pdf"}]}}, "btn": [{"id": "save", "url": {"actionType": "save"}}]})")));
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up-1"));
+    auto form = openOrder();
+    ASSERT_TRUE(form);
+    auto openList = [&] {
+        tapRow(*form, "files");
+        return std::dynamic_pointer_cast<FileListViewController>(nav_->topViewController());
+    };
+    auto list = openList();
+    ASSERT_TRUE(list);
+    list->captureWithTag(3);
+    auto picker = std::dynamic_pointer_cast<svc::ImagePicker>(nav_->presentedViewController());
+    ASSERT_TRUE(picker && picker->pick(photo_));
+    robot().waitFor([&] { return list->fileArrayTemp().size() == 2; }, "the upload");
+    robot().answerAlert("确定");
+    list->selectAction();
+    robot().advance(1);
+
+    pressButton("保存");
+    EXPECT_EQ(alertMessage(), "下列域必须输入:\n单号");
+    robot().answerAlert("确定");
+
+    // The file just added is still one the server never had: deleted, it is not sent at all.
+    list = openList();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->fileArrayTemp().size(), 2u);
+    EXPECT_EQ(base::textAt(list->fileArrayTemp()[1], "state"), "add");
+    list->deleteRow(1);
+    list->selectAction();
+    robot().advance(1);
+    typeInto(*form, "code", "D-9");
+    EXPECT_EQ(savedFile("files")["fi"], json(R"([{"fname": "a.pdf", "lcn": "/f/a.pdf"}])"));
 }
 
 }  // namespace

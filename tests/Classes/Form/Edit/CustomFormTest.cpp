@@ -96,6 +96,19 @@ TEST_F(CustomFormTest, RequiredFieldAndBarButtonUseTheCustomId) {
     EXPECT_EQ(lastRequest("saveFormData")["dto"], "CF1") << "the button's url names no data object";
 }
 
+TEST_F(CustomFormTest, ALayoutWhoseSectionsCannotBeReadOffersNoButton) {
+    Value layout = applyLayout();
+    layout["stn"] = "days";
+    server_.reply("getCustomForm", FakeServer::Reply::success(layout));
+    dispatch(Value{{"actionType", "forward_custom_form"}, {"id", "CF2"}});
+    waitForReplies("getCustomForm");
+    auto form = std::dynamic_pointer_cast<CustomFormController>(nav_->topViewController());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(alertMessage(), "服务器返回数据格式错误");
+    EXPECT_EQ(form->rightBarButtonItemTitle(), "");
+    EXPECT_FALSE(form->withFormBar());
+}
+
 TEST_F(CustomFormTest, RunsNoFormulaAndNeverTakesTheCalcReply) {
     auto form = openApply();
     ASSERT_TRUE(form);

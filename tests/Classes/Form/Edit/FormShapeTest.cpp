@@ -3,6 +3,8 @@
 // what it cannot use, and never crashes or sends half a record.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "FormEditFixture.h"
 #include "Shell/Automation/ViewDump.h"
 #include "testing/BuildPaths.h"
@@ -66,6 +68,10 @@ TEST_F(FormEditTest, RepliesOfTheWrongShapeAreSkippedOrRefused) {
         const char* name;
         FakeServer::Reply reply;
         std::vector<std::string> shown;  // texts on screen
+        bool refused = false;            // told as a reply of the wrong format, and no button
+    };
+    auto withButtons = [](const char* data) {
+        return FakeServer::Reply::success(Value{{"data", json(data)}, {"btn", orderButtons()}});
     };
     Value unknownTypes = orderReply();
     const Value badLayout = json(R"({"lbl": "怪表单", "stn": [{"lbl": "", "item": [
@@ -77,14 +83,16 @@ TEST_F(FormEditTest, RepliesOfTheWrongShapeAreSkippedOrRefused) {
         {"fld": {"name": "d", "type": "A", "lbl": "正常"}, "lbls": "x", "style": 5}]}, "oops"],
         "btn": {"id": "x"}, "csty": [1]})");
     const std::vector<Case> cases = {
-        {"no data at all", FakeServer::Reply::success(json(R"({"btn": []})")), {"单号"}},
-        {"data not a dictionary", FakeServer::Reply::success(json(R"({"data": [1, 2], "btn": "save"})")), {"单号"}},
+        {"no data at all", FakeServer::Reply::success(Value{{"btn", orderButtons()}}), {"单号"}, true},
+        {"data not a dictionary", FakeServer::Reply::success(json(R"({"data": [1, 2], "btn": "save"})")), {"单号"}, true},
+        {"data a text", withButtons(R"("D-2")"), {"单号"}, true},
+        {"data null", withButtons("null"), {"单号"}, true},
         {"entries of the wrong types",
          FakeServer::Reply::success(json(R"({"data": {"code": "D-2", "customer": {"value": 5, "lbl": [1]},
              "city": {"value": {"x": 1}, "v": "no"}, "amount": {"value": 1.5, "r": 2, "m": "x"}, "paid": null,
              "file": {"fi": {"fname": "a"}}, "note": 3}, "btn": [{"id": 1}, "save", {"id": "save", "url": 5}]})")),
          {"单号", "1.5"}},
-        {"a reply that is not a dictionary", FakeServer::Reply::success(json(R"("nothing")")), {"单号"}},
+        {"a reply that is not a dictionary", FakeServer::Reply::success(json(R"("nothing")")), {"单号"}, true},
         {"an error", FakeServer::Reply::error("99", "记录不存在"), {"单号", "记录不存在"}},
     };
     for (const Case& c : cases) {
@@ -100,11 +108,29 @@ TEST_F(FormEditTest, RepliesOfTheWrongShapeAreSkippedOrRefused) {
                 form->tableView_heightForRowAtIndexPath(table, ui::IndexPath{s, r});
                 form->tableView_cellForRowAtIndexPath(table, ui::IndexPath{s, r});
             }
-        if (c.reply.body.find("\"99\"") != std::string::npos) {
+        if (c.reply.body.find("\"99\"") != std::string::npos || c.refused) {
             EXPECT_EQ(form->rightBarButtonItemTitle(), "") << "no buttons without a record";
+            EXPECT_FALSE(form->withFormBar()) << "no button bar either";
         }
+        EXPECT_EQ(alertMessage() == "服务器返回数据格式错误", c.refused) << alertMessage();
         ui::AlertView::removeAll();
         ui::ActionSheet::removeAll();
+        while (nav_->viewControllers().size() > 1) nav_->popViewController(false);
+        robot().advance(1);
+    }
+
+    // A layout whose sections cannot be read, or that is no layout at all: the same box and no
+    // button, though the record enables them.
+    for (const char* layout : {R"({"lbl": "订单", "stn": {"item": []}, "btn": [{"id": "save", "lbl": "保存"}]})",
+                               R"({"lbl": "订单", "btn": [{"id": "save", "lbl": "保存"}]})", R"("订单")"}) {
+        SCOPED_TRACE(layout);
+        server_.reply("getFormConfig", FakeServer::Reply::success(json(layout)));
+        server_.reply("getFormData", FakeServer::Reply::success(orderReply()));
+        auto form = openOrder("K1", Value(), std::string("L") + std::to_string(std::strlen(layout)));
+        ASSERT_TRUE(form);
+        EXPECT_EQ(alertMessage(), "服务器返回数据格式错误");
+        EXPECT_EQ(form->rightBarButtonItemTitle(), "");
+        ui::AlertView::removeAll();
         while (nav_->viewControllers().size() > 1) nav_->popViewController(false);
         robot().advance(1);
     }

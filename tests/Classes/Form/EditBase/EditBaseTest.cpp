@@ -26,6 +26,7 @@
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/TableViewCell.h"
 #include "testing/ClientScreenTest.h"
+#include "testing/StandInForm.h"
 
 namespace {
 
@@ -33,25 +34,23 @@ using base::Value;
 using testing::FakeServer;
 using Base = DKEditTableViewController;
 
-// A small form: `sections` x `rows` rows, each holding a text field that knows its row; the file
-// fields live in `formData`.
-class TestForm : public DKEditTableViewController {
+// The stand-in form as a small editable form: `sections` x `rows` rows, each holding a text field
+// that knows its row; what the file sheet works on is its record's.
+class TestForm : public testing::StandInForm {
 public:
-    std::string className() const override { return "TestForm"; }
-    Value& attachmentFormData() override { return formData; }
-
-    int numberOfSectionsInTableView(ui::TableView&) override { return sections; }
-    int tableView_numberOfRowsInSection(ui::TableView&, int) override { return rows; }
-    std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView&,
-                                                                       const ui::IndexPath& path) override {
-        auto cell = ui::TableViewCell::create();
-        auto field = DKTextField::create(ui::Rect{100, 5, 200, 34});
-        field->setTagEx(path.section * 100 + path.row);
-        field->setFieldType(path.row == 1 ? 'E' : 'F');
-        if (path.row == 2) field->setKeyboardType(ui::KeyboardType::NumberPad);
-        field->setDelegate(std::dynamic_pointer_cast<ui::TextFieldDelegate>(shared_from_this()));
-        cell->contentView()->addSubview(field);
-        return cell;
+    TestForm() {
+        sections = 2;
+        rows = 5;
+        makeCell = [this](ui::TableView&, const ui::IndexPath& path) {
+            auto cell = ui::TableViewCell::create();
+            auto field = DKTextField::create(ui::Rect{100, 5, 200, 34});
+            field->setTagEx(path.section * 100 + path.row);
+            field->setFieldType(path.row == 1 ? 'E' : 'F');
+            if (path.row == 2) field->setKeyboardType(ui::KeyboardType::NumberPad);
+            field->setDelegate(std::dynamic_pointer_cast<ui::TextFieldDelegate>(shared_from_this()));
+            cell->contentView()->addSubview(field);
+            return cell;
+        };
     }
 
     // What the edit form does on a tap of a file field.
@@ -61,9 +60,8 @@ public:
         showActionSheetOfFile(definition);
     }
 
-    Value formData = {{"data", Value::object()}};
-    int sections = 2;
-    int rows = 5;
+    // The record's entry of `name` becomes `entry`.
+    void setEntry(const std::string& name, const Value& entry) { record().writeField(DKFieldWrite{name, entry, Value(), {}}); }
 
     // The text field of a row on screen (null when the row is not).
     std::shared_ptr<DKTextField> fieldAt(int section, int row) {
@@ -138,7 +136,7 @@ protected:
             if (rq.fileAction.count("action") && rq.fileAction.at("action") == action) out.push_back(rq);
         return out;
     }
-    Value& entry(const std::string& field) { return form_->formData["data"][field]["fi"][0]; }
+    Value entry(const std::string& field) { return form_->data()[field]["fi"][0]; }
 
     std::shared_ptr<TestForm> form_;
     std::string photo_;
@@ -186,8 +184,7 @@ TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) 
     std::promise<void> release;
     std::shared_future<void> held = release.get_future().share();
     server_.injectFault("upload", [held](FakeServer::Reply&) { held.wait(); });
-    form_->formData["data"]["photo"] = {{"value", ""}, {"fi", {{{"fname", "old.jpg"}, {"lcn", "srv/old"}, {"id", 9}}}}};
-    const Value* record = &form_->formData["data"]["photo"];
+    form_->setEntry("photo", Value{{"value", ""}, {"fi", {{{"fname", "old.jpg"}, {"lcn", "srv/old"}, {"id", 9}}}}});
 
     form_->tapFileField("photo", "old.jpg", {{"type", "S"}, {"fun", "3"}});
     choose("从图片库选择");
@@ -233,9 +230,9 @@ TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) 
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::others_read,
               std::filesystem::perms::none);
 
-    EXPECT_EQ(&form_->formData["data"]["photo"], record) << "the same entry, not a copy";
-    EXPECT_EQ(entry("photo"), (Value{{"fname", name}, {"lcn", "up-20240101-7"}, {"opt", "A"}, {"id", 9}}));
-    EXPECT_FALSE(form_->formData["data"].contains("sign")) << "the field tapped during the upload is untouched";
+    EXPECT_EQ(entry("photo"), (Value{{"fname", name}, {"lcn", "up-20240101-7"}, {"opt", "A"}, {"id", 9}}))
+        << "the record's entry, its other keys kept";
+    EXPECT_FALSE(form_->data().contains("sign")) << "the field tapped during the upload is untouched";
     EXPECT_EQ(form_->operateFlag(), "uploadFile");
     EXPECT_EQ(alertTexts(), std::vector<std::string>{"操作成功/上传成功!"});
     closeAlerts();
@@ -255,7 +252,7 @@ TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) 
 TEST_F(EditBaseTest, AFailedUploadChangesNothingAndEndsTheUpload) {
     server_.reply("getUploadFileName", FakeServer::Reply::success("up-8"));
     server_.injectFault("upload", FakeServer::Faults::status(500));
-    form_->formData["data"]["doc"] = {{"fi", {{{"fname", "a.pdf"}, {"lcn", "srv/a"}}}}};
+    form_->setEntry("doc", Value{{"fi", {{{"fname", "a.pdf"}, {"lcn", "srv/a"}}}}});
     form_->setFileAttachField("doc");
     ASSERT_TRUE(form_->getUploadFileName());
     const std::string name = DKFunction::getTempFileName("png");
@@ -338,7 +335,7 @@ TEST_F(EditBaseTest, DeletingKeepsTheLocationAndMarksTheEntry) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        form_->formData["data"]["pic"] = {{"fi", {row.before}}};
+        form_->setEntry("pic", Value{{"fi", {row.before}}});
         form_->tapFileField("pic", base::textAt(row.before, "fname"), {{"type", "S"}});
         choose("删除文件");
         auto alerts = ui::AlertView::visibleAlerts();
@@ -354,17 +351,17 @@ TEST_F(EditBaseTest, DeletingKeepsTheLocationAndMarksTheEntry) {
     }
 }
 
-// A record whose entry is not a dictionary is left alone; a field without "fi" gets one.
-TEST_F(EditBaseTest, TheEntryIsMadeWhereMissingAndNeverOverwritten) {
-    form_->formData["data"]["a"] = {{"fi", "not a list"}};
+// A record whose entry is not a dictionary is left alone: the sheet's delete changes nothing there.
+TEST_F(EditBaseTest, AnEntryOfAnotherShapeIsNeverOverwritten) {
+    form_->setEntry("a", Value{{"fi", "not a list"}});
     form_->setFileAttachField("a");
-    EXPECT_EQ(form_->fileAttach(), nullptr);
-    EXPECT_EQ(form_->formData["data"]["a"]["fi"], "not a list");
+    EXPECT_FALSE(form_->fileAttach());
+    form_->clickedButtonAtIndex(*ui::AlertView::create("确定删除?", "", {}, "取消", {"确定"}), 1);
+    EXPECT_EQ(form_->data()["a"], (Value{{"fi", "not a list"}}));
     form_->setFileAttachField("b");
-    ASSERT_NE(form_->fileAttach(), nullptr);
-    EXPECT_EQ(form_->formData["data"]["b"], (Value{{"fi", {Value::object()}}}));
+    EXPECT_EQ(form_->fileAttach(), Value::object()) << "no file yet";
     form_->setFileAttachField("");
-    EXPECT_EQ(form_->fileAttach(), nullptr);
+    EXPECT_FALSE(form_->fileAttach());
 }
 
 // Viewing: a file added here is shown from the private folder by the file viewer, an HTML page
@@ -391,7 +388,7 @@ TEST_F(EditBaseTest, ViewingShowsLocalFilesSafelyAndServerFilesThroughTheViewer)
     server_.addFile("srv/r", "%PDF-1.4");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        form_->formData["data"]["f"] = {{"fi", {row.entry}}};
+        form_->setEntry("f", Value{{"fi", {row.entry}}});
         form_->tapFileField("f", "x", {{"type", "J"}});
         choose("查阅文件");
         EXPECT_EQ(alertTexts(), row.alerts);
@@ -419,7 +416,7 @@ TEST_F(EditBaseTest, ViewingShowsLocalFilesSafelyAndServerFilesThroughTheViewer)
     }
 
     // The local page is shown as HTML with no site's origin.
-    form_->formData["data"]["f"] = {{"fi", {{{"fname", page}, {"opt", "A"}}}}};
+    form_->setEntry("f", Value{{"fi", {{{"fname", page}, {"opt", "A"}}}}});
     form_->viewFileContent();
     robot().advance(1);
     auto viewer = std::dynamic_pointer_cast<FileViewController>(nav_->topViewController());
@@ -447,7 +444,7 @@ TEST_F(EditBaseTest, DownloadsKeepServerNamesInsideDocuments) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.serverName);
         server_.clearRequests();
-        form_->formData["data"]["f"] = {{"fi", {{{"fname", row.serverName}, {"lcn", "srv/f"}}}}};
+        form_->setEntry("f", Value{{"fi", {{{"fname", row.serverName}, {"lcn", "srv/f"}}}}});
         form_->setFileAttachField("f");
         form_->setDataFrom("Att");
         form_->downloadFile();
@@ -474,7 +471,7 @@ TEST_F(EditBaseTest, DownloadsKeepServerNamesInsideDocuments) {
     EXPECT_STREQ(before, after);
 
     // A file added on this device needs no download.
-    form_->formData["data"]["f"] = {{"fi", {{{"fname", "1.jpeg"}, {"opt", "A"}}}}};
+    form_->setEntry("f", Value{{"fi", {{{"fname", "1.jpeg"}, {"opt", "A"}}}}});
     form_->downloadFile();
     EXPECT_EQ(alertTexts(), std::vector<std::string>{"操作提示/文件已在本地文件库中，无需下载！"});
 }

@@ -109,6 +109,7 @@ TEST(FormRecordMerge, AReplyWithoutDataOrOfAnotherShapeGivesEmptyEntries) {
         form.setFormLayout(layoutOf({itemOf("f", "1")}));
         form.applyReply(reply);
         EXPECT_EQ(dataOf(form), json(R"({"f":{"value":""}})")) << reply;
+        EXPECT_FALSE(form.isReadable()) << reply;
         EXPECT_TRUE(form.buttons().empty());
         EXPECT_FALSE(form.rightButtonTitle());
     }
@@ -224,13 +225,15 @@ TEST(FormRecordBackFill, StoresTheEntryAndCompletesAnEmptyLookupLabel) {
     const std::vector<Case> cases = {
         {"lookup without label", "city", json(R"({"value":"k3"})"), json(R"({"value":"k3","lbl":"朝阳"})")},
         {"lookup with label", "city", json(R"({"value":"k3","lbl":"自带"})"), json(R"({"value":"k3","lbl":"自带"})")},
+        {"related record without a description", "city", json(R"({"value":"k4","lbl":null})"),
+         json(R"({"value":"k4","lbl":""})")},
         {"plain field", "address", json(R"({"value":"北京"})"), json(R"({"value":"北京"})")},
         {"not a dictionary", "address", json(R"("北京")"), json(R"({})")},
         {"field not on the form", "other", json(R"({"value":"1"})"), json(R"({"value":"1"})")},
     };
     for (const Case& c : cases) {
         FakeFetch fetch;
-        fetch.replies = json(R"({"City:k3":{"desc":"朝阳"}})");
+        fetch.replies = json(R"({"City:k3":{"desc":"朝阳"},"City:k4":{"key":"k4"}})");
         FormRecord form;
         form.setLookupFetch(fetch.fn());
         form.setFormLayout(layoutOf({itemOf("city", "3", "", json(R"({"robj":"City"})")), itemOf("address", "1")}));
@@ -245,9 +248,9 @@ TEST(FormRecordBackFill, LookupWritesAndEditorsChangeTheFormData) {
     form.setFormLayout(layoutOf({itemOf("cust", "3"), itemOf("kind", "H"), itemOf("n", "E")}));
     form.applyReply(json(R"({"data":{"kind":{"value":"1","lbl":"x"}}})"));
 
-    DKLookupFieldWrite write{"cust", json(R"({"value":"k1,k2","lbl":"甲,乙"})"), json(R"({"value":"甲,乙"})"),
+    DKFieldWrite write{"cust", json(R"({"value":"k1,k2","lbl":"甲,乙"})"), json(R"({"value":"甲,乙"})"),
                              {{"kind", json(R"({"value":"a,b","lbl":"x"})")}}};
-    form.setLookupField(write);
+    form.writeField(write);
     form.setDisplayEntry("kind", "第一类");
     form.setSwitchValue("flag", true);
     form.setFieldValue("n", "12.5");
@@ -257,6 +260,28 @@ TEST(FormRecordBackFill, LookupWritesAndEditorsChangeTheFormData) {
     EXPECT_EQ(dataOf(form), json(R"({"cust":{"value":"k1,k2","lbl":"甲,乙"},"__cust":{"value":"甲,乙"},
                                       "kind":{"value":"a,b","lbl":"x"},"__kind":{"value":"第一类"},
                                       "flag":{"value":"1"},"n":{"value":"7"}})"));
+}
+
+TEST(FormRecordDisplay, RowsShowTheRecordsOwnOptionsWithoutWritingIntoIt) {
+    // The record's own options mark the chosen ones "s"; two of them have pictures.
+    const Value reply = json(R"({"data":{"n":{"value":"m"},"k":{"value":"x"}},
+        "so":{"n":{"list":[{"v":"s","t":"门店","icon":"7.png","s":true},{"v":"t","t":"电话","icon":"8.png","s":true},
+                           {"v":"m","t":"短信"}]}}})");
+    FormRecord form;
+    form.setFormLayout(layoutOf({itemOf("n", "L"), itemOf("k", "1")}));
+    form.applyReply(reply);
+    // The marks are the choice the reply means: value and label, the labels alone.
+    EXPECT_EQ(dataOf(form)["n"], json(R"({"value":"s,t","lbl":"门店,电话"})"));
+
+    const Value before = form.formData();
+    EXPECT_EQ(form.displayText(*shownItem(form, "n")), "门店,电话::7.png,8.png");
+    EXPECT_EQ(form.displayText(*shownItem(form, "k")), "x");
+    EXPECT_EQ(form.formData(), before) << "drawing the rows changes nothing that is sent";
+
+    // An editor's choice moves the marks; the rows show it and the label stays the labels.
+    form.writeField(DKFieldWrite{"n", json(R"({"value":"t,m","lbl":"电话,短信"})"), Value(), {}});
+    EXPECT_EQ(form.displayText(*shownItem(form, "n")), "电话,短信::8.png");
+    EXPECT_EQ(dataOf(form)["n"], json(R"({"value":"t,m","lbl":"电话,短信"})"));
 }
 
 TEST(FormRecordFormula, ReplacesTheNamedEntriesByTheirNewValues) {
@@ -394,23 +419,51 @@ TEST(FormRecordCommit, AttachmentStatesBecomeOperationCodes) {
         FormRecord form;
         form.setFormLayout(layoutOf({itemOf("f", c.type)}));
         form.applyReply(Value{{"data", {{"f", c.entry}}}});
-        EXPECT_FALSE(form.setDataBeforeCommit().has_value()) << c.name;
-        EXPECT_EQ(dataOf(form)["f"], c.sent) << c.name;
+        std::string error;
+        const Value sent = form.dataBeforeCommit(&error);
+        EXPECT_EQ(error, "") << c.name;
+        EXPECT_EQ(sent["data"]["f"], c.sent) << c.name;
+        EXPECT_EQ(dataOf(form)["f"], c.entry) << c.name << ": the record keeps its marks";
     }
 }
 
-TEST(FormRecordCommit, TheSingleFileEntryIsTheOneTheRecordSends) {
-    FormRecord form;
-    form.setFormLayout(layoutOf({itemOf("pic", "S")}));
-    form.applyReply(json(R"({"data":{"pic":{"df":"ds1","fi":"broken"}}})"));
-    EXPECT_EQ(form.dataFrom("pic"), "ds1");
-    Value* file = form.singleFileEntry("pic");
-    ASSERT_NE(file, nullptr);
-    (*file)["fname"] = "1.jpeg";
-    (*file)["lcn"] = "tmp/9";
-    (*file)["opt"] = "A";
-    EXPECT_EQ(form.singleFileEntry("pic"), file);
-    EXPECT_EQ(dataOf(form)["pic"]["fi"], json(R"([{"fname":"1.jpeg","lcn":"tmp/9","opt":"A"}])"));
+TEST(FormRecordCommit, TheSingleFileIsTheRecordsOwnAndOtherShapesAreLeftAlone) {
+    struct Case {
+        const char* name;
+        const char* entry;     // the field's entry in the reply; null: none
+        const char* file;      // what singleFile reads; null: nothing
+        const char* uploaded;  // the field's entry after an upload
+        const char* deleted;   // the field's entry after a delete instead
+    } cases[] = {
+        {"no entry", nullptr, "{}", R"({"value":"","fi":[{"fname":"1.jpeg","lcn":"tmp/9","opt":"A"}]})",
+         R"({"value":"","fi":[{"fname":"","opt":"D"}]})"},
+        {"no files", R"({"df":"ds1"})", "{}", R"({"df":"ds1","fi":[{"fname":"1.jpeg","lcn":"tmp/9","opt":"A"}]})",
+         R"({"df":"ds1","fi":[{"fname":"","opt":"D"}]})"},
+        {"a server file, its keys kept", R"({"fi":[{"fname":"a","lcn":"l","id":3}]})", R"({"fname":"a","lcn":"l","id":3})",
+         R"({"fi":[{"fname":"1.jpeg","lcn":"tmp/9","opt":"A","id":3}]})", R"({"fi":[{"fname":"","lcn":"l","opt":"D","id":3}]})"},
+        {"files not a list", R"({"fi":"broken"})", nullptr, R"({"fi":"broken"})", R"({"fi":"broken"})"},
+        {"the file not a dictionary", R"({"fi":[5]})", nullptr, R"({"fi":[5]})", R"({"fi":[5]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto open = [&] {
+            FormRecord form;
+            form.setFormLayout(layoutOf({itemOf("pic", "S")}));
+            form.applyReply(c.entry ? Value{{"data", {{"pic", json(c.entry)}}}} : json(R"({"data":{}})"));
+            return form;
+        };
+        FormRecord uploaded = open();
+        const auto file = uploaded.singleFile("pic");
+        EXPECT_EQ(file.has_value(), c.file != nullptr);
+        if (file && c.file) {
+            EXPECT_EQ(*file, json(c.file));
+        }
+        EXPECT_EQ(uploaded.setUploadedFile("pic", "1.jpeg", "tmp/9"), c.file != nullptr);
+        EXPECT_EQ(dataOf(uploaded)["pic"], json(c.uploaded));
+        FormRecord deleted = open();
+        EXPECT_EQ(deleted.setFileDeleted("pic"), c.file != nullptr);
+        EXPECT_EQ(dataOf(deleted)["pic"], json(c.deleted));
+    }
 }
 
 TEST(FormRecordButtons, TheRecordsButtonsSplitBetweenTheBarAndTheNavigationButton) {
@@ -468,9 +521,11 @@ TEST(FormRecordButtons, APressSendsTheFormDataOrStopsWithItsReason) {
         form.setDataObjectName("Order");
         form.setFormLayout(layoutOf({item, itemOf("y", "Y")}));
         form.applyReply(json(R"({"data":{"y":{"fi":[{"fname":"a","lcn":"t","state":"add"}]}}})"));
+        const Value before = form.formData();
         FormButtonPress press = form.pressButton(save);
         EXPECT_EQ(press.outcome, FormButtonPress::Outcome::FieldsMissing);
         EXPECT_EQ(press.missingLabels, std::vector<std::string>{"名称"});
+        EXPECT_EQ(form.formData(), before) << "a refused press leaves the files as the user left them";
 
         press = form.pressButton(draft);  // no check asked for
         EXPECT_EQ(press.outcome, FormButtonPress::Outcome::Run);
@@ -480,6 +535,7 @@ TEST(FormRecordButtons, APressSendsTheFormDataOrStopsWithItsReason) {
         EXPECT_EQ(press.parameters["dataObjectName"], "Order");
         EXPECT_EQ(press.parameters["buttonId"], "draft");
         EXPECT_EQ(press.parameters["formData"]["data"]["y"], json(R"({"fi":[{"fname":"a","lcn":"t","opt":"A"}]})"));
+        EXPECT_EQ(form.formData(), before) << "the copy sent is converted, the record keeps its marks";
 
         form.setFieldValue("name", "甲");
         press = form.pressButton(save);
@@ -509,7 +565,7 @@ TEST(FormRecordView, MultiFileFieldsBecomeOneRowPerFileAndEmptyUnlabelledRowsGo)
     const Value reply = json(R"({"data":{"files":{"df":"d","fi":[{"fname":"a"},{"fname":"b"},{"fname":"c"}]},
                                           "shown":{"value":"有字"},"gone":{"v":false,"r":true}}})");
     form.applyReply(reply);
-    EXPECT_EQ(namesShown(form), (std::vector<std::string>{":copy:files0", ":copy:files1", ":copy:files2", "none",
+    EXPECT_EQ(namesShown(form), (std::vector<std::string>{":copy:files", ":copy:files", ":copy:files", "none",
                                                           "shown"}));
     std::vector<std::string> labels;
     for (std::size_t r = 0; r < 3; ++r) {
@@ -517,10 +573,11 @@ TEST(FormRecordView, MultiFileFieldsBecomeOneRowPerFileAndEmptyUnlabelledRowsGo)
         labels.push_back(DKUIToolkit::getFieldLabel(*form.item(0, r)));
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"附件", "", ""}));
-    const Value& shown = form.displayRecord()["data"];
-    EXPECT_EQ(shown[":copy:files1"], json(R"({"df":"d","fi":[{"fname":"b"}]})"));
-    EXPECT_FALSE(shown.contains("files"));
-    EXPECT_EQ(form.displayText(*form.item(0, 2)), "c");
+    // Each file's row shows its own file and opens an entry of that file alone.
+    EXPECT_EQ(form.rowEntry(0, 1), json(R"({"df":"d","fi":[{"fname":"b"}]})"));
+    EXPECT_EQ(form.rowText(0, 2), "c");
+    EXPECT_EQ(form.rowText(0, 4), "有字");
+    EXPECT_EQ(form.rowEntry(0, 3), json(R"({"value":""})"));
     EXPECT_EQ(form.formData(), [&] {
         Value v = reply;
         v["data"]["none"] = json(R"({"value":""})");
@@ -553,7 +610,7 @@ TEST(FormRecordView, SubListsGiveTheirRowsColumnsAndButtons) {
     EXPECT_EQ(FormRecord::subListConfirmText(buttons[0]), "新增吗?");
     EXPECT_EQ(form.subListButtonParameters(0, buttons[0]),
               (Value{{"buttonId", "add"}, {"buttonType", "list_form"}, {"dataObjectName", "Line"},
-                     {"formData", form.displayRecord()["sdata"]["Line"]}}));
+                     {"formData", form.formData()["sdata"]["Line"]}}));
     EXPECT_EQ(form.rowButtons(0, form.subListRows(0)[0]).size(), 1u);
     EXPECT_TRUE(form.rowButtons(0, form.subListRows(0)[1]).empty());
     EXPECT_TRUE(form.subListButtons(1).empty());
@@ -639,7 +696,7 @@ TEST(FormRecordHostile, LargeAndMalformedLayoutsAndRepliesAreTaken) {
     EXPECT_EQ(form.sectionCount(), 2u);
     EXPECT_EQ(form.rowCount(0), 7500u + 1u) << "every fourth field hidden; the field without a name stays";
     EXPECT_GT(fetches, 0);
-    EXPECT_FALSE(form.setDataBeforeCommit().has_value());
+    EXPECT_TRUE(form.dataBeforeCommit().is_object());
     EXPECT_TRUE(form.isFormVaild());
     EXPECT_FALSE(form.setFormulaData(json(R"({"name":";;;","value":""})")));
 
@@ -651,4 +708,17 @@ TEST(FormRecordHostile, LargeAndMalformedLayoutsAndRepliesAreTaken) {
         other.setFormLayout(json(sections));
         EXPECT_EQ(other.sectionCount(), 0u);
     }
+}
+
+TEST(FormRecordHostile, AViewFormOfAHundredThousandFilesReadsEachFileWhereItIs) {
+    Value files = Value::array();
+    for (int i = 0; i < 100000; ++i) files.push_back(Value{{"fname", "文件" + std::to_string(i) + ".pdf"}, {"lcn", i}});
+    FormRecord form(FormRecord::Kind::View);
+    form.setFormLayout(layoutOf({itemOf("files", "Y", "附件")}));
+    form.applyReply(Value{{"data", {{"files", {{"df", "d"}, {"fi", std::move(files)}}}}}});
+    ASSERT_EQ(form.rowCount(0), 100000u);
+    EXPECT_EQ(DKUIToolkit::getFieldLabel(*form.item(0, 0)), "附件");
+    EXPECT_EQ(form.item(0, 1), form.item(0, 99999)) << "the rows after the first share one item";
+    EXPECT_EQ(form.rowText(0, 99999), "文件99999.pdf");
+    EXPECT_EQ(form.rowEntry(0, 4), json(R"({"df":"d","fi":[{"fname":"文件4.pdf","lcn":4}]})"));
 }

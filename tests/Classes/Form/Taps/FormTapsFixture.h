@@ -14,11 +14,12 @@
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableViewCell.h"
 #include "testing/ClientScreenTest.h"
+#include "testing/StandInForm.h"
 #include "testing/Json.h"
 
 namespace form_taps_test {
@@ -35,31 +36,7 @@ inline std::shared_ptr<ui::TableViewCell> makeRow(const std::string& reuseId) {
     return cell;
 }
 
-// Stands in for the edit form: `sections` x `rows` rows of 44 points, each made by makeRow with
-// the identifier "FF"; keeps the record's "data" the lookups write into.
-class StandInForm : public DKTableViewController, public DKLookupBackFillTarget {
-public:
-    StandInForm() : DKTableViewController(ui::TableViewStyle::Plain) {}
-    Value data = Value::object();
-    int sections = 1;
-    int rows = 1;
-
-    int numberOfSectionsInTableView(ui::TableView&) override { return sections; }
-    int tableView_numberOfRowsInSection(ui::TableView&, int) override { return rows; }
-    std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return makeRow("FF");
-    }
-    std::optional<double> tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return 44;
-    }
-    void setLookupField(const DKLookupFieldWrite& write) override {
-        data[write.fieldName] = write.entry;
-        if (!write.displayEntry.is_null()) data["__" + write.fieldName] = write.displayEntry;
-    }
-    void setLookupBackFillByFieldName_fieldDataLookupBack(const std::string& fieldName, const Value& entry) override {
-        data[fieldName] = entry;
-    }
-};
+using testing::StandInForm;
 
 // Every editor kind answered by a recorder for the life of the object (or only `kinds`); the
 // editors registered before are put back afterwards.
@@ -110,7 +87,9 @@ class FormTapTest : public testing::ClientScreenTest {
 protected:
     std::shared_ptr<StandInForm> pushForm(const Value& data = Value::object()) {
         form_ = std::make_shared<StandInForm>();
-        form_->data = data;
+        // Rows made by makeRow with the identifier "FF".
+        form_->makeCell = [](ui::TableView&, const ui::IndexPath&) { return makeRow("FF"); };
+        form_->setData(data);
         push(form_);
         return form_;
     }

@@ -59,8 +59,8 @@ TEST_F(LookupTapTest, ALookupRowOpensTheGridLookupWithTheFieldsFilterAndTheChoic
     robot().tap(robot().findButton("确定"));
     robot().advance(1);
     ASSERT_TRUE(formIsTop());
-    EXPECT_EQ(form_->data["customer"], (Value{{"value", "c1"}, {"lbl", "客户一"}}));
-    EXPECT_EQ(form_->data["phone"], (Value{{"value", "110"}}));
+    EXPECT_EQ(form_->data()["customer"], (Value{{"value", "c1"}, {"lbl", "客户一"}}));
+    EXPECT_EQ(form_->data()["phone"], (Value{{"value", "110"}}));
     auto widget = std::dynamic_pointer_cast<ui::Label>(cell->contentView()->viewWithTag(-2));
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->text(), "客户一") << "the row's own value widget shows the choice";

@@ -56,7 +56,7 @@ public:
     void setLayoutName(const std::string&) override {}
     void setKeyValue(const std::string&) override {}
     void setInitialValues(const Value&) override {}
-    void setFormLayout(const Value&) override {}
+    void setFormLayout(Value) override {}
     void setCustomId(const std::string&) override {}
     void getDataFromServer() override {}
     void save() {
@@ -97,7 +97,7 @@ TEST_F(FormViewTest, OpensByForwardViewWithTheRecordMerged) {
     EXPECT_EQ(base::textAt(request, "key"), "K1");
 
     // The hidden field and the empty label-less one are gone; the three files are three rows.
-    EXPECT_EQ(fieldNames(*form), (std::vector<std::string>{"name", ":copy:files0", ":copy:files1", ":copy:files2", "memo"}));
+    EXPECT_EQ(fieldNames(*form), (std::vector<std::string>{"name", ":copy:files", ":copy:files", ":copy:files", "memo"}));
     auto rows = rowTexts(*form->tableview());
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], "名称|华东");
@@ -139,7 +139,7 @@ TEST_F(FormViewTest, AnEditFormSavedOnTopMakesTheFormAskAgainFromAFreshLayout) {
     waitForReplies("getFormData", 2);
     robot().waitFor([&] { return nav_->topViewController() == form; }, "the edit form gone");
 
-    EXPECT_EQ(fieldNames(*form), (std::vector<std::string>{"name", "secret", ":copy:files0", "memo"}));
+    EXPECT_EQ(fieldNames(*form), (std::vector<std::string>{"name", "secret", ":copy:files", "memo"}));
     EXPECT_EQ(rowTexts(*form->tableview())[1], "密级|绝密");
     EXPECT_EQ(alertMessage(), "保存成功");
 }

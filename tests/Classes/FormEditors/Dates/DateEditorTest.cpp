@@ -47,9 +47,13 @@ TEST_F(DateFormTest, EachFieldTypeStoresAndShowsItsFormat) {
          "2016-02-29"},
         {"29 February, the year turned to one not leap", "d", "2016-02-29", rowsFor(2016, 2, 29), {{0, 39}}, "确定",
          "2015-02-28"},
-        {"a year before the wheel: its first year", "d", "1900-07-08", rowsFor(1976, 7, 8), {}, "确定", "1976-07-08"},
-        {"a year after the wheel: its last year", "t", "2199-12-31 23:59:00", rowsFor(2075, 12, 31, 23, 59), {}, "确定",
-         "2075-12-31 23:59:00"},
+        // Years the wheels do not hold: at now, as a value that does not read.
+        {"a year before the wheel", "d", "1900-07-08", rowsFor(2026, 3, 14), {}, "确定", "2026-03-14"},
+        {"a year after the wheel", "t", "2199-12-31 23:59:00", rowsFor(2026, 3, 14, 10, 20), {}, "确定",
+         "2026-03-14 10:20:00"},
+        {"a year of eight digits: cancel", "d", "99999999-06-15", rowsFor(2026, 3, 14), {}, "取消", "99999999-06-15"},
+        {"the first and the last year the wheel holds", "d", "1976-01-01", rowsFor(1976, 1, 1), {{0, 99}}, "确定",
+         "2075-01-01"},
         {"cancel keeps the value", "d", "2014-05-06", rowsFor(2014, 5, 6), {{1, 0}}, "取消", "2014-05-06"},
         {"cancel keeps an empty value", "t", "", rowsFor(2026, 3, 14, 10, 20), {{3, 1}}, "取消", ""},
         {"clear a date", "d", "2014-05-06", rowsFor(2014, 5, 6), {}, "清除", ""},
@@ -67,7 +71,7 @@ TEST_F(DateFormTest, EachFieldTypeStoresAndShowsItsFormat) {
         SCOPED_TRACE(c.name);
         const Value data{{c.field, {{"value", c.stored}, {"lbl", c.stored}}}, {"x", {{"value", "其他"}}}};
         pushForm(data);
-        const Value before = form_->record.formData()["data"];
+        const Value before = form_->record().formData()["data"];
         tapField(c.field);
         ASSERT_TRUE(panel().isShown());
         EXPECT_EQ(rows(), c.opensAt);
@@ -81,10 +85,10 @@ TEST_F(DateFormTest, EachFieldTypeStoresAndShowsItsFormat) {
         const bool writes = std::string(c.button) != "取消" && !(std::string(c.button) == "清除" && !*c.stored);
         Value expected = before;
         if (writes) expected[c.field] = Value{{"value", c.value}};
-        EXPECT_EQ(form_->record.formData()["data"], expected);
-        EXPECT_EQ(form_->backFills, 0);
-        EXPECT_EQ(form_->formulas, 0);
-        EXPECT_EQ(form_->writes.size(), writes ? 1u : 0u);
+        EXPECT_EQ(form_->record().formData()["data"], expected);
+        std::vector<testing::FormWrite> written;
+        if (writes) written.push_back({"field", c.field, Value{{"value", c.value}}});
+        EXPECT_EQ(form_->writes, written) << "no back-fill, no formula";
         nav_->popViewController(false);
         robot().advance(1);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // A client with a small edit form on its stack: a DKEditTableViewController over a FormRecord,
 // its rows made by the form-cell factory, its taps handed to the field-tap dispatch, taking what
-// editors write (setLookupField) into the record as the edit form does, and counting back-fills
+// editors write (writeField) into the record as the edit form does, and counting back-fills
 // and formula runs, which a date change must not cause. The shared date panel starts afresh in
 // every test, at a fixed "now".
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
-#include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Editors/DKDatePicker.h"
 #include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
@@ -23,6 +23,7 @@
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
 #include "testing/ClientScreenTest.h"
+#include "testing/StandInForm.h"
 #include "testing/Json.h"
 
 namespace form_dates_test {
@@ -66,52 +67,7 @@ inline Value layoutWith(int fillers) {
     return Value{{"lbl", "订单"}, {"stn", Value::array({Value{{"lbl", ""}, {"item", items}}})}};
 }
 
-class DateForm : public DKEditTableViewController, public DKFieldEditorHost {
-public:
-    std::string className() const override { return "DateForm"; }
-    FormRecord record{FormRecord::Kind::Edit};
-    int backFills = 0;
-    int formulas = 0;
-    std::vector<DKLookupFieldWrite> writes;
-
-    Value& attachmentFormData() override { return record.formData(); }
-    int numberOfSectionsInTableView(ui::TableView&) override { return static_cast<int>(record.sectionCount()); }
-    int tableView_numberOfRowsInSection(ui::TableView&, int section) override {
-        return static_cast<int>(record.rowCount(static_cast<std::size_t>(section)));
-    }
-    std::optional<double> tableView_heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 44; }
-    std::shared_ptr<ui::TableViewCell> tableView_cellForRowAtIndexPath(ui::TableView& table,
-                                                                       const ui::IndexPath& path) override {
-        const Value& item = *record.item(static_cast<std::size_t>(path.section), static_cast<std::size_t>(path.row));
-        auto cell = DKFormCells::createCellForEditForm_appItem_indexPath_formView(table, item, path, *view());
-        if (auto control = std::dynamic_pointer_cast<DKControl>(cell->contentView()->viewWithTag(DKFormCells::kValueTag))) {
-            control->setText(record.displayText(item));
-            // As the edit form: a field an editor fills lets the tap through to its row.
-            control->setUserInteractionEnabled(control->style() != DKControl::kEditable || control->isEnabled());
-        }
-        return cell;
-    }
-    void tableView_didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override {
-        const Value item = *record.item(static_cast<std::size_t>(path.section), static_cast<std::size_t>(path.row));
-        DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(
-            std::static_pointer_cast<ui::ViewController>(shared_from_this()), table.cellForRowAtIndexPath(path), item,
-            record.formData(), false);
-    }
-
-    void setLookupField(const DKLookupFieldWrite& write) override {
-        writes.push_back(write);
-        record.setLookupField(write);
-        reloadData();
-    }
-    void setLookupBackFillByFieldName_fieldDataLookupBack(const std::string&, const Value&) override { ++backFills; }
-    void autoBackFill_fieldValue(const std::string&, const std::string&) override { ++backFills; }
-    void doCalcAction(const std::shared_ptr<ui::View>&) override { ++formulas; }
-
-    std::string valueOf(const std::string& field) const {
-        const Value* entry = record.entry(field);
-        return entry ? base::textAt(*entry, "value") : std::string("<none>");
-    }
-};
+using DateForm = testing::StandInForm;
 
 class DateFormTest : public testing::ClientScreenTest {
 protected:
@@ -131,16 +87,15 @@ protected:
     // Pushes a form of `fillers` text rows before the date rows, holding `data`.
     std::shared_ptr<DateForm> pushForm(const Value& data, int fillers = 0) {
         form_ = std::make_shared<DateForm>();
-        form_->record.setFormLayout(layoutWith(fillers));
-        form_->record.applyReply(Value{{"data", data}});
+        form_->setLayoutAndData(layoutWith(fillers), data);
         push(form_);
         return form_;
     }
 
     // The row of field `name` in the form's one section.
     int rowOf(const std::string& name) const {
-        for (std::size_t r = 0; r < form_->record.rowCount(0); ++r)
-            if (base::textAt(form_->record.item(0, r)->at("fld"), "name") == name) return static_cast<int>(r);
+        for (std::size_t r = 0; r < form_->record().rowCount(0); ++r)
+            if (base::textAt(form_->record().item(0, r)->at("fld"), "name") == name) return static_cast<int>(r);
         return -1;
     }
 

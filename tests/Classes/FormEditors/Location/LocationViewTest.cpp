@@ -7,9 +7,10 @@
 #include "Classes/MainUI/UIController/Form/Editors/LocationView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/UI/Device.h"
 #include "testing/ClientScreenTest.h"
+#include "testing/StandInForm.h"
 #include "testing/Json.h"
 
 namespace {
@@ -21,23 +22,7 @@ constexpr svc::Coordinate kTiananmen{39.9093, 116.3974};
 const char* const kTiananmenValue = "116.3974000E,39.9093000N";
 const char* const kTiananmenAddress = "北京市东城区, 天安门广场";
 
-// Takes the picker's write as the edit form does: the entry and its "__" display entry.
-class StandInForm : public DKTableViewController, public DKLookupBackFillTarget {
-public:
-    StandInForm() : DKTableViewController(ui::TableViewStyle::Plain) {}
-    Value data = Value::object();
-    int writes = 0;
-    int numberOfSectionsInTableView(ui::TableView&) override { return 0; }
-    int tableView_numberOfRowsInSection(ui::TableView&, int) override { return 0; }
-    void setLookupField(const DKLookupFieldWrite& write) override {
-        ++writes;
-        data[write.fieldName] = write.entry;
-        if (!write.displayEntry.is_null()) data["__" + write.fieldName] = write.displayEntry;
-    }
-    void setLookupBackFillByFieldName_fieldDataLookupBack(const std::string& name, const Value& entry) override {
-        data[name] = entry;
-    }
-};
+using testing::StandInForm;
 
 svc::Location at(svc::Coordinate c) { return svc::Location{c, 0, 5}; }
 
@@ -53,7 +38,7 @@ protected:
         ClientScreenTest::SetUp();
         scriptAddress(kTiananmen, {"北京市东城区", "天安门广场"});
         form_ = std::make_shared<StandInForm>();
-        form_->data = json(R"({"loc": {"value": ""}, "other": {"value": "x"}})");
+        form_->setData(json(R"({"loc": {"value": ""}, "other": {"value": "x"}})"));
         push(form_);
         control_ = DKControl::initWithFrame_withStyle(ui::Rect{100, 5, 200, 34}, DKControl::kReadOnly);
         control_->setText("旧地址");
@@ -61,7 +46,7 @@ protected:
 
     // Opens the picker through the editor registry, as a tap on the row does.
     std::shared_ptr<LocationView> open(const std::string& stored, bool readOnly = false) {
-        form_->data["loc"]["value"] = stored;
+        form_->record().setFieldValue("loc", stored);
         DKFieldEditorContext context;
         context.kind = DKFieldEditorKind::Location;
         context.form = form_;
@@ -70,10 +55,11 @@ protected:
         context.item = json(R"({"fld": {"n": "loc", "t": "T"}})");
         context.field = json(R"({"n": "loc", "t": "T"})");
         context.fieldName = "loc";
-        context.fieldData = form_->data["loc"];
-        context.datas = form_->data;
+        context.fieldData = form_->data()["loc"];
+        context.datas = form_->data();
         context.readOnly = readOnly;
-        before_ = form_->data;
+        before_ = form_->data();
+        form_->writes.clear();
         EXPECT_TRUE(DKFieldEditors::open(context));
         robot().advance(1);
         auto screen = std::dynamic_pointer_cast<LocationView>(nav_->topViewController());
@@ -84,8 +70,8 @@ protected:
     bool pickerShown() const { return std::dynamic_pointer_cast<LocationView>(nav_->topViewController()) != nullptr; }
 
     void expectNothingWritten() {
-        EXPECT_EQ(form_->writes, 0);
-        EXPECT_EQ(form_->data, before_);
+        EXPECT_TRUE(form_->writes.empty());
+        EXPECT_EQ(form_->data(), before_);
         EXPECT_EQ(control_->text(), "旧地址");
     }
 
@@ -166,10 +152,10 @@ TEST_F(LocationViewTest, TheFirstFixAndItsAddressAreWrittenAsValueAndLabel) {
     robot().tap(LocationView::kDoneTitle);
     robot().advance(1);
     EXPECT_FALSE(pickerShown());
-    EXPECT_EQ(form_->writes, 1);
-    EXPECT_EQ(form_->data["loc"], json(R"({"value": "116.3974000E,39.9093000N", "lbl": "北京市东城区, 天安门广场"})"));
-    EXPECT_EQ(form_->data["__loc"], json(R"({"value": "北京市东城区, 天安门广场"})"));
-    EXPECT_EQ(form_->data["other"], json(R"({"value": "x"})"));
+    EXPECT_EQ(form_->written(), (std::vector<std::string>{"loc", "__loc"}));
+    EXPECT_EQ(form_->data()["loc"], json(R"({"value": "116.3974000E,39.9093000N", "lbl": "北京市东城区, 天安门广场"})"));
+    EXPECT_EQ(form_->data()["__loc"], json(R"({"value": "北京市东城区, 天安门广场"})"));
+    EXPECT_EQ(form_->data()["other"], json(R"({"value": "x"})"));
     EXPECT_EQ(control_->text(), kTiananmenAddress);
     // Leaving the screen ends it and every location update it started (the map's own too).
     std::weak_ptr<LocationView> gone = screen;
@@ -189,7 +175,7 @@ TEST_F(LocationViewTest, ADraggedPinIsLookedUpAgainAndItsPlaceWritten) {
     EXPECT_EQ(screen->annotation()->subtitle(), "上海市黄浦区, 人民广场");
     robot().tap(LocationView::kDoneTitle);
     robot().advance(1);
-    EXPECT_EQ(form_->data["loc"], json(R"({"value": "121.4737000E,31.2304000N", "lbl": "上海市黄浦区, 人民广场"})"));
+    EXPECT_EQ(form_->data()["loc"], json(R"({"value": "121.4737000E,31.2304000N", "lbl": "上海市黄浦区, 人民广场"})"));
     EXPECT_EQ(control_->text(), "上海市黄浦区, 人民广场");
 }
 
@@ -254,8 +240,8 @@ TEST_F(LocationViewTest, FailuresAreToldAndWriteNothing) {
         ui::AlertView::removeAll();
         robot().tap(LocationView::kDoneTitle);
         robot().advance(1);
-        EXPECT_EQ(form_->data["loc"], json(R"({"value": "116.3974000E,39.9093000N", "lbl": "39.909300, 116.397400"})"));
-        form_->writes = 0;
+        EXPECT_EQ(form_->data()["loc"], json(R"({"value": "116.3974000E,39.9093000N", "lbl": "39.909300, 116.397400"})"));
+        form_->writes.clear();
         control_->setText("旧地址");
     }
     // A pin moved off the map's range is refused: the picker stays and nothing is written.
@@ -324,7 +310,29 @@ TEST_F(LocationViewTest, TabsRelocateShowThePinAndTakeTheCurrentPlace) {
     EXPECT_EQ(screen->mapView()->annotations().size(), 2u) << "the new pin and the device's own dot";
     robot().tap(LocationView::kDoneTitle);
     robot().advance(1);
-    EXPECT_EQ(base::textAt(form_->data["loc"], "value"), "114.0579000E,22.5431000N");
+    EXPECT_EQ(base::textAt(form_->data()["loc"], "value"), "114.0579000E,22.5431000N");
+}
+
+TEST_F(LocationViewTest, WithoutAPinTheTabsPlaceNoneAndTheStoredValueStays) {
+    // "选择当前位置" takes the pin away; before any fix comes, "移到选定位置" only moves the map
+    // and "确定" stores nothing over the good value.
+    svc::LocationManager::setCurrentLocation(std::nullopt);
+    auto screen = open(kTiananmenValue);
+    ASSERT_TRUE(screen && screen->annotation());
+    robot().tap(LocationView::kUseCurrentTitle);
+    robot().advance(0.5);
+    ui::AlertView::removeAll();
+    EXPECT_FALSE(screen->annotation());
+    robot().tap(LocationView::kShowPinTitle);
+    robot().advance(0.5);
+    EXPECT_FALSE(screen->annotation()) << "no pin at a place nobody chose";
+    for (const auto& annotation : screen->mapView()->annotations())
+        EXPECT_TRUE(annotation->isUserLocation()) << "the map shows no pin";
+    ui::AlertView::removeAll();
+    robot().tap(LocationView::kDoneTitle);
+    robot().advance(1);
+    EXPECT_FALSE(pickerShown());
+    expectNothingWritten();
 }
 
 TEST_F(LocationViewTest, TheMapAndTabBarFollowTheScreenWhenItTurns) {

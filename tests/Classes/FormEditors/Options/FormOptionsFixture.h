@@ -38,6 +38,7 @@ inline Value optionsLayout() {
           {"fld": {"name": "colors", "type": "L", "lbl": "颜色",
                    "so": {"list": [{"v": "r", "t": "红", "icon": "0.png"}, {"v": "g", "t": "绿"}, {"v": "b", "t": "蓝"}]}}},
           {"fld": {"name": "grade", "type": "K", "lbl": "等级"}},
+          {"fld": {"name": "notify", "type": "L", "lbl": "通知"}},
           {"fld": {"name": "empty", "type": "H", "lbl": "无选项"}},
           {"fld": {"name": "note", "type": "A", "lbl": "备注"}}]}],
         "btn": [{"id": "save", "lbl": "保存"}]})");
@@ -51,12 +52,16 @@ inline Value optionsReply(const Value& changes = Value::object()) {
         "tags": {"value": "y"},
         "colors": {"value": ""},
         "grade": {"value": "b"},
+        "notify": {"value": ""},
         "empty": {"value": ""},
         "note": {"value": "原备注"}})");
     for (const auto& [name, entry] : changes.items()) data[name] = entry;
     return Value{{"data", std::move(data)},
                  {"so", json(R"({"grade": {"list": [{"v": "a", "t": "甲"}, {"v": "b", "t": "乙", "s": true},
-                                                   {"v": "c", "t": "丙"}]}})")},
+                                                   {"v": "c", "t": "丙"}]},
+                           "notify": {"list": [{"v": "s", "t": "门店", "icon": "7.png"},
+                                               {"v": "t", "t": "电话", "icon": "8.png"},
+                                               {"v": "m", "t": "短信"}]}})")},
                  {"btn", json(R"([{"id": "save", "url": {"actionType": "save", "dto": "Order"}}])")}};
 }
 

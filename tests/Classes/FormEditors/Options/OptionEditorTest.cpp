@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FormOptionsFixture.h"
+#include "Classes/MainUI/UIController/Form/Editors/OptionSelection.h"
 #include "Platform/UI/TableView.h"
 
 namespace form_options_test {
@@ -28,6 +29,8 @@ TEST_F(FormOptionsTest, EachKindOfOptionFieldStoresLabelsAndShowsTheChoice) {
         {"multi select with an icon among the chosen", "colors", {"蓝", "红"}, true, "r,b", "红,蓝", "<1 icon>"},
         {"multi select: chosen options without icons show their labels", "colors", {"绿"}, true, "g", "绿", "绿"},
         {"options of the record itself: its marks follow the choice", "grade", {"丙"}, false, "c", "丙", "丙"},
+        {"the record's own options with icons: the label keeps no picture names", "notify", {"电话", "门店"}, true,
+         "s,t", "门店,电话", "<2 icons>"},
     };
     server_.reply("calc", FakeServer::Reply::success(json(R"({"name": "", "value": ""})")));
     for (const Case& c : cases) {
@@ -110,6 +113,39 @@ TEST_F(FormOptionsTest, ATapOnTheVeilLeavesTheListUnchanged) {
         ASSERT_EQ(nav_->topViewController(), form);
     }
     EXPECT_EQ(form->record().formData()["data"], before);
+}
+
+// A list longer than an editor shows is cut with a box, the options the field holds kept in it, so
+// that a commit does not drop a value beyond the cut.
+TEST_F(FormOptionsTest, AListLongerThanAnEditorShowsIsCutWithABoxAndKeepsTheChosenOptions) {
+    const std::size_t total = OptionSelection::kMaxOptions + 5;
+    const std::string beyond = std::to_string(total - 2);
+    Value layout = optionsLayout();
+    Value many = Value::array();
+    for (std::size_t i = 0; i < total; ++i)
+        many.push_back(Value{{"v", std::to_string(i)}, {"t", "选项" + std::to_string(i)}});
+    layout["stn"][0]["item"][3]["fld"]["so"]["list"] = std::move(many);  // "tags", multi select
+    server_.reply("getFormConfig", FakeServer::Reply::success(layout));
+    server_.reply("getFormData",
+                  FakeServer::Reply::success(optionsReply(Value{{"tags", Value{{"value", "2," + beyond}}}})));
+    auto form = openOrder();
+    ASSERT_TRUE(form);
+    auto shownPopup = openPopup(*form, "tags");
+    ASSERT_TRUE(shownPopup);
+    EXPECT_EQ(alertMessage(), "选项过多，只显示前10000个。");
+    robot().answerAlert("确定");
+    const Value& list = shownPopup->itemList();
+    ASSERT_EQ(list.size(), OptionSelection::kMaxOptions + 1);
+    EXPECT_EQ(list.back()["v"], beyond);
+    EXPECT_EQ(list.back()["selected"], "1");
+    EXPECT_EQ(list[2]["selected"], "1");
+
+    tapOptions({"选项3"});
+    robot().tap(robot().findButton("确定"));
+    letClose();
+    const Value sent = save();
+    EXPECT_EQ(sent["tags"]["value"], "2,3," + beyond);
+    EXPECT_EQ(sent["tags"]["lbl"], "选项2,选项3,选项" + beyond);
 }
 
 TEST_F(FormOptionsTest, ValuesNotInTheListTickNothingAndAnEmptyListClosesOnItsRow) {

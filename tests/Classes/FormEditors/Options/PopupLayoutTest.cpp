@@ -80,9 +80,7 @@ TEST_F(FormOptionsTest, ThePushedOptionScreenCommitsAsThePopUpDoes) {
     auto form = openOrder();
     ASSERT_TRUE(form);
     auto open = [&](const std::string& field) {
-        const Value* item = nullptr;
-        for (const Value& it : form->record().sections()[0]["item"])
-            if (DKUIToolkit::getFieldName(it) == field) item = &it;
+        const Value* item = form->itemAt(pathOf(*form, field));
         auto screen = SelectFieldViewController::create();
         screen->setValueField(cellOf(*form, field)->contentView()->viewWithTag(DKFormCells::kValueTag));
         screen->setFieldData(entryOf(*form, field));

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "Classes/MainUI/DKViewController.h"
-#include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Editors/LookupSelectView.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Platform/UI/Label.h"
 #include "testing/ClientScreenTest.h"
+#include "testing/StandInForm.h"
 #include "testing/Json.h"
 
 namespace form_slideup_test {
@@ -24,36 +25,9 @@ using base::Value;
 using testing::FakeServer;
 using testing::json;
 
-// What a form heard, in order: "field <name>", "back-fill <name>", "formula".
-struct Write {
-    std::string what;
-    Value entry;
-    bool operator==(const Write&) const = default;
-};
-
-// The edit form's side of the editors: writes recorded, back-fills taken.
-class StandInForm : public DKViewController, public DKFieldEditorHost {
-public:
-    std::vector<Write> writes;
-    void setLookupField(const DKLookupFieldWrite& write) override {
-        writes.push_back({"field " + write.fieldName, write.entry});
-        if (!write.displayEntry.is_null()) writes.push_back({"field __" + write.fieldName, write.displayEntry});
-    }
-    void setLookupBackFillByFieldName_fieldDataLookupBack(const std::string& name, const Value& entry) override {
-        writes.push_back({"back-fill " + name, entry});
-    }
-    void doCalcAction(const std::shared_ptr<ui::View>&) override { writes.push_back({"formula", Value()}); }
-    void autoBackFill_fieldValue(const std::string&, const std::string&) override {}
-};
-
-// The query form's side: its own field only.
-class StandInQueryForm : public DKViewController, public DKLookupFieldTarget {
-public:
-    std::vector<Write> writes;
-    void setLookupField(const DKLookupFieldWrite& write) override {
-        writes.push_back({"field " + write.fieldName, write.entry});
-    }
-};
+using testing::FormWrite;
+using testing::StandInForm;
+using testing::StandInQueryForm;
 
 inline Value customerListLayout() { return json(R"({"lbl": "选择客户", "layout": "customerLookup", "item": []})"); }
 

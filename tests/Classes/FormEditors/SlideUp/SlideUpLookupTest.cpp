@@ -44,6 +44,9 @@ TEST_F(SlideUpTest, TheListIsAskedForWholeAndThePanelSlidesUpInTheForm) {
 }
 
 TEST_F(SlideUpTest, ConfirmWritesTheRowAndBackFillsForEachKindOfValue) {
+    const char* const kKeylessRows = R"({"rl": [{"desc": "无键", "data": {"city": {"value": "无"}}}, 7,
+        {"key": null, "desc": "空键"}, {"key": "", "desc": "空键"}, "x",
+        {"key": "C2", "desc": "客户2", "data": {"city": {"value": "建瓯"}}}]})";
     struct Case {
         const char* name;
         const char* entry;      // the field's entry when tapped
@@ -67,6 +70,10 @@ TEST_F(SlideUpTest, ConfirmWritesTheRowAndBackFillsForEachKindOfValue) {
          -1, 0},
         {"rows without data back-fill empty entries", "{}", -1, R"({"rl": [{"key": "k", "desc": "d"}]})",
          R"({"value": "k", "lbl": "d"})", R"([["city", {}], ["phone", {}]])", 0, 0},
+        {"rows without a key are left out: the first row is a record", "{}", -1, kKeylessRows,
+         R"({"value": "C2", "lbl": "客户2"})", R"([["city", {"value": "建瓯"}], ["phone", {}]])", 0, 0},
+        {"rows without a key are left out: the wheel turns to records only", R"({"value": "C1", "lbl": "客户1"})", 0,
+         kKeylessRows, R"({"value": "C2", "lbl": "客户2"})", R"([["city", {"value": "建瓯"}], ["phone", {}]])", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,9 +88,9 @@ TEST_F(SlideUpTest, ConfirmWritesTheRowAndBackFillsForEachKindOfValue) {
         robot().advance(1);
 
         const Value written = json(c.written);
-        std::vector<Write> expected{{"field customer", written},
-                                    {"field __customer", Value{{"value", written["lbl"]}}}};
-        for (const Value& fill : json(c.fills)) expected.push_back({"back-fill " + fill[0].get<std::string>(), fill[1]});
+        std::vector<FormWrite> expected{{"field", "customer", written},
+                                        {"display", "customer", Value{{"value", written["lbl"]}}}};
+        for (const Value& fill : json(c.fills)) expected.push_back({"back-fill", fill[0].get<std::string>(), fill[1]});
         EXPECT_EQ(form->writes, expected) << "and no formula";
         EXPECT_EQ(control_->text(), written["lbl"].get<std::string>());
         EXPECT_EQ(LookupSelectView::rememberedRow(), c.remembered);
@@ -166,7 +173,8 @@ TEST_F(SlideUpTest, TheQueryFormTakesTheKeyAndNoBackFills) {
     robot().pickRow(0, 1);
     robot().pressBarItem("确定");
     robot().advance(1);
-    EXPECT_EQ(form->writes, (std::vector<Write>{{"field customer", json(R"({"value": "C2", "lbl": "客户2"})")}}));
+    EXPECT_EQ(form->writes, (std::vector<FormWrite>{{"field", "customer", json(R"({"value": "C2", "lbl": "客户2"})")},
+                                                    {"display", "customer", json(R"({"value": "客户2"})")}}));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/MainUI/DKViewController.h"
-#include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Editors/TextFieldViewController.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Platform/Paint/Render.h"
@@ -16,6 +16,7 @@
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/Window.h"
 #include "testing/ClientScreenTest.h"
+#include "testing/StandInForm.h"
 #include "testing/Json.h"
 
 namespace form_text_test {
@@ -69,19 +70,7 @@ TEST(RichText, AHugeScriptBlockIsRemovedWithoutExhaustingTheStack) {
     EXPECT_EQ(TextFieldViewController::plainTextForEditing(html), "前后\n\n");
 }
 
-// The form's side: what the editor writes, in order.
-class StandInForm : public DKViewController, public DKFieldEditorHost {
-public:
-    std::vector<std::pair<std::string, Value>> writes;
-    void setLookupField(const DKLookupFieldWrite& write) override {
-        writes.emplace_back(write.fieldName, write.entry);
-        EXPECT_TRUE(write.displayEntry.is_null()) << "a text writes no display entry";
-    }
-    void setLookupBackFillByFieldName_fieldDataLookupBack(const std::string& name, const Value&) override {
-        ADD_FAILURE() << "a text back-fills nothing: " << name;
-    }
-    void autoBackFill_fieldValue(const std::string&, const std::string&) override {}
-};
+using testing::StandInForm;
 
 class TextEditorTest : public testing::ClientScreenTest {
 protected:
@@ -160,9 +149,8 @@ TEST_F(TextEditorTest, ConfirmAndCancelWriteOnlyAnEditedText) {
         EXPECT_EQ(nav_->topViewController(), form_) << "the editor has gone";
         if (c.written) {
             const Value written = json(c.written);
-            ASSERT_EQ(form_->writes.size(), 1u);
-            EXPECT_EQ(form_->writes[0].first, "note");
-            EXPECT_EQ(form_->writes[0].second, written);
+            // The entry alone: no display entry, no back-fill.
+            EXPECT_EQ(form_->writes, (std::vector<testing::FormWrite>{{"field", "note", written}}));
             if (web_) { EXPECT_EQ(web_->pageData(), written["value"].get<std::string>()) << "the row shows it"; }
             if (label_) { EXPECT_EQ(label_->text(), written["value"].get<std::string>()); }
         } else {

@@ -58,6 +58,11 @@ void DKDatePicker::reloadDays() {
     picker_->reloadComponent(kDay);
 }
 
+bool DKDatePicker::shows(base::TimePoint date) const {
+    const int year = base::dateComponents(date).year;
+    return year >= localYear_ && year < localYear_ + kYearRows;
+}
+
 void DKDatePicker::setDate(base::TimePoint date) {
     const base::DateComponents c = base::dateComponents(date);
     date_ = date;

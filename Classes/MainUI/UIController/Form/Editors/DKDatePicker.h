@@ -33,8 +33,10 @@ public:
     // The year of the year wheel's first row: the year of creation less fifty.
     int localYear() const { return localYear_; }
 
-    // Turns the wheels (without telling anyone) to `date`. A year outside the wheel goes to its
-    // first or last row; the month, day and time are kept.
+    // Whether the year wheel holds the year of `date`.
+    bool shows(base::TimePoint date) const;
+    // Turns the wheels (without telling anyone) to `date`, one they show: a year outside the
+    // wheel would go to its first or last row.
     void setDate(base::TimePoint date);
     // The selected rows as a local time (second 0, midnight in date mode); nothing in another
     // mode or for a time the local zone skips.

@@ -10,7 +10,7 @@
 #include "Classes/MainUI/UIController/Form/Editors/DKDatePicker.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
@@ -137,7 +137,10 @@ void DateTimeSelectView::show(const std::shared_ptr<ui::ViewController>& form, i
     if (!form) return;
     datePicker_->setMode(mode == kDateTimeMode ? DKDatePicker::kDateAndTime : DKDatePicker::kDate);
     const std::string value = base::textAt(fieldData_, "value");
-    datePicker_->setDate(dateOf(value, mode).value_or(base::Clock::now()));
+    // A date the wheels cannot show opens at now, as one that does not read: turned to the
+    // wheel's first or last year, it would be stored so by "确定".
+    const auto date = dateOf(value, mode);
+    datePicker_->setDate(date && datePicker_->shows(*date) ? *date : base::Clock::now());
     setTitleFor(mode);
 
     auto client = clientViewOf(*form);
@@ -285,6 +288,6 @@ void DateTimeSelectView::commit(const std::string& value) {
     fieldData_.erase("lbl");
     // The form's model takes the entry, so that what shows, what is saved and what a formula
     // reads agree.
-    if (auto* target = dynamic_cast<DKLookupFieldTarget*>(form.get()); target && !fieldName_.empty())
-        target->setLookupField(DKLookupFieldWrite{fieldName_, fieldData_, base::Value(), {}});
+    if (auto* target = dynamic_cast<DKFieldWriteTarget*>(form.get()); target && !fieldName_.empty())
+        target->writeField(DKFieldWrite{fieldName_, fieldData_, base::Value(), {}});
 }

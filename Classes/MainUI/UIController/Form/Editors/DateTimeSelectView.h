@@ -6,7 +6,7 @@
 // mode (1 date, 2 date and time).
 //
 // "确定" writes the wheels' text ("2014-05-06", "2014-05-06 9:05:00") into the value control and,
-// through the form's DKLookupFieldTarget::setLookupField, into the field's entry; "清除" writes the
+// through the form's DKFieldWriteTarget::writeField, into the field's entry; "清除" writes the
 // empty value the same way; "取消" writes nothing. A label the entry had goes with its old
 // value; no "__" entry, no back-fill and no formula follow a date change. A stored value that does not read with its pattern counts as no
 // value: the wheels open on the current date and time, and the value stays until the user

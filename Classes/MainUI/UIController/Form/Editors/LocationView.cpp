@@ -3,7 +3,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/MainUI/UIController/Form/Editors/LocationValue.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/NavigationController.h"
@@ -147,6 +147,14 @@ void LocationView::initMap(const svc::Location& location) {
     mapView_->selectAnnotation(annotation_, false);
 }
 
+void LocationView::centreOnDevice() {
+    // Without a pin (taken away and its fix not come yet) no place is chosen: a pin made here
+    // would stand at 0°, 0° and "确定" would store it over the field's value.
+    if (!mapView_ || !mapView_->userLocation()) return;
+    if (const auto& here = mapView_->userLocation()->location())
+        mapView_->setRegion({here->coordinate, mapView_->region().span}, true);
+}
+
 void LocationView::startUpdating() {
     failureShown_ = false;
     if (locationManager_) locationManager_->startUpdatingLocation();
@@ -172,8 +180,8 @@ void LocationView::selectAction() {
         DKLookupScreen::showText(valueField_, label);
         // The form is held while it takes the write.
         if (auto form = form_.lock())
-            if (auto* target = dynamic_cast<DKLookupFieldTarget*>(form.get()))
-                target->setLookupField(DKLookupFieldWrite{fieldName_, fieldData_, base::Value{{"value", label}}, {}});
+            if (auto* target = dynamic_cast<DKFieldWriteTarget*>(form.get()))
+                target->writeField(DKFieldWrite{fieldName_, fieldData_, base::Value{{"value", label}}, {}});
     }
     if (auto nav = navigationController()) nav->popViewController(true);
 }
@@ -185,7 +193,10 @@ void LocationView::selectCancelAction() {
 void LocationView::didSelectItem(ui::TabBar&, ui::TabBarItem& item) {
     switch (item.tag()) {
         case 1: startUpdating(); break;
-        case 2: initMap(svc::Location{annotation_ ? annotation_->coordinate() : svc::Coordinate{}}); break;
+        case 2:
+            if (annotation_) initMap(svc::Location{annotation_->coordinate()});
+            else centreOnDevice();
+            break;
         default:
             if (annotation_ && mapView_) mapView_->removeAnnotation(annotation_);
             annotation_.reset();

@@ -2,7 +2,7 @@
 // LocationView: the map screen of a location field ("T"), titled "定位". On an edit form the user
 // puts the pin on the current location (one fix from the location service) or drags it, and "确定"
 // stores the pin's position (LocationValue) as the field's value and its address as the field's
-// label, through the form's DKLookupFieldTarget, so what the row shows, what is saved and what a
+// label, through the form's DKFieldWriteTarget, so what the row shows, what is saved and what a
 // formula reads agree. In view mode (the view form, a read-only field) the screen only shows the
 // stored position.
 //
@@ -127,6 +127,8 @@ public:
 
 private:
     void layoutMapAndTabBar();
+    // "移到选定位置" without a pin: the map goes to the device's place, when it is known.
+    void centreOnDevice();
     void startUpdating();
     void noFix();
     void showMessage(const std::string& message);

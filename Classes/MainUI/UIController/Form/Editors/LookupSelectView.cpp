@@ -6,7 +6,7 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/Animation.h"
@@ -189,10 +189,20 @@ void LookupSelectView::getDataFromServer() {
         std::static_pointer_cast<LookupSelectView>(shared_from_this()));
 }
 
-bool LookupSelectView::getDataFromServerSuccess(const Value& result) {
+bool LookupSelectView::getDataFromServerSuccess(const Value& result) { return takeDataFromServer(Value(result)); }
+
+bool LookupSelectView::takeDataFromServer(Value&& result) {
     // The form was closed while the list was on its way: nothing to show it in.
     if (!parentViewController()) return true;
-    state().reply = result;
+    // A row that is no record with a key would show blank, and choosing it would write "" and
+    // empty back-fills over what the form holds: such rows are left out.
+    if (Value* rl = base::member(result, "rl"); rl && rl->is_array()) {
+        std::erase_if(rl->get_ref<Value::array_t&>(), [](const Value& row) {
+            const Value* key = base::member(row, "key");
+            return !row.is_object() || !key || key->is_null() || base::description(*key).empty();
+        });
+    }
+    state().reply = std::move(result);
     setTitleBarLive(false);
     selectPicker_->_picker()->reloadAllComponents();
     show();
@@ -299,9 +309,9 @@ void LookupSelectView::writeChoice(const std::shared_ptr<ui::View>& control) {
     datas_["__" + fieldName_] = displayEntry;
 
     auto form = parentViewController();
-    auto* target = dynamic_cast<DKLookupFieldTarget*>(form.get());
+    auto* target = dynamic_cast<DKFieldWriteTarget*>(form.get());
     if (!target) return;
-    target->setLookupField(DKLookupFieldWrite{fieldName_, fieldData_, displayEntry, {}});
+    target->writeField(DKFieldWrite{fieldName_, fieldData_, displayEntry, {}});
     // Back-fills go only to a form that takes them (not the query form), and only from a row.
     auto* backFillForm = dynamic_cast<DKLookupBackFillTarget*>(form.get());
     if (!backFillForm || !picker._record().is_object() || lookupBackFills_.empty()) return;

@@ -129,7 +129,9 @@ public:
     // ---- the list ----
     // "getListData" for every row (page -1) of the looked-up list, this panel hearing the reply.
     void getDataFromServer();
+    // The reply is kept for the wheel without the rows that are no record with a key.
     bool getDataFromServerSuccess(const base::Value& result) override;
+    bool takeDataFromServer(base::Value&& result) override;
     bool getServerError_returnMessage(const std::string& code, const std::string& message) override;
 
     // ---- showing and closing ----

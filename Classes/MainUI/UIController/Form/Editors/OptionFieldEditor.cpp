@@ -1,7 +1,7 @@
 #include "Classes/MainUI/UIController/Form/Editors/OptionFieldEditor.h"
 
 #include "Classes/Core/DKClassRegistry.h"
-#include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Platform/UI/ViewController.h"
@@ -42,8 +42,8 @@ void OptionFieldEditor::writeChoice(const OptionChoice& choice) {
     if (!choice.showsIcons)
         if (auto control = std::dynamic_pointer_cast<DKControl>(valueField_)) control->setText(choice.label);
     auto target = form();
-    if (auto* fieldTarget = dynamic_cast<DKLookupFieldTarget*>(target.get()))
-        fieldTarget->setLookupField(OptionSelection::fieldWrite(fieldName_, fieldData_, choice));
+    if (auto* fieldTarget = dynamic_cast<DKFieldWriteTarget*>(target.get()))
+        fieldTarget->writeField(OptionSelection::fieldWrite(fieldName_, fieldData_, choice));
 }
 
 void OptionFieldEditor::afterSingleChoice(const OptionChoice& choice) {

@@ -2,7 +2,7 @@
 // OptionFieldEditor: what the two option editors (the pop-up and the pushed screen) share — the
 // set-up the field-tap dispatch gives them, the option list with its ticks (OptionSelection), and
 // what a committed choice does to the form below them: the field's entry and "__" display entry
-// through DKLookupFieldTarget, the labels in the row's value control unless it shows icons, and,
+// through DKFieldWriteTarget, the labels in the row's value control unless it shows icons, and,
 // for a single choice, the formula on an edit form and the field's "autobackfill" on an edit or
 // custom form ("exactly" those classes: a subclass takes neither).
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/Core/DKUIToolkit.h"
 #include "Classes/Core/FieldType.h"
 #include "Platform/UI/Image.h"
 
@@ -26,6 +27,40 @@ void cutFinalComma(std::string& text) {
 }
 
 }  // namespace
+
+Value OptionSelection::shownOptions(const Value& field, const Value* recordOptions, const std::string& fieldName,
+                                    const std::string& currentValue, bool& cut) {
+    const Value* options = DKUIToolkit::selectOptionOfField(field, recordOptions, fieldName);
+    const Value* list = options ? base::arrayAt(*options, "list") : nullptr;
+    cut = list && list->size() > kMaxOptions;
+    if (!list) return Value::array();
+    if (!cut) return *list;
+    Value shown(Value::array_t(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(kMaxOptions)));
+    // The options the field holds stay in the list, ticked, wherever they stand: a multi-select
+    // commit writes the ticked options alone, and must not drop a value the user never saw.
+    const std::vector<std::string> chosen = nonEmptyParts(currentValue);
+    if (chosen.empty()) return shown;
+    for (auto it = list->begin() + static_cast<std::ptrdiff_t>(kMaxOptions); it != list->end(); ++it)
+        if (std::find(chosen.begin(), chosen.end(), base::textAt(*it, "v")) != chosen.end()) shown.push_back(*it);
+    return shown;
+}
+
+Value OptionSelection::withoutOptionList(const Value& itemOrField) {
+    if (!itemOrField.is_object()) return itemOrField;
+    // A member at a time, so that the list is never copied to be dropped.
+    auto without = [](const Value& dict, auto&& inner) {
+        Value copy = Value::object();
+        for (auto it = dict.begin(); it != dict.end(); ++it) {
+            if (it.key() == "so") continue;
+            copy[it.key()] = inner(it.key(), it.value());
+        }
+        return copy;
+    };
+    return without(itemOrField, [&](const std::string& key, const Value& member) {
+        const bool field = (key == "fld" || key == "rfld") && member.is_object();
+        return field ? without(member, [](const std::string&, const Value& v) { return v; }) : member;
+    });
+}
 
 OptionSelection::OptionSelection(const Value& itemList, const Value& field, const std::string& currentValue)
     : single_(!isMultiSelectType(field)), selectedItems_(nonEmptyParts(currentValue)) {
@@ -85,9 +120,9 @@ OptionChoice OptionSelection::commit() {
     return choice;
 }
 
-DKLookupFieldWrite OptionSelection::fieldWrite(const std::string& fieldName, const Value& fieldData,
+DKFieldWrite OptionSelection::fieldWrite(const std::string& fieldName, const Value& fieldData,
                                                const OptionChoice& choice) {
-    DKLookupFieldWrite write;
+    DKFieldWrite write;
     write.fieldName = fieldName;
     write.entry = fieldData.is_object() ? fieldData : Value::object();
     write.entry["value"] = choice.value;

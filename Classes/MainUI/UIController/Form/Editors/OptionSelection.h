@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/Base/Value.h"
 
 // What a commit comes to.
@@ -29,6 +29,21 @@ struct OptionChoice {
 
 class OptionSelection {
 public:
+    // The most options an editor shows: a longer list is cut (and the user told), as a tree keeps
+    // at most DKTreeNodeList::kMaxNodes nodes.
+    static constexpr std::size_t kMaxOptions = 10000;
+    static constexpr const char* kTooManyOptionsMessage = "选项过多，只显示前10000个。";
+
+    // The options an editor of a field shows: the "list" of the record's options for the field
+    // (`recordOptions`, the record's "so"), else of the field definition's own "so", read where it
+    // is; of a longer list than kMaxOptions the first kMaxOptions and those of `currentValue` (the
+    // field's "value"), `cut` telling that options were left out.
+    static base::Value shownOptions(const base::Value& field, const base::Value* recordOptions,
+                                    const std::string& fieldName, const std::string& currentValue, bool& cut);
+    // A copy of a layout item or a field definition without its option list ("so"), which an
+    // editor reads through shownOptions: a list of any length is not copied with them.
+    static base::Value withoutOptionList(const base::Value& itemOrField);
+
     // `itemList`: the option list (anything but an array counts as empty); `field`: the field
     // definition, whose "type" "I" or "L" makes the list multi select; `currentValue`: the field's
     // "value", whose non-empty ","-separated parts are ticked.
@@ -54,7 +69,7 @@ public:
 
     // The form write of a choice: the field's entry (`fieldData` with "value" and "lbl" replaced)
     // and the display entry {"value": label}.
-    static DKLookupFieldWrite fieldWrite(const std::string& fieldName, const base::Value& fieldData,
+    static DKFieldWrite fieldWrite(const std::string& fieldName, const base::Value& fieldData,
                                          const OptionChoice& choice);
 
     // True when the bundle has a picture of that name.

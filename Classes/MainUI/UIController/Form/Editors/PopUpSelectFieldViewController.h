@@ -2,7 +2,7 @@
 // PopUpSelectFieldViewController: the editor of option fields ("H", "K" one option; "I", "L"
 // several) in the pop-up over the form. One tap on a single-select list commits; a multi-select
 // list is ticked and committed with "确定" or left with "取消". A commit writes the chosen values
-// and labels through the form (DKLookupFieldTarget: the field's entry and its "__" display entry),
+// and labels through the form (DKFieldWriteTarget: the field's entry and its "__" display entry),
 // shows the labels in the row's value control unless the row shows the options' icons, and lets
 // an edit form run the field's formula and an edit or custom form fill its "autobackfill" field.
 //

@@ -7,7 +7,7 @@
 
 #include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Text.h"
@@ -146,8 +146,8 @@ void TextFieldViewController::selectAction() {
             entry["value"] = text;
         }
         fieldData_ = entry;
-        if (auto* form = dynamic_cast<DKLookupFieldTarget*>(form_.lock().get()))
-            form->setLookupField(DKLookupFieldWrite{fieldName_, entry, Value(), {}});
+        if (auto* form = dynamic_cast<DKFieldWriteTarget*>(form_.lock().get()))
+            form->writeField(DKFieldWrite{fieldName_, entry, Value(), {}});
     }
     if (auto nav = navigationController()) nav->popViewController(true);
 }

@@ -11,7 +11,7 @@
 // references is shown as best it can be (replacement characters) and likewise stays as stored.
 //
 // Long text is edited as it stands. The value goes back through the form that opened the editor
-// (DKLookupFieldTarget), the field's entry with its new "value"; no label and no "__" entry.
+// (DKFieldWriteTarget), the field's entry with its new "value"; no label and no "__" entry.
 // Read only, the text is only shown and "确定" only closes.
 #include <memory>
 #include <string>

@@ -86,8 +86,11 @@ void QueryController::viewDidLoad() {
 }
 
 void QueryController::buildRows() {
-    formData_ = Value{{"data", Value::object()}};
+    record_ = FormRecord(FormRecord::Kind::Query);
     queryDataArray_ = QueryConditions::rowsOf(listLayout_);
+    // Every row holds the value in force from the start: "查询" reads the rows never drawn too.
+    for (const QueryRow& row : queryDataArray_)
+        record_.setFieldValue(row.fieldName(), QueryConditions::prefill(queryFilter_, row));
 }
 
 void QueryController::viewWillAppear(bool animated) {
@@ -148,12 +151,6 @@ std::shared_ptr<ui::TableViewCell> QueryController::tableView_cellForRowAtIndexP
     if (indexPath.section != 0 || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= queryDataArray_.size())
         return ui::TableViewCell::create();
     const QueryRow& row = queryDataArray_[static_cast<std::size_t>(indexPath.row)];
-    // The value in force, unless the row has been given one here.
-    Value& data = formData_["data"];
-    if (!data.is_object()) data = Value::object();
-    const std::string name = row.fieldName();
-    if (!base::member(data, name)) data[name] = Value{{"value", QueryConditions::prefill(queryFilter_, row)}};
-
     const ui::View& formView = clientView() ? *clientView() : *view();
     auto cell = DKFormCells::createCellForQueryForm_appItem_indexPath_formView(tableView, row.shownItem(), indexPath, formView);
     if (cell) fillCell(*cell, row);
@@ -173,8 +170,7 @@ void QueryController::fillCell(ui::TableViewCell& cell, const QueryRow& row) {
     if (auto mode = std::dynamic_pointer_cast<ui::Label>(content->viewWithTag(DKFormCells::kExtraTag)))
         mode->setText(QueryConditions::modeLabel(row.queryMode));
 
-    const Value* options = base::member(formData_, "so");
-    const std::string text = DKUIToolkit::getFieldTextValue_appItem_selectOption(formData_, item, options);
+    const std::string text = record_.displayText(item);
     auto valueView = content->viewWithTag(DKFormCells::kValueTag);
     if (auto toggle = std::dynamic_pointer_cast<ui::Switch>(valueView)) {
         toggle->setOn(text == "☑");
@@ -216,7 +212,7 @@ void QueryController::tableView_didSelectRowAtIndexPath(ui::TableView& tableView
     tableView.deselectRowAtIndexPath(indexPath, true);
     if (!known) return;
     DKFieldTap::selectDetailForQueryForm_withCell_appItem_record(shared_from_this(), tableView.cellForRowAtIndexPath(indexPath),
-                                                                 item, formData_);
+                                                                 item, record_.formData());
 }
 
 // ---- entering values ----
@@ -224,23 +220,18 @@ void QueryController::tableView_didSelectRowAtIndexPath(ui::TableView& tableView
 void QueryController::didEndEditing(ui::TextField& field) {
     auto* formField = dynamic_cast<DKTextField*>(&field);
     if (!formField || formField->fieldName().empty()) return;
-    formData_["data"][formField->fieldName()]["value"] = field.text();
+    record_.setFieldValue(formField->fieldName(), field.text());
 }
 
 void QueryController::switchValue(ui::Switch& sender) {
     auto* toggle = dynamic_cast<DKSwitch*>(&sender);
     if (!toggle || toggle->fieldName().empty()) return;
-    formData_["data"][toggle->fieldName()]["value"] = sender.isOn() ? "1" : "0";
+    record_.setSwitchValue(toggle->fieldName(), sender.isOn());
 }
 
-void QueryController::setLookupField(const DKLookupFieldWrite& write) {
+void QueryController::writeField(const DKFieldWrite& write) {
     if (write.fieldName.empty()) return;
-    Value& data = formData_["data"];
-    if (!data.is_object()) data = Value::object();
-    data[write.fieldName] = write.entry;
-    if (!write.displayEntry.is_null()) data["__" + write.fieldName] = write.displayEntry;
-    for (const auto& [name, entry] : write.gathered)
-        if (!name.empty()) data[name] = entry;
+    record_.writeField(write);
     reloadData();
 }
 
@@ -254,7 +245,9 @@ void QueryController::withFormButtonsAction(ui::Button&) {
     DKErrorManagement::runGuarded([this] { search(); });
 }
 
-Value QueryController::searchFilter() const { return QueryConditions::search(queryDataArray_, formData_, queryFilter_); }
+Value QueryController::searchFilter() const {
+    return QueryConditions::search(queryDataArray_, record_.formData(), queryFilter_);
+}
 
 void QueryController::closePanels(const Value& tapped) {
     // A panel for the tapped row's own kind stays: the tap fills it in place.

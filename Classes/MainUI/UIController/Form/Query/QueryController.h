@@ -9,7 +9,7 @@
 // search came from, which asks again from page 1. "返回" leaves every filter as it was.
 //
 // Registered as "QueryController" (plain table style); set up through DKQueryScreen. Editors and
-// lookups write the row's field through DKLookupFieldTarget; the query form takes no back-fills.
+// lookups write the row's field through DKFieldWriteTarget; the query form takes no back-fills.
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@
 #include "Classes/MainUI/DKListScreen.h"
 #include "Classes/MainUI/UIController/Form/Query/QueryConditions.h"
 #include "Classes/MainUI/UIController/Form/Screens/DKEditTableViewController.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/WithFormButtonsBar.h"
 
 class DKControl;
@@ -27,7 +27,7 @@ class Switch;
 
 class QueryController : public DKEditTableViewController,
                         public DKQueryScreen,
-                        public DKLookupFieldTarget,
+                        public DKFieldWriteTarget,
                         public DKWithFormButtonsDelegate {
 public:
     static constexpr const char* kTitle = "查询条件";
@@ -61,9 +61,10 @@ public:
 
     // ---- what the screen holds ----
     const std::vector<QueryRow>& queryDataArray() const { return queryDataArray_; }
-    // {"data": {row field name: {"value"}, ...}}: what is entered, row by row.
-    const base::Value& formData() const { return formData_; }
-    base::Value& attachmentFormData() override { return formData_; }
+    // What is entered, row by row: {"data": {row field name: {"value"}, ...}}.
+    const FormRecord& record() const override { return record_; }
+    FormRecord& record() override { return record_; }
+    const base::Value& formData() const { return record_.formData(); }
     const std::shared_ptr<WithFormButtonsBar>& buttonBar() const { return buttonBar_; }
 
     // ---- life cycle ----
@@ -85,7 +86,7 @@ public:
     // A switch turned: its entry takes "1" or "0" at once, so a row scrolled away keeps it.
     void switchValue(ui::Switch& sender);
     // An editor's or a lookup's choice for a row's field.
-    void setLookupField(const DKLookupFieldWrite& write) override;
+    void writeField(const DKFieldWrite& write) override;
 
     // ---- buttons ----
     // "查询".
@@ -118,7 +119,7 @@ private:
     base::Value listLayout_ = base::Value::object();
     base::Value queryFilter_ = base::Value::array();
     std::vector<QueryRow> queryDataArray_;
-    base::Value formData_ = base::Value::object();
+    FormRecord record_{FormRecord::Kind::Query};
     bool queryFirst_ = false;
     std::string reportDefId_;
     std::shared_ptr<WithFormButtonsBar> buttonBar_;

@@ -111,8 +111,10 @@ void AViewFormController::getDataFromServer() {
         std::weak_ptr<DKServer2ViewDelegate>(std::static_pointer_cast<DKServer2ViewDelegate>(self())));
 }
 
-bool AViewFormController::getDataFromServerSuccess(const Value& result) {
-    record_.applyReply(result);
+bool AViewFormController::getDataFromServerSuccess(const Value& result) { return takeDataFromServer(Value(result)); }
+
+bool AViewFormController::takeDataFromServer(Value&& result) {
+    record_.applyReply(std::move(result));
     findShownRows();
     if (!isViewLoaded()) return true;
     showBadges();
@@ -123,13 +125,12 @@ bool AViewFormController::getDataFromServerSuccess(const Value& result) {
 
 void AViewFormController::findShownRows() {
     shownRows_.clear();
-    const Value* data = base::dictAt(record_.displayRecord(), "data");
     for (std::size_t s = 0; s < record_.sectionCount(); ++s) {
         std::vector<std::size_t> rows;
         for (std::size_t r = 0; r < record_.rowCount(s); ++r) {
             const Value* item = record_.item(s, r);
             if (!item) continue;
-            const Value* entry = data ? base::dictAt(*data, fieldtype::getFieldName(*item)) : nullptr;
+            const Value* entry = record_.entry(fieldtype::getFieldName(*item));
             const Value* visible = entry ? base::member(*entry, "v") : nullptr;
             if (visible && !visible->is_null() && !base::boolValue(*visible)) continue;
             rows.push_back(r);
@@ -317,7 +318,7 @@ void AViewFormController::tableView_didSelectRowAtIndexPath(ui::TableView& table
     const Value* found = itemAt(indexPath);
     tableView.deselectRowAtIndexPath(indexPath, true);
     if (!found || !cell || cell->accessoryType() != ui::TableViewCellAccessoryType::DisclosureIndicator) return;
-    const Value item = *found;
+    const Value& item = *found;
     const Value entry = record_.viewEntry(item);
     DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(shared_from_this(), cell, indexPath, item,
                                                                            entry);

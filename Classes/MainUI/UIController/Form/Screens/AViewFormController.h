@@ -42,7 +42,7 @@ public:
     void setLayoutName(const std::string& name) override { record_.setLayoutName(name); }
     void setKeyValue(const std::string& key) override { record_.setKeyValue(key); }
     void setInitialValues(const base::Value& values) override { record_.setInitialValues(values); }
-    void setFormLayout(const base::Value& layout) override { record_.setFormLayout(layout); }
+    void setFormLayout(base::Value layout) override { record_.setFormLayout(std::move(layout)); }
     void setCustomId(const std::string&) override {}
     void getDataFromServer() override;
 
@@ -59,6 +59,7 @@ public:
     void viewWillAppear(bool animated) override;
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
     bool getDataFromServerSuccess(const base::Value& result) override;
+    bool takeDataFromServer(base::Value&& result) override;
 
     // ---- tabs and buttons ----
     void didSelectItem(ui::TabBar& bar, ui::TabBarItem& item) override;

@@ -25,6 +25,7 @@ void CustomFormController::viewDidLoad() {
 
 void CustomFormController::constructFormData() {
     record_.constructFormData();
+    sayIfUnreadable();
     if (isViewLoaded()) {
         setTitle(record_.title());
         placeButtons();

@@ -31,14 +31,6 @@ const char* const kConfirmTitle = "确定";
 const char* const kNoticeTitle = "提示";
 const char* const kDoneTitle = "操作成功";
 
-// `slot` as a container of the wanted kind: made when missing (null); null when it holds another
-// kind, which is left as it is.
-base::Value* containerIn(base::Value& slot, bool array) {
-    if (slot.is_null()) slot = array ? base::Value::array() : base::Value::object();
-    if (array ? !slot.is_array() : !slot.is_object()) return nullptr;
-    return &slot;
-}
-
 // A screen of later work, by its registered name; null (after the missing-screen box) when this
 // build does not carry it.
 std::shared_ptr<ui::ViewController> laterScreen(const std::string& name) { return DKAttachmentUpload::laterScreen(name); }
@@ -74,18 +66,7 @@ DKEditTableViewController::~DKEditTableViewController() = default;
 
 // ---- the record ----
 
-base::Value* DKEditTableViewController::attachEntryOf(const std::string& fieldName) {
-    if (fieldName.empty()) return nullptr;
-    base::Value* form = containerIn(attachmentFormData(), false);
-    base::Value* data = form ? containerIn((*form)["data"], false) : nullptr;
-    base::Value* entry = data ? containerIn((*data)[fieldName], false) : nullptr;
-    base::Value* files = entry ? containerIn((*entry)["fi"], true) : nullptr;
-    if (!files) return nullptr;
-    if (files->empty()) files->push_back(base::Value::object());
-    return containerIn((*files)[0], false);
-}
-
-base::Value* DKEditTableViewController::fileAttach() { return attachEntryOf(fileAttachField_); }
+std::optional<base::Value> DKEditTableViewController::fileAttach() const { return record().singleFile(fileAttachField_); }
 
 // ---- the file sheet ----
 
@@ -189,11 +170,7 @@ void DKEditTableViewController::setFileData(const std::string& path) { upload_->
 
 void DKEditTableViewController::attachmentUploaded(DKAttachmentUpload& upload) {
     const std::string& field = uploadField_.empty() ? fileAttachField_ : uploadField_;
-    if (base::Value* entry = attachEntryOf(field)) {
-        (*entry)["fname"] = upload.cacheFile();
-        (*entry)["lcn"] = upload.tempLocation();
-        (*entry)["opt"] = "A";
-    }
+    record().setUploadedFile(field, upload.cacheFile(), upload.tempLocation());
     if (field == fileAttachField_) fileField_ = upload.cacheFile();
     messageBox_message_delegate_cancelButtonTitle_otherButtonTitles(kDoneTitle, "上传成功!", {}, std::nullopt,
                                                                    kConfirmTitle);
@@ -208,10 +185,7 @@ bool DKEditTableViewController::attachmentUploadFailed(const std::string& code, 
 
 void DKEditTableViewController::clickedButtonAtIndex(ui::AlertView&, int index) {
     if (index != 1) return;
-    if (base::Value* entry = fileAttach()) {
-        (*entry)["fname"] = "";
-        (*entry)["opt"] = "D";
-    }
+    record().setFileDeleted(fileAttachField_);
     reloadData();
     fileField_.clear();
 }
@@ -219,7 +193,7 @@ void DKEditTableViewController::clickedButtonAtIndex(ui::AlertView&, int index) 
 // ---- view ----
 
 void DKEditTableViewController::viewFileContent() {
-    const base::Value* entry = fileAttach();
+    const std::optional<base::Value> entry = fileAttach();
     if (!entry) return;
     const std::string name = base::textAt(*entry, "fname");
     if (base::textAt(*entry, "opt") == "A") {
@@ -250,7 +224,7 @@ std::optional<std::string> DKEditTableViewController::downloadFileName(const std
 }
 
 void DKEditTableViewController::downloadFile() {
-    const base::Value* entry = fileAttach();
+    const std::optional<base::Value> entry = fileAttach();
     if (!entry) return;
     if (base::textAt(*entry, "opt") == "A") {
         messageBox_message_delegate_cancelButtonTitle_otherButtonTitles(

@@ -11,9 +11,9 @@
 //   that keeps the edited row visible above the drawn keyboard (with a "Done" key on the number
 //   pad).
 //
-// The attachment entry is the record's own: the subclass hands the base its form data
-// (attachmentFormData) and the tapped field's name (setFileAttachField); every change made here is
-// made in that record, in data[field]["fi"][0].
+// The attachment entry is the record's own: the subclass hands the base its record (record) and
+// the tapped field's name (setFileAttachField); every change made here is made through that
+// record, in data[field]["fi"][0] (FormRecord::singleFile).
 //
 // Capture and the upload chain are DKAttachmentUpload's, shared with the attachment list: one
 // upload runs at a time; while it runs, the capture choices of the sheet only say so, and a file
@@ -27,8 +27,9 @@
 #include <vector>
 
 #include "Classes/MainUI/DKTableViewController.h"
-#include "Classes/MainUI/UIController/Form/DKAttachmentReceiver.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/DKAttachmentUpload.h"
+#include "Classes/MainUI/UIController/Form/FormRecord.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/UI/ActionSheet.h"
@@ -71,16 +72,17 @@ public:
     std::string className() const override { return "DKEditTableViewController"; }
 
     // ---- the record (from the subclass) ----
-    // The form data whose "data" holds the field entries ({field name: {"value", "fi", "df", ...}}).
-    virtual base::Value& attachmentFormData() = 0;
+    // The form's record, whose single-file entries the file sheet works on.
+    virtual FormRecord& record() = 0;
+    virtual const FormRecord& record() const = 0;
 
     // ---- the tapped attachment field (set by the subclass before showActionSheetOfFile) ----
     const std::string& fileAttachField() const { return fileAttachField_; }
     void setFileAttachField(const std::string& fieldName) { fileAttachField_ = fieldName; }
-    // The field's attachment entry: the first entry of data[field]["fi"] of the form data, made
-    // ({"fi": [{}]}) where missing. Null without a field name, or when the record holds something
-    // else than a dictionary or a list where the entry lies (then nothing is changed).
-    base::Value* fileAttach();
+    // The field's attachment entry (FormRecord::singleFile): {} while it has none; nothing without
+    // a field name, or when the record holds something else than a dictionary or a list where the
+    // entry lies (then nothing is changed there).
+    std::optional<base::Value> fileAttach() const;
     // The tapped field's "df" (the data source of its files), or "".
     const std::string& dataFrom() const { return dataFrom_; }
     void setDataFrom(const std::string& value) { dataFrom_ = value; }
@@ -170,8 +172,6 @@ public:
 
 private:
     class DownloadRequest;
-    // The entry of `fieldName` in the form data, made where missing; null when it cannot be.
-    base::Value* attachEntryOf(const std::string& fieldName);
     void capture(DKAttachmentUpload::Capture what);
 
     std::string fileAttachField_;

@@ -88,9 +88,12 @@ void EditFormController::getDataFromServer() {
         std::static_pointer_cast<DKServer2ViewDelegate>(self()));
 }
 
-bool EditFormController::getDataFromServerSuccess(const Value& result) {
+bool EditFormController::getDataFromServerSuccess(const Value& result) { return takeDataFromServer(Value(result)); }
+
+bool EditFormController::takeDataFromServer(Value&& result) {
     // The file requests of the base report to their own handlers: what comes here is the record.
-    record_.applyReply(result);
+    record_.applyReply(std::move(result));
+    sayIfUnreadable();
     if (tabIndex_ >= static_cast<int>(record_.sectionCount())) tabIndex_ = 0;
     if (isViewLoaded()) {
         placeButtons();

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/MainUI/DKListScreen.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/DKSectionBar.h"
 #include "Classes/MainUI/UIController/Form/Screens/EditableFormController.h"
 
@@ -28,6 +28,8 @@ public:
     // "getFormData" {"dto", "layout", "key", "e": "1"}.
     void getDataFromServer() override;
     bool getDataFromServerSuccess(const base::Value& result) override;
+    // The reply is taken by move.
+    bool takeDataFromServer(base::Value&& result) override;
 
     // ---- tab style ----
     int tabIndex() const { return tabIndex_; }

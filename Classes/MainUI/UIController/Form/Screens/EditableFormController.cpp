@@ -11,6 +11,7 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
+#include "Classes/Server/DravikServerJsonDAO.h"
 #include "Platform/Base/Url.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/Label.h"
@@ -84,6 +85,11 @@ void EditableFormController::placeButtons() {
     rightBarButton_withStyle_selector(kActionTitle, 2, &EditableFormController::selectAction);
     if (auto title = record_.rightButtonTitle()) setRightBarButtonItemTitle(*title);
     else setRightBarButtonItem(nullptr);
+}
+
+void EditableFormController::sayIfUnreadable() {
+    if (!record_.isReadable())
+        DKErrorManagement::instance().doError_returnMessage("100", DravikServerJsonDAO::kNotJsonMessage);
 }
 
 void EditableFormController::buildWithFormBar() {
@@ -196,7 +202,7 @@ std::optional<double> EditableFormController::tableView_heightForRowAtIndexPath(
                                                                                const ui::IndexPath& indexPath) {
     const Value* found = itemAt(indexPath);
     if (!found) return 0.0;
-    const Value item = *found;
+    const Value& item = *found;
     const int lbls = DKFormCells::lblsOf(item);
     const fieldtype::Kind kind = fieldtype::ofItem(item).kind;
     if (kind == fieldtype::Kind::Image && isTrue(item, "rdy") && formrows::firstFile(record_.entry(fieldtype::getFieldName(item)))) {
@@ -216,7 +222,7 @@ std::shared_ptr<ui::TableViewCell> EditableFormController::tableView_cellForRowA
     ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const Value* found = itemAt(indexPath);
     if (!found) return ui::TableViewCell::create();
-    const Value item = *found;
+    const Value& item = *found;
     const ui::View& formView = clientView() ? *clientView() : *view();
     std::shared_ptr<ui::TableViewCell> cell =
         formKind() == DKFormKind::Custom
@@ -323,7 +329,7 @@ void EditableFormController::tableView_didSelectRowAtIndexPath(ui::TableView& ta
     tableView.deselectRowAtIndexPath(indexPath, true);
     cancelSlideUpPanelsForRow(found ? fieldtype::letterOfItem(*found) : 0, found);
     if (!found || !cell) return;
-    const Value item = *found;
+    const Value& item = *found;
     if (fieldtype::ofItem(item).editor == fieldtype::Editor::FileActions) {
         tapFileField(*cell, item);
         return;
@@ -353,8 +359,8 @@ void EditableFormController::openFieldEditor(const std::shared_ptr<ui::TableView
 
 // ---- editors and lookups ----
 
-void EditableFormController::setLookupField(const DKLookupFieldWrite& write) {
-    record_.setLookupField(write);
+void EditableFormController::writeField(const DKFieldWrite& write) {
+    record_.writeField(write);
     reloadData();
 }
 

@@ -17,7 +17,7 @@
 #include "Classes/MainUI/DKFormScreen.h"
 #include "Classes/MainUI/DKImageView.h"
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
-#include "Classes/MainUI/UIController/Form/DKFieldEditorHost.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
 #include "Classes/MainUI/UIController/Form/Screens/DKEditTableViewController.h"
 #include "Classes/MainUI/UIController/Form/Screens/FormRowViews.h"
@@ -53,14 +53,13 @@ public:
     void setLayoutName(const std::string& name) override { record_.setLayoutName(name); }
     void setKeyValue(const std::string& key) override { record_.setKeyValue(key); }
     void setInitialValues(const base::Value& values) override { record_.setInitialValues(values); }
-    void setFormLayout(const base::Value& layout) override { record_.setFormLayout(layout); }
+    void setFormLayout(base::Value layout) override { record_.setFormLayout(std::move(layout)); }
     void setCustomId(const std::string& customId) override { record_.setCustomId(customId); }
 
     // ---- what the form holds ----
-    const FormRecord& record() const { return record_; }
-    FormRecord& record() { return record_; }
+    const FormRecord& record() const override { return record_; }
+    FormRecord& record() override { return record_; }
     const base::Value& formData() const { return record_.formData(); }
-    base::Value& attachmentFormData() override { return record_.formData(); }
     const std::shared_ptr<WithFormButtonsBar>& withFormBar() const { return withFormBar_; }
     // The item a table row shows (null past the end).
     virtual const base::Value* itemAt(const ui::IndexPath& indexPath) const;
@@ -106,7 +105,7 @@ public:
     void runButton(const base::Value& button);
 
     // ---- editors and lookups (DKLookupBackFillTarget) ----
-    void setLookupField(const DKLookupFieldWrite& write) override;
+    void writeField(const DKFieldWrite& write) override;
     void setLookupBackFillByFieldName_fieldDataLookupBack(const std::string& fieldName,
                                                           const base::Value& entry) override;
     // An option editor's "autobackfill": the field's value, when the form has an entry for it.
@@ -116,6 +115,9 @@ protected:
     virtual DKFormKind formKind() const = 0;
     // Builds the buttons of the title bar and the with-form bar from the record.
     void placeButtons();
+    // A record that cannot be read (FormRecord::isReadable) is told as a reply of the wrong
+    // format; the form then shows its rows without buttons.
+    void sayIfUnreadable();
     // The table frame when the keyboard is away.
     virtual void layoutTable();
     std::shared_ptr<EditableFormController> self();

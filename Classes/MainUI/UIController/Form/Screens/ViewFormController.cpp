@@ -137,8 +137,10 @@ void ViewFormController::getDataFromServer() {
         std::weak_ptr<DKServer2ViewDelegate>(std::static_pointer_cast<DKServer2ViewDelegate>(self())));
 }
 
-bool ViewFormController::getDataFromServerSuccess(const Value& result) {
-    record_.applyReply(result);
+bool ViewFormController::getDataFromServerSuccess(const Value& result) { return takeDataFromServer(Value(result)); }
+
+bool ViewFormController::takeDataFromServer(Value&& result) {
+    record_.applyReply(std::move(result));
     if (!isViewLoaded()) return true;
     setTitle(record_.title());
     // The tab the section bar shows is drawn again from the new reply, so that the buttons under
@@ -264,9 +266,8 @@ std::size_t ViewFormController::layoutSection(int tableSection) const {
     return static_cast<std::size_t>(isSectionTab_ ? tabIndex_ : std::max(tableSection, 0));
 }
 
-const Value* ViewFormController::shownEntry(const std::string& fieldName) const {
-    const Value* data = base::dictAt(record_.displayRecord(), "data");
-    return data ? base::member(*data, fieldName) : nullptr;
+Value ViewFormController::shownEntry(const ui::IndexPath& indexPath) const {
+    return record_.rowEntry(layoutSection(indexPath.section), static_cast<std::size_t>(std::max(indexPath.row, 0)));
 }
 
 const Value* ViewFormController::itemAt(const ui::IndexPath& indexPath) const {
@@ -308,7 +309,8 @@ std::optional<double> ViewFormController::tableView_heightForRowAtIndexPath(ui::
             if (colon != std::string::npos) return std::floor(base::doubleValue(std::string_view(it->second).substr(colon + 1))) + 20;
         }
     } else if (kind == fieldtype::Kind::Image) {
-        if (auto fileName = formrows::firstFileName(shownEntry(fieldtype::getFieldName(*item)))) {
+        const Value entry = shownEntry(indexPath);
+        if (auto fileName = formrows::firstFileName(&entry)) {
             const std::string key = DKImageView::sizeKey(std::to_string(indexPath.section),
                                                          std::to_string(indexPath.row), *fileName);
             if (auto it = imageSizes_.find(key); it != imageSizes_.end() && it->second.height > 0)
@@ -316,7 +318,7 @@ std::optional<double> ViewFormController::tableView_heightForRowAtIndexPath(ui::
         }
     }
     return static_cast<double>(
-        DKFormCells::rowHeight(DKFormKind::View, *item, shownText(*item), tableview()->bounds().width()));
+        DKFormCells::rowHeight(DKFormKind::View, *item, shownText(*item, indexPath), tableview()->bounds().width()));
 }
 
 std::shared_ptr<ui::TableViewCell> ViewFormController::tableView_cellForRowAtIndexPath(ui::TableView& tableView,
@@ -340,7 +342,8 @@ void ViewFormController::fillCell(ui::TableViewCell& cell, const Value& item, co
         fillImage(*value, item, indexPath);
         return;
     }
-    const std::string text = base::trim(record_.displayText(item));
+    const std::string text =
+        base::trim(record_.rowText(layoutSection(indexPath.section), static_cast<std::size_t>(indexPath.row)));
     if (type.kind == fieldtype::Kind::RichText) {
         if (auto web = std::dynamic_pointer_cast<svc::WebView>(value); web && !text.empty()) {
             web->setDelegate(std::static_pointer_cast<svc::WebViewDelegate>(self()));
@@ -357,13 +360,17 @@ void ViewFormController::fillCell(ui::TableViewCell& cell, const Value& item, co
     if (shown) control->setText(viewforms::withoutNbsp(*shown));
 }
 
-std::string ViewFormController::shownText(const Value& item) {
-    return viewforms::withoutNbsp(formrows::textShown(item, base::trim(record_.displayText(item))));
+std::string ViewFormController::shownText(const Value& item, const ui::IndexPath& indexPath) {
+    const std::string text =
+        record_.rowText(layoutSection(indexPath.section), static_cast<std::size_t>(std::max(indexPath.row, 0)));
+    return viewforms::withoutNbsp(formrows::textShown(item, base::trim(text)));
 }
 
 void ViewFormController::fillImage(ui::View& value, const Value& item, const ui::IndexPath& indexPath) {
-    if (auto* image = dynamic_cast<DKImageView*>(&value))
-        formrows::fillImageRow(*image, item, shownEntry(fieldtype::getFieldName(item)), indexPath);
+    if (auto* image = dynamic_cast<DKImageView*>(&value)) {
+        const Value entry = shownEntry(indexPath);
+        formrows::fillImageRow(*image, item, &entry, indexPath);
+    }
 }
 
 void ViewFormController::tableView_didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -383,8 +390,8 @@ void ViewFormController::tableView_accessoryButtonTappedForRowWithIndexPath(ui::
 void ViewFormController::onTableViewElementSelected(const ui::IndexPath& indexPath) {
     const Value* found = itemAt(indexPath);
     if (!found) return;
-    const Value item = *found;
-    const Value entry = record_.viewEntry(item);
+    const Value& item = *found;
+    const Value entry = shownEntry(indexPath);
     auto cell = tableview()->cellForRowAtIndexPath(indexPath);
     tableview()->deselectRowAtIndexPath(indexPath, true);
     DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(shared_from_this(), cell, indexPath, item,

@@ -51,7 +51,7 @@ public:
     void setLayoutName(const std::string& name) override { record_.setLayoutName(name); }
     void setKeyValue(const std::string& key) override { record_.setKeyValue(key); }
     void setInitialValues(const base::Value& values) override { record_.setInitialValues(values); }
-    void setFormLayout(const base::Value& layout) override { record_.setFormLayout(layout); }
+    void setFormLayout(base::Value layout) override { record_.setFormLayout(std::move(layout)); }
     void setCustomId(const std::string&) override {}
     void getDataFromServer() override;
 
@@ -75,6 +75,7 @@ public:
 
     // ---- server answers ----
     bool getDataFromServerSuccess(const base::Value& result) override;
+    bool takeDataFromServer(base::Value&& result) override;
 
     // ---- tabs ----
     void changeSection(ui::SegmentedControl& sender) override;
@@ -121,13 +122,13 @@ private:
     // The layout section a table section shows.
     std::size_t layoutSection(int tableSection) const;
     const base::Value* itemAt(const ui::IndexPath& indexPath) const;
-    // The field's entry in the record as shown (per-file entries included).
-    const base::Value* shownEntry(const std::string& fieldName) const;
+    // The entry a row shows (the row of one file: {..., "fi": [that file]}).
+    base::Value shownEntry(const ui::IndexPath& indexPath) const;
     void fillCell(ui::TableViewCell& cell, const base::Value& item, const ui::IndexPath& indexPath);
     void fillImage(ui::View& value, const base::Value& item, const ui::IndexPath& indexPath);
     // The text the row of `item` draws: the display text trimmed, without "&nbsp;", an option's
     // labels or nothing beside its pictures.
-    std::string shownText(const base::Value& item);
+    std::string shownText(const base::Value& item, const ui::IndexPath& indexPath);
     void addSectionBar();
     // Title bar, section bar, table and grid in their places.
     void layoutViews();

@@ -6,7 +6,7 @@
 // (DKUrlProcess::showMissingScreen: code "99", "在手机应用不支持此项操作!").
 //
 // An editor never holds the form's record: it is given copies of the field's entry and of the
-// record's "data", and writes its choice back through the form below it (DKLookupFieldTarget for
+// record's "data", and writes its choice back through the form below it (DKFieldWriteTarget for
 // its own field and "__" entry, DKLookupBackFillTarget for back-fills and the formula), so a form
 // that is gone by then simply receives nothing.
 #include <functional>

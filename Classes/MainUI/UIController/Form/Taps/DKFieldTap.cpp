@@ -10,6 +10,7 @@
 #include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/DKWebViewController.h"
+#include "Classes/MainUI/UIController/Form/Editors/OptionSelection.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
 #include "Classes/MainUI/UIController/Form/Taps/FieldAction.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupOpener.h"
@@ -88,7 +89,9 @@ void DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQuer
     const bool readOnly = !isQueryForm && reuseId.size() >= 2 && reuseId[1] == 'T';
 
     // The query form names its field by "fld" alone; the read-only flag is the row's, not the item's.
-    Value appItem = item.is_object() ? item : Value::object();
+    // An option list is read where it is (below): the item and its field go on without it.
+    const Value shownItem = item.is_object() ? OptionSelection::withoutOptionList(item) : Value::object();
+    Value appItem = shownItem;
     appItem.erase("rdy");
     if (isQueryForm) appItem.erase("rfld");
     const fieldtype::Editor editor = fieldtype::ofItem(appItem).editor;
@@ -99,7 +102,7 @@ void DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQuer
     const auto valueField = valueWidgetOf(cell);
 
     auto context = [&](DKFieldEditorKind kind) {
-        DKFieldEditorContext c = contextFor(kind, form, valueField, item);
+        DKFieldEditorContext c = contextFor(kind, form, valueField, shownItem);
         c.field = fieldtype::getField(appItem);
         c.fieldName = fieldName;
         c.fieldData = entry ? *entry : Value::object();
@@ -138,10 +141,12 @@ void DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQuer
         DKFieldEditors::open(c);
     } else if (editor == E::Options) {
         DKFieldEditorContext c = context(DKFieldEditorKind::Options);
-        const Value options = DKUIToolkit::getselectOption_selectOption_fieldName(appItem, base::dictAt(record, "so"),
-                                                                                 fieldName);
-        const Value* list = base::arrayAt(options, "list");
-        c.itemList = list ? *list : Value::array();
+        const Value* queried = isQueryForm ? base::member(item, "fld") : nullptr;
+        const Value& field = queried ? *queried : fieldtype::getField(item);
+        bool cut = false;
+        c.itemList = OptionSelection::shownOptions(field, base::dictAt(record, "so"), fieldName,
+                                                   base::textAt(c.fieldData, "value"), cut);
+        if (cut) DKErrorManagement::instance().doError_returnMessage("99", OptionSelection::kTooManyOptionsMessage);
         DKFieldEditors::open(c);
     } else if (editor == E::Lookup) {
         auto nav = form->navigationController();

@@ -9,7 +9,7 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/ListQuery.h"
 #include "Classes/MainUI/UIController/List/ListScreenViews.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Label.h"

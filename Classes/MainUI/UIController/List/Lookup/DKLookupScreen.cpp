@@ -5,7 +5,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/FieldType.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextField.h"
@@ -116,13 +116,13 @@ base::Value DKLookupScreen::lookupQueryFilter(const base::Value& lpft, const bas
     return filter;
 }
 
-DKLookupFieldTarget* DKLookupScreen::formBelow(ui::ViewController& lookup) {
+DKFieldWriteTarget* DKLookupScreen::formBelow(ui::ViewController& lookup) {
     auto nav = lookup.navigationController();
     if (!nav) return nullptr;
     const auto& stack = nav->viewControllers();
     auto self = std::find_if(stack.begin(), stack.end(), [&](const auto& vc) { return vc.get() == &lookup; });
     if (self == stack.end() || self == stack.begin()) return nullptr;
-    return dynamic_cast<DKLookupFieldTarget*>((self - 1)->get());
+    return dynamic_cast<DKFieldWriteTarget*>((self - 1)->get());
 }
 
 std::shared_ptr<ui::View> DKLookupScreen::innerControl(const std::shared_ptr<ui::View>& valueField) {
@@ -140,8 +140,8 @@ void DKLookupScreen::showText(const std::shared_ptr<ui::View>& valueField, const
     else if (auto field = std::dynamic_pointer_cast<ui::TextField>(control)) field->setText(text);
 }
 
-DKLookupEntries DKLookupScreen::backFillEntries(const base::Value& backFills, const base::Value& record) {
-    DKLookupEntries entries;
+DKFieldEntries DKLookupScreen::backFillEntries(const base::Value& backFills, const base::Value& record) {
+    DKFieldEntries entries;
     if (!backFills.is_array()) return entries;
     const base::Value* data = base::member(record, "data");
     for (const base::Value& entry : backFills) {
@@ -164,8 +164,8 @@ void DKLookupScreen::commitChoice(ui::ViewController& lookup, const Commit& how)
         datas_["__" + fieldName_] = displayEntry;
     }
     datas_[fieldName_] = fieldData_;
-    if (DKLookupFieldTarget* form = formBelow(lookup)) {
-        form->setLookupField(DKLookupFieldWrite{fieldName_, fieldData_, displayEntry, how.gathered});
+    if (DKFieldWriteTarget* form = formBelow(lookup)) {
+        form->writeField(DKFieldWrite{fieldName_, fieldData_, displayEntry, how.gathered});
         // Only a form that takes back-fills hears of them and of the formula (not the query form).
         if (auto* backFillForm = dynamic_cast<DKLookupBackFillTarget*>(form)) {
             DKLookupBackFills backFills;

@@ -14,7 +14,7 @@
 // The choice (DKLookupChoice) starts from the field's current value and follows the user across
 // pages. A commit writes the keys joined with "," as the entry's "value" and the labels as "lbl",
 // shows the labels in the field's value control, keeps {"value": labels} under "__" + the field's
-// name, and writes into the form below in two calls (DKLookupBackFillTarget.h): the field's own
+// name, and writes into the form below in two calls (DKFieldWriteTargets.h): the field's own
 // entries to any form, then, to a form that takes them, the back-fills ("lpbf": {"bf": entry of
 // the chosen record's "data", "fld": form field}) and the formula call. A commit that chose
 // nothing, or whose last tap unticked the record, back-fills nothing: the form's other fields keep
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "Classes/MainUI/DKListScreen.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/Base/Value.h"
 
 namespace ui {
@@ -122,12 +122,12 @@ public:
     static base::Value lookupQueryFilter(const base::Value& lpft, const base::Value& datas);
 
     // The screen directly below `lookup` on its navigation stack when it takes a lookup's writes.
-    static DKLookupFieldTarget* formBelow(ui::ViewController& lookup);
+    static DKFieldWriteTarget* formBelow(ui::ViewController& lookup);
     // The back-fills from `record`'s "data", in the order of the field's "lpbf" (an entry the
     // record lacks gives an empty dictionary).
-    DKLookupEntries backFillEntries(const base::Value& record) const { return backFillEntries(lookupBackFills_, record); }
+    DKFieldEntries backFillEntries(const base::Value& record) const { return backFillEntries(lookupBackFills_, record); }
     // The same for the back-fill pairs `backFills` (the slide-up lookup's too).
-    static DKLookupEntries backFillEntries(const base::Value& backFills, const base::Value& record);
+    static DKFieldEntries backFillEntries(const base::Value& backFills, const base::Value& record);
     // Shows `text` in a value control: a label or text field, or the first one inside it.
     static void showText(const std::shared_ptr<ui::View>& valueField, const std::string& text);
     // The inner control of a value control, as the formula call takes it.
@@ -142,7 +142,7 @@ protected:
         // Call the form's formula for the field after the back-fills.
         bool formula = true;
         // Written with the field's own entries (the multi-select card lookup's gathered values).
-        DKLookupEntries gathered;
+        DKFieldEntries gathered;
     };
     // Writes the current choice into the field and the form below (see above), then pops `lookup`.
     // Nothing is popped when the lookup is not on a navigation stack.

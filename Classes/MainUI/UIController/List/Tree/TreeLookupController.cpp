@@ -5,7 +5,7 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
-#include "Classes/MainUI/UIController/List/Lookup/DKLookupBackFillTarget.h"
+#include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Label.h"

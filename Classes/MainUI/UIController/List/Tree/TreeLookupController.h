@@ -7,7 +7,7 @@
 // The field's current value and label fill the picks when the view loads. A commit writes the
 // picked ids (joined with ",") as the entry's "value" and their labels as "lbl", shows the labels
 // in the field's value widget, and for a multiple pick also stores {"value": labels} as
-// "__"+field; the form below receives both in the field's own write (DKLookupFieldTarget), and no
+// "__"+field; the form below receives both in the field's own write (DKFieldWriteTarget), and no
 // back-fill or formula call. "返回" closes without writing.
 #include <memory>
 #include <string>
