@@ -10,7 +10,7 @@
 #include "Classes/MainUI/UIController/Attachment/DKAttachmentEntry.h"
 #include "Classes/MainUI/UIController/Attachment/FileListViewController.h"
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Gfx/Codecs.h"

@@ -7,7 +7,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/Attachment/VornPhotoImageView.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/NotificationCenter.h"
