@@ -387,7 +387,7 @@ TEST_F(AttachmentListTest, ViewModeShowsServerFilesAndChangesNothing) {
 
 // Whether a file is deleted is one rule: the list's rows, the field's text and the required check
 // agree on every mark and code.
-TEST(AttachmentEntryTest, AFileIsDeletedForTheListTheFieldsTextAndTheRequiredCheckAlike) {
+TEST(AttachmentEntryTest, AFileIsDeletedAlikeForTheListTheTextAndTheRequiredCheck) {
     struct Case {
         const char* file;
         bool deleted;
