@@ -227,7 +227,7 @@ std::string scannedPageJpeg(int width, int height) {
     return bytes;
 }
 
-TEST_F(PageViewerTest, AnA4PageScannedAt600DpiIsShownReducedToTheScreenAndZoomedInFromItsLargestZoom) {
+TEST_F(PageViewerTest, AnA4ScanAt600DpiShowsReducedAndZoomsFromItsLargestZoom) {
     server_.addPagedFile("/docs/15", {scannedPageJpeg(4960, 7016)});
     auto viewer = open("scan.doc", "/docs/15");
     ASSERT_TRUE(viewer);
