@@ -12,7 +12,7 @@
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/MainUI/UIController/Form/Editors/LocationView.h"
 #include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Paint/Render.h"

@@ -13,7 +13,7 @@
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/UIController/Form/Editors/PopUpSelectFieldViewController.h"
 #include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Paint/Render.h"
 #include "Platform/UI/Window.h"

@@ -30,12 +30,16 @@ const DKClassRegistrar<DKImageView> registeredDKImageView("DKImageView", [](ui::
 DKImageView::DKImageView(ui::Rect frame) : ui::ImageView(frame) {
     spinner_ = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Gray);
     spinner_->setFrame(ui::Rect{(frame.width() - 32) / 2, (frame.height() - 40) / 2, 32, 32});
-    addSubview(spinner_);
     // The picture at its own size, centred, unless the caller asks for a display size.
     setContentMode(ui::ContentMode::Center);
 }
 
-std::shared_ptr<DKImageView> DKImageView::initWithFrame(ui::Rect frame) { return std::make_shared<DKImageView>(frame); }
+std::shared_ptr<DKImageView> DKImageView::initWithFrame(ui::Rect frame) {
+    auto view = std::make_shared<DKImageView>(frame);
+    // Added once the view is owned, so the spinner knows its superview.
+    view->addSubview(view->spinner_);
+    return view;
+}
 
 DKImageView::~DKImageView() {
     // The transfer forgets this view as its delegate.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Platform/Base/Exception.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/Window.h"
 
@@ -123,6 +124,11 @@ void View::resizeSubviews(Size oldSize) {
 
 void View::attach(const std::shared_ptr<View>& view, std::size_t index) {
     if (!view || view.get() == this) return;
+    // A view still being constructed has no owner to hand its parts as their superview: they would
+    // be drawn but never reached by a touch or a point conversion. Such a view adds them once it is
+    // made (in its factory), which this enforces.
+    if (weak_from_this().expired())
+        throw base::Exception("ViewNotOwned", className() + " added a subview before it was owned by a shared_ptr");
     View* oldSuper = view->superview_.lock().get();
     Window* oldWindow = view->window();
     view->willMoveToSuperview(this);

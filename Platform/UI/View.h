@@ -108,6 +108,8 @@ public:
     void setContentMode(ContentMode m);
 
     // ---- hierarchy ----
+    // Adding a subview throws base::Exception while this view is not yet owned by a shared_ptr (in
+    // its own constructor): a view adds its parts in its factory, after it is made.
     void addSubview(const std::shared_ptr<View>& view);
     void insertSubview(const std::shared_ptr<View>& view, std::size_t index);
     void insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling);

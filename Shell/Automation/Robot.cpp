@@ -271,7 +271,20 @@ bool Robot::screenshot(const std::string& path, std::string* error) const {
 // time
 
 void Robot::advance(double seconds) {
-    base::RunLoop::main().advance(seconds);
+    auto& loop = base::RunLoop::main();
+    if (loop.isVirtualClock()) {
+        loop.advance(seconds);
+    } else {
+        // Time passes as on a screen: the window is laid out between rounds of the loop, as a
+        // display lays it out for every frame, so that what a layout starts (a row fetching its
+        // picture) runs while the time passes, not after it.
+        constexpr double kFrameSeconds = 1.0 / 60;
+        const double end = loop.now() + std::max(0.0, seconds);
+        for (double left = end - loop.now(); left > 0; left = end - loop.now()) {
+            loop.runOnce(std::max(1, static_cast<int>(std::min(left, kFrameSeconds) * 1000.0)));
+            window_->layoutIfNeeded();
+        }
+    }
     window_->layoutIfNeeded();
 }
 

@@ -139,7 +139,8 @@ public:
     void rotate(ui::DeviceOrientation orientation);
 
     // ---- time ----
-    // Moves the virtual clock forward (see base::RunLoop::advance).
+    // Moves the virtual clock forward (see base::RunLoop::advance); on the real clock runs the
+    // loop for that time, laying the window out between its rounds as a display would.
     void advance(double seconds);
     // How long a wait runs by default before it gives up: a wait ends when its event comes, so
     // this is only a backstop against a hang, far enough for a loaded machine and a sanitizer

@@ -8,7 +8,7 @@
 
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/Attachment/RarOrZipController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableViewCell.h"

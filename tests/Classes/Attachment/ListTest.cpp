@@ -10,7 +10,7 @@
 #include "Classes/MainUI/UIController/Attachment/DKAttachmentEntry.h"
 #include "Classes/MainUI/UIController/Attachment/FileListViewController.h"
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Gfx/Codecs.h"
@@ -387,7 +387,7 @@ TEST_F(AttachmentListTest, ViewModeShowsServerFilesAndChangesNothing) {
 
 // Whether a file is deleted is one rule: the list's rows, the field's text and the required check
 // agree on every mark and code.
-TEST(AttachmentEntryTest, AFileIsDeletedForTheListTheFieldsTextAndTheRequiredCheckAlike) {
+TEST(AttachmentEntryTest, AFileIsDeletedAlikeForTheListTheTextAndTheRequiredCheck) {
     struct Case {
         const char* file;
         bool deleted;

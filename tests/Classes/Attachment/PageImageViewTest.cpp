@@ -37,7 +37,7 @@ TEST(PageImageViewGeometry, AnImageIsFittedWithItsAspectAndCentred) {
 
 // The rectangle holds the tap where the view holds it (a tap two thirds across lies two thirds
 // across the rectangle), so zooming it to fill the view leaves the tapped point in its place.
-TEST(PageImageViewGeometry, ADoubleTapZoomsTwoAndAHalfTimesAroundTheTapHeldWhereTheViewHoldsIt) {
+TEST(PageImageViewGeometry, ADoubleTapZooms2Point5TimesKeepingTheTappedPoint) {
     struct Case {
         const char* name;
         ui::Point tap;

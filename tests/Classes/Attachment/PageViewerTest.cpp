@@ -227,23 +227,51 @@ std::string scannedPageJpeg(int width, int height) {
     return bytes;
 }
 
-TEST_F(PageViewerTest, AnA4PageScannedAt600DpiIsShownReducedToTheScreen) {
+TEST_F(PageViewerTest, AnA4ScanAt600DpiShowsReducedAndZoomsFromItsLargestZoom) {
     server_.addPagedFile("/docs/15", {scannedPageJpeg(4960, 7016)});
     auto viewer = open("scan.doc", "/docs/15");
     ASSERT_TRUE(viewer);
     auto view = viewer->photoViewAtSlot(0);
     ASSERT_TRUE(view && view->photo());
-    const auto& photo = view->photo();
-    ASSERT_TRUE(photo->hasPixels()) << "shown, not the error picture";
-    // Fitted into the page at the screen's scale, and no larger.
+    EXPECT_FALSE(view->zoomedPhoto()) << "a page at zoom 1 holds no more than it shows";
     const auto fitted = VornPhotoImageView::fittedFrame(ui::Size{4960, 7016}, view->bounds().size);
     ASSERT_TRUE(fitted);
-    EXPECT_NEAR(photo->size().width, fitted->width(), 1);
-    EXPECT_NEAR(photo->size().height, fitted->height(), 1);
-    EXPECT_LE(photo->pixelWidth(), std::lround(fitted->width() * ui::Device::current().scale()));
-    const auto& bitmap = photo->bitmap();
-    EXPECT_EQ(bitmap.pixel(bitmap.width() / 2, bitmap.height() / 6).r, 255);
-    EXPECT_LT(bitmap.pixel(bitmap.width() / 2, bitmap.height() / 2).r, 20);
+    // A pixel of the picture for each pixel of the screen, at zoom 1 and at the largest zoom; both
+    // pictures fitted into the page.
+    auto expectPicture = [&](const ui::ImagePtr& image, double pixelsPerPoint) {
+        ASSERT_TRUE(image && image->hasPixels()) << "not the error picture";
+        EXPECT_NEAR(image->size().width, fitted->width(), 1);
+        EXPECT_NEAR(image->size().height, fitted->height(), 1);
+        EXPECT_NEAR(image->pixelWidth(), fitted->width() * pixelsPerPoint, 1);
+        EXPECT_NEAR(image->pixelHeight(), fitted->height() * pixelsPerPoint, 1);
+        const auto& bitmap = image->bitmap();
+        EXPECT_EQ(bitmap.pixel(bitmap.width() / 2, bitmap.height() / 6).r, 255);
+        EXPECT_LT(bitmap.pixel(bitmap.width() / 2, bitmap.height() / 2).r, 20);
+    };
+    const double scale = ui::Device::current().scale();
+    {
+        SCOPED_TRACE("shown");
+        expectPicture(view->photo(), scale);
+    }
+
+    // Zoomed in by a double tap, the page is drawn from the larger picture once it is made; at
+    // zoom 1 again from the other, and the larger one goes.
+    auto scroll = view->scrollView();
+    EXPECT_EQ(view->imageView()->image(), view->photo());
+    robot().doubleTap(scroll);
+    robot().advance(1);
+    ASSERT_DOUBLE_EQ(scroll->zoomScale(), VornPhotoScrollView::kDoubleTapZoom);
+    robot().waitFor([&] { return view->zoomedPhoto() != nullptr; }, "the zoomed picture");
+    {
+        SCOPED_TRACE("zoomed");
+        expectPicture(view->zoomedPhoto(), scale * VornPhotoScrollView::kMaximumZoom);
+    }
+    EXPECT_EQ(view->imageView()->image(), view->zoomedPhoto());
+    robot().doubleTap(scroll);
+    robot().advance(1);
+    ASSERT_DOUBLE_EQ(scroll->zoomScale(), 1.0);
+    EXPECT_EQ(view->imageView()->image(), view->photo());
+    EXPECT_FALSE(view->zoomedPhoto());
 
     // What leaves the viewer is the page as the image loader reads it: reduced only to the codecs'
     // limits, its size the page's own.
@@ -252,6 +280,42 @@ TEST_F(PageViewerTest, AnA4PageScannedAt600DpiIsShownReducedToTheScreen) {
     EXPECT_EQ(page->size().width, 4960);
     EXPECT_EQ(page->size().height, 7016);
     EXPECT_LE(static_cast<long long>(page->pixelWidth()) * page->pixelHeight(), gfx::kMaxDecodedPixels);
+}
+
+TEST_F(PageViewerTest, APagePictureHoldsWhatTheLargestZoomShowsWithinTheCodecsLimits) {
+    const std::string a4 = base::Paths::tmpDir() + "/a4.jpg", phone = base::Paths::tmpDir() + "/phone.jpg",
+                      wide = base::Paths::tmpDir() + "/wide.jpg", tall = base::Paths::tmpDir() + "/tall.jpg";
+    ASSERT_TRUE(base::Files::writeFileAtomically(a4, scannedPageJpeg(4960, 7016)));
+    ASSERT_TRUE(base::Files::writeFileAtomically(phone, scannedPageJpeg(750, 1000)));
+    ASSERT_TRUE(base::Files::writeFileAtomically(wide, scannedPageJpeg(2000, 1000)));
+    ASSERT_TRUE(base::Files::writeFileAtomically(tall, scannedPageJpeg(2000, 8000)));
+    struct Case {
+        const char* name;
+        std::string path;
+        ui::Size view;
+        double scale;
+        int width, height;  // pixels
+    };
+    const Case cases[] = {
+        // fitted 320 x 452.6 points, three times that at two pixels a point
+        {"A4 on a phone", a4, {320, 480}, 2, 1920, 2716},
+        // fitted 256 x 1024 points: six pixels a point would be 6144 high
+        {"a tall page on a tablet, held to 4096 pixels", tall, {768, 1024}, 2, 1024, 4096},
+        {"a page smaller than its zoom, whole", phone, {320, 480}, 2, 750, 1000},
+        // decoded at half size (1000 x 500) and reduced the rest of the way
+        {"a reduction by a whole factor and the rest", wide, {320, 480}, 1, 960, 480},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto picture =
+            VornPhotoViewController::pagePicture(c.path, c.view, c.scale, VornPhotoScrollView::kMaximumZoom);
+        ASSERT_TRUE(picture && picture->hasPixels());
+        EXPECT_EQ(picture->pixelWidth(), c.width);
+        EXPECT_EQ(picture->pixelHeight(), c.height);
+        const auto& bitmap = picture->bitmap();
+        EXPECT_EQ(bitmap.pixel(bitmap.width() / 2, bitmap.height() / 6).r, 255) << "the page's own content";
+        EXPECT_LT(bitmap.pixel(bitmap.width() / 2, bitmap.height() / 2).r, 20);
+    }
 }
 
 TEST_F(PageViewerTest, APageThatIsNoImageShowsTheErrorPictureAndPagingGoesOn) {

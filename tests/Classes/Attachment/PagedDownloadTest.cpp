@@ -84,7 +84,7 @@ protected:
 };
 
 // One page at a time through its states, as the viewers drive it; each step's expectations.
-TEST_F(PagedDownloadTest, PagesGoFromMissingToOnTheirWayToKeptAndAFailedPageIsMissingAgain) {
+TEST_F(PagedDownloadTest, PagesGoMissingOnTheirWayKeptAndMissingAgainOnFailure) {
     struct Step {
         const char* what;
         std::function<void(PagedDownload&)> act;
@@ -129,7 +129,7 @@ TEST_F(PagedDownloadTest, PagesGoFromMissingToOnTheirWayToKeptAndAFailedPageIsMi
     EXPECT_EQ(download_.lastAsked(), 2);
 }
 
-TEST_F(PagedDownloadTest, ACountBelowTwoLeavesTheDocumentWithoutPagesAndALaterOneIsStillRead) {
+TEST_F(PagedDownloadTest, ACountBelowTwoLeavesNoPagesAndALaterCountIsRead) {
     EXPECT_EQ(download_.readPageCount(Value{{"Content-Page", "1/1"}}), 1);
     EXPECT_FALSE(download_.hasPages());
     EXPECT_EQ(download_.stateOf(2), State::Missing);

@@ -12,7 +12,7 @@
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
 #include "Classes/MainUI/UIController/Attachment/FileViewController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/NotificationCenter.h"

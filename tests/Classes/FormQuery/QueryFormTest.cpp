@@ -12,7 +12,7 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Query/QueryController.h"
 #include "Classes/MainUI/UIController/Form/Query/ReportViewController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Classes/MainUI/UIController/List/Card/AListController.h"
 #include "Classes/MainUI/UIController/List/Grid/ListController.h"
 #include "Classes/MainUI/UIController/List/Lookup/LookupController.h"

@@ -104,7 +104,7 @@ protected:
     std::size_t pagesAsked_ = 0;
 };
 
-TEST_F(GridLookupTest, AsksForTheLayoutsPagesWithTheFieldsFilterAndShowsThemWithTheCheckColumnAtTheRight) {
+TEST_F(GridLookupTest, AsksForPagesWithTheFieldsFilterAndShowsTheCheckColumnAtTheRight) {
     serveCustomers(3, 4);
     auto lookup = openLookup(false, orderData(), customerLookupLayout(),
                              json(R"([{"fld": "region", "op": "=", "rfld": "region"}])"));

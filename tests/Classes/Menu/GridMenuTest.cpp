@@ -7,6 +7,7 @@
 #include "Classes/MainUI/UIController/Login/DKGridMenuCell.h"
 #include "Classes/MainUI/UIController/Login/DKGridMenuView.h"
 #include "Classes/MainUI/UIController/Login/PqADImageView.h"
+#include "Classes/MainUI/ZrProgressHUD.h"
 #include "MenuFixture.h"
 #include "Platform/UI/TableView.h"
 
@@ -112,6 +113,18 @@ TEST_F(MenuTest, GridModeShowsTheBannerAndTheGridAndRunsTappedItems) {
     EXPECT_NE(&grid->menuData(), shown);
     EXPECT_EQ(&grid->menuData(), &menu->menusCopy());
     EXPECT_EQ(grid->menuData(), list);
+
+    // A tap on a button's title or its badge lands on the button and runs its item.
+    for (const auto& [text, id] : {std::pair{"项5", "g5"}, std::pair{"12", "g1"}}) {
+        SCOPED_TRACE(text);
+        robot().advance(ZrProgressHUD::kTitleDismissDelay + 1);  // the sub-menu's notice goes
+        const std::size_t asked = server_.requestsFor("getSubMenu").size();
+        robot().tap(robot().findText(text));
+        robot().waitUntil([&] { return top() != menu; });
+        ASSERT_EQ(server_.requestsFor("getSubMenu").size(), asked + 1);
+        EXPECT_EQ(server_.requestsFor("getSubMenu").back().req, (base::Value{{"id", id}}));
+        nav_->popViewController(false);
+    }
 }
 
 TEST_F(MenuTest, TheBannerGoesWithItsScreen) {

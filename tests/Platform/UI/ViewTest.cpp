@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Platform/Base/Exception.h"
 #include "Platform/UI/Control.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/TextField.h"
@@ -107,6 +108,18 @@ TEST(ViewHierarchy, SuperviewOwnsSubviewsAndReparentingKeepsOneParent) {
     EXPECT_EQ(weakChild.lock()->superview(), b);
     weakChild.lock()->removeFromSuperview();
     EXPECT_TRUE(weakChild.expired());
+}
+
+namespace {
+// A view that adds a part while it is being made, before anything owns it.
+class PartInConstructor : public View {
+public:
+    PartInConstructor() { addSubview(View::create(Rect{0, 0, 10, 10})); }
+};
+}  // namespace
+
+TEST(ViewHierarchy, AViewNotYetOwnedRefusesSubviewsLoudly) {
+    EXPECT_THROW(std::make_shared<PartInConstructor>(), base::Exception);
 }
 
 TEST(ViewHitTest, SkipsHiddenTransparentAndNonInteractiveViewsAndPrefersTheFrontMost) {

@@ -2,6 +2,7 @@
 
 #include "Classes/MainUI/CustomNavigationBar.h"
 #include "Classes/MainUI/UIController/List/Tree/DKTabViews.h"
+#include "Platform/Base/RunLoop.h"
 #include "Platform/Net/Http.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/AlertView.h"
@@ -513,6 +514,33 @@ TEST(RobotScreenshot, SaysWhenNoRendererIsInstalledAndUsesTheHookWhenOneIs) {
     EXPECT_TRUE(app.robot().screenshot("shot.png"));
     EXPECT_EQ(drawnTo, "Window shot.png");
     automation::Robot::setScreenshotHook(nullptr);
+}
+
+// A view that starts work in its layout, as a table does when it makes a row that fetches its
+// picture: the work is a call 10 ms after the layout.
+class StartsWorkInLayout : public ui::View {
+public:
+    using ui::View::View;
+    void layoutSubviews() override {
+        ui::View::layoutSubviews();
+        if (started_) return;
+        started_ = true;
+        base::RunLoop::main().callLater(0.01, [this] { done_ = true; });
+    }
+    bool done() const { return done_; }
+
+private:
+    bool started_ = false;
+    bool done_ = false;
+};
+
+TEST(RobotTime, OnTheRealClockAViewShownWhileTimePassesIsLaidOutAsItWouldBeOnAScreen) {
+    testing::TestApp app(testing::TestApp::Options{.virtualClock = false});
+    auto view = std::make_shared<StartsWorkInLayout>(ui::Rect{0, 0, 100, 100});
+    // The view comes 50 ms into a second that passes, as a screen comes with a server's reply.
+    base::RunLoop::main().callLater(0.05, [&] { app.window().addSubview(view); });
+    app.robot().advance(1);
+    EXPECT_TRUE(view->done()) << "the work its layout started had the rest of the second to run";
 }
 
 }  // namespace

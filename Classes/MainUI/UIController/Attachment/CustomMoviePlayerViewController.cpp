@@ -5,7 +5,7 @@
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/MainUI/UIController/Attachment/FileViewController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Text.h"
 #include "Platform/Base/Url.h"

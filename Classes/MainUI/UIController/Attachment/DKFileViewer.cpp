@@ -1,6 +1,6 @@
 #include "Classes/MainUI/UIController/Attachment/DKFileViewer.h"
 
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/UI/NavigationController.h"
 
 namespace {

@@ -18,8 +18,8 @@
 
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
-#include "Classes/MainUI/UIController/Form/DKAttachmentUpload.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKAttachmentUpload.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/UI/ActionSheet.h"

@@ -10,7 +10,7 @@
 #include "Classes/Core/DKFunction.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Files.h"

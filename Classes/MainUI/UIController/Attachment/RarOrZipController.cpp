@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "Classes/Core/DKFunction.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Text.h"
 #include "Platform/UI/Label.h"

@@ -166,6 +166,8 @@ void VornPhotoImageView::fadeAnimation() {
 void VornPhotoImageView::setPhoto(const ui::ImagePtr& photo) {
     if (photo && photo == photo_) return;
     photo_ = photo ? photo : ui::Image::named(kErrorImage);
+    zoomedPhoto_.reset();
+    zoomedAsked_ = false;
     imageView_->setImage(photo_);
     if (imageView_->image()) {
         activityView_->stopAnimating();
@@ -188,6 +190,8 @@ void VornPhotoImageView::resetToPlaceholder() {
     setTransform(ui::AffineTransform::identity());
     if (scrollView_->zoomScale() != 1) scrollView_->setZoomScale(1, false);
     photo_.reset();
+    zoomedPhoto_.reset();
+    zoomedAsked_ = false;
     imageView_->setImage(ui::Image::named(kPlaceholderImage));
     activityView_->stopAnimating();
     loading_ = false;
@@ -211,9 +215,30 @@ void VornPhotoImageView::killScrollViewZoom() {
             auto self = std::static_pointer_cast<VornPhotoImageView>(weakSelf.lock());
             if (!self || !finished || seq != self->zoomResetSeq_) return;
             self->scrollView_->setZoomScale(1, false);
+            self->showPictureForZoom();
             self->imageView_->setFrame(atOrigin(self->scrollView_->bounds().size));
             self->layoutScrollViewAnimated(false);
         });
+}
+
+void VornPhotoImageView::setZoomedPhoto(const ui::ImagePtr& zoomed) {
+    if (!zoomed || !zoomed->hasPixels() || !photo_ || !photo_->hasPixels() || !(scrollView_->zoomScale() > 1)) return;
+    zoomedPhoto_ = zoomed;
+    imageView_->setImage(zoomedPhoto_);
+}
+
+void VornPhotoImageView::showPictureForZoom() {
+    // Only a zoom that has ended changes the picture: the frames of the zoom itself draw the one
+    // there is, and paging through pages at zoom 1 never holds or draws the larger one.
+    if (!(scrollView_->zoomScale() > 1)) {
+        if (zoomedPhoto_) imageView_->setImage(photo_);
+        zoomedPhoto_.reset();
+        zoomedAsked_ = false;
+        return;
+    }
+    if (zoomedPhoto_ || zoomedAsked_ || !photo_ || !photo_->hasPixels() || !zoomedWanted_) return;
+    zoomedAsked_ = true;
+    zoomedWanted_(*this);
 }
 
 void VornPhotoImageView::centreZoomed() {
@@ -240,6 +265,7 @@ void VornPhotoImageView::scrollViewDidEndZooming_withView_atScale(ui::ScrollView
                                                                  double scale) {
     (void)view;
     if (&scrollView != scrollView_.get()) return;
+    showPictureForZoom();
     if (scale <= 1) {
         layoutScrollViewAnimated(true);
         return;

@@ -7,6 +7,7 @@
 // document page viewer can show or hide its bars.
 //
 // Until its first image the page shows the placeholder picture and takes no touches.
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -86,6 +87,13 @@ public:
 
     // Shows a page image; null shows the error picture. The same image again changes nothing.
     void setPhoto(const ui::ImagePtr& photo);
+    // The page with more pixels, for its zoom: once a zoom into a page ends, `wanted` is told
+    // (once, while the page has no such picture); the picture it brings (setZoomedPhoto) is drawn
+    // while the page stays zoomed in, and let go at zoom 1, where `photo` is drawn.
+    void setZoomedPhotoWanted(std::function<void(VornPhotoImageView&)> wanted) { zoomedWanted_ = std::move(wanted); }
+    // Ignored unless the page is zoomed in on a photo of its own.
+    void setZoomedPhoto(const ui::ImagePtr& zoomed);
+    const ui::ImagePtr& zoomedPhoto() const { return zoomedPhoto_; }
     // Back to the state of a new page: the placeholder, no touches, zoom 1. The decoded image is
     // let go, so a page that leaves the screen keeps no pixels.
     void resetToPlaceholder();
@@ -117,9 +125,15 @@ private:
     void fadeAnimation();
     // Centres the scroll view around a zoomed image that is smaller than the view.
     void centreZoomed();
+    // The image view draws the picture for the zoom the page is at now; at zoom 1 the zoomed
+    // picture goes, and zoomed in without one it is asked for.
+    void showPictureForZoom();
 
     std::shared_ptr<VornPhotoScrollView> scrollView_;
     ui::ImagePtr photo_;
+    ui::ImagePtr zoomedPhoto_;
+    bool zoomedAsked_ = false;
+    std::function<void(VornPhotoImageView&)> zoomedWanted_;
     std::shared_ptr<ui::ImageView> imageView_;
     std::shared_ptr<ui::ActivityIndicator> activityView_;
     std::shared_ptr<RotateGesture> rotateGesture_;

@@ -7,7 +7,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/Attachment/VornPhotoImageView.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/NotificationCenter.h"
@@ -75,7 +75,10 @@ ui::ImagePtr VornPhotoViewController::decodePage(const std::string& path) {
     return bytes ? ui::Image::fromData(*bytes) : nullptr;
 }
 
-ui::ImagePtr VornPhotoViewController::pagePicture(const std::string& path, ui::Size view, double scale) {
+static_assert(VornPhotoViewController::kMaxPageSide * VornPhotoViewController::kMaxPageSide ==
+              static_cast<double>(gfx::kMaxDecodedPixels));
+
+ui::ImagePtr VornPhotoViewController::pagePicture(const std::string& path, ui::Size view, double scale, double zoom) {
     const auto bytes = pageBytes(path);
     if (!bytes) return nullptr;
     const auto source = gfx::readPixelSize(bytes->data(), bytes->size());
@@ -84,8 +87,11 @@ ui::ImagePtr VornPhotoViewController::pagePicture(const std::string& path, ui::S
                                                                   view)
                                : std::nullopt;
     if (!fitted || !(scale > 0)) return ui::Image::fromData(*bytes);
-    const int width = std::max(1, static_cast<int>(std::lround(fitted->width() * scale)));
-    const int height = std::max(1, static_cast<int>(std::lround(fitted->height() * scale)));
+    // No side longer than the codecs keep.
+    double pixelsPerPoint = scale * std::max(1.0, zoom);
+    pixelsPerPoint = std::min(pixelsPerPoint, kMaxPageSide / std::max(fitted->width(), fitted->height()));
+    const int width = std::max(1, static_cast<int>(std::lround(fitted->width() * pixelsPerPoint)));
+    const int height = std::max(1, static_cast<int>(std::lround(fitted->height() * pixelsPerPoint)));
     // The codec reduces by a whole factor while it decodes; the rest is less than half again.
     gfx::DecodeLimits limits;
     limits.fitWidth = width;
@@ -93,7 +99,7 @@ ui::ImagePtr VornPhotoViewController::pagePicture(const std::string& path, ui::S
     auto image = ui::Image::fromData(*bytes, 1, limits);
     if (!image || !image->hasPixels() || image->orientation() != ui::ImageOrientation::Up) return image;
     if (image->pixelWidth() <= width || image->pixelHeight() <= height) return image;
-    return ui::Image::fromBitmap(image->bitmap().scaled(width, height), scale);
+    return ui::Image::fromBitmap(image->bitmap().scaled(width, height), pixelsPerPoint);
 }
 
 void VornPhotoViewController::getDataFromServer() {
@@ -191,6 +197,24 @@ void VornPhotoViewController::slotDecoded(int slot, std::uint64_t ticket, const 
     setViewState();
 }
 
+void VornPhotoViewController::decodeZoomed(VornPhotoImageView& view) {
+    const std::string path = download_.pageFile(view.tag() + 1);
+    if (path.empty() || !scrollView_) return;
+    const ui::Size size = scrollView_->bounds().size;
+    const double scale = ui::Device::current().scale();
+    // The picture goes to the view only while it still shows the page it was made for.
+    std::weak_ptr<ui::View> weakView = view.weak_from_this();
+    std::weak_ptr<ui::Image> shown = view.photo();
+    base::RunLoop::main().runOnWorker([weakView, shown, path, size, scale] {
+        ui::ImagePtr zoomed = pagePicture(path, size, scale, VornPhotoScrollView::kMaximumZoom);
+        base::RunLoop::main().post([weakView, shown, zoomed = std::move(zoomed)] {
+            auto view = std::static_pointer_cast<VornPhotoImageView>(weakView.lock());
+            auto photo = shown.lock();
+            if (view && photo && view->photo() == photo) view->setZoomedPhoto(zoomed);
+        });
+    });
+}
+
 // ======================================================================== slots
 
 std::shared_ptr<VornPhotoImageView> VornPhotoViewController::photoViewAtSlot(int slot) const {
@@ -209,6 +233,10 @@ ui::Rect VornPhotoViewController::slotFrame(int page, int current) const {
 void VornPhotoViewController::placeInSlot(int slot, const std::shared_ptr<VornPhotoImageView>& view) {
     photoViews_[slot] = view;
     view->setTag(slot);
+    std::weak_ptr<VornPhotoViewController> weakSelf = self();
+    view->setZoomedPhotoWanted([weakSelf](VornPhotoImageView& page) {
+        if (auto viewer = weakSelf.lock()) viewer->decodeZoomed(page);
+    });
     // A view that showed another page shows nothing of it here.
     view->resetToPlaceholder();
     decoding_.erase(slot);

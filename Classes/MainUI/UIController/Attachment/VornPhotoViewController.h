@@ -62,6 +62,8 @@ public:
     static constexpr double kPageGap = 30;
     // Sizes from the server are outside input.
     static constexpr std::uint64_t kMaxPageBytes = 32ull << 20;
+    // The longest side of a decoded page picture, in pixels: what the codecs keep.
+    static constexpr double kMaxPageSide = 4096;
 
     VornPhotoViewController();
     ~VornPhotoViewController() override;
@@ -85,9 +87,11 @@ public:
     // picture reduced); null when the file is too large or not a picture the codecs read. Safe on
     // any thread.
     static ui::ImagePtr decodePage(const std::string& path);
-    // The same picture as a page view of `view` points shows it on a screen of `scale` pixels per
-    // point: reduced to its fitted size (never enlarged), so that drawing it takes no resampling.
-    static ui::ImagePtr pagePicture(const std::string& path, ui::Size view, double scale);
+    // The same picture as a page view of `view` points shows it zoomed `zoom` times on a screen
+    // of `scale` pixels per point: reduced to that size of its fitted frame (never enlarged, no
+    // side longer than kMaxPageSide pixels), so that drawing it at zoom 1 takes no resampling and
+    // a page zoomed in is as sharp as its file allows.
+    static ui::ImagePtr pagePicture(const std::string& path, ui::Size view, double scale, double zoom = 1);
 
     // ---- paging ----
     void moveToPhotoAtIndex_animated(int index, bool animated);
@@ -171,6 +175,8 @@ private:
     // Decodes the page of `slot` away from the run loop; its view shows it when done.
     void decodeSlot(int slot);
     void slotDecoded(int slot, std::uint64_t ticket, const ui::ImagePtr& image);
+    // The picture of the largest zoom for the page view, made away from the run loop.
+    void decodeZoomed(VornPhotoImageView& view);
     ui::ImagePtr shownPage() const;
 
     std::map<int, std::shared_ptr<VornPhotoImageView>> photoViews_;  // slot -> view

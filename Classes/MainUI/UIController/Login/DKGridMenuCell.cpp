@@ -10,7 +10,6 @@ DKGridMenuCell::DKGridMenuCell(ui::Rect frame) : ui::Button(ui::ButtonType::Cust
     setBackgroundColor(ui::Color::whiteColor());
     const double w = frame.width();
     icon_ = ui::ImageView::create(ui::Rect{(w - 32) / 2, 12, 32, 32});
-    addSubview(icon_);
 
     btnLabel_ = ui::Label::create(ui::Rect{0, 52, w, 15});
     btnLabel_->setFont(ui::Font::named("Helvetica", 14));
@@ -18,14 +17,12 @@ DKGridMenuCell::DKGridMenuCell(ui::Rect frame) : ui::Button(ui::ButtonType::Cust
     btnLabel_->setBackgroundColor(ui::Color::clear());
     btnLabel_->setTextAlignment(ui::TextAlignment::Center);
     btnLabel_->setNumberOfLines(2);
-    addSubview(btnLabel_);
 
     badgeValue_ = ui::Label::create(ui::Rect{50, 0, 30, 18});
     badgeValue_->setFont(ui::Font::named("Helvetica", 12));
     badgeValue_->setTextColor(ui::Color::whiteColor());
     badgeValue_->setBackgroundColor(ui::Color::clear());
     badgeValue_->setTextAlignment(ui::TextAlignment::Center);
-    addSubview(badgeValue_);
 
     setShowsTouchWhenHighlighted(true);
 }
@@ -39,6 +36,10 @@ std::shared_ptr<DKGridMenuCell> DKGridMenuCell::initWithFrame_withTarget_withSel
                                                                                      std::weak_ptr<void> target,
                                                                                      ui::Control::Action action) {
     auto cell = std::make_shared<DKGridMenuCell>(frame);
+    // Added once the button is owned, so that its parts know their superview.
+    cell->addSubview(cell->icon_);
+    cell->addSubview(cell->btnLabel_);
+    cell->addSubview(cell->badgeValue_);
     cell->addTarget(target, ui::ControlEvent::TouchUpInside, std::move(action));
     return cell;
 }

@@ -116,6 +116,18 @@ TEST_F(ImageViewTest, DownloadsOnceIntoAFileOfItsOwnAndReportsTheSize) {
     base::NotificationCenter::defaultCenter().removeObserver(&deallocs);
 }
 
+TEST_F(ImageViewTest, TheSpinnerTurnsWhereTheWindowShowsTheView) {
+    server_.addFile("visits/p1", pngOf(30, 20));
+    auto view = DKImageView::initWithFrame(ui::Rect{110, 10, 200, 40});
+    nav_->topViewController()->view()->addSubview(view);
+    view->setFileAttribute(attributeFor("a.png", "visits/p1"));
+    ASSERT_TRUE(view->spinner()->isAnimating());
+    const ui::Rect shown = robot().visibleRect(*view);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(robot().visibleRect(*view->spinner()), (ui::Rect{shown.x() + 84, shown.y(), 32, 32}));
+    robot().waitFor([&] { return !view->spinner()->isAnimating(); }, "the picture");
+}
+
 TEST_F(ImageViewTest, TheDisplaySizeAppliesOnlyWhenBothAreSetAndTurnsWithThePicture) {
     struct Case {
         const char* name;

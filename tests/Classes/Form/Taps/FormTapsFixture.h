@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Classes/MainUI/DKTableViewController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/UI/ActionSheet.h"

@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(LookupTapTest, ALookupRowOpensTheGridLookupWithTheFieldsFilterAndTheChoiceComesBack) {
+TEST_F(LookupTapTest, ALookupRowOpensTheFilteredGridLookupAndTheChoiceComesBack) {
     serveCustomers();
     pushForm(kOrder["data"]);
     auto cell = makeRow("FF");

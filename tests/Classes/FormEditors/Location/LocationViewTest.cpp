@@ -6,7 +6,7 @@
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/UIController/Form/Editors/LocationView.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/UI/Device.h"
 #include "testing/ClientScreenTest.h"

@@ -117,7 +117,7 @@ TEST_F(FormOptionsTest, ATapOnTheVeilLeavesTheListUnchanged) {
 
 // A list longer than an editor shows is cut with a box, the options the field holds kept in it, so
 // that a commit does not drop a value beyond the cut.
-TEST_F(FormOptionsTest, AListLongerThanAnEditorShowsIsCutWithABoxAndKeepsTheChosenOptions) {
+TEST_F(FormOptionsTest, AnOverlongListIsCutWithABoxKeepingTheChosenOptions) {
     const std::size_t total = OptionSelection::kMaxOptions + 5;
     const std::string beyond = std::to_string(total - 2);
     Value layout = optionsLayout();
@@ -206,7 +206,7 @@ public:
     DerivedEditForm() : EditFormController(ui::TableViewStyle::Plain) {}
 };
 
-TEST_F(FormOptionsTest, OnlyTheEditFormRunsTheFormulaAndEditAndCustomFormsTakeTheAutomaticBackFill) {
+TEST_F(FormOptionsTest, OnlyEditFormsRunTheFormulaEditAndCustomTakeTheBackFill) {
     server_.reply("calc", FakeServer::Reply::success(json(R"({"name": "", "value": ""})")));
     Value customLayout = optionsLayout();
     for (Value& item : customLayout["stn"][0]["item"]) {

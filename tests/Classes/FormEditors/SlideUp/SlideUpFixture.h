@@ -13,7 +13,7 @@
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Editors/LookupSelectView.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/UI/Label.h"
 #include "testing/ClientScreenTest.h"
 #include "testing/StandInForm.h"

@@ -7,7 +7,7 @@
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Editors/TextFieldViewController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/Paint/Render.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/Keyboard.h"

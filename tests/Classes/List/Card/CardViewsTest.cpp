@@ -240,6 +240,19 @@ TEST(PageBand, TellsWhereItsPageLiesAndWhetherItCanGoOn) {
     }
 }
 
+TEST(PageBand, ItsPartsLieWhereTheWindowShowsThemAndTouchesThereReachTheBand) {
+    testing::ClientApp app;
+    auto band = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(ui::Rect{0, 100, 320, 65}, 2,
+                                                                                       5, true);
+    app.window().addSubview(band);
+    band->setState(VornRefreshTableHeaderView::kLoading);
+    auto& robot = app.robot();
+    EXPECT_EQ(robot.visibleRect(*robot.findText("当前为第2页,共5页")), (ui::Rect{0, 135, 320, 20}));
+    EXPECT_EQ(robot.visibleRect(*robot.findText("加载中...")), (ui::Rect{0, 117, 320, 20}));
+    EXPECT_EQ(robot.visibleRect(*band->activityView()), (ui::Rect{25, 127, 20, 20}));
+    EXPECT_EQ(app.window().hitTest(ui::Point{160, 145}), band);
+}
+
 TEST(PageBand, StatesTurnTheArrowAndRunTheSpinner) {
     testing::ClientApp app;
     auto band = VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(ui::Rect{0, 100, 320, 65}, 2,

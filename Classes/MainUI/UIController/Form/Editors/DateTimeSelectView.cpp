@@ -9,7 +9,7 @@
 #include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/UIController/Form/Editors/DKDatePicker.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Label.h"

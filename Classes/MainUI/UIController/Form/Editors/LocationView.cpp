@@ -2,7 +2,7 @@
 
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/MainUI/UIController/Form/Editors/LocationValue.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Platform/UI/Image.h"

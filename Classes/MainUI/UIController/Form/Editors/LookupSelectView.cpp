@@ -5,7 +5,7 @@
 #include "Classes/Core/DKErrorManagement.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKViewController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupScreen.h"
 #include "Classes/Server/DravikServerDAO.h"

@@ -3,7 +3,7 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/UI/ViewController.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/DKTableViewController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/Geometry/Color.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"

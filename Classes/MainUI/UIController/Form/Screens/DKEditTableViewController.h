@@ -28,7 +28,7 @@
 
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
-#include "Classes/MainUI/UIController/Form/DKAttachmentUpload.h"
+#include "Classes/MainUI/DKAttachmentUpload.h"
 #include "Classes/MainUI/UIController/Form/FormRecord.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Services/ImagePicker.h"

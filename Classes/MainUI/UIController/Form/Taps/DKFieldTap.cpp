@@ -11,7 +11,7 @@
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/DKWebViewController.h"
 #include "Classes/MainUI/UIController/Form/Editors/OptionSelection.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Classes/MainUI/UIController/Form/Taps/FieldAction.h"
 #include "Classes/MainUI/UIController/List/Lookup/DKLookupOpener.h"
 #include "Platform/Base/Text.h"

@@ -41,20 +41,16 @@ VornRefreshTableHeaderView::VornRefreshTableHeaderView(ui::Rect frame, int page,
 
     lastUpdatedLabel_ = bandLabel(ui::Rect{0, h - 30, w, 20}, ui::Font::system(12));
     lastUpdatedLabel_->setText(pageLine(page));
-    addSubview(lastUpdatedLabel_);
 
     statusLabel_ = bandLabel(ui::Rect{0, h - 48, w, 20}, ui::Font::boldSystem(13));
-    addSubview(statusLabel_);
 
     arrowImage_ = ui::ImageView::create(ui::Rect{25, h - 60, 30, 60});
     arrowImage_->setContentMode(ui::ContentMode::ScaleAspectFit);
     arrowImage_->setImage(ui::Image::named(flag ? kNextArrow : kPreviousArrow));
-    addSubview(arrowImage_);
 
     activityView_ = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Gray);
     activityView_->setFrame(ui::Rect{25, h - 38, 20, 20});
     activityView_->setHidesWhenStopped(true);
-    addSubview(activityView_);
 
     setState(kPull);
 }
@@ -62,7 +58,13 @@ VornRefreshTableHeaderView::VornRefreshTableHeaderView(ui::Rect frame, int page,
 std::shared_ptr<VornRefreshTableHeaderView> VornRefreshTableHeaderView::initWithFrame_withPage_withFlag(ui::Rect frame,
                                                                                                         int page,
                                                                                                         bool flag) {
-    return std::make_shared<VornRefreshTableHeaderView>(frame, page, flag);
+    auto band = std::make_shared<VornRefreshTableHeaderView>(frame, page, flag);
+    // Added once the band is owned, so that its parts know their superview.
+    band->addSubview(band->lastUpdatedLabel_);
+    band->addSubview(band->statusLabel_);
+    band->addSubview(band->arrowImage_);
+    band->addSubview(band->activityView_);
+    return band;
 }
 
 std::shared_ptr<VornRefreshTableHeaderView> VornRefreshTableHeaderView::initWithFrame_withPage_withTotlePage_withFlag(

@@ -1,4 +1,4 @@
-#include "Classes/MainUI/UIController/Form/DKAttachmentUpload.h"
+#include "Classes/MainUI/DKAttachmentUpload.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include "Classes/Core/DKUrlProcess.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/DKViewController.h"
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
 #include "Platform/Base/Exception.h"

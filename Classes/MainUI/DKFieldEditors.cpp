@@ -1,4 +1,4 @@
-#include "Classes/MainUI/UIController/Form/Taps/DKFieldEditors.h"
+#include "Classes/MainUI/DKFieldEditors.h"
 
 #include <map>
 #include <mutex>
