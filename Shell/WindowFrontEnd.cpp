@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Keyboard.h"
@@ -323,7 +323,7 @@ void WindowFrontEnd::redraw() {
     cairo_scale(cr, scale_, scale_);
     const ui::Rect b = window->bounds();
     cairo_translate(cr, -b.x(), -b.y());
-    gfx::Renderer::draw(*window, cr);
+    paint::draw(*window, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);

@@ -25,7 +25,7 @@
 #include <string>
 
 #include "Platform/Base/RunLoop.h"
-#include "Platform/UI/Geometry.h"
+#include "Platform/Geometry/Geometry.h"
 
 struct SDL_Window;
 struct SDL_Surface;

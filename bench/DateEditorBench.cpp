@@ -13,7 +13,7 @@
 #include "Classes/MainUI/UIController/Form/Editors/DateTimeSelectView.h"
 #include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
 #include "Platform/Base/Log.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/PickerView.h"
 #include "Platform/UI/Window.h"
 #include "FormBenchFixture.h"
@@ -67,7 +67,7 @@ void BM_DatePanelOver200FieldFormToFirstFrame(benchmark::State& state) {
     const ui::IndexPath path{0, 2};
     for (auto _ : state) {
         form->tableView_didSelectRowAtIndexPath(table, path);
-        gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);
+        gfx::Bitmap frame = paint::render(*form->view(), 1);
         benchmark::DoNotOptimize(frame);
         state.PauseTiming();
         const bool shown = DateTimeSelectView::instance().isShown();
@@ -86,7 +86,7 @@ void BM_DatePanelBaselineFormFrame(benchmark::State& state) {
     auto form = showForm(app);
     if (!bench::requireWork(state, form->tableview()->realisedCellCount() > 0, "the form shows no rows")) return;
     for (auto _ : state) {
-        gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);
+        gfx::Bitmap frame = paint::render(*form->view(), 1);
         benchmark::DoNotOptimize(frame);
     }
 }
@@ -105,7 +105,7 @@ void BM_DateWheelTurnPerFrame(benchmark::State& state) {
     for (auto _ : state) {
         month = (month + 1) % 2;
         picker.pickRow(month, DKDatePicker::kMonth);
-        gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);
+        gfx::Bitmap frame = paint::render(*form->view(), 1);
         benchmark::DoNotOptimize(frame);
     }
     DateTimeSelectView::resetInstanceForTesting();
@@ -136,7 +136,7 @@ void BM_DateWheelBaselineBarePickerPerFrame(benchmark::State& state) {
     for (auto _ : state) {
         row = (row + 1) % 2;
         picker->pickRow(row, 1);
-        gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);
+        gfx::Bitmap frame = paint::render(*form->view(), 1);
         benchmark::DoNotOptimize(frame);
     }
 }

@@ -19,7 +19,7 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
 #include "Platform/Base/Log.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableViewCell.h"
 #include "Platform/UI/Window.h"
@@ -98,7 +98,7 @@ gfx::Bitmap decodeAndDrawRows(const std::string& layoutText, const std::string& 
         label->setText(base::textAt(data.at("f" + std::to_string(i)), "value"));
         root->addSubview(label);
     }
-    return gfx::Renderer::render(*root, 1);
+    return paint::render(*root, 1);
 }
 
 void BM_EditFormRepliesToFirstFrame(benchmark::State& state) {
@@ -120,7 +120,7 @@ void BM_EditFormRepliesToFirstFrame(benchmark::State& state) {
         const double before = bench::heapInUse();
         auto form = openForm(layoutText, recordText);
         {
-            auto frame = gfx::Renderer::render(*form->view(), 1);
+            auto frame = paint::render(*form->view(), 1);
             benchmark::DoNotOptimize(frame);
         }
         held = bench::heapInUse() - before;
@@ -147,7 +147,7 @@ void BM_EditFormRepliesToFirstFrame(benchmark::State& state) {
         const auto start = Clock::now();
         {
             auto form = openForm(layoutText, recordText);
-            auto frame = gfx::Renderer::render(*form->view(), 1);
+            auto frame = paint::render(*form->view(), 1);
             benchmark::DoNotOptimize(frame);
         }
         bench::settleFreedBlocks();

@@ -13,7 +13,7 @@
 #include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
 #include "FormBenchFixture.h"
 #include "Platform/Base/Log.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 #include "testing/TestApp.h"
@@ -45,7 +45,7 @@ std::shared_ptr<EditFormController> drawnForm(const Value& formLayout, const Val
     auto form = formbench::makeEditForm(formLayout);
     form->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
     form->getDataFromServerSuccess(reply);
-    gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);
+    gfx::Bitmap frame = paint::render(*form->view(), 1);
     benchmark::DoNotOptimize(frame);
     return form;
 }
@@ -64,7 +64,7 @@ void BM_EditFormHugeValueReload(benchmark::State& state) {
     auto form = drawnForm(layout(), record(bytesOf(state)));
     for (auto _ : state) {
         form->reloadData();
-        gfx::Bitmap frame = gfx::Renderer::render(*form->view(), 1);
+        gfx::Bitmap frame = paint::render(*form->view(), 1);
         benchmark::DoNotOptimize(frame);
     }
 }
@@ -81,7 +81,7 @@ void BM_EditFormBaselineHugeValueLabel(benchmark::State& state) {
         label->setFont(ui::Font::boldSystem(16));
         label->setNumberOfLines(0);
         label->setText(value);
-        gfx::Bitmap frame = gfx::Renderer::render(*label, 1);
+        gfx::Bitmap frame = paint::render(*label, 1);
         benchmark::DoNotOptimize(frame);
     }
 }

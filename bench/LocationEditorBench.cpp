@@ -15,7 +15,7 @@
 #include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/RunLoop.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Window.h"
 #include "FormBenchFixture.h"
 #include "bench/WorkDone.h"
@@ -61,7 +61,7 @@ struct ShownForm {
     void drawFrame() {
         base::RunLoop::main().advance(0.5);
         app.window().layoutIfNeeded();
-        gfx::Bitmap frame = gfx::Renderer::render(app.window(), 1);
+        gfx::Bitmap frame = paint::render(app.window(), 1);
         benchmark::DoNotOptimize(frame);
     }
 

@@ -15,7 +15,7 @@
 #include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
 #include "Classes/MainUI/DKFieldEditors.h"
 #include "Platform/Base/Log.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Window.h"
 #include "FormBenchFixture.h"
 #include "bench/WorkDone.h"
@@ -70,7 +70,7 @@ struct FormOnStack {
     }
 
     void drawFrame() {
-        gfx::Bitmap frame = gfx::Renderer::render(client->window(), 1);
+        gfx::Bitmap frame = paint::render(client->window(), 1);
         benchmark::DoNotOptimize(frame);
     }
 

@@ -51,6 +51,7 @@
 #include "Platform/Gfx/Bitmap.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
@@ -172,7 +173,7 @@ void BM_PageViewerEndToEnd(benchmark::State& state) {
     auto frame = [&](Span work) {
         const Timing drawing;
         window.layoutIfNeeded();
-        gfx::Bitmap drawn = gfx::Renderer::render(window, scale);
+        gfx::Bitmap drawn = paint::render(window, scale);
         benchmark::DoNotOptimize(drawn);
         const Span drawn_ = drawing.elapsed();
         if (emptyRendererCache) gfx::Renderer::clearCaches();
@@ -260,7 +261,7 @@ void BM_PageImagesDecodedAndDrawnAlone(benchmark::State& state) {
             auto view = ui::ImageView::create(ui::Rect{0, 0, window.width, window.height});
             view->setContentMode(ui::ContentMode::ScaleAspectFit);
             view->setImage(image);
-            gfx::Bitmap frame = gfx::Renderer::render(*view, ui::Device::current().scale());
+            gfx::Bitmap frame = paint::render(*view, ui::Device::current().scale());
             benchmark::DoNotOptimize(frame);
             drawMs += msSince(start);
             ++measured;

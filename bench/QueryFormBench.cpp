@@ -11,7 +11,7 @@
 
 #include "Classes/MainUI/UIController/Form/Query/QueryController.h"
 #include "Platform/Base/Log.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Label.h"
 #include "bench/WorkDone.h"
 #include "testing/TestApp.h"
@@ -57,7 +57,7 @@ void BM_QueryForm200FieldsToFirstFrame(benchmark::State& state) {
         query->setListLayout(list);
         query->setQueryFilter(inForce);
         query->view()->setFrame(ui::Rect{0, 0, kWidth, kHeight});
-        gfx::Bitmap frame = gfx::Renderer::render(*query->view(), 1);
+        gfx::Bitmap frame = paint::render(*query->view(), 1);
         benchmark::DoNotOptimize(frame);
         rows = query->queryDataArray().size();
         cells = query->tableview()->visibleCells().size();
@@ -93,7 +93,7 @@ void BM_QueryFormBaseline200FieldsToFirstFrame(benchmark::State& state) {
                 root->addSubview(label);
             }
         }
-        gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
+        gfx::Bitmap frame = paint::render(*root, 1);
         benchmark::DoNotOptimize(frame);
         if (!bench::requireWork(state, shown > 0, "no row was drawn")) break;
     }

@@ -15,7 +15,7 @@
 #include "Classes/MainUI/UIController/Form/Editors/TextFieldViewController.h"
 #include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
 #include "Platform/Base/Log.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/Window.h"
@@ -75,7 +75,7 @@ struct ShownForm {
 
     gfx::Bitmap frame() {
         app.window().layoutIfNeeded();
-        return gfx::Renderer::render(app.window(), 1);
+        return paint::render(app.window(), 1);
     }
 };
 

@@ -18,7 +18,7 @@
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/UserDefaults.h"
 #include "Platform/Base/Value.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 #include "bench/grid_baseline.h"
@@ -86,7 +86,7 @@ void BM_CardListPageToFirstFrame(benchmark::State& state) {
         auto root = screen->view();
         root->setFrame(ui::Rect{0, 0, kWidth, kHeight});
         screen->takeDataFromServer(base::parseJson(text));
-        gfx::Bitmap frame = gfx::Renderer::render(*root, kScale);
+        gfx::Bitmap frame = paint::render(*root, kScale);
         benchmark::DoNotOptimize(frame.data());
         requested += screen->tableview()->cellsRequested();
         realised = screen->tableview()->realisedCellCount();
@@ -131,7 +131,7 @@ void BM_CardListReplyToFirstFrame(benchmark::State& state) {
             screen->takeDataFromServer(std::move(res));
             return screen;
         },
-        [](AListController& screen) { return gfx::Renderer::render(*screen.view(), kScale); },
+        [](AListController& screen) { return paint::render(*screen.view(), kScale); },
         [](AListController& screen) { return screen.tableview()->realisedCellCount() > 0; });
 }
 BENCHMARK(BM_CardListReplyToFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -191,7 +191,7 @@ void BM_BaselineCardPageToFirstFrame(benchmark::State& state) {
             root->addSubview(card);
             y += heights[r];
         }
-        gfx::Bitmap frame = gfx::Renderer::render(*root, kScale);
+        gfx::Bitmap frame = paint::render(*root, kScale);
         benchmark::DoNotOptimize(frame.data());
         if (!bench::requireWork(state, shown > 0, "no card was drawn")) break;
     }

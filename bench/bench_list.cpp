@@ -21,7 +21,7 @@
 
 #include "Classes/MainUI/UIController/List/Grid/ListController.h"
 #include "Platform/Base/Log.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "bench/grid_baseline.h"
 #include "testing/TestApp.h"
 
@@ -88,7 +88,7 @@ void BM_ListGridPage1000ToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto list = gridScreen(false);
         list->takeDataFromServer(std::move(next));
-        gfx::Bitmap frame = gfx::Renderer::render(*list->view(), 1);
+        gfx::Bitmap frame = paint::render(*list->view(), 1);
         benchmark::DoNotOptimize(frame);
         realised = list->listCell()->realisedRows().end - list->listCell()->realisedRows().first;
         state.PauseTiming();
@@ -133,7 +133,7 @@ void BM_ListReplyToFirstFrame(benchmark::State& state) {
             list->takeDataFromServer(std::move(res));
             return list;
         },
-        [](ListController& list) { return gfx::Renderer::render(*list.view(), 1); },
+        [](ListController& list) { return paint::render(*list.view(), 1); },
         [](ListController& list) {
             return list.listCell() && list.listCell()->realisedRows().end > list.listCell()->realisedRows().first;
         });

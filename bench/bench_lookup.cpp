@@ -13,7 +13,7 @@
 
 #include "Classes/MainUI/UIController/List/Lookup/LookupController.h"
 #include "Platform/Base/Log.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "bench/grid_baseline.h"
 #include "testing/TestApp.h"
 
@@ -75,7 +75,7 @@ void BM_LookupGridPage1000ToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto lookup = customerLookup();
         lookup->takeDataFromServer(std::move(next));
-        gfx::Bitmap frame = gfx::Renderer::render(*lookup->view(), 1);
+        gfx::Bitmap frame = paint::render(*lookup->view(), 1);
         benchmark::DoNotOptimize(frame);
         realised = lookup->lookupCell()->realisedRows().end - lookup->lookupCell()->realisedRows().first;
         state.PauseTiming();
@@ -106,7 +106,7 @@ void BM_LookupReplyToFirstFrame(benchmark::State& state) {
             lookup->takeDataFromServer(std::move(res));
             return lookup;
         },
-        [](LookupController& lookup) { return gfx::Renderer::render(*lookup.view(), 1); },
+        [](LookupController& lookup) { return paint::render(*lookup.view(), 1); },
         [](LookupController& lookup) {
             return lookup.lookupCell() && lookup.lookupCell()->realisedRows().end > lookup.lookupCell()->realisedRows().first;
         });

@@ -1,4 +1,4 @@
-// Drawing screens with gfx::Renderer at scale 2 (640 x 1136 pixels for a 320 x 568 screen).
+// Drawing screens with paint::render at scale 2 (640 x 1136 pixels for a 320 x 568 screen).
 //
 //   BM_CairoFillBaseline   the bare cost: clear the surface and fill the screen's rectangles
 //                          (bar, rows, toolbar) with Cairo alone, no views, no text.
@@ -10,13 +10,22 @@
 //                          12 points per frame, drawn into a reused surface; "worst_ms" is the
 //                          slowest frame and "frames_over_16ms" counts the frames that missed
 //                          60 Hz, which stays 0 when the cost is flat.
+//   BM_ScreenPictureOnCanvas        the picture of the screen a pop-up shows behind it: a 320 x 568
+//                                   frame put on a canvas of the screen's size, upright (0: the
+//                                   frame taken over whole, as the pop-up does) or turned (1: its
+//                                   rows copied onto a 568 x 320 canvas).
+//   BM_ScreenPictureBareCopyBaseline  the bare cost of the turned case: a zeroed canvas and the
+//                                   same rows copied with memcpy.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <utility>
 
 #include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/View.h"
 #include "bench/WorkDone.h"
 #include "tests/Platform/Render/Scenes.h"
@@ -67,7 +76,7 @@ void BM_RenderListScreen(benchmark::State& state) {
     auto screen = scenes::listScreen(ui::View::create(ui::Rect{0, 0, 320, 568}), 10);
     if (!bench::requireWork(state, !screen.table->visibleCells().empty(), "the list shows no rows")) return;
     for (auto _ : state) {
-        gfx::Bitmap b = gfx::Renderer::render(*screen.root, kScale);
+        gfx::Bitmap b = paint::render(*screen.root, kScale);
         benchmark::DoNotOptimize(b.data());
     }
 }
@@ -79,7 +88,7 @@ void draw(const ui::View& root, Surface& s) {
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, kScale, kScale);
-    gfx::Renderer::draw(root, cr);
+    paint::draw(root, cr);
     cairo_destroy(cr);
     cairo_surface_flush(s.surface);
 }
@@ -118,5 +127,35 @@ void BM_ScrollThousandRows(benchmark::State& state) {
     state.counters["rows_scrolled"] = deepest / 44;
 }
 BENCHMARK(BM_ScrollThousandRows)->Unit(benchmark::kMillisecond)->Iterations(1000 * 44 / 12);
+
+constexpr int kScreenWidth = 320, kScreenHeight = 568;
+
+void BM_ScreenPictureOnCanvas(benchmark::State& state) {
+    const bool turned = state.range(0) != 0;
+    const int width = turned ? kScreenHeight : kScreenWidth, height = turned ? kScreenWidth : kScreenHeight;
+    const gfx::Bitmap drawn(kScreenWidth, kScreenHeight, gfx::Rgba{40, 80, 120, 255});
+    for (auto _ : state) {
+        state.PauseTiming();
+        gfx::Bitmap frame = drawn;  // a frame just drawn, which the picture may take over
+        state.ResumeTiming();
+        gfx::Bitmap picture = std::move(frame).onCanvas(width, height);
+        benchmark::DoNotOptimize(picture.data());
+    }
+}
+// A fixed count: the untimed copy of the frame would otherwise run until the near-zero upright
+// case adds up to the minimum time.
+BENCHMARK(BM_ScreenPictureOnCanvas)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+void BM_ScreenPictureBareCopyBaseline(benchmark::State& state) {
+    const gfx::Bitmap drawn(kScreenWidth, kScreenHeight, gfx::Rgba{40, 80, 120, 255});
+    for (auto _ : state) {
+        gfx::Bitmap picture(kScreenHeight, kScreenWidth);
+        for (int y = 0; y < kScreenWidth; ++y)
+            std::memcpy(picture.data() + static_cast<std::size_t>(y) * picture.stride(),
+                        drawn.data() + static_cast<std::size_t>(y) * drawn.stride(), drawn.stride());
+        benchmark::DoNotOptimize(picture.data());
+    }
+}
+BENCHMARK(BM_ScreenPictureBareCopyBaseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "Classes/MainUI/UIController/List/Tree/TreeViewController.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/Window.h"
@@ -167,7 +167,7 @@ struct Surface {
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         cairo_scale(cr, 2, 2);
-        gfx::Renderer::draw(root, cr);
+        paint::draw(root, cr);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
     }

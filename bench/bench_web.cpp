@@ -64,8 +64,8 @@
 #include "Platform/Gfx/HtmlDocument.h"
 #include "Platform/Gfx/HtmlStyle.h"
 #include "Platform/Gfx/PdfDocument.h"
-#include "Platform/Gfx/Renderer.h"
 #include "Platform/Gfx/TextMetrics.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/Services/HtmlText.h"
 #include "Platform/Services/WebPageView.h"
 #include "Platform/Services/WebView.h"
@@ -84,7 +84,7 @@ constexpr int kWidth = 640, kHeight = 1136;
 void drawFrame(const ui::View& view, cairo_surface_t* surface, double scale = kScale) {
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
-    gfx::Renderer::draw(view, cr);
+    paint::draw(view, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 }

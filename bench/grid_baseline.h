@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Platform/Base/Value.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/View.h"
@@ -160,7 +160,7 @@ inline gfx::Bitmap drawLabelRows(const base::Value& page, const char* const (&fi
             x += kColumnWidth[f];
         }
     }
-    return gfx::Renderer::render(*root, 1);
+    return paint::render(*root, 1);
 }
 
 }  // namespace bench

@@ -15,7 +15,7 @@
 #include "Classes/MainUI/UIController/List/CustomAListController.h"
 #include "Classes/MainUI/UIController/List/CustomListController.h"
 #include "Classes/MainUI/UIController/List/ListSortController.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/TableView.h"
 #include "fuzz/screen_fuzz.h"
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto root = grid->view();
     root->setFrame(ui::Rect{0, 0, 320, 568});
     grid->getDataFromServerSuccess(reply);
-    gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
+    gfx::Bitmap frame = paint::render(*root, 1);
     (void)frame;
     return 0;
 }

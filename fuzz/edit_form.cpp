@@ -11,7 +11,7 @@
 #include "Classes/Core/DKUIToolkit.h"
 #include "Classes/MainUI/UIController/Form/Screens/CustomFormController.h"
 #include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/SegmentedControl.h"
 #include "fuzz/screen_fuzz.h"
 
@@ -49,7 +49,7 @@ void drawRows(EditableFormController& form) {
         }
     }
     table->layoutIfNeeded();
-    gfx::Bitmap frame = gfx::Renderer::render(*form.view(), 1);
+    gfx::Bitmap frame = paint::render(*form.view(), 1);
     (void)frame;
 }
 

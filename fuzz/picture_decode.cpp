@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "Platform/Gfx/Codecs.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto view = ui::ImageView::create(ui::Rect{0, 0, 40, 30});
         view->setContentMode(ui::ContentMode::ScaleAspectFill);
         view->setImage(image);
-        (void)gfx::Renderer::render(*view, 2);
+        (void)paint::render(*view, 2);
     }
     return 0;
 }

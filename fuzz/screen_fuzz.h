@@ -13,7 +13,7 @@
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/Value.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/TableView.h"
 
@@ -85,7 +85,7 @@ void showTwoPages(Screen& screen, const base::Value& reply) {
     }
     screen.setPage(2);
     screen.getDataFromServerSuccess(reply);
-    gfx::Bitmap frame = gfx::Renderer::render(*root, 1);
+    gfx::Bitmap frame = paint::render(*root, 1);
     (void)frame;
 }
 

@@ -10,7 +10,7 @@
 
 #include "Classes/Core/DKUIToolkit.h"
 #include "Platform/Base/Value.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/TableViewCell.h"
 
 namespace {
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     DKUIToolkit::getAListInfo_listData_rowIndex_cellWidth(layout, rows, static_cast<int>(i), w);
                 auto cell = DKUIToolkit::getAListCell_imagesCache_rowIndex_isMultiSelect_cellWidth_cellHeight_imageWidth_imageHeight(
                     entries, cache, static_cast<int>(i), i % 2 == 0, w, 60, 40, 40);
-                if (cell && i < 2) (void)gfx::Renderer::render(*cell, 1);
+                if (cell && i < 2) (void)paint::render(*cell, 1);
             }
         }
     }

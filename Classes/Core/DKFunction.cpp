@@ -18,7 +18,7 @@
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/TempFile.h"
 #include "Platform/Gfx/Codecs.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/NavigationController.h"
@@ -262,10 +262,7 @@ void DKFunction::saveScreen(const ui::View& view) {
     const int width = static_cast<int>(std::lround(frame.width()));
     const int height = static_cast<int>(std::lround(frame.height()));
     if (width <= 0 || height <= 0) return;
-    const gfx::Bitmap drawn = gfx::Renderer::render(view, 1);
-    gfx::Bitmap shot(width, height);
-    for (int y = 0; y < std::min(height, drawn.height()); ++y)
-        for (int x = 0; x < std::min(width, drawn.width()); ++x) shot.setPixel(x, y, drawn.pixel(x, y));
+    const gfx::Bitmap shot = paint::render(view, 1).onCanvas(width, height);
     const std::string path = screenImagePath();
     base::Files::createDirectory(base::Files::deletingLastPathComponent(path), true);
     auto png = gfx::encodePng(shot);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Platform/Base/Date.h"
+#include "Platform/Geometry/Color.h"
 #include "Platform/UI/Button.h"
-#include "Platform/UI/Color.h"
 #include "Platform/UI/Image.h"
 
 #include "Platform/Base/Value.h"

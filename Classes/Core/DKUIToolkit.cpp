@@ -13,7 +13,7 @@
 #include "Classes/Core/AttachmentMarks.h"
 #include "Classes/Core/FieldType.h"
 #include "Classes/Tools/DKPinyin.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
@@ -338,11 +338,7 @@ ui::Image::Ptr DKUIToolkit::copyScreen() {
     int height = static_cast<int>(truncated(std::ceil(frame.size.height)));
     if (ui::isLandscape(ui::Application::shared().statusBarOrientation())) std::swap(width, height);
     if (width <= 0 || height <= 0) return nullptr;
-    const gfx::Bitmap drawn = gfx::Renderer::render(*view, 1);
-    gfx::Bitmap shot(width, height);
-    for (int y = 0; y < std::min(height, drawn.height()); ++y)
-        for (int x = 0; x < std::min(width, drawn.width()); ++x) shot.setPixel(x, y, drawn.pixel(x, y));
-    return ui::Image::fromBitmap(std::move(shot));
+    return ui::Image::fromBitmap(paint::render(*view, 1).onCanvas(width, height));
 }
 
 std::string DKUIToolkit::getChineseSpell(std::string_view text) { return DKPinyin::initials(text); }

@@ -31,7 +31,7 @@
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Platform/Base/Value.h"
-#include "Platform/UI/Color.h"
+#include "Platform/Geometry/Color.h"
 #include "Platform/UI/Image.h"
 
 class DKUserDefaults {

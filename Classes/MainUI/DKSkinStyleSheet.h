@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "Platform/UI/Color.h"
+#include "Platform/Geometry/Color.h"
+#include "Platform/Geometry/Geometry.h"
 #include "Platform/UI/Font.h"
-#include "Platform/UI/Geometry.h"
 
 struct DKStyleInsets {
     double top = 0, left = 0, bottom = 0, right = 0;

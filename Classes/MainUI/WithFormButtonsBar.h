@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Platform/Base/Value.h"
+#include "Platform/Geometry/Color.h"
 #include "Platform/UI/Button.h"
-#include "Platform/UI/Color.h"
 #include "Platform/UI/View.h"
 
 // The owner of a bar: hears which button was pressed.

@@ -1,6 +1,6 @@
 #pragma once
 // Colours from 0-255 components, as the skin styles write them.
-#include "Platform/UI/Color.h"
+#include "Platform/Geometry/Color.h"
 
 class DKColorHelper {
 public:

@@ -9,8 +9,8 @@
 
 #include <memory>
 
+#include "Platform/Geometry/Geometry.h"
 #include "Platform/Gfx/Bitmap.h"
-#include "Platform/UI/Geometry.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/View.h"
 

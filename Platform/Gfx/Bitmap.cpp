@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace gfx {
 
@@ -79,10 +80,26 @@ Bitmap Bitmap::cropped(int x, int y, int width, int height) const {
     int x1 = std::min(width_, x + width), y1 = std::min(height_, y + height);
     if (x1 <= x0 || y1 <= y0) return Bitmap{};
     Bitmap out(x1 - x0, y1 - y0);
-    for (int r = y0; r < y1; ++r)
-        std::copy_n(&pixels_[(static_cast<std::size_t>(r) * width_ + x0) * 4], static_cast<std::size_t>(x1 - x0) * 4,
-                    &out.pixels_[static_cast<std::size_t>(r - y0) * out.stride()]);
+    copyRowsTo(out, x0, y0, x1 - x0, y1 - y0);
     return out;
+}
+
+Bitmap Bitmap::onCanvas(int width, int height) const& {
+    Bitmap out(width, height);
+    copyRowsTo(out, 0, 0, std::min(width_, out.width_), std::min(height_, out.height_));
+    return out;
+}
+
+Bitmap Bitmap::onCanvas(int width, int height) && {
+    if (width == width_ && height == height_) return std::move(*this);
+    return static_cast<const Bitmap&>(*this).onCanvas(width, height);
+}
+
+void Bitmap::copyRowsTo(Bitmap& to, int x, int y, int width, int height) const {
+    if (width <= 0 || height <= 0) return;
+    for (int r = 0; r < height; ++r)
+        std::copy_n(&pixels_[(static_cast<std::size_t>(y + r) * width_ + x) * 4], static_cast<std::size_t>(width) * 4,
+                    &to.pixels_[static_cast<std::size_t>(r) * to.stride()]);
 }
 
 Bitmap Bitmap::rotatedQuarterTurns(int turns, bool mirror) const {

@@ -39,6 +39,11 @@ public:
     Bitmap scaled(int width, int height) const;
     // The part inside (x, y, width, height), clipped to the raster.
     Bitmap cropped(int x, int y, int width, int height) const;
+    // These pixels at the top-left of a raster of `width` x `height`: cut where they go past it,
+    // transparent where they do not reach. Copied a row at a time; taken over whole when the
+    // size is already that.
+    Bitmap onCanvas(int width, int height) const&;
+    Bitmap onCanvas(int width, int height) &&;
     // Turned by quarter turns clockwise (0..3), then mirrored left-right when `mirror`.
     Bitmap rotatedQuarterTurns(int quarterTurnsClockwise, bool mirrorHorizontally = false) const;
     // The upright raster of one stored with an EXIF orientation (1..8; other values: a copy).
@@ -47,6 +52,9 @@ public:
     bool operator==(const Bitmap&) const = default;
 
 private:
+    // `width` x `height` pixels from (x, y) of this raster to the top-left of `to`, a row at a time.
+    void copyRowsTo(Bitmap& to, int x, int y, int width, int height) const;
+
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> pixels_;  // large ones mapped on their own

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Geometry/Geometry.h"
 #include "Platform/Gfx/Bitmap.h"
-#include "Platform/UI/Geometry.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/UI/Geometry.h"
+#include "Platform/Geometry/Geometry.h"
 
 typedef struct _cairo cairo_t;
 

@@ -1,38 +1,30 @@
 #pragma once
-// Draws a view tree into an image with Cairo and Pango, the way the screen shows it: background
-// colours (pattern colours tile their image), borders and rounded corners, clipping, transforms
-// about the centre, alpha multiplied down the tree, images by content mode and stretch caps, and
-// the standard views and controls (labels, buttons, text fields, switches, segments, page dots,
-// activity indicators, table cells, bars, alerts and sheets). A window is drawn with the keyboard
-// when it is shown. Views the renderer does not know draw their background, border and subviews;
-// a view can draw content of its own by also deriving from gfx::Drawing, and a view class that
-// lives outside this library can be given a painter by class name (setPainter).
+// Drawing with Cairo and Pango: colours (pattern colours tile their picture), rounded rectangles,
+// text, pictures (whole or stretched by their caps) through a cache of their surfaces, frames
+// drawn into a raster, and PNG files. It knows geometry, colours and pictures, never a view: the
+// view tree and the standard views are drawn by Platform/Paint, and a client view draws content
+// of its own by also deriving from gfx::Drawing.
 //
 // Text is laid out by gfx::TextMetrics and drawn with a Pango context on the same font map and
 // options, so what is drawn is exactly what the client measured. Drawing is for the main thread.
 //
-//     gfx::Bitmap shot = gfx::Renderer::render(window, 2);
-//     gfx::Renderer::savePng(shot, "screen.png");
+//     gfx::Bitmap frame = gfx::Renderer::renderFrame(bounds, 2, [&](cairo_t* cr) { ... });
+//     gfx::Renderer::savePng(frame, "screen.png");
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "Platform/Geometry/Color.h"
+#include "Platform/Geometry/Geometry.h"
 #include "Platform/Gfx/Bitmap.h"
+#include "Platform/Gfx/Picture.h"
 #include "Platform/Gfx/TextMetrics.h"
-#include "Platform/UI/Color.h"
-#include "Platform/UI/Geometry.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
-
-namespace ui {
-class View;
-class Image;
-enum class ContentMode;
-enum class TextAlignment;
-}  // namespace ui
 
 namespace gfx {
 
@@ -47,42 +39,65 @@ public:
 
 class Renderer {
 public:
-    // Draws `view` (a window, a screen's view or any view) into an image of its bounds' size
-    // times `scale`. The view's own frame, transform and alpha are not applied (its subviews'
-    // are); the image is transparent where nothing is drawn. Lays the tree out first.
-    static Bitmap render(const ui::View& view, double scale = 2);
+    // ---- frames ----
+    using FrameDrawer = std::function<void(cairo_t* cr)>;
+    // The size in pixels of a frame of `bounds` drawn at `scale`; none when it is empty, not
+    // finite or past Cairo's own limit on a side.
+    static std::optional<std::pair<int, int>> frameSize(const ui::Rect& bounds, double scale);
+    // A frame of `bounds` at `scale` (straight alpha, transparent where nothing is drawn):
+    // `draw` gets a context whose origin is at the bounds origin, scaled. Empty when frameSize
+    // has none.
+    static Bitmap renderFrame(const ui::Rect& bounds, double scale, const FrameDrawer& draw);
+    // renderFrame + savePng; the encoder gets ready while the frame is drawn.
+    static bool renderFrameToPng(const ui::Rect& bounds, double scale, const FrameDrawer& draw,
+                                 const std::string& path, std::string* error = nullptr);
     // Makes ready the memory of a frame of `bounds` drawn at `scale` (see preparePixels), for a
     // thread other than the one that draws it, before it is drawn.
     static void prepareFrame(const ui::Rect& bounds, double scale);
-    // Draws `view` into `cr` (already set up: origin at the view's bounds origin, scaled).
-    static void draw(const ui::View& view, cairo_t* cr);
-
     // Writes `bitmap` as a PNG file, atomically (a temporary name, then renamed). False with a
     // reason when it cannot.
     static bool savePng(const Bitmap& bitmap, const std::string& path, std::string* error = nullptr);
-    // render + savePng.
-    static bool renderToPng(const ui::View& view, const std::string& path, double scale = 2,
-                            std::string* error = nullptr);
 
-    // ---- painters for views of other libraries ----
-    // `paint` draws the content of views whose className() is `className` (after the background,
-    // before the subviews), the context as for gfx::Drawing. An empty function removes it.
-    using Painter = std::function<void(const ui::View& view, cairo_t* cr)>;
-    static void setPainter(const std::string& className, Painter paint);
+    // ---- colours and shapes ----
+    // Sets `color` as the source (a pattern colour tiles its picture).
+    static void setSource(cairo_t* cr, const ui::Color& color);
+    // Adds a rectangle with rounded corners to the path.
+    static void roundedRect(cairo_t* cr, const ui::Rect& rect, double radius);
 
-    // ---- helpers for painters ----
+    // ---- text ----
     // Draws `text` laid out as TextMetrics::layout does within `rect` (wrapped to its width,
     // lines that do not fit its height left out), aligned horizontally, from the top.
     static void drawText(cairo_t* cr, std::string_view text, const FontSpec& font, const ui::Color& color,
                          const ui::Rect& rect, ui::TextAlignment alignment, int maxLines = 0,
                          Truncation truncation = Truncation::Tail);
-    // Draws `image` into `rect` as `mode` says (stretch caps honoured for ScaleToFill).
-    static void drawImage(cairo_t* cr, const ui::Image& image, const ui::Rect& rect, ui::ContentMode mode);
-    // Sets `color` as the source (a pattern colour tiles its image).
-    static void setSource(cairo_t* cr, const ui::Color& color);
-    // Adds a rectangle with rounded corners to the path.
-    static void roundedRect(cairo_t* cr, const ui::Rect& rect, double radius);
+    // The lines of `layout` from `top` in `color`, as many as fit `maxHeight` (at least one; all
+    // when it is negative), each aligned within `area`'s width.
+    static void drawLayout(cairo_t* cr, const TextLayout& layout, const FontSpec& font, const ui::Color& color,
+                           const ui::Rect& area, double top, double maxHeight, ui::TextAlignment alignment);
+    // One line of text in the current source, its logical top-left at (x, y).
+    static void drawLine(cairo_t* cr, const std::string& text, const FontSpec& font, double x, double y);
+    // Where a line `width` wide starts when aligned within `rect`.
+    static double alignedX(const ui::Rect& rect, double width, ui::TextAlignment alignment);
 
+    // ---- pictures ----
+    // Draws all of `picture`, upright, into `rect`.
+    static void drawPicture(cairo_t* cr, const Picture& picture, const ui::Rect& rect);
+    // Draws `picture` into `rect` keeping its caps (in points) and stretching what lies between.
+    static void drawStretchedPicture(cairo_t* cr, const Picture& picture, const ui::EdgeInsets& caps,
+                                     const ui::Rect& rect);
+    // Whether every pixel of `picture` is opaque, known without making its surface (asked once
+    // per picture while its pixels live). False for one that cannot be drawn.
+    static bool isOpaque(const Picture& picture);
+
+    // ---- the device pixels under a context ----
+    // Whether `rect` (user space) falls on whole device pixels and the context only scales and
+    // moves (no turn, no flip).
+    static bool onWholeDevicePixels(cairo_t* cr, const ui::Rect& rect);
+    // Whether the current clip is made of whole device pixels. (A clip with a part-covered pixel
+    // at its edge mixes what lies beneath into that pixel.)
+    static bool clipOnWholePixels(cairo_t* cr);
+
+    // ---- surfaces ----
     // A Cairo image surface (premultiplied ARGB) holding `bitmap`, owned by the caller; null
     // when the bitmap is empty or Cairo cannot make one (too large, out of memory).
     static cairo_surface_t* surfaceFromBitmap(const Bitmap& bitmap);
@@ -90,9 +105,9 @@ public:
     // (PixelMemory.h); in error when Cairo cannot make it (too large, out of memory).
     static cairo_surface_t* createImageSurface(int width, int height);
 
-    // Drops the cached image surfaces (they are also dropped when their image goes).
+    // Drops the cached picture surfaces (they are also dropped when their pixels go).
     static void clearCaches();
-    // What the image cache holds and has done since the process started.
+    // What the picture cache holds and has done since the process started.
     struct CacheStats {
         std::size_t surfaces = 0;     // pictures held as surfaces
         long long pixels = 0;         // pixels held, resampled parts included

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "Platform/Base/RunLoop.h"
-#include "Platform/UI/Color.h"
+#include "Platform/Geometry/Color.h"
 #include "Platform/UI/Font.h"
 
 namespace svc {

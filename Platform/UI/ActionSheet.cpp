@@ -1,3 +1,4 @@
+// unity: alone (it names its helpers as the alert does)
 #include "Platform/UI/ActionSheet.h"
 
 #include <algorithm>

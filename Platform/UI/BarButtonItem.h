@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UI/Color.h"
+#include "Platform/Geometry/Color.h"
 
 namespace ui {
 

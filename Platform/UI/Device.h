@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Platform/UI/Geometry.h"
+#include "Platform/Geometry/Geometry.h"
 
 namespace ui {
 

@@ -5,12 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Geometry/Geometry.h"
 #include "Platform/Gfx/TextMetrics.h"
-#include "Platform/UI/Geometry.h"
 
 namespace ui {
-
-enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
 
 enum class LineBreakMode {
     WordWrap = 0,

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Geometry/Geometry.h"
 #include "Platform/Gfx/Bitmap.h"
 #include "Platform/Gfx/Codecs.h"
-#include "Platform/UI/Geometry.h"
+#include "Platform/Gfx/Picture.h"
 #include "Platform/UI/View.h"
 
 namespace ui {
@@ -33,7 +34,7 @@ enum class ImageOrientation {
 ImageOrientation orientationFromExif(int exifValue);  // 1..8; others: Up
 int exifFromOrientation(ImageOrientation o);
 
-class Image {
+class Image : public gfx::Picture {
 public:
     using Ptr = std::shared_ptr<Image>;
 
@@ -67,6 +68,11 @@ public:
     const std::shared_ptr<const gfx::Bitmap>& sharedBitmap() const { return pixels(); }
     int pixelWidth() const;
     int pixelHeight() const;
+
+    // ---- as the drawing library sees it ----
+    const std::shared_ptr<const gfx::Bitmap>& storedPixels() const override { return pixels(); }
+    int storedOrientation() const override { return exifFromOrientation(orientation_); }
+    double pixelsPerPoint() const override { return scale_; }
 
     // ---- stretching ----
     // A copy that stretches only its middle: `leftCap` points kept on the left (and as many on

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UI/Geometry.h"
+#include "Platform/Geometry/Geometry.h"
 
 namespace ui {
 

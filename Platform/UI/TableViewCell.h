@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "Platform/UI/Color.h"
+#include "Platform/Geometry/Color.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/View.h"

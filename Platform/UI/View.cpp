@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 
 #include "Platform/Base/Exception.h"
 #include "Platform/UI/GestureRecognizer.h"
@@ -12,17 +11,7 @@ namespace ui {
 namespace {
 std::atomic<std::uint64_t> gChanges{0};
 std::weak_ptr<View> gFirstResponder;
-
-std::string fmt(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
 }  // namespace
-
-std::string toString(const Point& p) { return "{" + fmt(p.x) + ", " + fmt(p.y) + "}"; }
-std::string toString(const Size& s) { return "{" + fmt(s.width) + ", " + fmt(s.height) + "}"; }
-std::string toString(const Rect& r) { return "{" + toString(r.origin) + ", " + toString(r.size) + "}"; }
 
 std::uint64_t View::changeCount() { return gChanges.load(std::memory_order_relaxed); }
 void View::noteChange() { gChanges.fetch_add(1, std::memory_order_relaxed); }

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/UI/Color.h"
-#include "Platform/UI/Geometry.h"
+#include "Platform/Geometry/Color.h"
+#include "Platform/Geometry/Geometry.h"
 
 namespace ui {
 

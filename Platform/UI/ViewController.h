@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Geometry/Geometry.h"
 #include "Platform/UI/BarButtonItem.h"
 #include "Platform/UI/Device.h"
-#include "Platform/UI/Geometry.h"
 #include "Platform/UI/NavigationItem.h"
 #include "Platform/UI/View.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "Platform/Base/RunLoop.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Button.h"
@@ -250,7 +250,7 @@ bool Robot::hasScreenshotHook() { return static_cast<bool>(screenshotHook()); }
 
 void Robot::installRenderer() {
     setScreenshotHook([](const ui::View& root, const std::string& path, std::string* error) {
-        return gfx::Renderer::renderToPng(root, path, kScreenshotScale, error);
+        return paint::renderToPng(root, path, kScreenshotScale, error);
     });
 }
 

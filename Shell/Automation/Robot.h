@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "Platform/UI/Device.h"
-#include "Platform/UI/Geometry.h"
+#include "Platform/Geometry/Geometry.h"
 #include "Shell/Automation/ViewDump.h"
 
 namespace ui {

@@ -16,7 +16,7 @@
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/UserDefaults.h"
 #include "Platform/Gfx/Codecs.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/Label.h"
 #include "testing/TestApp.h"
@@ -257,7 +257,7 @@ TEST_F(SignScreenTest, SettingsAreStoredOnlyOnConfirmAndDriveThePad) {
     ASSERT_TRUE(picker);
     // The picker covers the settings: nothing of them shows through (the swatch under its 确定).
     const ui::Rect swatch = settings->swatch()->convertRectTo(settings->swatch()->bounds(), nullptr);
-    const gfx::Bitmap shown = gfx::Renderer::render(client_->window(), 1);
+    const gfx::Bitmap shown = paint::render(client_->window(), 1);
     EXPECT_EQ(shown.pixel(static_cast<int>(swatch.midX()), static_cast<int>(swatch.y()) + 2),
               (gfx::Rgba{255, 255, 255, 255}));
     picker->pickColor(ui::Color::rgba(1, 0, 0));

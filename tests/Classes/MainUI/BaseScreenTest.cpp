@@ -8,7 +8,7 @@
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Gfx/Codecs.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Classes/MainUI/DKTableViewController.h"
@@ -169,7 +169,7 @@ TEST_F(BaseScreenTest, TheBandAboveAScreenShowsTheSkinsLogoTitle) {
     ASSERT_TRUE(header->image());
     EXPECT_EQ(header->image()->pixelWidth(), 320);
     // Drawn where the band is, above the title bar that moved down.
-    const gfx::Bitmap shot = gfx::Renderer::render(app_->window(), 1);
+    const gfx::Bitmap shot = paint::render(app_->window(), 1);
     EXPECT_EQ(shot.pixel(160, 25), (gfx::Rgba{0, 200, 0, 255}));
     EXPECT_NE(shot.pixel(160, 75), (gfx::Rgba{0, 200, 0, 255}));
 

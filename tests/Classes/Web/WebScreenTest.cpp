@@ -14,7 +14,7 @@
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Text.h"
 #include "Platform/Base/NotificationCenter.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/Services/WebPageView.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/ScrollView.h"
@@ -150,9 +150,9 @@ TEST_F(WebScreenTest, OversizedRepliesEndInThePageOrTheTooLargeBox) {
         // holds (it took 40 s of processor time when each page was placed from the first on).
         view.layoutIfNeeded();
         double start = threadCpuSeconds();
-        gfx::Renderer::render(view, 1);
+        paint::render(view, 1);
         view.scrollView()->setContentOffset(ui::Point{0, view.scrollView()->contentSize().height / 2});
-        gfx::Renderer::render(view, 1);
+        paint::render(view, 1);
         EXPECT_LT(threadCpuSeconds() - start, 2.0);
         int middle = c.pdfPages / 2;
         EXPECT_NEAR(view.pageView()->pdfPageFrame(middle).y(), view.scrollView()->contentSize().height / 2,

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
@@ -32,7 +33,7 @@ gfx::Bitmap drawAround(const std::shared_ptr<View>& hostile) {
     root->addSubview(before);
     root->addSubview(hostile);
     root->addSubview(after);
-    return gfx::Renderer::render(*root, 1);
+    return paint::render(*root, 1);
 }
 
 std::shared_ptr<Label> labelWithFont(double size) {
@@ -94,8 +95,8 @@ TEST(RendererGuards, NonFiniteGeometryAndAbsurdFontsLeaveTheFrameDrawing) {
         EXPECT_EQ(drawAround(View::create(Rect{12, 0, 1, 1})).pixel(45, 5), (gfx::Rgba{0, 0, 255, 255}));
     }
     // A root Cairo cannot draw into gives an empty picture, not a crash.
-    EXPECT_TRUE(gfx::Renderer::render(*View::create(Rect{0, 0, kInf, 10}), 1).isEmpty());
-    EXPECT_TRUE(gfx::Renderer::render(*View::create(Rect{0, 0, 1e12, 10}), 1).isEmpty());
+    EXPECT_TRUE(paint::render(*View::create(Rect{0, 0, kInf, 10}), 1).isEmpty());
+    EXPECT_TRUE(paint::render(*View::create(Rect{0, 0, 1e12, 10}), 1).isEmpty());
     EXPECT_EQ(gfx::Renderer::surfaceFromBitmap(gfx::Bitmap(40000, 1)), nullptr);
 }
 
@@ -112,11 +113,11 @@ TEST(RendererGuards, APictureIsConvertedOnceAndResampledOncePerSizeNotPerFrame) 
     // The first frame samples the picture straight onto itself; the second makes the copy that
     // the frames after it use. Every frame shows the same pixels.
     const auto start = gfx::Renderer::cacheStats();
-    const gfx::Bitmap first = gfx::Renderer::render(*screen, 2);
+    const gfx::Bitmap first = paint::render(*screen, 2);
     const auto afterFirst = gfx::Renderer::cacheStats();
     EXPECT_EQ(afterFirst.converted - start.converted, 1u);
     EXPECT_EQ(afterFirst.resampled - start.resampled, 0u);
-    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(gfx::Renderer::render(*screen, 2), first);
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(paint::render(*screen, 2), first);
     const auto later = gfx::Renderer::cacheStats();
     EXPECT_EQ(later.converted, afterFirst.converted);
     EXPECT_EQ(later.resampled, afterFirst.resampled + 1);
@@ -136,9 +137,9 @@ TEST(RendererGuards, APictureIsConvertedOnceAndResampledOncePerSizeNotPerFrame) 
         inner->setImage(Image::fromBitmap(pixels, 1));
         moved->addSubview(inner);
         const auto before = gfx::Renderer::cacheStats().resampled;
-        const gfx::Bitmap once = gfx::Renderer::render(*moved, p.scale);
+        const gfx::Bitmap once = paint::render(*moved, p.scale);
         EXPECT_EQ(gfx::Renderer::cacheStats().resampled - before, p.resampledByFirstFrame);
-        EXPECT_EQ(gfx::Renderer::render(*moved, p.scale), once);
+        EXPECT_EQ(paint::render(*moved, p.scale), once);
         EXPECT_EQ(gfx::Renderer::cacheStats().resampled - before, 1u);
     }
 
@@ -171,10 +172,10 @@ TEST(RendererGuards, APictureIsConvertedOnceAndResampledOncePerSizeNotPerFrame) 
     const long long held = gfx::Renderer::cacheStats().pixels;
     background->setImage(nullptr);
     picture.reset();
-    gfx::Renderer::render(*screen, 2);
+    paint::render(*screen, 2);
     auto other = ImageView::create(Rect{0, 0, 4, 4});
     other->setImage(Image::fromBitmap(gfx::Bitmap(4, 4, gfx::Rgba{1, 1, 1, 255})));
     screen->addSubview(other);
-    gfx::Renderer::render(*screen, 1);
+    paint::render(*screen, 1);
     EXPECT_LT(gfx::Renderer::cacheStats().pixels, held);
 }

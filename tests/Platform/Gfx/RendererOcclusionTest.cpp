@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/View.h"
@@ -116,11 +117,11 @@ TEST(RendererOcclusion, AViewIsSkippedOnlyWhenAnOpaqueViewCoversEveryPixelOfIt) 
         auto beneath = std::make_shared<CountingView>(Rect{5, 5, 20, 10});
         root->addSubview(beneath);
         root->addSubview(c.cover());
-        const gfx::Bitmap shown = gfx::Renderer::render(*root, c.scale);
+        const gfx::Bitmap shown = paint::render(*root, c.scale);
         EXPECT_EQ(beneath->draws > 0, c.beneathDrawn);
         // A view skipped would have changed nothing in the frame.
         beneath->removeFromSuperview();
-        if (!c.beneathDrawn) { EXPECT_EQ(gfx::Renderer::render(*root, c.scale), shown); }
+        if (!c.beneathDrawn) { EXPECT_EQ(paint::render(*root, c.scale), shown); }
     }
 }
 
@@ -142,7 +143,7 @@ TEST(RendererOcclusion, APictureOnlyLookedAtToLearnItHidesWhatIsBeneathIsNeverCo
     stack->addSubview(current);
     root->addSubview(stack);
     const auto before = gfx::Renderer::cacheStats().converted;
-    gfx::Renderer::render(*root, 1);
+    paint::render(*root, 1);
     EXPECT_EQ(beneath->draws, 0);
     EXPECT_EQ(gfx::Renderer::cacheStats().converted - before, 1u);
 }
@@ -156,7 +157,7 @@ TEST(RendererOcclusion, ACoverInsideAClipOffWholePixelsDrawsWhatIsBeneath) {
     clip->addSubview(beneath);
     clip->addSubview(opaqueView(Rect{-10, -10, 60, 60}));
     root->addSubview(clip);
-    gfx::Renderer::render(*root, 1);
+    paint::render(*root, 1);
     EXPECT_EQ(beneath->draws, 1);
 }
 

@@ -12,6 +12,7 @@
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/Gfx/TextMetrics.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Image.h"
@@ -177,7 +178,7 @@ TEST(RendererViews, PropertiesShowAtKnownPoints) {
         auto root = whiteRoot();
         c.build(*root);
         for (double scale : {1.0, 2.0}) {
-            gfx::Bitmap b = gfx::Renderer::render(*root, scale);
+            gfx::Bitmap b = paint::render(*root, scale);
             ASSERT_EQ(b.width(), 100 * scale);
             for (const auto& p : c.probes) {
                 Rgba got = b.pixel(static_cast<int>(p.x * scale + scale / 2 - 0.5), static_cast<int>(p.y * scale + scale / 2 - 0.5));
@@ -193,12 +194,12 @@ TEST(RendererViews, TheRootIsDrawnWithoutItsOwnPlacementAndTransparentWhereEmpty
     v->setAlpha(0.5);
     v->setTransform(ui::AffineTransform::rotation(1));
     v->setBounds(Rect{0, 0, 10, 20});
-    gfx::Bitmap b = gfx::Renderer::render(*v, 2);
+    gfx::Bitmap b = paint::render(*v, 2);
     EXPECT_EQ(b.width(), 20);
     EXPECT_EQ(b.height(), 40);
     EXPECT_TRUE(near(b.pixel(0, 0), kGreen)) << str(b.pixel(0, 0));
-    EXPECT_EQ(gfx::Renderer::render(*ui::View::create(Rect{0, 0, 10, 10}), 1).pixel(5, 5).a, 0);
-    EXPECT_TRUE(gfx::Renderer::render(*ui::View::create(Rect{0, 0, 0, 10}), 1).isEmpty());
+    EXPECT_EQ(paint::render(*ui::View::create(Rect{0, 0, 10, 10}), 1).pixel(5, 5).a, 0);
+    EXPECT_TRUE(paint::render(*ui::View::create(Rect{0, 0, 0, 10}), 1).isEmpty());
 }
 
 // A capture holds straight (not premultiplied) colours in RGBA order, whichever mix of opaque,
@@ -212,7 +213,7 @@ TEST(RendererViews, CapturesHoldStraightColoursForEveryMixOfAlphas) {
         {Color::rgba(0.8, 0.6, 0.4, 0.6), Rgba{204, 153, 102, 153}}};
     auto root = box(Rect{0, 0, 7, 2}, Color::clear());
     for (int x = 0; x < 7; ++x) root->addSubview(box(Rect{double(x), 0, 1, 2}, columns[x].first));
-    const gfx::Bitmap b = gfx::Renderer::render(*root, 1);
+    const gfx::Bitmap b = paint::render(*root, 1);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 7; ++x) EXPECT_TRUE(near(b.pixel(x, y), columns[x].second, 2)) << x << ": " << str(b.pixel(x, y));
 }
@@ -255,31 +256,17 @@ public:
     }
 };
 
-TEST(RendererViews, OwnDrawingAndPaintersGoBetweenBackgroundAndSubviews) {
+TEST(RendererViews, OwnDrawingGoesBetweenBackgroundAndSubviews) {
     auto root = whiteRoot();
     auto pad = std::make_shared<StrokeView>(Rect{0, 0, 100, 100});
     pad->setBackgroundColor(Color::rgba(0, 1, 0));
     pad->addSubview(box(Rect{40, 40, 20, 20}, Color::rgba(1, 0, 0)));
     root->addSubview(pad);
-    gfx::Bitmap b = gfx::Renderer::render(*root, 1);
+    gfx::Bitmap b = paint::render(*root, 1);
     EXPECT_TRUE(near(b.pixel(10, 50), kBlue)) << str(b.pixel(10, 50));
     EXPECT_TRUE(near(b.pixel(10, 10), kGreen)) << str(b.pixel(10, 10));
     EXPECT_TRUE(near(b.pixel(50, 50), kRed)) << "subviews are drawn over the strokes";
 
-    // A painter by class name, for views the renderer cannot know.
-    gfx::Renderer::setPainter("View", [](const ui::View& v, cairo_t* cr) {
-        if (v.bounds().width() != 30) return;
-        cairo_set_source_rgb(cr, 0, 0, 1);
-        cairo_rectangle(cr, 0, 0, 10, 10);
-        cairo_fill(cr);
-    });
-    auto other = whiteRoot();
-    other->addSubview(box(Rect{20, 20, 30, 30}, Color::rgba(1, 0, 0)));
-    gfx::Bitmap painted = gfx::Renderer::render(*other, 1);
-    EXPECT_TRUE(near(painted.pixel(25, 25), kBlue)) << "in the view's own coordinates, over its background";
-    EXPECT_TRUE(near(painted.pixel(40, 40), kRed));
-    gfx::Renderer::setPainter("View", nullptr);
-    EXPECT_TRUE(near(gfx::Renderer::render(*other, 1).pixel(25, 25), kRed));
 }
 
 // ---- text ----
@@ -326,7 +313,7 @@ TEST(RendererText, LabelInkStaysInItsFrameWhereTheLayoutPutIt) {
         label->setTextAlignment(c.alignment);
         label->setNumberOfLines(c.lines);
         root->addSubview(label);
-        gfx::Bitmap b = gfx::Renderer::render(*root, scale);
+        gfx::Bitmap b = paint::render(*root, scale);
         Rect px{frame.x() * scale, frame.y() * scale, frame.width() * scale, frame.height() * scale};
         Ink in = inkOf(b, px, true);
         EXPECT_GT(in.count, 100) << c.text;
@@ -351,13 +338,13 @@ TEST(RendererText, ShadowAndHighlightColours) {
     label->setShadowColor(Color::black());
     label->setShadowOffset(ui::Size{0, 2});
     root->addSubview(label);
-    EXPECT_GT(inkOf(gfx::Renderer::render(*root, 2)).count, 50) << "white text shows by its dark shadow";
+    EXPECT_GT(inkOf(paint::render(*root, 2)).count, 50) << "white text shows by its dark shadow";
 
     label->setShadowColor(std::nullopt);
-    EXPECT_EQ(inkOf(gfx::Renderer::render(*root, 2)).count, 0);
+    EXPECT_EQ(inkOf(paint::render(*root, 2)).count, 0);
     label->setHighlightedTextColor(Color::black());
     label->setHighlighted(true);
-    EXPECT_GT(inkOf(gfx::Renderer::render(*root, 2)).count, 50);
+    EXPECT_GT(inkOf(paint::render(*root, 2)).count, 50);
 }
 
 // ---- images ----
@@ -387,7 +374,7 @@ TEST(RendererImages, ContentModesPlaceTheImage) {
             view->setImage(images[i]);
             view->setContentMode(c.mode);
             root->addSubview(view);
-            gfx::Bitmap b = gfx::Renderer::render(*root, 1);
+            gfx::Bitmap b = paint::render(*root, 1);
             for (const auto& p : c.probes)
                 EXPECT_TRUE(near(b.pixel(p.x, p.y), p.expected, 12))
                     << "image " << i << " mode " << static_cast<int>(c.mode) << " at (" << p.x << "," << p.y << "): "
@@ -405,7 +392,7 @@ TEST(RendererImages, StretchableCapsKeepTheEdges) {
     auto view = ui::ImageView::create(Rect{0, 0, 40, 40});
     view->setImage(image);
     root->addSubview(view);
-    gfx::Bitmap b = gfx::Renderer::render(*root, 1);
+    gfx::Bitmap b = paint::render(*root, 1);
     for (Probe p : std::vector<Probe>{{0, 0, kBlue}, {1, 20, kBlue}, {20, 38, kBlue}, {39, 39, kBlue}, {20, 20, kRed},
                                       {5, 5, kRed}, {34, 20, kRed}})
         EXPECT_TRUE(near(b.pixel(p.x, p.y), p.expected, 8)) << p.x << "," << p.y << " " << str(b.pixel(p.x, p.y));
@@ -417,7 +404,7 @@ TEST(RendererImages, ANewImageAtAFreedAddressIsNotShownWithTheOldPicture) {
     root->addSubview(view);
     for (Rgba c : {kRed, kGreen, kBlue, kRed}) {
         view->setImage(solidImage(10, 10, c));
-        EXPECT_TRUE(near(gfx::Renderer::render(*root, 1).pixel(5, 5), c)) << str(c);
+        EXPECT_TRUE(near(paint::render(*root, 1).pixel(5, 5), c)) << str(c);
     }
 }
 
@@ -428,7 +415,7 @@ TEST(RendererControls, SwitchShowsItsStateAndTextFieldItsCaret) {
     auto sw = ui::Switch::create(Rect{10, 10, 51, 31});
     app.window().addSubview(box(Rect{0, 0, 320, 568}, Color::whiteColor()));
     app.window().addSubview(sw);
-    auto trackColour = [&] { return gfx::Renderer::render(app.window(), 1).pixel(20, 25); };
+    auto trackColour = [&] { return paint::render(app.window(), 1).pixel(20, 25); };
     Rgba off = trackColour();
     sw->setOn(true);
     Rgba on = trackColour();
@@ -441,7 +428,7 @@ TEST(RendererControls, SwitchShowsItsStateAndTextFieldItsCaret) {
     field->setPlaceholder("请输入用户名");
     app.window().addSubview(field);
     Rect px{20, 200, 400, 62};
-    auto render = [&] { return gfx::Renderer::render(app.window(), 2); };
+    auto render = [&] { return paint::render(app.window(), 2); };
     Ink placeholder = inkOf(render(), px);
     EXPECT_EQ(placeholder.count, 0) << "a placeholder is light gray, not ink";
     int lightPixels = 0;
@@ -474,7 +461,7 @@ TEST(RendererControls, ShapesNeverStartFromTheTextDrawnBefore) {
     label->setText("登录");
     root->addSubview(label);
     root->addSubview(ui::Button::create(ui::ButtonType::DetailDisclosure, Rect{150, 0, 40, 40}));
-    gfx::Bitmap b = gfx::Renderer::render(*root, 2);
+    gfx::Bitmap b = paint::render(*root, 2);
     EXPECT_GT(inkOf(b, Rect{0, 0, 120, 80}).count, 50);
     int stray = 0;
     for (int y = 0; y < 80; ++y)
@@ -489,7 +476,7 @@ TEST(RendererControls, APickerRulesItsSelectionBandOnlyWhenAsked) {
     ASSERT_FALSE(band.isEmpty());
     // At scale 2 the rule above the band is the device row at its top edge; outside the band
     // the wheel is plain white.
-    auto at = [&](double y) { return gfx::Renderer::render(*picker, 2).pixel(200, static_cast<int>(y * 2)); };
+    auto at = [&](double y) { return paint::render(*picker, 2).pixel(200, static_cast<int>(y * 2)); };
     EXPECT_TRUE(near(at(band.y()), kWhite)) << "no band unless asked: " << str(at(band.y()));
     picker->setShowsSelectionIndicator(true);
     EXPECT_LT(at(band.y()).r, 200) << "the rule above: " << str(at(band.y()));
@@ -503,7 +490,7 @@ TEST(RendererControls, WebViewShowsItsPageTitleAndText) {
     auto web = std::make_shared<svc::WebView>(Rect{0, 0, 320, 200});
     web->setBackgroundColor(Color::whiteColor());
     app.window().addSubview(web);
-    auto drawn = [&] { return inkOf(gfx::Renderer::render(*web, 1)).count; };
+    auto drawn = [&] { return inkOf(paint::render(*web, 1)).count; };
     EXPECT_EQ(drawn(), 0);
     web->loadHTMLString("<html><head><title>通知</title></head><body><p>明天上午九点开会。</p></body></html>");
     base::RunLoop::main().drain();

@@ -9,6 +9,7 @@
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Window.h"
 #include "Scenes.h"
@@ -58,7 +59,7 @@ TEST(RendererSnapshots, ListScreen) {
     testing::TestApp app;
     auto screen = scenes::listScreen(ui::View::create(app.window().bounds()), 12);
     app.window().addSubview(screen.root);
-    expectSnapshot(gfx::Renderer::render(app.window(), 1), "list");
+    expectSnapshot(paint::render(app.window(), 1), "list");
 }
 
 TEST(RendererSnapshots, ListScreenWithAnAlert) {
@@ -70,7 +71,7 @@ TEST(RendererSnapshots, ListScreenWithAnAlert) {
     alert->show();
     base::RunLoop::main().drain();
     ASSERT_TRUE(alert->isVisible());
-    expectSnapshot(gfx::Renderer::render(app.window(), 1), "list-alert");
+    expectSnapshot(paint::render(app.window(), 1), "list-alert");
 }
 
 }  // namespace

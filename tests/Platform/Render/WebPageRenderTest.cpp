@@ -17,7 +17,7 @@
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/Gfx/HtmlDocument.h"
 #include "Platform/Gfx/PdfDocument.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/Services/WebPageView.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/ScrollView.h"
@@ -99,7 +99,7 @@ struct WebPageRender : ::testing::Test {
         web->setBackgroundColor(ui::Color::whiteColor());
         app.window().addSubview(web);
     }
-    gfx::Bitmap shot() { return gfx::Renderer::render(*web, 1); }
+    gfx::Bitmap shot() { return paint::render(*web, 1); }
     void settle() {
         base::RunLoop::main().drain();
         base::RunLoop::main().runUntil([&] { return web->resourcesLoading() == 0; }, testing::Robot::kWaitBackstop);
@@ -329,7 +329,7 @@ TEST_F(WebPageRender, PdfPagesLieOnWholeDevicePixels) {
     auto pdf = gfx::PdfDocument::fromBytes(bytes);
     for (double scale : {1.0, 2.0}) {
         SCOPED_TRACE(scale);
-        gfx::Bitmap b = gfx::Renderer::render(*web, scale);
+        gfx::Bitmap b = paint::render(*web, scale);
         // The page alone, rendered at the size it is shown at.
         int pw = static_cast<int>(std::ceil(second.width() * scale)), ph = static_cast<int>(std::ceil(second.height() * scale));
         cairo_surface_t* alone = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/Base/RunLoop.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/TableView.h"
 
 using namespace ui;
@@ -436,7 +436,7 @@ TEST_F(TableFixture, TheSectionIndexShowsItsTitlesAtTheRightEdgeAndTakesTaps) {
     EXPECT_EQ(cell->contentView()->frame().maxX(), cell->accessoryRect().x());
 
     // Drawn: the titles' ink lies in the index's strip, nowhere else at their height.
-    const gfx::Bitmap shot = gfx::Renderer::render(*root, 1);
+    const gfx::Bitmap shot = paint::render(*root, 1);
     const Rect a = index->subviews()[0]->frame();
     int inkInStrip = 0;
     for (int x = 304; x < 320; ++x)

@@ -1,7 +1,7 @@
 // Colour texts and HSB conversion.
 #include <gtest/gtest.h>
 
-#include "Platform/UI/Color.h"
+#include "Platform/Geometry/Color.h"
 
 using namespace ui;
 

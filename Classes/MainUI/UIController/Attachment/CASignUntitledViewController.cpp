@@ -16,7 +16,7 @@
 #include "Platform/Base/TempFile.h"
 #include "Platform/Base/UserDefaults.h"
 #include "Platform/Gfx/Codecs.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Toolbar.h"
 
@@ -107,7 +107,7 @@ void CASignUntitledViewController::saveScreen(SignedView& pad) {
     auto* receiver = dynamic_cast<DKAttachmentReceiver*>(below.get());
 
     if (receiver && receiver->getUploadFileName()) {
-        const gfx::Bitmap image = gfx::Renderer::render(pad, 1);
+        const gfx::Bitmap image = paint::render(pad, 1);
         const std::string name = signatureFileName(base::Clock::now());
         const gfx::Bytes png = gfx::encodePng(imageBlackToTransparent(image));
         const std::string path = base::Files::appendPathComponent(base::Paths::tmpDir(), name);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Classes/MainUI/DKViewController.h"
+#include "Platform/Geometry/Color.h"
 #include "Platform/Gfx/Renderer.h"
-#include "Platform/UI/Color.h"
 
 class ColorPickerViewController;
 

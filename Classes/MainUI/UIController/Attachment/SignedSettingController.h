@@ -10,7 +10,7 @@
 
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/UIController/Attachment/ColorPickerViewController.h"
-#include "Platform/UI/Color.h"
+#include "Platform/Geometry/Color.h"
 #include "Platform/UI/PickerView.h"
 #include "Platform/UI/TextField.h"
 

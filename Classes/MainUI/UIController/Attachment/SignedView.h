@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Geometry/Color.h"
 #include "Platform/Gfx/Renderer.h"
-#include "Platform/UI/Color.h"
 #include "Platform/UI/View.h"
 
 struct SignedPoint {

@@ -7,7 +7,7 @@
 #include "Classes/MainUI/UIController/Form/Fields/DKLabelSetting.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
 #include "Classes/MainUI/UIController/Form/Fields/MALabel.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Window.h"
 #include "testing/ClientScreenTest.h"
@@ -107,7 +107,7 @@ TEST(MALabelTest, TextStartsAtTheTopOfItsBounds) {
     const ui::Rect text = label->textRectForBounds(label->bounds(), 0);
     EXPECT_EQ(text.y(), 0);
     // Ink in the top line, none in the lower half where a centred label would draw.
-    const gfx::Bitmap bitmap = gfx::Renderer::render(*label, 1);
+    const gfx::Bitmap bitmap = paint::render(*label, 1);
     auto inkInRows = [&](int from, int to) {
         for (int y = from; y < to; ++y)
             for (int x = 0; x < bitmap.width(); ++x)
@@ -151,7 +151,7 @@ TEST(MALabelTest, TheLastLineItsHeightHoldsEndsInAnEllipsis) {
     EXPECT_LT(MALabel::shownPrefix(huge, label->font().spec(), 150, 3).size(), 1000u);
     label->setText(huge);
     label->setFrame(ui::Rect{0, 0, 150, 60});
-    gfx::Renderer::render(*label, 1);
+    paint::render(*label, 1);
     const std::uint64_t before = gfx::TextMetrics::layoutsMade();
     const gfx::TextLayout& shown = label->shownLayout(label->bounds());
     EXPECT_EQ(&label->shownLayout(label->bounds()), &shown);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FormOptionsFixture.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Window.h"
 
 namespace form_options_test {
@@ -18,7 +18,7 @@ TEST_F(FormOptionsTest, OnlyTheGroupsOuterCornersAreRound) {
     auto& table = *popup->tableView();
     const int last = table.numberOfRowsInSection(0) - 1;
     ASSERT_GE(last, 2);
-    const gfx::Bitmap shot = gfx::Renderer::render(*popup->view()->window(), 1);
+    const gfx::Bitmap shot = paint::render(*popup->view()->window(), 1);
     // White where a row's corner is square, the dimmed screen where it is round.
     auto white = [&](const std::shared_ptr<ui::TableViewCell>& cell, bool top, bool left) {
         const ui::Rect f = cell->convertRectTo(cell->bounds(), nullptr);

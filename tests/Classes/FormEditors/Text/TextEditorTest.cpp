@@ -8,7 +8,7 @@
 #include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Classes/MainUI/UIController/Form/Editors/TextFieldViewController.h"
 #include "Classes/MainUI/DKFieldEditors.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/Label.h"
@@ -205,7 +205,7 @@ TEST_F(TextEditorTest, TheTextSitsInFromTheEdgeWithTheCaretAfterIt) {
     const ui::Rect frame = view.convertRectTo(view.bounds(), nullptr);
     const double lineTop = frame.y() + 8 - view.contentOffset().y;
     const double lineHeight = view.font().lineHeight();
-    const gfx::Bitmap shot = gfx::Renderer::render(*editor->view()->window(), 1);
+    const gfx::Bitmap shot = paint::render(*editor->view()->window(), 1);
     auto inkIn = [&](int x0, int x1, auto&& is) {
         for (int y = static_cast<int>(lineTop); y < static_cast<int>(lineTop + lineHeight); ++y)
             for (int x = x0; x < x1; ++x)

@@ -5,7 +5,7 @@
 
 #include "Classes/MainUI/DKImageView.h"
 #include "Platform/Gfx/Codecs.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/Label.h"
 #include "tests/Classes/List/Card/CardFixture.h"
 
@@ -105,7 +105,7 @@ TEST_F(CardListTest, HugeCardPhotosAreDecodedSmallOrRefusedWithANote) {
             }
         }
         // The screen draws with its pictures (or their notes).
-        EXPECT_FALSE(gfx::Renderer::render(*list->view(), 2).isEmpty());
+        EXPECT_FALSE(paint::render(*list->view(), 2).isEmpty());
         nav_->popViewController(false);
         robot().advance(1);
     }

@@ -8,7 +8,7 @@
 #include "Classes/MainUI/UIController/List/Card/ColorBackgroundView.h"
 #include "Classes/MainUI/UIController/List/Card/VornRefreshTableHeaderView.h"
 #include "Classes/MainUI/UIController/List/ListSortController.h"
-#include "Platform/Gfx/Renderer.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 
@@ -83,7 +83,7 @@ TEST(CardFieldArea, FieldsFollowTheirLinesFontsAndAlignment) {
 
 // The ink of `view` drawn at scale 2: the sum over its pixels of how dark each is.
 double inkOf(const ui::View& view) {
-    const gfx::Bitmap bitmap = gfx::Renderer::render(view, 2);
+    const gfx::Bitmap bitmap = paint::render(view, 2);
     double ink = 0;
     for (int y = 0; y < bitmap.height(); ++y)
         for (int x = 0; x < bitmap.width(); ++x) {
@@ -144,7 +144,7 @@ TEST_F(CardListTest, CardBackgroundsAlternateAndEndInATwoColourRule) {
         SCOPED_TRACE(odd);
         auto background = ColorBackgroundView::initWithLineFlag(odd);
         background->setFrame(ui::Rect{0, 0, 100, 40});
-        const gfx::Bitmap bitmap = gfx::Renderer::render(*background, 1);
+        const gfx::Bitmap bitmap = paint::render(*background, 1);
         EXPECT_EQ(bitmap.pixel(50, 10),
                   rgba(odd ? skin.listViewCellRectColor_Odd() : skin.listViewCellRectColor_Even()));
         EXPECT_EQ(bitmap.pixel(50, 38), rgba(skin.listViewCellLineColor()));

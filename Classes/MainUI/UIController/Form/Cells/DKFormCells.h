@@ -10,8 +10,8 @@
 #include <string>
 
 #include "Platform/Base/Value.h"
+#include "Platform/Geometry/Geometry.h"
 #include "Platform/UI/Font.h"
-#include "Platform/UI/Geometry.h"
 #include "Platform/UI/IndexPath.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/TableViewCell.h"

@@ -7,10 +7,10 @@
 #include <cairo.h>
 
 #include "Classes/Core/DKUIToolkit.h"
+#include "Platform/Geometry/Color.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
-#include "Platform/UI/Color.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableViewCell.h"

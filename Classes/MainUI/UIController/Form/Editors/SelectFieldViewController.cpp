@@ -1,7 +1,7 @@
 #include "Classes/MainUI/UIController/Form/Editors/SelectFieldViewController.h"
 
 #include "Classes/MainUI/UIController/Form/Editors/PopUpSelectFieldViewController.h"
-#include "Platform/UI/Color.h"
+#include "Platform/Geometry/Color.h"
 #include "Platform/UI/NavigationController.h"
 
 std::shared_ptr<SelectFieldViewController> SelectFieldViewController::create() {

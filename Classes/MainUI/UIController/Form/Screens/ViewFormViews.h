@@ -15,8 +15,8 @@
 #include "Classes/MainUI/UIController/List/Grid/DataGridComponentDataSource.h"
 #include "Platform/Base/NotificationCenter.h"
 #include "Platform/Base/Value.h"
+#include "Platform/Geometry/Geometry.h"
 #include "Platform/UI/Button.h"
-#include "Platform/UI/Geometry.h"
 
 namespace ui {
 class NavigationController;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UI/Geometry.h"
+#include "Platform/Geometry/Geometry.h"
 
 namespace grid {
 

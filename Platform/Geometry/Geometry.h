@@ -1,5 +1,7 @@
 #pragma once
-// Points, sizes, rectangles, insets and affine transforms in points (1 point = 1 pixel at scale 1).
+// Points, sizes, rectangles, insets and affine transforms in points (1 point = 1 pixel at scale 1),
+// and how a line of text sits across its rectangle. Plain values beneath both the drawing library
+// and the views; they keep the `ui` names the whole client knows them by.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -79,6 +81,18 @@ struct AffineTransform {
     bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
     bool operator==(const AffineTransform&) const = default;
 };
+
+// Where a line of text sits across its rectangle.
+enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
+
+// Whether every number is finite: geometry that is not is never drawn (it puts Cairo in error).
+inline bool isFinite(const Rect& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+inline bool isFinite(const AffineTransform& t) {
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) && std::isfinite(t.tx) &&
+           std::isfinite(t.ty);
+}
 
 std::string toString(const Point& p);
 std::string toString(const Size& s);

@@ -1,17 +1,20 @@
 #pragma once
-// RGBA colours (components 0..1), "RRGGBB"/"RRGGBBAA" texts, HSB, and pattern colours of an image.
+// RGBA colours (components 0..1), "RRGGBB"/"RRGGBBAA" texts, HSB, and pattern colours that tile a
+// picture (an image; the drawing library knows it as a gfx::Picture and tiles it).
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace gfx {
+class Picture;
+}
 
-class Image;
+namespace ui {
 
 struct Color {
     double r = 0, g = 0, b = 0, a = 1;
-    std::shared_ptr<Image> pattern;  // a pattern colour draws this image tiled
+    std::shared_ptr<const gfx::Picture> pattern;  // a pattern colour draws this picture tiled
 
     static Color rgba(double r, double g, double b, double a = 1) { return Color{r, g, b, a, nullptr}; }
     static Color white(double w, double a = 1) { return Color{w, w, w, a, nullptr}; }
@@ -19,7 +22,7 @@ struct Color {
     static Color black() { return Color{0, 0, 0, 1, nullptr}; }
     static Color whiteColor() { return Color{1, 1, 1, 1, nullptr}; }
     static Color fromHSB(double hue, double saturation, double brightness, double alpha = 1);
-    static Color patternImage(std::shared_ptr<Image> image);
+    static Color patternImage(std::shared_ptr<const gfx::Picture> image);
     // "RRGGBB" or "RRGGBBAA" (an optional leading "#"); anything else is empty.
     static std::optional<Color> fromHex(std::string_view text);
 

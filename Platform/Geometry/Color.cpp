@@ -1,4 +1,4 @@
-#include "Platform/UI/Color.h"
+#include "Platform/Geometry/Color.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +45,7 @@ void Color::toHSB(double& hue, double& saturation, double& brightness) const {
     hue = h;
 }
 
-Color Color::patternImage(std::shared_ptr<Image> image) { return Color{0, 0, 0, 1, std::move(image)}; }
+Color Color::patternImage(std::shared_ptr<const gfx::Picture> image) { return Color{0, 0, 0, 1, std::move(image)}; }
 
 std::optional<Color> Color::fromHex(std::string_view text) {
     if (!text.empty() && text.front() == '#') text.remove_prefix(1);
