@@ -184,6 +184,9 @@ std::optional<TimePoint> dateFromComponents(const DateComponents& c) {
     ::tzset();
     std::time_t t = ::mktime(&tm);
     if (t == static_cast<std::time_t>(-1) && !(tm.tm_year == 69 && tm.tm_mon == 11 && tm.tm_mday == 31)) return std::nullopt;
+    // A time point holds a few centuries around 1970; a date beyond them is no date it can hold.
+    constexpr auto kReach = std::chrono::duration_cast<std::chrono::seconds>(TimePoint::duration::max()).count() - 1;
+    if (t > kReach || t < -kReach) return std::nullopt;
     return TimePoint(std::chrono::seconds(t)) + std::chrono::milliseconds(c.millisecond);
 }
 

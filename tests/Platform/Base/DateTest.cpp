@@ -93,6 +93,9 @@ TEST_F(InZone, ParsesStrictlyAndReportsMismatches) {
         {"", "yyyy-MM-dd", std::nullopt},
         {"abcd-02-29", "yyyy-MM-dd", std::nullopt},
         {"2024-02-29 1:05 XM", "yyyy-MM-dd h:mm a", std::nullopt},
+        // beyond the centuries a time point holds
+        {"99999999-06-15", "yyyy-MM-dd", std::nullopt},
+        {"2300-01-01", "yyyy-MM-dd", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
