@@ -125,7 +125,7 @@ TEST(RendererOcclusion, AViewIsSkippedOnlyWhenAnOpaqueViewCoversEveryPixelOfIt) 
     }
 }
 
-TEST(RendererOcclusion, APictureOnlyLookedAtToLearnItHidesWhatIsBeneathIsNeverConverted) {
+TEST(RendererOcclusion, APictureLookedAtForWhatItHidesIsNeverConverted) {
     // The last screen's background under this screen's: the last screen hides the view beneath it
     // by its picture, and is itself hidden by this one.
     const Rect screen{0, 0, 40, 30};
