@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -424,7 +425,9 @@ public:
     std::deque<Event> events;
 
     void cancel();
-    void flush();
+    // Hands what arrived to the handlers; with a budget, no more body bytes than it in one go,
+    // the rest in the loop's next rounds (the driver turns again at once while events wait).
+    void flush(std::size_t budget = std::numeric_limits<std::size_t>::max());
     void timedOut();
 
 protected:
@@ -462,6 +465,9 @@ private:
 const char* errorDescription(Error::Kind kind) { return textFor(kind); }
 
 namespace {
+
+// The body bytes one transfer hands its handlers in one round of the loop.
+constexpr std::size_t kBytesPerRound = 256 * 1024;
 
 class Driver : public base::IoSource {
 public:
@@ -533,7 +539,9 @@ public:
         for (auto& [easy, t] : transfers_) work.push_back(t);
         for (auto& t : pending_) work.push_back(t);
         pending_.clear();
-        for (auto& t : work) t->flush();
+        // A large body that came in one round is handed on over several, so that no round of the
+        // loop (and no frame) carries all of it.
+        for (auto& t : work) t->flush(kBytesPerRound);
     }
 
 private:
@@ -602,14 +610,17 @@ void Transfer::fail(const Error& e) {
     else releaseHandlers();
 }
 
-void Transfer::flush() {
+void Transfer::flush(std::size_t budget) {
     auto self = shared_from_this();
+    std::size_t delivered = 0;
     while (!events.empty() && !done) {
+        if (delivered >= budget) return;
         Event ev = std::move(events.front());
         events.pop_front();
         if (auto* r = std::get_if<Response>(&ev)) {
             if (handlers.didReceiveResponse) deliver([&] { handlers.didReceiveResponse(*r); });
         } else if (auto* chunk = std::get_if<std::string>(&ev)) {
+            delivered += chunk->size();
             if (handlers.didReceiveData) deliver([&] { handlers.didReceiveData(*chunk); });
         } else if (auto* sent = std::get_if<std::array<std::int64_t, 3>>(&ev)) {
             if (handlers.didSendBodyData) deliver([&] { handlers.didSendBodyData((*sent)[0], (*sent)[1], (*sent)[2]); });

@@ -456,6 +456,37 @@ TEST_F(Http, TimesOutOnTheLoopClockWhileTheServerStalls) {
     EXPECT_TRUE(c->isDone());
 }
 
+// A body that has all come in by the time the loop turns is handed on over several rounds, a
+// bounded part in each, whole and in order, and only then does the exchange finish.
+TEST_F(Http, ALargeBodyIsHandedOnABoundedPartARound) {
+    std::string body;
+    for (int i = 0; body.size() < (4u << 20); ++i) body += std::to_string(i) + ",";
+    server.addPage("/large", body);
+    std::string got;
+    std::size_t round = 0, most = 0;
+    bool finished = false;
+    net::ConnectionHandlers h;
+    h.didReceiveData = [&](std::string_view chunk) {
+        got += chunk;
+        round += chunk.size();
+    };
+    h.didFinishLoading = [&] { finished = true; };
+    h.didFailWithError = [&](const net::Error& e) { ADD_FAILURE() << e.description; };
+    net::Request r = get("/large");
+    r.maxBodyBytes = body.size();
+    auto c = net::Connection::start(r, h);
+    ASSERT_TRUE(server.runLoopUntilRequests(1));
+    // The server has sent it all well before this many rounds are turned.
+    for (int turns = 0; !finished && turns < 100000; ++turns) {
+        round = 0;
+        base::RunLoop::main().runOnce(10);
+        most = std::max(most, round);
+    }
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(got == body);
+    EXPECT_LE(most, 512u * 1024) << "one round handed on " << most << " bytes";
+}
+
 TEST_F(Http, NothingIsDeliveredFromWithinStartOrAfterCancel) {
     server.addPage("/p", std::string(200000, 'd'));
     int calls = 0;
