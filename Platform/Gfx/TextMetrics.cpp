@@ -23,8 +23,6 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/Base/Text.h"
-
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -391,6 +389,22 @@ std::string sanitize(std::string_view text) {
     std::string out(fixed);
     g_free(fixed);
     return out;
+}
+
+// Where the first `n` characters of UTF-8 `text` end, and where its last `n` begin (a character
+// starts at each byte that does not continue one).
+std::size_t endOfFirstChars(std::string_view text, std::size_t n) {
+    std::size_t i = 0;
+    for (; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n-- == 0) break;
+    return i;
+}
+
+std::size_t startOfLastChars(std::string_view text, std::size_t n) {
+    std::size_t i = text.size();
+    while (i > 0 && n > 0)
+        if ((static_cast<unsigned char>(text[--i]) & 0xC0) != 0x80) --n;
+    return i;
 }
 
 std::string truncateLocked(Engine& e, const std::string& text, const FontSpec& f, double maxWidth, Truncation where,
@@ -912,27 +926,19 @@ std::string TextMetrics::truncate(std::string_view text, const FontSpec& font, d
     // value of a megabyte costs a text field what a screenful does.
     const double size = usableFontSize(font.size);
     const double reach = std::ceil(maxWidth / (0.05 * size)) + 16;
-    const std::u32string all = base::toCodePoints(text);
-    if (static_cast<double>(all.size()) <= 2 * reach) return truncateLocked(e, sanitize(text), font, maxWidth, where, nullptr);
+    // No text of fewer bytes than that holds more characters (an endless width keeps it all).
+    if (!(reach < static_cast<double>(text.size()))) return truncateLocked(e, sanitize(text), font, maxWidth, where, nullptr);
     const auto keep = static_cast<std::size_t>(reach);
-    const std::u32string_view points(all);
-    std::u32string kept;
-    if (where == Truncation::Head) {
-        kept = points.substr(points.size() - keep);
-    } else if (where == Truncation::Middle) {
-        // The seam between the two ends lies in the middle that the ellipsis takes away.
-        kept = std::u32string(points.substr(0, keep)) + std::u32string(points.substr(points.size() - keep));
-    } else {
-        kept = points.substr(0, keep);
-    }
-    const std::string part = base::fromCodePoints(kept);
+    const std::size_t headEnd = where == Truncation::Head ? 0 : endOfFirstChars(text, keep);
+    const std::size_t tailStart = where == Truncation::Tail ? text.size() : startOfLastChars(text, keep);
+    if (headEnd >= tailStart) return truncateLocked(e, sanitize(text), font, maxWidth, where, nullptr);
+    // For the middle, the seam between the two ends lies in what the ellipsis takes away.
+    const std::string head = sanitize(text.substr(0, headEnd));
+    const std::string tail = sanitize(text.substr(tailStart));
+    const std::string part = head + tail;
     std::string cut = truncateLocked(e, part, font, maxWidth, where, nullptr);
     // What was left out is still told where the part kept happens to fit.
-    if (cut == part) {
-        const std::string head = base::fromCodePoints(points.substr(0, where == Truncation::Head ? 0 : keep));
-        const std::string tail = where == Truncation::Tail ? std::string() : base::fromCodePoints(points.substr(points.size() - keep));
-        cut = truncateLocked(e, head + "\u2026" + tail, font, maxWidth, where, nullptr);
-    }
+    if (cut == part) cut = truncateLocked(e, head + "\u2026" + tail, font, maxWidth, where, nullptr);
     return cut;
 }
 
