@@ -196,29 +196,28 @@ std::string serverUrl(const Options& o) {
     return constants ? base::textAt(*constants, "serverUrl") : std::string();
 }
 
-// Requests of `opt` the demo server has received; 0 when it cannot tell.
-std::size_t demoServerRequestCount(const std::string& server, const std::string& opt) {
-    if (server.empty()) return 0;
-    net::Request request;
-    request.url = server + "/_dravik/requests";
-    request.timeout = 2;
-    request.handleCookies = false;
-    auto result = net::sendSynchronous(request);
-    if (!result.ok() || result.response.status != 200) return 0;
-    auto counts = base::parseJson(result.body);
-    return static_cast<std::size_t>(std::max(0LL, base::longLongValue(counts.value(opt, base::Value(0)))));
-}
-
-// The "req" of the last request of command `opt` the demo server recorded; null when none.
-base::Value demoServerLastRequest(const std::string& server, const std::string& opt) {
+// A page of the demo server's own (`path` with its query) read as JSON; null when it cannot tell.
+base::Value demoServerPage(const std::string& server, const std::string& path) {
     if (server.empty()) return {};
     net::Request request;
-    request.url = server + "/_dravik/requests?last=" + base::percentEncode(opt);
+    request.url = server + path;
     request.timeout = 2;
     request.handleCookies = false;
     auto result = net::sendSynchronous(request);
     if (!result.ok() || result.response.status != 200) return {};
     return base::parseJson(result.body);
+}
+
+// Requests of `opt` the demo server has received; 0 when it cannot tell.
+std::size_t demoServerRequestCount(const std::string& server, const std::string& opt) {
+    const base::Value counts = demoServerPage(server, "/_dravik/requests");
+    if (!counts.is_object()) return 0;
+    return static_cast<std::size_t>(std::max(0LL, base::longLongValue(counts.value(opt, base::Value(0)))));
+}
+
+// The "req" of the last request of command `opt` the demo server recorded; null when none.
+base::Value demoServerLastRequest(const std::string& server, const std::string& opt) {
+    return demoServerPage(server, "/_dravik/requests?last=" + base::percentEncode(opt));
 }
 
 int run(Options o) {
