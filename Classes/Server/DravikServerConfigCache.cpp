@@ -61,13 +61,14 @@ std::string DravikServerConfigCache::reportConfigKey(const base::Value& reportNa
 
 // ---- records ----
 
-void DravikServerConfigCache::add(Record record, const base::Value& value, const std::string& key) {
+void DravikServerConfigCache::add(Record record, const base::Value& value, const std::string& key,
+                                  std::string text) {
     if (value.is_null() || value.is_discarded()) return;
     auto& table = records_[record];
     if (!table) table.emplace();
     // Only the text is kept: the caller already has the layout, a later look-up parses it once,
     // and saving neither copies nor tears down a tree per layout.
-    (*table)[key] = Slot{base::toJson(value), nullptr};
+    (*table)[key] = Slot{text.empty() ? base::toJson(value) : std::move(text), nullptr};
     dirty_[record] = true;
 }
 
@@ -90,24 +91,29 @@ DravikServerConfigCache::Entry DravikServerConfigCache::find(Record record, cons
 
 base::Value DravikServerConfigCache::copyOf(const Entry& entry) { return entry ? *entry : base::Value(); }
 
-void DravikServerConfigCache::addMenu_forKey(const base::Value& value, const std::string& key) {
-    add(Menu, value, key);
+void DravikServerConfigCache::addMenu_forKey(const base::Value& value, const std::string& key,
+                                             std::string text) {
+    add(Menu, value, key, std::move(text));
 }
 
-void DravikServerConfigCache::addListLayout_forKey(const base::Value& value, const std::string& key) {
-    add(ListLayout, value, key);
+void DravikServerConfigCache::addListLayout_forKey(const base::Value& value, const std::string& key,
+                                             std::string text) {
+    add(ListLayout, value, key, std::move(text));
 }
 
-void DravikServerConfigCache::addFormLayout_forKey(const base::Value& value, const std::string& key) {
-    add(FormLayout, value, key);
+void DravikServerConfigCache::addFormLayout_forKey(const base::Value& value, const std::string& key,
+                                             std::string text) {
+    add(FormLayout, value, key, std::move(text));
 }
 
-void DravikServerConfigCache::addLookupConfig_forKey(const base::Value& value, const std::string& key) {
-    add(LookupConfig, value, key);
+void DravikServerConfigCache::addLookupConfig_forKey(const base::Value& value, const std::string& key,
+                                             std::string text) {
+    add(LookupConfig, value, key, std::move(text));
 }
 
-void DravikServerConfigCache::addReportQueryLayout_forKey(const base::Value& value, const std::string& key) {
-    add(ReportQueryLayout, value, key);
+void DravikServerConfigCache::addReportQueryLayout_forKey(const base::Value& value, const std::string& key,
+                                             std::string text) {
+    add(ReportQueryLayout, value, key, std::move(text));
 }
 
 DravikServerConfigCache::Entry DravikServerConfigCache::findMenu(const std::string& key) const {

@@ -59,12 +59,13 @@ public:
     void saveCacheToStore();
 
     // Set `value` under `key`, creating the record when it is absent; nothing when the value is
-    // null.
-    void addMenu_forKey(const base::Value& value, const std::string& key);
-    void addListLayout_forKey(const base::Value& value, const std::string& key);
-    void addFormLayout_forKey(const base::Value& value, const std::string& key);
-    void addLookupConfig_forKey(const base::Value& value, const std::string& key);
-    void addReportQueryLayout_forKey(const base::Value& value, const std::string& key);
+    // null. `text`, when given, is the value's JSON text as the server sent it, kept as it is
+    // instead of writing the value out again.
+    void addMenu_forKey(const base::Value& value, const std::string& key, std::string text = {});
+    void addListLayout_forKey(const base::Value& value, const std::string& key, std::string text = {});
+    void addFormLayout_forKey(const base::Value& value, const std::string& key, std::string text = {});
+    void addLookupConfig_forKey(const base::Value& value, const std::string& key, std::string text = {});
+    void addReportQueryLayout_forKey(const base::Value& value, const std::string& key, std::string text = {});
 
     // ---- look-ups without copying (null on a miss) ----
     Entry findMenu(const std::string& key) const;
@@ -102,7 +103,7 @@ private:
     using Table = std::map<std::string, Slot, std::less<>>;
 
     DravikServerConfigCache();
-    void add(Record record, const base::Value& value, const std::string& key);
+    void add(Record record, const base::Value& value, const std::string& key, std::string text);
     Entry find(Record record, const std::string& key) const;
     static base::Value copyOf(const Entry& entry);
     std::optional<Table> readRecord(Record record) const;

@@ -232,6 +232,11 @@ void DravikServerJsonDAO::handleReply() {
     DKAppEnvironment::addReplyTraffic(static_cast<long long>(base::utf16Length(text)));
     const bool redirected = isRedirect(responseStatus_);
     base::Value reply = redirected ? base::Value() : base::parseJson(text);
+    // A layout is cached as the text it came in, which saves writing a large tree out again.
+    std::string layoutText;
+    if (cacheType_ && reply.is_object()) {
+        if (auto res = base::memberText(text, "res")) layoutText = *res;
+    }
     std::string().swap(responseData_);  // the text is not needed once it is a tree
     repaired = std::string();
     stopActivity();
@@ -254,7 +259,7 @@ void DravikServerJsonDAO::handleReply() {
 
     if (isSuccessCode(returnCode_)) {
         if (auto d = delegate_.lock()) {
-            saveToConfigCache(returnValue_);
+            saveToConfigCache(returnValue_, std::move(layoutText));
             d->takeDataFromServer_returnMessage(std::move(returnValue_), messageText(returnMessage_));
         }
         return;
@@ -340,7 +345,7 @@ base::Value DravikServerJsonDAO::sendSyncJsonMessage_parameters(const std::strin
 // ---------------------------------------------------------------------------------------------
 // the layout cache
 
-void DravikServerJsonDAO::saveToConfigCache(const base::Value& result) {
+void DravikServerJsonDAO::saveToConfigCache(const base::Value& result, std::string text) {
     if (!cacheType_ || result.is_null()) return;
     auto param = [this](const char* name) -> const base::Value& {
         static const base::Value absent;
@@ -351,22 +356,27 @@ void DravikServerJsonDAO::saveToConfigCache(const base::Value& result) {
     auto& cache = DravikServerConfigCache::sharedInstance();
     const std::string& type = *cacheType_;
     if (type == "Apps:") {
-        cache.addMenu_forKey(result, keyOr([] { return std::string("Apps:"); }));
+        cache.addMenu_forKey(result, keyOr([] { return std::string("Apps:"); }), std::move(text));
     } else if (type == "MenuOfApp:") {
-        cache.addMenu_forKey(result, keyOr([&] { return DravikServerConfigCache::menuOfAppKey(param("id")); }));
+        cache.addMenu_forKey(result, keyOr([&] { return DravikServerConfigCache::menuOfAppKey(param("id")); }),
+                             std::move(text));
     } else if (type == "SubMenu:") {
-        cache.addMenu_forKey(result, keyOr([&] { return DravikServerConfigCache::subMenuKey(param("id")); }));
+        cache.addMenu_forKey(result, keyOr([&] { return DravikServerConfigCache::subMenuKey(param("id")); }),
+                             std::move(text));
     } else if (type == "ListConfig:") {
         cache.addListLayout_forKey(
-            result, keyOr([&] { return DravikServerConfigCache::listConfigKey(param("dto"), param("layout")); }));
+            result, keyOr([&] { return DravikServerConfigCache::listConfigKey(param("dto"), param("layout")); }),
+            std::move(text));
     } else if (type == "FormConfig:") {
         cache.addFormLayout_forKey(result, keyOr([&] {
                                        return DravikServerConfigCache::formConfigKey(param("dto"), param("layout"),
                                                                                      param("e"));
-                                   }));
+                                   }),
+                                   std::move(text));
     } else if (type == "ReportConfig:") {
         cache.addReportQueryLayout_forKey(
-            result, keyOr([&] { return DravikServerConfigCache::reportConfigKey(param("name")); }));
+            result, keyOr([&] { return DravikServerConfigCache::reportConfigKey(param("name")); }),
+            std::move(text));
     }
 }
 

@@ -112,7 +112,8 @@ public:
     virtual void setAuthValue_opt_request(const base::Value& otherParameters, const std::string& opt,
                                           net::Request& request);
     // Stores a layout answer in the layout cache under the key of cacheType and the parameters.
-    void saveToConfigCache(const base::Value& result);
+    // `text` is the reply's own text of `result`, kept by the cache as it came (empty: written out).
+    void saveToConfigCache(const base::Value& result, std::string text = {});
     // Reports "100" with `reason` to the delegate, else through the error presenter.
     void onException(const std::string& reason);
     // Ends the command as if the server had answered with `body` and `status` (a fuzzer and tests

@@ -80,6 +80,82 @@ std::string toJson(const Value& v) {
     return v.dump(-1, ' ', false, Value::error_handler_t::replace);
 }
 
+namespace {
+
+bool isJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t skipJsonBlanks(std::string_view s, std::size_t i) {
+    while (i < s.size() && isJsonBlank(s[i])) ++i;
+    return i;
+}
+
+// From the opening quote at `i`, the index just past the closing one; npos when the text ends.
+std::size_t skipJsonString(std::string_view s, std::size_t i) {
+    for (++i; i < s.size(); ++i) {
+        if (s[i] == '\\') {
+            ++i;
+        } else if (s[i] == '"') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// From the first byte of a value at `i`, the index just past it; npos when the text ends first.
+std::size_t skipJsonValue(std::string_view s, std::size_t i) {
+    if (i >= s.size()) return std::string_view::npos;
+    if (s[i] == '"') return skipJsonString(s, i);
+    if (s[i] != '{' && s[i] != '[') {
+        while (i < s.size() && !isJsonBlank(s[i]) && s[i] != ',' && s[i] != '}' && s[i] != ']') ++i;
+        return i;
+    }
+    std::size_t depth = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '"') {
+            i = skipJsonString(s, i);
+            if (i == std::string_view::npos) return i;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return i + 1;
+        }
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<std::string_view> memberText(std::string_view text, std::string_view key) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::size_t i = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    i = skipJsonBlanks(text, i);
+    if (i >= text.size() || text[i] != '{') return std::nullopt;
+    std::optional<std::string_view> found;
+    for (i = skipJsonBlanks(text, i + 1); i < text.size() && text[i] == '"';) {
+        const std::size_t keyEnd = skipJsonString(text, i);
+        if (keyEnd == std::string_view::npos) return std::nullopt;
+        const std::string_view quoted = text.substr(i, keyEnd - i);
+        bool same = quoted.size() == key.size() + 2 && quoted.substr(1, key.size()) == key;
+        if (!same && quoted.find('\\') != std::string_view::npos) {
+            const Value decoded = parseJson(quoted);
+            same = decoded.is_string() && decoded.get_ref<const std::string&>() == key;
+        }
+        i = skipJsonBlanks(text, keyEnd);
+        if (i >= text.size() || text[i] != ':') return std::nullopt;
+        const std::size_t start = skipJsonBlanks(text, i + 1);
+        const std::size_t end = skipJsonValue(text, start);
+        if (end == std::string_view::npos || end == start) return std::nullopt;
+        if (same) found = text.substr(start, end - start);
+        i = skipJsonBlanks(text, end);
+        if (i < text.size() && text[i] == ',') i = skipJsonBlanks(text, i + 1);
+    }
+    return found;
+}
+
 const Value* member(const Value& dict, std::string_view key) {
     if (!dict.is_object()) return nullptr;
     auto it = dict.find(key);

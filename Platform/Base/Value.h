@@ -25,6 +25,11 @@ Value parseJson(std::string_view text, std::string* error = nullptr);
 inline bool isDiscarded(const Value& v) { return v.is_discarded(); }
 // Compact JSON text; invalid UTF-8 in strings is replaced, never thrown.
 std::string toJson(const Value& v);
+// In the text of a JSON object that parseJson has read, the text of the value of its member
+// `key` (the last of that name, as the parsed tree keeps), so a reader can keep the part it
+// needs as it came without writing the tree out again. Empty when the text is not an object or
+// has no such member.
+std::optional<std::string_view> memberText(std::string_view objectText, std::string_view key);
 
 // ---- safe member access (dictionaries) ----
 // The member `key` of `dict`, or nullptr when `dict` is not an object or has no such member.

@@ -206,3 +206,22 @@ TEST_F(ServerTest, NullsInLayoutsSurviveASaveAndALoad) {
     again.loadCacheFromStore_server_party_user("t1", "S", "P", "U");
     EXPECT_EQ(again.getFormConfig_layoutName_editable("Order", "F1", "1"), layout);
 }
+
+// A layout is stored as the server wrote it, not written out again from the tree.
+TEST_F(ServerTest, ALayoutIsStoredAsTheTextTheServerSent) {
+    const std::string layoutText = R"({ "w": 1.50, "t": "名称", "cols": [ "a", {"res": 1} ] })";
+    server_.reply("getFormConfig", FakeServer::Reply::text(R"({"code":"0", "res": )" + layoutText + R"(, "msg":""})",
+                                                           "application/json;charset=UTF-8"));
+    auto& cache = DravikServerConfigCache::sharedInstance();
+    cache.loadCacheFromStore_server_party_user("t1", "S", "P", "U");
+    auto asked = recorder();
+    DravikServerDAO::sharedInstance().getFormConfigAsync_layoutName_editable_otherParams_delegate("Order", "F1", "1",
+                                                                                                  nullptr, asked);
+    ASSERT_TRUE(waitForCalls(*asked));
+    ASSERT_EQ(asked->successes, std::vector<Value>{json(layoutText)});
+    cache.saveCacheToStore();
+
+    auto stored = base::PropertyList::readDictionaryFile(documentsFile("FormLayout.plist"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["FormConfig::Order:F1:1"], layoutText);
+}

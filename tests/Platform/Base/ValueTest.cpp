@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
+#include <string>
 
 #include "Platform/Base/Value.h"
 
@@ -127,5 +129,35 @@ TEST(ValueParsing, NestingIsCappedBeforeATreeIsBuilt) {
             EXPECT_EQ(copy, v);
             EXPECT_FALSE(base::toJson(copy).empty());
         }
+    }
+}
+
+TEST(ValueParsing, MemberTextIsTheTextOfTheMemberTheTreeKeeps) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<std::string> res;
+    };
+    const Case cases[] = {
+        {"an envelope", R"({"code":"0","msg":"","res":{"a":[1,"}]"],"b":{}}})", R"({"a":[1,"}]"],"b":{}})"},
+        {"blanks and a byte-order mark", "\xEF\xBB\xBF \n{ \"res\" :\t[ 1 , 2 ] \r\n}", "[ 1 , 2 ]"},
+        {"quotes and the name inside strings", R"({"msg":"x\",\"res\":1","res":"a\\"})", R"("a\\")"},
+        {"a name written with an escape", R"({"r\u0065s":-1.5e3})", "-1.5e3"},
+        {"the last of two members", R"({"res":1,"code":0,"res":[true]})", "[true]"},
+        {"a last member that is a word", R"({"a":1,"res":null})", "null"},
+        {"a nested member is not the object's", R"({"a":{"res":1}})", std::nullopt},
+        {"no such member", R"({"code":"1","msg":"失败"})", std::nullopt},
+        {"an array", R"([{"res":1}])", std::nullopt},
+        {"a text cut short", R"({"res":{"a":1)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto found = base::memberText(c.text, "res");
+        ASSERT_EQ(found.has_value(), c.res.has_value());
+        if (!found) continue;
+        EXPECT_EQ(std::string(*found), *c.res);
+        // what the text reads as is what the parsed tree holds
+        const base::Value tree = base::parseJson(c.text);
+        EXPECT_EQ(base::parseJson(*found), tree["res"]);
     }
 }
