@@ -1,9 +1,11 @@
 #include "Platform/Base/RunLoop.h"
 
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -51,6 +53,12 @@ struct RunLoop::Worker {
 RunLoop::~RunLoop() {
     // A worker may still post here; it ends before the queue does.
     joinWorkers();
+    {
+        std::lock_guard<std::mutex> lock(workerMutex_);
+        starterStopping_ = true;
+    }
+    workerCv_.notify_all();
+    if (starter_.joinable()) starter_.join();
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
@@ -340,28 +348,48 @@ void RunLoop::runOnWorker(std::function<void()> work) {
         w->thread.join();
         return true;
     });
-    auto worker = std::make_unique<Worker>();
-    worker->thread = std::thread([w = worker.get(), work = std::move(work)] {
-        try {
-            work();
-        } catch (const Exception& e) {
-            log("worker: Caught " + e.name() + ": " + e.reason());
-        } catch (const std::exception& e) {
-            log(std::string("worker: Caught std::exception: ") + e.what());
-        } catch (...) {
-            log("worker: Caught unknown: unknown exception");
-        }
-        w->done = true;
-    });
-    workers_.push_back(std::move(worker));
+    toStart_.push_back(std::move(work));
+    if (!starter_.joinable()) starter_ = std::thread([this] { startWorkers(); });
+    workerCv_.notify_all();
+}
+
+void RunLoop::startWorkers() {
+    // A thread starts at its maker's priority: made here, a worker is below the loop's thread from
+    // its first moment, so that even its first turn on the loop's processor does not cut a frame.
+    const auto self = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int niceness = ::getpriority(PRIO_PROCESS, self);
+    if (errno == 0) ::setpriority(PRIO_PROCESS, self, std::min(niceness + kWorkerNice, 19));
+    std::unique_lock<std::mutex> lock(workerMutex_);
+    for (;;) {
+        workerCv_.wait(lock, [this] { return starterStopping_ || !toStart_.empty(); });
+        if (toStart_.empty()) return;
+        auto worker = std::make_unique<Worker>();
+        worker->thread = std::thread([w = worker.get(), work = std::move(toStart_.front())] {
+            try {
+                work();
+            } catch (const Exception& e) {
+                log("worker: Caught " + e.name() + ": " + e.reason());
+            } catch (const std::exception& e) {
+                log(std::string("worker: Caught std::exception: ") + e.what());
+            } catch (...) {
+                log("worker: Caught unknown: unknown exception");
+            }
+            w->done = true;
+        });
+        toStart_.pop_front();
+        workers_.push_back(std::move(worker));
+        workerCv_.notify_all();
+    }
 }
 
 void RunLoop::joinWorkers() {
-    // Work may start more work: join until none is left.
+    // Work may start more work: join until none is left, nor waits to be started.
     for (;;) {
         std::vector<std::unique_ptr<Worker>> joining;
         {
-            std::lock_guard<std::mutex> lock(workerMutex_);
+            std::unique_lock<std::mutex> lock(workerMutex_);
+            workerCv_.wait(lock, [this] { return toStart_.empty(); });
             joining.swap(workers_);
         }
         if (joining.empty()) return;
@@ -371,8 +399,9 @@ void RunLoop::joinWorkers() {
 
 std::size_t RunLoop::runningWorkers() const {
     std::lock_guard<std::mutex> lock(workerMutex_);
-    return static_cast<std::size_t>(
-        std::count_if(workers_.begin(), workers_.end(), [](const std::unique_ptr<Worker>& w) { return !w->done; }));
+    return toStart_.size() +
+           static_cast<std::size_t>(std::count_if(workers_.begin(), workers_.end(),
+                                                  [](const std::unique_ptr<Worker>& w) { return !w->done; }));
 }
 
 void RunLoop::addSource(IoSource* source) {

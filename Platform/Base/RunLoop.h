@@ -5,7 +5,9 @@
 #include <poll.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -108,8 +110,12 @@ public:
     // Runs `work` on a thread of its own; it hands its result back with post(). The loop owns
     // these threads and joins them, so that none is left running while what it uses goes away:
     // joinWorkers() waits for every one that is running, and reset() and the loop's end do too.
-    // What escapes `work` is reported through the uncaught handler's log line.
+    // What escapes `work` is reported through the uncaught handler's log line. The thread runs
+    // kWorkerNice steps of niceness below the thread that first handed work over (the loop's), so
+    // that it never takes the processor from a frame; it is made by a starter thread of the loop
+    // at that priority, as a thread starts at its maker's.
     void runOnWorker(std::function<void()> work);
+    static constexpr int kWorkerNice = 10;
     void joinWorkers();
     // Workers whose work has not returned yet.
     std::size_t runningWorkers() const;
@@ -172,8 +178,13 @@ private:
     int wakeFd_ = -1;
     std::vector<IoSource*> sources_;
     struct Worker;
+    void startWorkers();
     mutable std::mutex workerMutex_;
+    std::condition_variable workerCv_;  // work to start, a worker made, or the starter to stop
     std::vector<std::unique_ptr<Worker>> workers_;
+    std::deque<std::function<void()>> toStart_;  // work the starter has not made a thread for yet
+    std::thread starter_;
+    bool starterStopping_ = false;
     UncaughtHandler uncaught_;
 };
 

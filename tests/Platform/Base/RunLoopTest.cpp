@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "Platform/Base/Exception.h"
@@ -148,6 +153,25 @@ TEST(RunLoopThreads, WorkersAreJoinedNotLeftRunning) {
     loop.runOnWorker([] { throw base::Exception("NSInvalidArgumentException", "bad page"); });
     loop.joinWorkers();
     EXPECT_TRUE(log.contains("worker: Caught NSInvalidArgumentException: bad page"));
+}
+
+// A worker never competes with the loop's thread as an equal: it runs below it from its start.
+TEST(RunLoopThreads, WorkersRunBelowTheLoopsThread) {
+    auto niceness = [] {
+        errno = 0;
+        const int n = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+        return errno == 0 ? n : -100;
+    };
+    const int loopNiceness = niceness();
+    ASSERT_NE(loopNiceness, -100);
+    std::atomic<int> first{-100}, second{-100};
+    RunLoop loop;
+    loop.runOnWorker([&] { first = niceness(); });
+    loop.runOnWorker([&] { second = niceness(); });
+    loop.joinWorkers();
+    EXPECT_EQ(first, std::min(loopNiceness + RunLoop::kWorkerNice, 19));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(niceness(), loopNiceness) << "the loop's thread keeps its own";
 }
 
 TEST(RunLoopThreads, EveryPostOfABurstFromAnotherThreadRuns) {
