@@ -124,7 +124,8 @@ Value UserDefaults::dictionaryRepresentation() const {
 }
 
 bool UserDefaults::synchronize() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    written_.wait(lock, [this] { return !writing_; });
     return dirty_ ? writeLocked() : true;
 }
 
@@ -148,7 +149,7 @@ bool UserDefaults::commitLocked() {
         flushTimer_ = RunLoop::main().callLater(kCoalesceSeconds, [this, alive] {
             if (alive.expired()) return;
             std::lock_guard<std::mutex> lock(mutex_);
-            if (dirty_) writeLocked();
+            if (dirty_) writeOnWorkerLocked();
         });
     });
     return true;
@@ -156,14 +157,53 @@ bool UserDefaults::commitLocked() {
 
 bool UserDefaults::writeLocked() {
     std::string error;
-    std::string dir = Files::deletingLastPathComponent(path_);
-    if (!dir.empty() && !Files::isDirectory(dir)) Files::createDirectory(dir, true, &error);
-    if (!PropertyList::writeXmlFile(values_, path_, &error)) {
+    auto xml = PropertyList::writeXml(values_, &error);
+    if (!xml) {
         log("UserDefaults: cannot save " + path_ + ": " + error);
         return false;
     }
+    if (!writeText(*xml)) return false;
     dirty_ = false;
     return true;
+}
+
+bool UserDefaults::writeText(const std::string& xml) const {
+    std::string error;
+    std::string dir = Files::deletingLastPathComponent(path_);
+    if (!dir.empty() && !Files::isDirectory(dir)) Files::createDirectory(dir, true, &error);
+    if (!Files::writeFileAtomically(path_, xml, &error)) {
+        log("UserDefaults: cannot save " + path_ + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+void UserDefaults::writeOnWorkerLocked() {
+    // The text is made here, as the values stand; the disk (a flush that can take as long as a
+    // frame or more) is left to a worker, so the loop's thread never waits for it.
+    std::string error;
+    auto xml = PropertyList::writeXml(values_, &error);
+    if (!xml) {
+        log("UserDefaults: cannot save " + path_ + ": " + error);
+        return;
+    }
+    dirty_ = false;
+    queued_ = std::move(*xml);
+    if (writing_) return;  // the worker on its way writes the newest text after its own
+    writing_ = true;
+    RunLoop::main().runOnWorker([this] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (queued_) {
+            const std::string text = std::move(*queued_);
+            queued_.reset();
+            lock.unlock();
+            const bool written = writeText(text);
+            lock.lock();
+            if (!written && !queued_) dirty_ = true;  // written again at the next change or synchronize()
+        }
+        writing_ = false;
+        written_.notify_all();
+    });
 }
 
 }  // namespace base

@@ -6,6 +6,7 @@
 //
 // standard() lives at <data root>/Library/Preferences/<name>.plist, name "com.dravik.client" unless
 // set before first use. Tests open a store on any path of their own.
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,7 +60,8 @@ public:
     static bool synchronizeStandard();
 
     // Coalesced writes: setters keep the change in memory and one write of the file follows
-    // kCoalesceSeconds later on the main run loop (and at synchronize(), when the store closes, and
+    // kCoalesceSeconds later, made on a worker of the main run loop so that the loop's thread
+    // never waits for the disk (and at synchronize(), when the store closes, and
     // when the application goes to the background or terminates), so the traffic counters that every
     // request updates cost no disk write of their own. The standard store works this way; a store
     // opened on a path writes through at every change unless this is switched on.
@@ -74,6 +76,8 @@ public:
 private:
     bool store(std::string_view key, Value value);
     bool writeLocked();
+    bool writeText(const std::string& xml) const;
+    void writeOnWorkerLocked();
     bool commitLocked();
 
     std::string path_;
@@ -83,6 +87,9 @@ private:
     bool coalesce_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted flushes check it
     std::weak_ptr<Timer> flushTimer_;  // the armed delayed write
+    bool writing_ = false;                // a delayed write is on its way on a worker
+    std::optional<std::string> queued_;   // the newest text for that worker to write
+    std::condition_variable written_;     // the worker is done
 };
 
 }  // namespace base

@@ -12,6 +12,7 @@
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableViewCell.h"
+#include "Platform/Base/UserDefaults.h"
 #include "testing/ClientScreenTest.h"
 #include "testing/Json.h"
 
@@ -21,8 +22,10 @@ using base::Value;
 using testing::FakeServer;
 using testing::json;
 
-// Every file below `root`, by its path relative to it.
+// Every file below `root`, by its path relative to it, once the settings' delayed write (made off
+// the loop) has reached its file.
 std::set<std::string> filesUnder(const std::filesystem::path& root) {
+    base::UserDefaults::synchronizeStandard();
     std::set<std::string> out;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root))
         if (!e.is_directory()) out.insert(std::filesystem::relative(e.path(), root).string());

@@ -23,6 +23,7 @@
 #include "Platform/Services/WebPageView.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/Base/Text.h"
+#include "Platform/Base/UserDefaults.h"
 #include "testing/ClientScreenTest.h"
 
 namespace viewer_test {
@@ -45,8 +46,10 @@ std::string png(int w, int h) {
 // The width attribute the image page gives a picture of `w` points that fits.
 std::string widthOf(int w) { return "width=\"" + std::to_string(w) + ".000000\""; }
 
-// What lies below `dir`, the private temporary folder itself aside (it is made on first use).
+// What lies below `dir`, the private temporary folder itself aside (it is made on first use), once
+// the settings' delayed write (made off the loop) has reached its file.
 std::set<std::string> filesIn(const std::string& dir) {
+    base::UserDefaults::synchronizeStandard();
     std::set<std::string> out;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) out.insert(e.path().string());
     out.erase(base::Paths::tmpDir());

@@ -147,6 +147,7 @@ TEST_F(UserDefaultsStore, CoalescedWritesReachTheFileAfterTheDelayInOneWrite) {
         EXPECT_EQ(writes, 0);
         d.setInteger("currentRes", 3);                      // rides along with the armed write
         base::RunLoop::main().advance(0.2);
+        base::RunLoop::main().joinWorkers();                // the write is made off the loop
         EXPECT_EQ(writes, 1);                               // one write for the whole burst
         EXPECT_EQ(UserDefaults(path()).integerForKey("currentReq"), 7);
         d.setString("current_Server", "A");                 // pending when the store closes
