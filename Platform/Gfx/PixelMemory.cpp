@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace gfx {
 namespace {
@@ -23,12 +24,36 @@ std::mutex gKeptMutex;
 void* gKept = nullptr;
 std::size_t gKeptSize = 0;
 
+// Besides, each thread keeps the last large block it released for itself: the frames the loop's
+// thread draws find theirs again while a decoder on another thread takes and gives back blocks of
+// other sizes, so a frame neither maps memory nor waits for the address space's lock that such a
+// decoder holds while it maps and unmaps. A thread's block goes when the thread ends.
+struct ThreadKept {
+    void* block = nullptr;
+    std::size_t size = 0;
+    ~ThreadKept() {
+        if (block) ::munmap(block, size);
+    }
+};
+thread_local ThreadKept tKept;
+
 void* takeKept(std::size_t size) {
+    if (tKept.block && tKept.size == size) return std::exchange(tKept.block, nullptr);
     std::lock_guard lock(gKeptMutex);
     if (!gKept || gKeptSize != size) return nullptr;
     void* block = gKept;
     gKept = nullptr;
     return block;
+}
+
+// Keeps `block` as the one shared by every thread, in place of the one kept before, which goes.
+void keepShared(void* block, std::size_t size) noexcept {
+    {
+        std::lock_guard lock(gKeptMutex);
+        std::swap(block, gKept);
+        std::swap(size, gKeptSize);
+    }
+    if (block) ::munmap(block, size);
 }
 
 // `size` bytes (a multiple of 2 MB) mapped on a 2 MB boundary, reading as zeros.
@@ -132,19 +157,21 @@ void releasePixels(void* block, std::size_t bytes) noexcept {
         releaseShared(block);
         return;
     }
-    std::size_t size = mappedSize(bytes);
-    if (size <= kKeptBlockLimit) {  // kept in place of the one kept before, which goes
-        std::lock_guard lock(gKeptMutex);
-        std::swap(block, gKept);
-        std::swap(size, gKeptSize);
+    const std::size_t size = mappedSize(bytes);
+    if (size > kKeptBlockLimit) {
+        ::munmap(block, size);
+    } else if (!tKept.block) {
+        tKept = {block, size};
+    } else {
+        keepShared(block, size);
     }
-    if (block) ::munmap(block, size);
 }
 
 void preparePixels(std::size_t bytes) {
     if (bytes < kLargePixelBlock) return;
     const std::size_t size = mappedSize(bytes);
     if (size < bytes) return;
+    if (tKept.block && tKept.size == size) return;
     {
         std::lock_guard lock(gKeptMutex);
         if (gKept && gKeptSize == size) return;
@@ -159,7 +186,7 @@ void preparePixels(std::size_t bytes) {
     // the system gives small pages only.
     auto* bytesOf = static_cast<volatile unsigned char*>(block);
     for (std::size_t at = 0; at < size; at += 4096) bytesOf[at] = 0;
-    releasePixels(block, bytes);
+    keepShared(block, size);  // made for another thread: not this one's own
 }
 
 }  // namespace gfx

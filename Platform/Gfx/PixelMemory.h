@@ -2,8 +2,8 @@
 // Memory for large rasters (a screen-sized frame, a whole-screen picture resampled to the device).
 // Such a block is mapped on its own, in 2 MB pages where the system offers them: filling a fresh
 // screen-sized raster in 4 KB pages costs hundreds of page faults, which on a virtual machine
-// cost more than drawing the screen. The last large block released is kept for the next one of
-// its size (a screen's next frame). Middling blocks (a skin picture and its surface) are cut one
+// cost more than drawing the screen. The last large block a thread released is kept for that
+// thread's next one of its size (a screen's next frame), and one more for any thread. Middling blocks (a skin picture and its surface) are cut one
 // after the other from shared 2 MB pages, so that they too fault once per page without each
 // holding a page several times its size. Small blocks come from the ordinary heap. A block is
 // handed out as it comes unless its caller asks for zeros (a raster's byte vector sets its bytes
