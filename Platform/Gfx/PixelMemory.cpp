@@ -31,6 +31,9 @@ std::size_t gKeptSize = 0;
 struct ThreadKept {
     void* block = nullptr;
     std::size_t size = 0;
+    ThreadKept() = default;
+    ThreadKept(const ThreadKept&) = delete;
+    ThreadKept& operator=(const ThreadKept&) = delete;
     ~ThreadKept() {
         if (block) ::munmap(block, size);
     }
@@ -161,7 +164,8 @@ void releasePixels(void* block, std::size_t bytes) noexcept {
     if (size > kKeptBlockLimit) {
         ::munmap(block, size);
     } else if (!tKept.block) {
-        tKept = {block, size};
+        tKept.block = block;  // set in place: a ThreadKept made for the assignment would unmap it
+        tKept.size = size;
     } else {
         keepShared(block, size);
     }
