@@ -59,9 +59,7 @@ void DravikServerDAO::getAppsAsync(DKServer2ViewDelegateRef delegate) {
 base::Value DravikServerDAO::getMenuOfApp(const base::Value& appId) {
     const std::string key = DravikServerConfigCache::menuOfAppKey(appId);
     if (auto hit = cache().findMenu(key)) return *hit;
-    base::Value result = jsonDAO()->getMenuOfApp(appId);
-    cache().addMenu_forKey(result, key);
-    return result;
+    return cachingDAO("MenuOfApp:", key)->getMenuOfApp(appId);
 }
 
 void DravikServerDAO::getMenuOfAppAsync_otherParams_delegate(const base::Value& appId, const base::Value& otherParams,
@@ -74,9 +72,7 @@ void DravikServerDAO::getMenuOfAppAsync_otherParams_delegate(const base::Value& 
 base::Value DravikServerDAO::getSubMenu(const base::Value& menuId) {
     const std::string key = DravikServerConfigCache::subMenuKey(menuId);
     if (auto hit = cache().findMenu(key)) return *hit;
-    base::Value result = jsonDAO()->getSubMenu(menuId);
-    cache().addMenu_forKey(result, key);
-    return result;
+    return cachingDAO("SubMenu:", key)->getSubMenu(menuId);
 }
 
 void DravikServerDAO::getSubMenuAsync_otherParams_delegate(const base::Value& menuId, const base::Value& otherParams,
@@ -89,9 +85,7 @@ void DravikServerDAO::getSubMenuAsync_otherParams_delegate(const base::Value& me
 base::Value DravikServerDAO::getListConfig_layoutName(const base::Value& dataObject, const base::Value& layout) {
     const std::string key = DravikServerConfigCache::listConfigKey(dataObject, layout);
     if (auto hit = cache().findListLayout(key)) return *hit;
-    base::Value result = jsonDAO()->getListConfig_layoutName(dataObject, layout);
-    cache().addListLayout_forKey(result, key);
-    return result;
+    return cachingDAO("ListConfig:", key)->getListConfig_layoutName(dataObject, layout);
 }
 
 void DravikServerDAO::getListConfigAsync_layoutName_otherParams_delegate(const base::Value& dataObject,
@@ -108,9 +102,7 @@ base::Value DravikServerDAO::getFormConfig_layoutName_editable(const base::Value
                                                                const base::Value& editable) {
     const std::string key = DravikServerConfigCache::formConfigKey(dataObject, layout, editable);
     if (auto hit = cache().findFormLayout(key)) return *hit;
-    base::Value result = jsonDAO()->getFormConfig_layoutName_editable(dataObject, layout, editable);
-    cache().addFormLayout_forKey(result, key);
-    return result;
+    return cachingDAO("FormConfig:", key)->getFormConfig_layoutName_editable(dataObject, layout, editable);
 }
 
 void DravikServerDAO::getFormConfigAsync_layoutName_editable_otherParams_delegate(const base::Value& dataObject,
@@ -128,9 +120,7 @@ void DravikServerDAO::getFormConfigAsync_layoutName_editable_otherParams_delegat
 base::Value DravikServerDAO::getReportConfig(const base::Value& reportName) {
     const std::string key = DravikServerConfigCache::reportConfigKey(reportName);
     if (auto hit = cache().findReportQueryLayout(key)) return *hit;
-    base::Value result = jsonDAO()->getReportConfig(reportName);
-    cache().addReportQueryLayout_forKey(result, key);
-    return result;
+    return cachingDAO("ReportConfig:", key)->getReportConfig(reportName);
 }
 
 void DravikServerDAO::getReportConfigAsync_otherParams_delegate(const base::Value& reportName,

@@ -232,11 +232,7 @@ void DravikServerJsonDAO::handleReply() {
     DKAppEnvironment::addReplyTraffic(static_cast<long long>(base::utf16Length(text)));
     const bool redirected = isRedirect(responseStatus_);
     base::Value reply = redirected ? base::Value() : base::parseJson(text);
-    // A layout is cached as the text it came in, which saves writing a large tree out again.
-    std::string layoutText;
-    if (cacheType_ && reply.is_object()) {
-        if (auto res = base::memberText(text, "res")) layoutText = *res;
-    }
+    std::string layoutText = layoutTextOf(text, reply);
     std::string().swap(responseData_);  // the text is not needed once it is a tree
     repaired = std::string();
     stopActivity();
@@ -328,6 +324,7 @@ base::Value DravikServerJsonDAO::sendSyncJsonMessage_parameters(const std::strin
     const std::string& reply = replyText(result.body, repaired);
     DKAppEnvironment::addReplyTraffic(static_cast<long long>(base::utf16Length(reply)));
     base::Value decoded = base::parseJson(reply);
+    std::string layoutText = layoutTextOf(reply, decoded);
     stopActivity();
     if (!decoded.is_object()) {
         returnCode_ = nullptr;
@@ -337,13 +334,23 @@ base::Value DravikServerJsonDAO::sendSyncJsonMessage_parameters(const std::strin
         return nullptr;
     }
     keepReply(std::move(decoded));
-    if (isSuccessCode(returnCode_)) return returnValue_;
+    if (isSuccessCode(returnCode_)) {
+        saveToConfigCache(returnValue_, std::move(layoutText));
+        return returnValue_;
+    }
     presentError("99", failureMessage(returnCode_, returnMessage_));
     return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
 // the layout cache
+
+std::string DravikServerJsonDAO::layoutTextOf(std::string_view replyText, const base::Value& reply) const {
+    // A layout is cached as the text it came in, which saves writing a large tree out again.
+    if (!cacheType_ || !reply.is_object()) return {};
+    const auto res = base::memberText(replyText, "res");
+    return res ? std::string(*res) : std::string();
+}
 
 void DravikServerJsonDAO::saveToConfigCache(const base::Value& result, std::string text) {
     if (!cacheType_ || result.is_null()) return;

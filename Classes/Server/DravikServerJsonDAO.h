@@ -41,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Classes/Server/DravikServerDAOProtocol.h"
@@ -112,7 +113,10 @@ public:
     virtual void setAuthValue_opt_request(const base::Value& otherParameters, const std::string& opt,
                                           net::Request& request);
     // Stores a layout answer in the layout cache under the key of cacheType and the parameters.
-    // `text` is the reply's own text of `result`, kept by the cache as it came (empty: written out).
+    // The text of the reply's "res" when this request's answer is a layout the cache keeps.
+    std::string layoutTextOf(std::string_view replyText, const base::Value& reply) const;
+    // Stores a layout request's answer; `text` is the reply's own text of `result`, kept by the
+    // cache as it came (empty: written out).
     void saveToConfigCache(const base::Value& result, std::string text = {});
     // Reports "100" with `reason` to the delegate, else through the error presenter.
     void onException(const std::string& reason);

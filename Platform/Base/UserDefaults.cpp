@@ -155,14 +155,16 @@ bool UserDefaults::commitLocked() {
     return true;
 }
 
-bool UserDefaults::writeLocked() {
+std::optional<std::string> UserDefaults::fileTextLocked() const {
     std::string error;
     auto xml = PropertyList::writeXml(values_, &error);
-    if (!xml) {
-        log("UserDefaults: cannot save " + path_ + ": " + error);
-        return false;
-    }
-    if (!writeText(*xml)) return false;
+    if (!xml) log("UserDefaults: cannot save " + path_ + ": " + error);
+    return xml;
+}
+
+bool UserDefaults::writeLocked() {
+    auto xml = fileTextLocked();
+    if (!xml || !writeText(*xml)) return false;
     dirty_ = false;
     return true;
 }
@@ -181,12 +183,8 @@ bool UserDefaults::writeText(const std::string& xml) const {
 void UserDefaults::writeOnWorkerLocked() {
     // The text is made here, as the values stand; the disk (a flush that can take as long as a
     // frame or more) is left to a worker, so the loop's thread never waits for it.
-    std::string error;
-    auto xml = PropertyList::writeXml(values_, &error);
-    if (!xml) {
-        log("UserDefaults: cannot save " + path_ + ": " + error);
-        return;
-    }
+    auto xml = fileTextLocked();
+    if (!xml) return;
     dirty_ = false;
     queued_ = std::move(*xml);
     if (writing_) return;  // the worker on its way writes the newest text after its own

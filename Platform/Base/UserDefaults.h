@@ -75,6 +75,7 @@ public:
 
 private:
     bool store(std::string_view key, Value value);
+    std::optional<std::string> fileTextLocked() const;  // the file's text, as the values stand
     bool writeLocked();
     bool writeText(const std::string& xml) const;
     void writeOnWorkerLocked();
