@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -267,6 +269,23 @@ bool Exchange::overBodyCap(std::size_t more) {
     return true;
 }
 
+// The file a body is saved into, emptied. A file that is already empty (the private file made for
+// a download) is not truncated again: on ext4 a truncation to nothing makes the file's close start
+// writing it out at once, and the close runs on the loop's thread, so each downloaded page cost the
+// frame that finished it a wait for the disk.
+static FILE* openForSaving(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (st.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* fp = ::fdopen(fd, "wb");
+    if (!fp) ::close(fd);
+    return fp;
+}
+
 size_t Exchange::writeCallback(char* data, size_t size, size_t n, void* p) {
     auto* self = static_cast<Exchange*>(p);
     size_t len = size * n;
@@ -393,7 +412,7 @@ std::optional<Error> Exchange::configure() {
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList);
 
     if (!request.saveTo.empty()) {
-        saveFp = std::fopen(request.saveTo.c_str(), "wb");
+        saveFp = openForSaving(request.saveTo);
         if (!saveFp) return kindError(Error::Kind::FileError);
     }
     return std::nullopt;
