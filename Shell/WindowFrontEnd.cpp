@@ -317,15 +317,7 @@ void WindowFrontEnd::redraw() {
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(target->pixels),
                                                                    CAIRO_FORMAT_RGB24, target->w, target->h, target->pitch);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_scale(cr, scale_, scale_);
-    const ui::Rect b = window->bounds();
-    cairo_translate(cr, -b.x(), -b.y());
-    paint::draw(*window, cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
+    paint::drawFrame(*window, surface, scale_);
     cairo_surface_destroy(surface);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (target != shown) SDL_BlitSurface(target, nullptr, shown, nullptr);

@@ -3,8 +3,9 @@
 // press asking for the next page (one "preview" transfer into a file of its own) and showing it
 // when it has come and its picture is decoded. The run loop is turned by hand, one round at a
 // time, and after every round that changed what the viewer shows (the press, the page's arrival,
-// its picture in place) the window is drawn at the device's scale (2, as the window front end
-// draws it): that round and its drawing are one frame.
+// its picture in place) the window is drawn at the device's scale (2) as the window front end
+// draws a frame (paint::drawFrame into the window's pixels, kept from frame to frame): that round
+// and its drawing are one frame.
 //
 // Documents (the argument "pages"):
 // - 50 pages of 750 x 1000 pixels (JPEG), as a server renders a document page for a phone;
@@ -26,15 +27,17 @@
 // every frame, which shows the viewer's own figures apart from that cache.
 //
 // Baseline in the same run: the same page files decoded alone (ui::Image from the bytes, within
-// the codecs' limits) and each drawn fitted into a bitmap of the window's size at the same scale:
+// the codecs' limits) and each drawn fitted into a window's pixels of the same size and scale:
 // decodeMs and drawMs per page, perPageMs their sum, which is what one frame would cost if the
 // page were decoded and drawn as it comes, on the run loop.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -92,6 +95,17 @@ struct Span {
         cpu = std::max(cpu, o.cpu);
         return *this;
     }
+};
+
+// The pixels a window shows, as the window front end draws into them: opaque, kept.
+struct WindowPixels {
+    cairo_surface_t* surface;
+    WindowPixels(ui::Size size, double scale)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::lround(size.width * scale)),
+                                             static_cast<int>(std::lround(size.height * scale)))) {}
+    ~WindowPixels() { cairo_surface_destroy(surface); }
+    WindowPixels(const WindowPixels&) = delete;
+    WindowPixels& operator=(const WindowPixels&) = delete;
 };
 
 class Timing {
@@ -169,12 +183,13 @@ void BM_PageViewerEndToEnd(benchmark::State& state) {
     auto& loop = base::RunLoop::main();
 
     const double scale = ui::Device::current().scale();
+    WindowPixels pixels(window.bounds().size, scale);
     // The round just timed, then the window drawn: one frame.
     auto frame = [&](Span work) {
         const Timing drawing;
         window.layoutIfNeeded();
-        gfx::Bitmap drawn = paint::render(window, scale);
-        benchmark::DoNotOptimize(drawn);
+        paint::drawFrame(window, pixels.surface, scale);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(pixels.surface));
         const Span drawn_ = drawing.elapsed();
         if (emptyRendererCache) gfx::Renderer::clearCaches();
         return Span{work.wall + drawn_.wall, work.cpu + drawn_.cpu};
@@ -249,6 +264,8 @@ BENCHMARK(BM_PageViewerEndToEnd)
 void BM_PageImagesDecodedAndDrawnAlone(benchmark::State& state) {
     const int document = static_cast<int>(state.range(0));
     const ui::Size window{320, 568};
+    const double scale = ui::Device::current().scale();
+    WindowPixels pixels(window, scale);
     double decodeMs = 0, drawMs = 0;
     int measured = 0;
     for (auto _ : state) {
@@ -261,8 +278,8 @@ void BM_PageImagesDecodedAndDrawnAlone(benchmark::State& state) {
             auto view = ui::ImageView::create(ui::Rect{0, 0, window.width, window.height});
             view->setContentMode(ui::ContentMode::ScaleAspectFit);
             view->setImage(image);
-            gfx::Bitmap frame = paint::render(*view, ui::Device::current().scale());
-            benchmark::DoNotOptimize(frame);
+            paint::drawFrame(*view, pixels.surface, scale);
+            benchmark::DoNotOptimize(cairo_image_surface_get_data(pixels.surface));
             drawMs += msSince(start);
             ++measured;
         }

@@ -161,6 +161,18 @@ gfx::Bitmap render(const ui::View& view, double scale) {
     return Renderer::renderFrame(view.bounds(), scale, [&view](cairo_t* cr) { draw(view, cr); });
 }
 
+void drawFrame(const ui::View& window, cairo_surface_t* surface, double scale) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    const ui::Rect b = window.bounds();
+    cairo_translate(cr, -b.x(), -b.y());
+    draw(window, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+}
+
 bool renderToPng(const ui::View& view, const std::string& path, double scale, std::string* error) {
     layOutForFrame(view, scale);
     return Renderer::renderFrameToPng(view.bounds(), scale, [&view](cairo_t* cr) { draw(view, cr); }, path, error);

@@ -13,6 +13,7 @@
 #include "Platform/Gfx/Bitmap.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
 class View;
@@ -26,6 +27,9 @@ namespace paint {
 gfx::Bitmap render(const ui::View& view, double scale = 2);
 // Draws `view` into `cr` (already set up: origin at the view's bounds origin, scaled).
 void draw(const ui::View& view, cairo_t* cr);
+// A window's frame as it is shown: `surface` (an image surface the size of the window's bounds
+// times `scale`, kept from frame to frame) painted black, then `window` drawn over it.
+void drawFrame(const ui::View& window, cairo_surface_t* surface, double scale);
 // render + gfx::Renderer::savePng, the encoder made ready while the frame is drawn. False with a
 // reason when it cannot.
 bool renderToPng(const ui::View& view, const std::string& path, double scale = 2, std::string* error = nullptr);
