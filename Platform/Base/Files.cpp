@@ -285,12 +285,24 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 }
 
 std::optional<FileHandle> FileHandle::openForWriting(const std::string& path, std::string* error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         fail(error, "cannot open", path, errno);
         return std::nullopt;
     }
-    return FileHandle(fd);
+    FileHandle file(fd);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || (st.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
+        fail(error, "cannot empty", path, errno);
+        return std::nullopt;
+    }
+    return file;
+}
+
+int FileHandle::release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
 }
 
 std::optional<FileHandle> FileHandle::createExclusive(const std::string& path, mode_t mode, std::string* error) {

@@ -73,7 +73,10 @@ public:
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 
-    // Opens `path` for writing at offset 0, creating it (mode 0644) or truncating it.
+    // Opens `path` for writing at offset 0, creating it (mode 0644) or emptying it. A file that is
+    // already empty (one made for a download) is not truncated again: on ext4 a truncation to
+    // nothing makes the file's close start writing it out at once, and removing it later wait for
+    // its blocks to be freed.
     static std::optional<FileHandle> openForWriting(const std::string& path, std::string* error = nullptr);
     // Creates `path` exclusively with `mode` (fails when anything exists there).
     static std::optional<FileHandle> createExclusive(const std::string& path, mode_t mode, std::string* error = nullptr);
@@ -84,6 +87,8 @@ public:
     bool write(std::string_view bytes, std::string* error = nullptr);
     bool sync();
     bool close(std::string* error = nullptr);
+    // Gives the descriptor up to the caller, who closes it.
+    int release();
 
 private:
     explicit FileHandle(int fd) : fd_(fd) {}

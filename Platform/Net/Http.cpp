@@ -2,9 +2,7 @@
 
 #include <curl/curl.h>
 #include <poll.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Net/CookieJar.h"
@@ -269,20 +268,12 @@ bool Exchange::overBodyCap(std::size_t more) {
     return true;
 }
 
-// The file a body is saved into, emptied. A file that is already empty (the private file made for
-// a download) is not truncated again: on ext4 a truncation to nothing makes the file's close start
-// writing it out at once, and the close runs on the loop's thread, so each downloaded page cost the
-// frame that finished it a wait for the disk.
+// The file a body is saved into, emptied.
 static FILE* openForSaving(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || (st.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
-        ::close(fd);
-        return nullptr;
-    }
-    FILE* fp = ::fdopen(fd, "wb");
-    if (!fp) ::close(fd);
+    auto file = base::FileHandle::openForWriting(path);
+    if (!file) return nullptr;
+    FILE* fp = ::fdopen(file->fd(), "wb");
+    if (fp) file->release();
     return fp;
 }
 
