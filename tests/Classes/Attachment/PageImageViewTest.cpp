@@ -4,6 +4,7 @@
 
 #include "Classes/MainUI/UIController/Attachment/VornPhotoCaptionView.h"
 #include "PageViewerFixture.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/Window.h"
 
 namespace page_viewer_test {
@@ -11,27 +12,34 @@ namespace {
 
 using ui::Rect;
 
-TEST(PageImageViewGeometry, AnImageIsFittedWithItsAspectAndCentred) {
+TEST(PageImageViewGeometry, AnImageIsFittedWithItsAspectAndCentredOnWholePixels) {
     struct Case {
         const char* name;
         ui::Size image, view;
+        double scale;
         std::optional<Rect> fitted;
     } cases[] = {
-        {"small portrait page enlarged to the width", {60, 80}, {320, 568}, Rect{0, 70 + 2.0 / 3, 320, 426 + 2.0 / 3}},
-        {"wide page: bands above and below", {2000, 1000}, {320, 480}, Rect{0, 160, 320, 160}},
-        {"tall page: bands left and right", {100, 1000}, {320, 500}, Rect{135, 0, 50, 500}},
-        {"view not laid out yet", {60, 80}, {0, 0}, std::nullopt},
-        {"image without area", {0, 80}, {320, 568}, std::nullopt},
+        // 426.67 points high: 853 pixels at scale 2, placed 141.5 pixels down, rounded to 142.
+        {"small portrait page enlarged to the width", {60, 80}, {320, 568}, 2, Rect{0, 71, 320, 426.5}},
+        {"the same at scale 1", {60, 80}, {320, 568}, 1, Rect{0, 71, 320, 427}},
+        {"the same at scale 3", {60, 80}, {320, 568}, 3, Rect{0, 212.0 / 3, 320, 1280.0 / 3}},
+        {"wide page: bands above and below", {2000, 1000}, {320, 480}, 2, Rect{0, 160, 320, 160}},
+        {"tall page: bands left and right", {100, 1000}, {320, 500}, 2, Rect{135, 0, 50, 500}},
+        {"a sliver keeps a pixel", {1, 100000}, {320, 500}, 2, Rect{160, 0, 0.5, 500}},
+        {"view not laid out yet", {60, 80}, {0, 0}, 2, std::nullopt},
+        {"image without area", {0, 80}, {320, 568}, 2, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto fitted = VornPhotoImageView::fittedFrame(c.image, c.view);
+        const auto fitted = VornPhotoImageView::fittedFrame(c.image, c.view, c.scale);
         ASSERT_EQ(fitted.has_value(), c.fitted.has_value());
         if (!fitted) continue;
         EXPECT_NEAR(fitted->x(), c.fitted->x(), 1e-9);
         EXPECT_NEAR(fitted->y(), c.fitted->y(), 1e-9);
         EXPECT_NEAR(fitted->width(), c.fitted->width(), 1e-9);
         EXPECT_NEAR(fitted->height(), c.fitted->height(), 1e-9);
+        for (double edge : {fitted->x(), fitted->y(), fitted->maxX(), fitted->maxY()})
+            EXPECT_NEAR(edge * c.scale, std::round(edge * c.scale), 1e-9) << "between pixels";
     }
 }
 
@@ -102,21 +110,21 @@ TEST_F(PageImageViewTest, ASingleTapTogglesTheBarsLaterAndADoubleTapZoomsWithout
     EXPECT_DOUBLE_EQ(scroll->zoomScale(), 2.5) << "zooming back out takes 0.3 s";
     robot().advance(0.5);
     EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1.0);
-    EXPECT_EQ(scroll->frame(), *VornPhotoImageView::fittedFrame(page->photo()->size(), page->bounds().size));
+    EXPECT_EQ(scroll->frame(), *VornPhotoImageView::fittedFrame(page->photo()->size(), page->bounds().size, ui::Device::current().scale()));
     EXPECT_FALSE(viewer_->barsHidden());
 }
 
-// The page is 60 x 80 points fitted to 320 x 426.67 at y 70.67 in a page view of 320 x 568;
-// zoomed 2.5 times it is 800 x 1066.67. Where the page reaches past the view the tapped point
-// stays under the finger; above its top edge (the first 47 points of the fitted page) it cannot,
-// and the page's top comes to the top of the view.
+// The page is 60 x 80 points fitted to 320 x 426.5 at y 71 in a page view of 320 x 568 (whole
+// pixels at scale 2); zoomed 2.5 times it is 800 x 1066.25. Where the page reaches past the view
+// the tapped point stays under the finger; above its top edge (the first 47 points of the fitted
+// page) it cannot, and the page's top comes to the top of the view.
 TEST_F(PageImageViewTest, ADoubleTapZoomsInKeepingTheTappedPointUnderTheFinger) {
     auto page = pageOnScreen();
     ASSERT_TRUE(page);
     auto scroll = page->scrollView();
     auto image = page->imageView();
     ASSERT_EQ(page->convertRectTo(page->bounds(), nullptr), (Rect{0, 0, 320, 568}));
-    const double fittedTop = 70 + 2.0 / 3;
+    const double fittedTop = 71;
     struct Case {
         const char* name;
         ui::Point tap;     // in the window

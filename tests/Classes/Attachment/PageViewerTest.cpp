@@ -234,7 +234,7 @@ TEST_F(PageViewerTest, AnA4ScanAt600DpiShowsReducedAndZoomsFromItsLargestZoom) {
     auto view = viewer->photoViewAtSlot(0);
     ASSERT_TRUE(view && view->photo());
     EXPECT_FALSE(view->zoomedPhoto()) << "a page at zoom 1 holds no more than it shows";
-    const auto fitted = VornPhotoImageView::fittedFrame(ui::Size{4960, 7016}, view->bounds().size);
+    const auto fitted = VornPhotoImageView::fittedFrame(ui::Size{4960, 7016}, view->bounds().size, ui::Device::current().scale());
     ASSERT_TRUE(fitted);
     // A pixel of the picture for each pixel of the screen, at zoom 1 and at the largest zoom; both
     // pictures fitted into the page.
@@ -297,8 +297,9 @@ TEST_F(PageViewerTest, APagePictureHoldsWhatTheLargestZoomShowsWithinTheCodecsLi
         int width, height;  // pixels
     };
     const Case cases[] = {
-        // fitted 320 x 452.6 points, three times that at two pixels a point
-        {"A4 on a phone", a4, {320, 480}, 2, 1920, 2716},
+        // fitted 320 x 452.5 points (905 pixels high at scale 2), three times that at two pixels
+        // a point
+        {"A4 on a phone", a4, {320, 480}, 2, 1920, 2715},
         // fitted 256 x 1024 points: six pixels a point would be 6144 high
         {"a tall page on a tablet, held to 4096 pixels", tall, {768, 1024}, 2, 1024, 4096},
         {"a page smaller than its zoom, whole", phone, {320, 480}, 2, 750, 1000},

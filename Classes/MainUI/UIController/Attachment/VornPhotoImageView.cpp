@@ -5,6 +5,7 @@
 
 #include "Platform/Base/NotificationCenter.h"
 #include "Platform/UI/Animation.h"
+#include "Platform/UI/Device.h"
 
 namespace {
 
@@ -128,21 +129,23 @@ ui::Size VornPhotoImageView::imageSize() const {
     return image ? image->size() : ui::Size{};
 }
 
-std::optional<ui::Rect> VornPhotoImageView::fittedFrame(ui::Size image, ui::Size view) {
+std::optional<ui::Rect> VornPhotoImageView::fittedFrame(ui::Size image, ui::Size view, double scale) {
     // A view not laid out yet, or an image without area, would give a division by zero.
     if (!(image.width > 0 && image.height > 0 && view.width > 0 && view.height > 0)) return std::nullopt;
+    if (!(scale > 0)) scale = 1;
     const double f = std::max(image.width / view.width, image.height / view.height);
-    const double w = image.width / f, h = image.height / f;
-    return ui::Rect{(view.width - w) / 2, (view.height - h) / 2, w, h};
+    const double w = std::max(1.0, std::round(image.width / f * scale));
+    const double h = std::max(1.0, std::round(image.height / f * scale));
+    const double x = std::round((view.width * scale - w) / 2), y = std::round((view.height * scale - h) / 2);
+    return ui::Rect{x / scale, y / scale, w / scale, h / scale};
 }
 
 void VornPhotoImageView::layoutScrollViewAnimated(bool animated) {
-    const auto fitted = fittedFrame(imageSize(), bounds().size);
+    const auto fitted = fittedFrame(imageSize(), bounds().size, ui::Device::current().scale());
     if (!fitted) return;
     auto apply = [this, fitted] {
         const ui::Rect b = bounds();
-        scrollView_->setFrame(*fitted);
-        scrollView_->setCenter(ui::Point{b.midX(), b.midY()});
+        scrollView_->setFrame(ui::Rect{b.x() + fitted->x(), b.y() + fitted->y(), fitted->width(), fitted->height()});
         scrollView_->setContentSize(fitted->size);
         scrollView_->setContentOffset(ui::Point{0, 0});
         imageView_->setFrame(atOrigin(fitted->size));
@@ -201,7 +204,7 @@ void VornPhotoImageView::resetToPlaceholder() {
 }
 
 void VornPhotoImageView::killScrollViewZoom() {
-    const auto fitted = fittedFrame(imageSize(), bounds().size);
+    const auto fitted = fittedFrame(imageSize(), bounds().size, ui::Device::current().scale());
     if (!fitted) return;
     const unsigned seq = ++zoomResetSeq_;
     std::weak_ptr<ui::View> weakSelf = weak_from_this();

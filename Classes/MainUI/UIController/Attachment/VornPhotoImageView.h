@@ -105,9 +105,11 @@ public:
     void rotateToOrientation(ui::InterfaceOrientation orientation);
     void prepareForReuse() { setTag(kReusableTag); }
 
-    // The frame that fits an image of `image` points into a view of `view` points, centred;
-    // nothing when either size has no area (the view is not laid out yet).
-    static std::optional<ui::Rect> fittedFrame(ui::Size image, ui::Size view);
+    // The frame that fits an image of `image` points into a view of `view` points, centred, on
+    // whole pixels at `scale` pixels a point (a page placed between pixels would be resampled,
+    // blurred, on every frame); nothing when either size has no area (the view is not laid out
+    // yet).
+    static std::optional<ui::Rect> fittedFrame(ui::Size image, ui::Size view, double scale);
 
     void layoutSubviews() override;
 

@@ -84,7 +84,7 @@ ui::ImagePtr VornPhotoViewController::pagePicture(const std::string& path, ui::S
     const auto source = gfx::readPixelSize(bytes->data(), bytes->size());
     const auto fitted = source ? VornPhotoImageView::fittedFrame(ui::Size{static_cast<double>(source->width),
                                                                            static_cast<double>(source->height)},
-                                                                  view)
+                                                                  view, scale)
                                : std::nullopt;
     if (!fitted || !(scale > 0)) return ui::Image::fromData(*bytes);
     // No side longer than the codecs keep.
