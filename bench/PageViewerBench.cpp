@@ -22,7 +22,9 @@
 //   from the run loop included: how long the user waits, not a frame);
 // - rssGrowthKB: resident memory at the end less after page 10 (50-page document only: the
 //   viewer lets go of the pixels of pages out of view);
-// - pageViews: the page views the viewer holds at the end.
+// - pageViews: the page views the viewer holds at the end;
+// - stealPct: the share of the machine's processor time its hypervisor gave to others during the
+//   run (on a virtual machine a frame can stretch by that without the client doing anything).
 // With the argument emptyRendererCache 1 the renderer's cache of drawn pictures is emptied after
 // every frame, which shows the viewer's own figures apart from that cache.
 //
@@ -75,6 +77,31 @@ long residentKB() {
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+// The machine's processor time so far (all processors, in clock ticks) and the part of it a
+// hypervisor gave to other guests ("steal"): a frame stretched by the host shows as wall time
+// without processor time or any switch of the thread.
+struct MachineTicks {
+    unsigned long long total = 0, steal = 0;
+    static MachineTicks now() {
+        MachineTicks t;
+        if (FILE* f = std::fopen("/proc/stat", "r")) {
+            unsigned long long v[8] = {};
+            if (std::fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                            &v[6], &v[7]) == 8) {
+                for (unsigned long long x : v) t.total += x;
+                t.steal = v[7];
+            }
+            std::fclose(f);
+        }
+        return t;
+    }
+    // The percentage of the machine's time stolen since `start`.
+    double stealPercentSince(const MachineTicks& start) const {
+        return total > start.total ? 100.0 * static_cast<double>(steal - start.steal) / static_cast<double>(total - start.total)
+                                   : 0;
+    }
+};
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -198,6 +225,7 @@ void BM_PageViewerEndToEnd(benchmark::State& state) {
     Span worstSum, worst;
     double waitSumMs = 0, growthKB = 0, views = 0;
     int measured = 0;
+    const MachineTicks ticksAtStart = MachineTicks::now();
     for (auto _ : state) {
         auto viewer = VornPhotoViewController::create();
         nav->pushViewController(viewer, false);
@@ -247,6 +275,7 @@ void BM_PageViewerEndToEnd(benchmark::State& state) {
     state.SetLabel(kDocuments[document].name);
     state.counters["perPageMs"] = measured ? worstSum.wall / measured : 0;
     state.counters["worstPageMs"] = worst.wall;
+    state.counters["stealPct"] = MachineTicks::now().stealPercentSince(ticksAtStart);
     state.counters["perPageCpuMs"] = measured ? worstSum.cpu / measured : 0;
     state.counters["worstPageCpuMs"] = worst.cpu;
     state.counters["waitMs"] = measured ? waitSumMs / measured : 0;
