@@ -31,7 +31,9 @@
 // Baseline in the same run: the same page files decoded alone (ui::Image from the bytes, within
 // the codecs' limits) and each drawn fitted into a window's pixels of the same size and scale:
 // decodeMs and drawMs per page, perPageMs their sum, which is what one frame would cost if the
-// page were decoded and drawn as it comes, on the run loop.
+// page were decoded and drawn as it comes, on the run loop. worstDrawMs and worstDrawCpuMs are
+// the longest of those draws on the wall clock and in processor time: a frame of the same work
+// with no viewer around it, whose tail is the machine's own (with stealPct beside it).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <time.h>
@@ -296,20 +298,24 @@ void BM_PageImagesDecodedAndDrawnAlone(benchmark::State& state) {
     const double scale = ui::Device::current().scale();
     WindowPixels pixels(window, scale);
     double decodeMs = 0, drawMs = 0;
+    Span worstDraw;
     int measured = 0;
+    const MachineTicks ticksAtStart = MachineTicks::now();
     for (auto _ : state) {
         for (const std::string& bytes : pagesOf(document)) {
             auto start = Clock::now();
             auto image = ui::Image::fromData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
             if (!bench::requireWork(state, image != nullptr, "a page was not decoded")) break;
             decodeMs += msSince(start);
-            start = Clock::now();
+            const Timing drawing;
             auto view = ui::ImageView::create(ui::Rect{0, 0, window.width, window.height});
             view->setContentMode(ui::ContentMode::ScaleAspectFit);
             view->setImage(image);
             paint::drawFrame(*view, pixels.surface, scale);
             benchmark::DoNotOptimize(cairo_image_surface_get_data(pixels.surface));
-            drawMs += msSince(start);
+            const Span drawn = drawing.elapsed();
+            drawMs += drawn.wall;
+            worstDraw.max(drawn);
             ++measured;
         }
     }
@@ -317,6 +323,9 @@ void BM_PageImagesDecodedAndDrawnAlone(benchmark::State& state) {
     state.counters["decodeMs"] = measured ? decodeMs / measured : 0;
     state.counters["drawMs"] = measured ? drawMs / measured : 0;
     state.counters["perPageMs"] = measured ? (decodeMs + drawMs) / measured : 0;
+    state.counters["worstDrawMs"] = worstDraw.wall;
+    state.counters["worstDrawCpuMs"] = worstDraw.cpu;
+    state.counters["stealPct"] = MachineTicks::now().stealPercentSince(ticksAtStart);
 }
 BENCHMARK(BM_PageImagesDecodedAndDrawnAlone)->ArgName("pages")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
