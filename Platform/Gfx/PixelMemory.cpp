@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace gfx {
 namespace {
@@ -16,18 +18,31 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 std::size_t mappedSize(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
-// The last large block released, kept for the next one of its size: each frame of a screen is a
-// raster of the same size, and a fresh mapping costs its page faults again every time. Blocks
-// over this size are never kept, so what is held unused stays within it.
+// The last large blocks released, kept for the next ones of their size: each frame of a screen is
+// a raster of the same size, a document's pages decode into blocks of one size (two a page, on a
+// thread of its own, while the loop's thread lets go of a page out of view), and a fresh mapping
+// costs its page faults again every time. Blocks over kKeptBlockLimit are never kept, and those
+// kept together hold no more than kKeptTotalLimit: the oldest goes first.
 constexpr std::size_t kKeptBlockLimit = std::size_t{16} << 20;
+constexpr std::size_t kKeptTotalLimit = std::size_t{24} << 20;
+constexpr std::size_t kKeptBlocks = 4;
+struct KeptBlock {
+    void* block;
+    std::size_t size;
+};
 std::mutex gKeptMutex;
-void* gKept = nullptr;
-std::size_t gKeptSize = 0;
+std::vector<KeptBlock>& keptBlocks() {  // oldest first
+    static auto* kept = new std::vector<KeptBlock>();  // outlives every thread that releases a block
+    return *kept;
+}
+
+void keepShared(void* block, std::size_t size) noexcept;
 
 // Besides, each thread keeps the last large block it released for itself: the frames the loop's
 // thread draws find theirs again while a decoder on another thread takes and gives back blocks of
 // other sizes, so a frame neither maps memory nor waits for the address space's lock that such a
-// decoder holds while it maps and unmaps. A thread's block goes when the thread ends.
+// decoder holds while it maps and unmaps. When the thread ends, its block joins the shared ones
+// (the next decoder, on a thread of its own, finds it there).
 struct ThreadKept {
     void* block = nullptr;
     std::size_t size = 0;
@@ -35,7 +50,7 @@ struct ThreadKept {
     ThreadKept(const ThreadKept&) = delete;
     ThreadKept& operator=(const ThreadKept&) = delete;
     ~ThreadKept() {
-        if (block) ::munmap(block, size);
+        if (block) keepShared(block, size);
     }
 };
 thread_local ThreadKept tKept;
@@ -43,20 +58,41 @@ thread_local ThreadKept tKept;
 void* takeKept(std::size_t size) {
     if (tKept.block && tKept.size == size) return std::exchange(tKept.block, nullptr);
     std::lock_guard lock(gKeptMutex);
-    if (!gKept || gKeptSize != size) return nullptr;
-    void* block = gKept;
-    gKept = nullptr;
-    return block;
+    auto& kept = keptBlocks();
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        if (it->size != size) continue;
+        void* block = it->block;
+        kept.erase(std::next(it).base());
+        return block;
+    }
+    return nullptr;
 }
 
-// Keeps `block` as the one shared by every thread, in place of the one kept before, which goes.
+// Keeps `block` among those shared by every thread; the oldest kept go when there are too many.
 void keepShared(void* block, std::size_t size) noexcept {
+    KeptBlock gone[kKeptBlocks + 1];
+    std::size_t goneCount = 0;
     {
         std::lock_guard lock(gKeptMutex);
-        std::swap(block, gKept);
-        std::swap(size, gKeptSize);
+        auto& kept = keptBlocks();
+        if (kept.capacity() < kKeptBlocks + 1) {
+            try {
+                kept.reserve(kKeptBlocks + 1);
+            } catch (const std::bad_alloc&) {
+                gone[goneCount++] = KeptBlock{block, size};
+                block = nullptr;
+            }
+        }
+        if (block) kept.push_back(KeptBlock{block, size});
+        std::size_t total = 0;
+        for (const KeptBlock& k : kept) total += k.size;
+        while (!kept.empty() && (kept.size() > kKeptBlocks || total > kKeptTotalLimit)) {
+            total -= kept.front().size;
+            gone[goneCount++] = kept.front();
+            kept.erase(kept.begin());
+        }
     }
-    if (block) ::munmap(block, size);
+    for (std::size_t i = 0; i < goneCount; ++i) ::munmap(gone[i].block, gone[i].size);
 }
 
 // `size` bytes (a multiple of 2 MB) mapped on a 2 MB boundary, reading as zeros.
@@ -178,7 +214,8 @@ void preparePixels(std::size_t bytes) {
     if (tKept.block && tKept.size == size) return;
     {
         std::lock_guard lock(gKeptMutex);
-        if (gKept && gKeptSize == size) return;
+        for (const KeptBlock& k : keptBlocks())
+            if (k.size == size) return;
     }
     void* block = nullptr;
     try {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Platform/Gfx/PixelMemory.h"
@@ -70,6 +72,37 @@ TEST(PixelMemory, MemoryMadeReadyIsTheNextBlockOfItsSize) {
     EXPECT_TRUE(std::all_of(again, again + bytes, [](unsigned char c) { return c == 0; }));
     gfx::releasePixels(again, bytes);
     gfx::preparePixels(1000);  // small blocks come from the heap: nothing to make ready
+}
+
+// A document's pages are decoded each on a thread of its own, two blocks a page, while the loop's
+// thread lets go of pages out of view: the blocks those threads kept when they ended, and the
+// blocks let go, are the next ones of their size on any thread, not mapped afresh (a fresh
+// mapping would read as zeros; a kept block asked for with any contents keeps what it held).
+TEST(PixelMemory, BlocksLetGoOnThreadsThatEndedAreTheNextOnesOfTheirSize) {
+    const std::size_t bytes = std::size_t{1000} * 1400 * 4;  // a size of its own in these tests
+    for (int i = 0; i < 2; ++i) {
+        std::thread([&] {
+            void* first = gfx::allocatePixels(bytes, gfx::PixelContents::Any);
+            void* second = gfx::allocatePixels(bytes, gfx::PixelContents::Any);
+            std::memset(first, 9, bytes);
+            std::memset(second, 9, bytes);
+            gfx::releasePixels(first, bytes);  // the thread's own, until it ends
+            gfx::releasePixels(second, bytes);
+        }).join();
+    }
+    std::vector<unsigned char*> again;
+    std::thread([&] {
+        for (int i = 0; i < 2; ++i) again.push_back(static_cast<unsigned char*>(gfx::allocatePixels(bytes)));
+    }).join();
+    for (unsigned char* block : again) {
+        EXPECT_EQ(block[0], 9) << "mapped afresh";
+        EXPECT_EQ(block[bytes - 1], 9) << "mapped afresh";
+        gfx::releasePixels(block, bytes);
+    }
+    // Asked for as zeros, a kept block reads as zeros.
+    auto* zeros = static_cast<unsigned char*>(gfx::allocatePixels(bytes, gfx::PixelContents::Zeros));
+    EXPECT_TRUE(std::all_of(zeros, zeros + bytes, [](unsigned char c) { return c == 0; }));
+    gfx::releasePixels(zeros, bytes);
 }
 
 // Middling blocks are cut from shared pages: blocks alive at once never overlap, keep what was
