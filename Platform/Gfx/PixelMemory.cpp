@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace gfx {
 namespace {
@@ -31,10 +29,8 @@ struct KeptBlock {
     std::size_t size;
 };
 std::mutex gKeptMutex;
-std::vector<KeptBlock>& keptBlocks() {  // oldest first
-    static auto* kept = new std::vector<KeptBlock>();  // outlives every thread that releases a block
-    return *kept;
-}
+KeptBlock gKept[kKeptBlocks];  // oldest first
+std::size_t gKeptCount = 0;
 
 void keepShared(void* block, std::size_t size) noexcept;
 
@@ -58,11 +54,11 @@ thread_local ThreadKept tKept;
 void* takeKept(std::size_t size) {
     if (tKept.block && tKept.size == size) return std::exchange(tKept.block, nullptr);
     std::lock_guard lock(gKeptMutex);
-    auto& kept = keptBlocks();
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-        if (it->size != size) continue;
-        void* block = it->block;
-        kept.erase(std::next(it).base());
+    for (std::size_t i = gKeptCount; i-- > 0;) {
+        if (gKept[i].size != size) continue;
+        void* block = gKept[i].block;
+        std::copy(gKept + i + 1, gKept + gKeptCount, gKept + i);
+        --gKeptCount;
         return block;
     }
     return nullptr;
@@ -70,27 +66,20 @@ void* takeKept(std::size_t size) {
 
 // Keeps `block` among those shared by every thread; the oldest kept go when there are too many.
 void keepShared(void* block, std::size_t size) noexcept {
-    KeptBlock gone[kKeptBlocks + 1];
+    KeptBlock gone[kKeptBlocks];
     std::size_t goneCount = 0;
     {
         std::lock_guard lock(gKeptMutex);
-        auto& kept = keptBlocks();
-        if (kept.capacity() < kKeptBlocks + 1) {
-            try {
-                kept.reserve(kKeptBlocks + 1);
-            } catch (const std::bad_alloc&) {
-                gone[goneCount++] = KeptBlock{block, size};
-                block = nullptr;
-            }
+        std::size_t total = size;
+        for (std::size_t i = 0; i < gKeptCount; ++i) total += gKept[i].size;
+        std::size_t oldest = 0;  // the ones that go
+        while (oldest < gKeptCount && (gKeptCount - oldest + 1 > kKeptBlocks || total > kKeptTotalLimit)) {
+            total -= gKept[oldest].size;
+            gone[goneCount++] = gKept[oldest++];
         }
-        if (block) kept.push_back(KeptBlock{block, size});
-        std::size_t total = 0;
-        for (const KeptBlock& k : kept) total += k.size;
-        while (!kept.empty() && (kept.size() > kKeptBlocks || total > kKeptTotalLimit)) {
-            total -= kept.front().size;
-            gone[goneCount++] = kept.front();
-            kept.erase(kept.begin());
-        }
+        std::copy(gKept + oldest, gKept + gKeptCount, gKept);
+        gKeptCount -= oldest;
+        gKept[gKeptCount++] = KeptBlock{block, size};
     }
     for (std::size_t i = 0; i < goneCount; ++i) ::munmap(gone[i].block, gone[i].size);
 }
@@ -200,7 +189,7 @@ void releasePixels(void* block, std::size_t bytes) noexcept {
     if (size > kKeptBlockLimit) {
         ::munmap(block, size);
     } else if (!tKept.block) {
-        tKept.block = block;  // set in place: a ThreadKept made for the assignment would unmap it
+        tKept.block = block;  // set in place: a ThreadKept made for the assignment would give it away
         tKept.size = size;
     } else {
         keepShared(block, size);
@@ -214,8 +203,8 @@ void preparePixels(std::size_t bytes) {
     if (tKept.block && tKept.size == size) return;
     {
         std::lock_guard lock(gKeptMutex);
-        for (const KeptBlock& k : keptBlocks())
-            if (k.size == size) return;
+        for (std::size_t i = 0; i < gKeptCount; ++i)
+            if (gKept[i].size == size) return;
     }
     void* block = nullptr;
     try {
