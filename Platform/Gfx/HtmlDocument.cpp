@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/Gfx/HtmlStyle.h"
+#include "Platform/Gfx/Renderer.h"
 #include "Platform/Gfx/TextMetrics.h"
 
 namespace gfx {
@@ -35,30 +36,6 @@ void setColor(cairo_t* cr, const litehtml::web_color& c) {
 }
 
 }  // namespace
-
-cairo_surface_t* createSurface(const Bitmap& b) {
-    if (b.isEmpty()) return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width(), b.height());
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
-    cairo_surface_flush(s);
-    unsigned char* dst = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    const std::uint8_t* src = b.data();
-    for (int y = 0; y < b.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
-        for (int x = 0; x < b.width(); ++x) {
-            const std::uint8_t* p = src + (static_cast<std::size_t>(y) * b.width() + x) * 4;
-            std::uint32_t a = p[3];
-            std::uint32_t r = p[0] * a / 255, g = p[1] * a / 255, bl = p[2] * a / 255;
-            row[x] = (a << 24) | (r << 16) | (g << 8) | bl;
-        }
-    }
-    cairo_surface_mark_dirty(s);
-    return s;
-}
 
 namespace {
 
@@ -535,7 +512,7 @@ public:
         img = Image{};
         img.arrived = true;
         if (pixels.isEmpty()) return;
-        img.surface = createSurface(pixels);
+        img.surface = Renderer::surfaceFromBitmap(pixels);
         if (img.surface) {
             img.width = pixels.width();
             img.height = pixels.height();

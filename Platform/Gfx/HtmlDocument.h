@@ -23,10 +23,6 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace gfx {
 
-// A Cairo image surface (premultiplied ARGB) holding `pixels`; null when Cairo cannot make one.
-// The caller destroys it.
-cairo_surface_t* createSurface(const Bitmap& pixels);
-
 class HtmlDocument {
 public:
     // Asked once per distinct image of the page with its address as written and the page's

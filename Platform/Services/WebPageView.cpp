@@ -80,7 +80,7 @@ void WebPageView::placePdfPages() {
 
 void WebPageView::showPicture(const gfx::Bitmap& picture) {
     showNothing();
-    picture_ = gfx::createSurface(picture);
+    picture_ = gfx::Renderer::surfaceFromBitmap(picture);
     if (picture_) {
         pictureWidth_ = picture.width();
         pictureHeight_ = picture.height();
