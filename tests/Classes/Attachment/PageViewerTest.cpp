@@ -93,6 +93,37 @@ TEST_F(PageViewerTest, AfterATurnEverySlotIsPlacedAgain) {
     }
 }
 
+// Two taps on the page shown, off its centre, and the zoom they start brought to its end.
+void doubleTapAt(automation::Robot& robot, ui::Point point) {
+    robot.tapAt(point);
+    robot.tapAt(point, 2);
+    robot.advance(1);
+}
+
+// A double tap on any page magnifies that page: the sharper picture drawn while it is zoomed in
+// is made from the file of the slot it lies in, wherever that is.
+TEST_F(PageViewerTest, ADoubleTapMagnifiesThePageTapped) {
+    server_.addPagedFile("/docs/zoom", pagePngs(4));
+    auto viewer = open("zoom.doc", "/docs/zoom");
+    ASSERT_TRUE(viewer);
+    const ui::Point tap{80, 200};
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        if (slot > 0) forward(*viewer);
+        ASSERT_EQ(viewer->currentPhotoIndex(), slot);
+        auto view = viewer->photoViewAtSlot(slot);
+        ASSERT_TRUE(view);
+        doubleTapAt(robot(), tap);
+        ASSERT_DOUBLE_EQ(view->scrollView()->zoomScale(), VornPhotoScrollView::kDoubleTapZoom);
+        robot().waitFor([&] { return view->zoomedPhoto() != nullptr; }, "the zoomed picture");
+        EXPECT_EQ(view->imageView()->image(), view->zoomedPhoto());
+        const auto& zoomed = view->zoomedPhoto()->bitmap();
+        EXPECT_EQ(zoomed.pixel(zoomed.width() / 2, zoomed.height() / 2), pageColour(slot + 1));
+        doubleTapAt(robot(), tap);
+        ASSERT_DOUBLE_EQ(view->scrollView()->zoomScale(), 1.0);
+    }
+}
+
 TEST_F(PageViewerTest, SwipingOntoTheNextSlotRequestsItWhenTheScrollComesToRest) {
     server_.addPagedFile("/docs/8", pagePngs(3));
     auto viewer = open("plan.pdf", "/docs/8");

@@ -198,8 +198,13 @@ void VornPhotoViewController::slotDecoded(int slot, std::uint64_t ticket, const 
 }
 
 void VornPhotoViewController::decodeZoomed(VornPhotoImageView& view) {
-    const std::string path = download_.pageFile(view.tag() + 1);
-    if (path.empty() || !scrollView_) return;
+    // The page is the one of the slot holding the view (its tag says only whether it lies beside
+    // the page shown).
+    const auto slot = std::find_if(photoViews_.begin(), photoViews_.end(),
+                                   [&view](const auto& entry) { return entry.second.get() == &view; });
+    if (slot == photoViews_.end() || !scrollView_) return;
+    const std::string path = download_.pageFile(slot->first + 1);
+    if (path.empty()) return;
     const ui::Size size = scrollView_->bounds().size;
     const double scale = ui::Device::current().scale();
     // The picture goes to the view only while it still shows the page it was made for.
