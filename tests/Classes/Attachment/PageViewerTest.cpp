@@ -124,6 +124,50 @@ TEST_F(PageViewerTest, ADoubleTapMagnifiesThePageTapped) {
     }
 }
 
+// A page zoomed in stays the page shown, at its zoom, through a turn and back, and can still be
+// moved about: the picture made again for the new size does not fit the page back into the view.
+TEST_F(PageViewerTest, AZoomedPageKeepsItsZoomAndCanBeMovedAfterATurn) {
+    server_.addPagedFile("/docs/turnzoom", pagePngs(3));
+    auto viewer = open("turn.doc", "/docs/turnzoom");
+    ASSERT_TRUE(viewer);
+    forward(*viewer);
+    auto view = viewer->photoViewAtSlot(1);
+    ASSERT_TRUE(view);
+    auto scroll = view->scrollView();
+    doubleTapAt(robot(), ui::Point{280, 480});
+    ASSERT_DOUBLE_EQ(scroll->zoomScale(), VornPhotoScrollView::kDoubleTapZoom);
+    for (auto orientation : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::Portrait}) {
+        robot().rotate(orientation);
+        settle(*viewer);
+        const ui::Size page = view->bounds().size;
+        SCOPED_TRACE(page.width);
+        ASSERT_EQ(page, viewer->scrollView()->bounds().size);
+        EXPECT_EQ(viewer->currentPhotoIndex(), 1);
+        EXPECT_EQ(viewer->photoViewAtSlot(1), view);
+        EXPECT_EQ(colourShown(*viewer, 1), pageColour(2));
+        EXPECT_DOUBLE_EQ(scroll->zoomScale(), VornPhotoScrollView::kDoubleTapZoom);
+        // The content is the zoomed page, larger than the view both ways, which it fills.
+        EXPECT_EQ(scroll->contentSize(), view->imageView()->frame().size);
+        EXPECT_GT(scroll->contentSize().width, page.width);
+        EXPECT_GT(scroll->contentSize().height, page.height);
+        EXPECT_EQ(scroll->frame(), (ui::Rect{0, 0, page.width, page.height}));
+        // What it shows lies on the page.
+        const ui::Point shown = scroll->contentOffset();
+        EXPECT_GE(shown.x, 0);
+        EXPECT_GE(shown.y, 0);
+        EXPECT_LE(shown.x, scroll->contentSize().width - page.width);
+        EXPECT_LE(shown.y, scroll->contentSize().height - page.height);
+        robot().waitFor([&] { return view->zoomedPhoto() != nullptr; }, "the zoomed picture");
+        EXPECT_EQ(view->imageView()->image(), view->zoomedPhoto());
+
+        const ui::Point before = scroll->contentOffset();
+        robot().drag(scroll, 40, 40);
+        robot().advance(1);
+        EXPECT_LT(scroll->contentOffset().x, before.x) << "moved to the left of the page";
+        EXPECT_LT(scroll->contentOffset().y, before.y) << "moved towards the page's top";
+    }
+}
+
 TEST_F(PageViewerTest, SwipingOntoTheNextSlotRequestsItWhenTheScrollComesToRest) {
     server_.addPagedFile("/docs/8", pagePngs(3));
     auto viewer = open("plan.pdf", "/docs/8");

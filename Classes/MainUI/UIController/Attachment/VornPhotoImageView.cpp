@@ -168,6 +168,9 @@ void VornPhotoImageView::fadeAnimation() {
 
 void VornPhotoImageView::setPhoto(const ui::ImagePtr& photo) {
     if (photo && photo == photo_) return;
+    // A page zoomed in is given its picture again when the device turns (made for the new size):
+    // it keeps its zoom and the part shown, and only the pictures change.
+    const bool zoomed = scrollView_->zoomScale() > 1;
     photo_ = photo ? photo : ui::Image::named(kErrorImage);
     zoomedPhoto_.reset();
     zoomedAsked_ = false;
@@ -184,7 +187,12 @@ void VornPhotoImageView::setPhoto(const ui::ImagePtr& photo) {
         setUserInteractionEnabled(false);
         imageView_->setImage(ui::Image::named(kPlaceholderImage));
     }
-    layoutScrollViewAnimated(false);
+    if (zoomed) {
+        keepZoomedInView();
+        showPictureForZoom();
+    } else {
+        layoutScrollViewAnimated(false);
+    }
 }
 
 void VornPhotoImageView::resetToPlaceholder() {
@@ -252,10 +260,16 @@ void VornPhotoImageView::centreZoomed() {
     scrollView_->setFrame(ui::Rect{b.width() / 2 - width / 2, b.height() / 2 - height / 2, width, height});
 }
 
+void VornPhotoImageView::keepZoomedInView() {
+    centreZoomed();
+    // The view may have become shorter or narrower: what it shows stays on the page.
+    scrollView_->setContentOffset(scrollView_->clampedOffset(scrollView_->contentOffset()));
+}
+
 void VornPhotoImageView::rotateToOrientation(ui::InterfaceOrientation orientation) {
     (void)orientation;
     if (scrollView_->zoomScale() > 1)
-        centreZoomed();
+        keepZoomedInView();
     else
         layoutScrollViewAnimated(false);
 }

@@ -127,6 +127,8 @@ private:
     void fadeAnimation();
     // Centres the scroll view around a zoomed image that is smaller than the view.
     void centreZoomed();
+    // The same after the view changed size, the part shown kept on the page.
+    void keepZoomedInView();
     // The image view draws the picture for the zoom the page is at now; at zoom 1 the zoomed
     // picture goes, and zoomed in without one it is asked for.
     void showPictureForZoom();
