@@ -65,8 +65,25 @@ TEST_F(PageViewerTest, PagesAreFetchedInOrderOnceEachAndShownUnderTheirNumbers) 
     EXPECT_TRUE(viewer->leftButton()->isEnabled());
 }
 
-// After a turn every slot holding a page is placed again for the new width: the page shown fills
-// the view and its neighbours lie beside it, one gap away, never over it.
+// Checks that every page in the scroll view lies in its slot: the page shown fills the view and its
+// neighbours lie beside it, one gap away, never over it. Returns how many pages are placed.
+int expectSlotsPlaced(const VornPhotoViewController& viewer) {
+    const ui::Size size = viewer.scrollView()->bounds().size;
+    const int shown = viewer.currentPhotoIndex();
+    int placed = 0;
+    for (int slot = 0; slot < viewer.totalPage(); ++slot) {
+        auto view = viewer.photoViewAtSlot(slot);
+        if (!view || !view->superview()) continue;
+        ++placed;
+        const double gap = slot < shown   ? -VornPhotoViewController::kPageGap
+                           : slot > shown ? VornPhotoViewController::kPageGap
+                                          : 0;
+        EXPECT_EQ(view->frame(), (ui::Rect{slot * size.width + gap, 0, size.width, size.height})) << "slot " << slot;
+    }
+    return placed;
+}
+
+// After a turn every slot holding a page is placed again for the new width.
 TEST_F(PageViewerTest, AfterATurnEverySlotIsPlacedAgain) {
     server_.addPagedFile("/docs/turn", pagePngs(4));
     auto viewer = open("turn.doc", "/docs/turn");
@@ -80,17 +97,27 @@ TEST_F(PageViewerTest, AfterATurnEverySlotIsPlacedAgain) {
         const ui::Size size = viewer->scrollView()->bounds().size;
         SCOPED_TRACE(size.width);
         EXPECT_EQ(viewer->scrollView()->contentOffset().x, 2 * size.width);
-        int placed = 0;
-        for (int slot = 0; slot < viewer->totalPage(); ++slot) {
-            auto view = viewer->photoViewAtSlot(slot);
-            if (!view || !view->superview()) continue;
-            ++placed;
-            const double gap = slot < 2 ? -VornPhotoViewController::kPageGap : slot > 2 ? VornPhotoViewController::kPageGap : 0;
-            EXPECT_EQ(view->frame(), (ui::Rect{slot * size.width + gap, 0, size.width, size.height})) << "slot " << slot;
-        }
-        EXPECT_EQ(placed, 3) << "the page shown and both neighbours";
+        EXPECT_EQ(expectSlotsPlaced(*viewer), 3) << "the page shown and both neighbours";
         EXPECT_EQ(colourShown(*viewer, 2), pageColour(3));
     }
+}
+
+// Paged by the toolbar, with no scroll to lay the pages out, the neighbours still lie one gap
+// beside the page shown on both sides.
+TEST_F(PageViewerTest, PagedByTheToolbarTheNeighboursLieOneGapAway) {
+    server_.addPagedFile("/docs/gap", pagePngs(4));
+    auto viewer = open("gap.doc", "/docs/gap");
+    ASSERT_TRUE(viewer);
+    forward(*viewer);
+    ASSERT_EQ(viewer->currentPhotoIndex(), 1);
+    EXPECT_EQ(expectSlotsPlaced(*viewer), 3);
+    forward(*viewer);
+    ASSERT_EQ(viewer->currentPhotoIndex(), 2);
+    EXPECT_EQ(expectSlotsPlaced(*viewer), 3);
+    viewer->leftButton()->press();
+    settle(*viewer);
+    ASSERT_EQ(viewer->currentPhotoIndex(), 1);
+    expectSlotsPlaced(*viewer);
 }
 
 // Two taps on the page shown, off its centre, and the zoom they start brought to its end.

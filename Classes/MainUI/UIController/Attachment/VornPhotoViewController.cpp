@@ -361,8 +361,14 @@ void VornPhotoViewController::moveToPhotoAtIndex_animated(int index, bool animat
     loadScrollViewWithPage(index);
     const ui::Point target{slotFrame(index, index).x(), 0};
     if (!(scrollView_->contentOffset() == target)) scrollView_->setContentOffset(target, animated);
-    for (int neighbour : {index + 1, index - 1})
-        if (auto view = photoViewAtSlot(neighbour)) view->killScrollViewZoom();
+    for (int neighbour : {index + 1, index - 1}) {
+        auto view = photoViewAtSlot(neighbour);
+        if (!view) continue;
+        // One gap beside the page shown, however the viewer came to it (the toolbar moves
+        // without a scroll that would lay the neighbours out).
+        if (view->superview()) view->setFrame(slotFrame(neighbour, index));
+        view->killScrollViewZoom();
+    }
 }
 
 void VornPhotoViewController::moveForward() {
