@@ -72,10 +72,24 @@ std::string valueOf(const Value& record, const std::string& field) {
     return entry ? base::textAt(*entry, "value") : std::string();
 }
 
-// Whether `record` meets every condition of a list query ({"fld", "type", "value"}): "1" equal,
-// "2" contains, "3" from and "4" to (the field named with "_min" / "_max"; numbers compared as
-// numbers, other texts as texts, which orders ISO dates). Conditions of other modes, or without a
-// field or value, pass every record.
+// Whether the value `have` meets the condition of query mode `mode` with the value `wanted`: "1"
+// equal, "2" contains, "3" from and "4" to (numbers compared as numbers, other texts as texts,
+// which orders ISO dates). Other modes pass every value.
+bool matches(const std::string& have, const std::string& mode, const std::string& wanted) {
+    if (mode == "1") return have == wanted;
+    if (mode == "2") return have.find(wanted) != std::string::npos;
+    if (mode == "3" || mode == "4") {
+        const auto a = decimal(have);
+        const auto b = decimal(wanted);
+        const int order = a && b ? (*a < *b ? -1 : *a > *b ? 1 : 0) : have.compare(wanted);
+        return mode == "3" ? order >= 0 : order <= 0;
+    }
+    return true;
+}
+
+// Whether `record` meets every condition of a list query ({"fld", "type", "value"}; a from or to
+// condition may name its field with "_min" / "_max"). Conditions without a field or value pass
+// every record.
 bool meets(const Value& record, const Value& conditions) {
     if (!conditions.is_array()) return true;
     for (const Value& condition : conditions) {
@@ -83,17 +97,11 @@ bool meets(const Value& record, const Value& conditions) {
         const std::string wanted = base::textAt(condition, "value");
         const std::string mode = base::textAt(condition, "type");
         if (field.empty() || wanted.empty()) continue;
-        if (mode == "1" && valueOf(record, field) != wanted) return false;
-        if (mode == "2" && valueOf(record, field).find(wanted) == std::string::npos) return false;
         if (mode == "3" || mode == "4") {
             for (const char* suffix : {"_min", "_max"})
                 if (field.size() > 4 && field.compare(field.size() - 4, 4, suffix) == 0) field.resize(field.size() - 4);
-            const std::string have = valueOf(record, field);
-            const auto a = decimal(have);
-            const auto b = decimal(wanted);
-            const int order = a && b ? (*a < *b ? -1 : *a > *b ? 1 : 0) : have.compare(wanted);
-            if ((mode == "3" && order < 0) || (mode == "4" && order > 0)) return false;
         }
+        if (!matches(valueOf(record, field), mode, wanted)) return false;
     }
     return true;
 }
@@ -304,11 +312,10 @@ std::optional<Value> RecordStore::record(const std::string& dataObject, const st
 }
 
 std::vector<Value> RecordStore::listRows(const Table& t, const Value& list, const Value& req) const {
-    // Only lists marked "query" apply the conditions; the lookups show every record.
+    // The list's own conditions ("filter") and the request's ("ft": a query, a lookup's filter).
     std::vector<const Value*> records;
-    const Value* conditions = base::boolAt(list, "query") ? base::arrayAt(req, "ft") : nullptr;
     for (const Value& record : t.records)
-        if (!conditions || meets(record, *conditions)) records.push_back(&record);
+        if (meets(record, arrayOr(list, "filter")) && meets(record, arrayOr(req, "ft"))) records.push_back(&record);
     std::vector<Value> rows;
     if (const Value* group = base::dictAt(list, "group")) {
         rows = groupsOf(records, *group);

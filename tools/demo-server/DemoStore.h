@@ -11,9 +11,10 @@
 //   "fields"    {name: {"lbl", "required", "number", "lookup", "label", "files"}}: what a save
 //               keeps and checks ("value"; "lbl" too for a lookup or "label" field, such as a
 //               location's address); other members of the saved data are not stored;
-//   "lists"     {layout: {"pageSize", "query", "btn", "rowBtn", "styles", "group"}}: the list
-//               pages served (page -1: every row at once; "query": the request's conditions
-//               "ft" choose the records), their enabled list buttons and row buttons
+//   "lists"     {layout: {"pageSize", "filter", "btn", "rowBtn", "styles", "group"}}: the list
+//               pages served (page -1: every row at once), showing the records that meet the
+//               list's own conditions ("filter", such as open items only) and the request's
+//               ("ft": a query, or a lookup's filter), their enabled list buttons and row buttons
 //               ("unless": {field: value or [values]} leaves a row button off for records
 //               with such a value), the "style" each field of a row gets unless it has its own, and the
 //               row count ("getListSize") that a menu badge shows; a list with "group"

@@ -80,8 +80,9 @@ protected:
     std::map<std::string, std::size_t> asked_;
 };
 
-Value emptyOrder() {
-    return Value{{"no", {{"value", "SO20269999"}}}, {"region", {{"value", "南平"}}},
+// A new order; its region, when given, chooses the customers its lookup offers.
+Value emptyOrder(const std::string& region = "") {
+    return Value{{"no", {{"value", "SO20269999"}}}, {"region", {{"value", region}}},
                  {"customer", {{"value", ""}, {"lbl", ""}}}, {"phone", {{"value", ""}}},
                  {"address", {{"value", ""}}}, {"cc", {{"value", ""}, {"lbl", ""}}},
                  {"goods", {{"value", ""}, {"lbl", ""}}}};
@@ -92,7 +93,7 @@ TEST_F(DemoLookupTest, TheCustomerLookupPagesTheDemoCustomersAndFillsTheOrder) {
     auto lookup = open("customer", LookupController::create(), "getListData");
     auto request = server_.requestsFor("getListData").back().req;
     EXPECT_EQ(request, json(R"({"dto": "Customer", "layout": "lookup",
-                                "ft": [{"fld": "city", "type": "1", "value": "南平"}], "p": "1"})"));
+                                "ft": [{"fld": "city", "type": "1", "value": ""}], "p": "1"})"));
     EXPECT_TRUE(robot().hasText("松溪茶业有限公司"));
     EXPECT_TRUE(robot().hasText("选择"));
     EXPECT_TRUE(robot().hasText("/3"));
@@ -107,6 +108,23 @@ TEST_F(DemoLookupTest, TheCustomerLookupPagesTheDemoCustomersAndFillsTheOrder) {
     EXPECT_EQ(form_->data()["phone"], chosen["data"]["phone"]);
     EXPECT_EQ(form_->data()["address"], chosen["data"]["addr"]);
     EXPECT_EQ(form_->calcs.size(), 1u);
+}
+
+// An order in 南平 offers the customers in 南平, on one page; the choice fills the order.
+TEST_F(DemoLookupTest, TheOrdersRegionChoosesTheCustomersOffered) {
+    pushForm(emptyOrder("南平"));
+    auto lookup = open("customer", LookupController::create(), "getListData");
+    EXPECT_EQ(server_.requestsFor("getListData").back().req["ft"],
+              json(R"([{"fld": "city", "type": "1", "value": "南平"}])"));
+    EXPECT_TRUE(robot().hasText("松溪茶业有限公司"));
+    EXPECT_TRUE(robot().hasText("南平森林食品"));
+    EXPECT_FALSE(robot().hasText("武夷山岩茶合作社"));
+    robot().tap(lookup->lookupCell()->checkButton(1));
+    commit();
+    ASSERT_TRUE(isTop(form_));
+    EXPECT_EQ(form_->data()["customer"]["value"], "C007");
+    EXPECT_EQ(form_->data()["customer"]["lbl"], "南平森林食品");
+    EXPECT_EQ(form_->data()["phone"]["value"], "0599-8300007");
 }
 
 TEST_F(DemoLookupTest, TheMultiSelectLookupKeepsTicksAcrossPages) {

@@ -221,7 +221,7 @@ TEST_F(DemoStoreTest, TheWarehousePickerGetsEveryRowAtOnce) {
 }
 
 // A query on the customers or orders list chooses the records it shows and pages them; the
-// lookup over the same customers takes no conditions.
+// lookup over the same customers filters as the list does (its 搜, an order's region).
 TEST_F(DemoStoreTest, AQueryChoosesTheListedRecords) {
     const struct {
         const char* dto;
@@ -235,7 +235,9 @@ TEST_F(DemoStoreTest, AQueryChoosesTheListedRecords) {
         {"Customer", "list", R"([{"fld": "name", "type": "2", "value": "茶"}, {"fld": "level", "type": "1", "value": "A"}])", 2u, 1},
         {"Customer", "list", R"([{"fld": "name", "type": "2", "value": ""}])", 5u, 3},
         {"Customer", "list", R"([{"fld": "city", "type": "1", "value": "上海"}])", 0u, 1},
-        {"Customer", "lookup", R"([{"fld": "city", "type": "1", "value": "南平"}])", 5u, 3},
+        {"Customer", "lookup", R"([{"fld": "city", "type": "1", "value": "南平"}])", 2u, 1},
+        {"Customer", "lookup", R"([{"fld": "name", "type": "1", "value": "邵武米业"}])", 1u, 1},
+        {"Customer", "lookup", R"([{"fld": "city", "type": "1", "value": ""}])", 5u, 3},
         {"SalesOrder", "list", R"([{"fld": "amount_min", "type": "3", "value": "1000"},
                                    {"fld": "amount_max", "type": "4", "value": "2000"}])", 5u, 1},
         {"SalesOrder", "list", R"([{"fld": "amount_min", "type": "3", "value": "5000"}])", 15u, 2},
@@ -493,6 +495,26 @@ TEST_F(DemoStoreTest, ServicesChangeTheirRecordsAndSayWhatTheyDid) {
     char text[64];
     std::snprintf(text, sizeof text, "共 45 张订单，金额合计 %.2f 元", sum);
     EXPECT_EQ(base::textAt(run("SalesOrder", "total", {}).res(), "msg"), text);
+}
+
+// The to-do list shows the open items: one finished by its row button leaves the list, and the
+// badge, which counts the list's rows, goes down with it.
+TEST_F(DemoStoreTest, AFinishedToDoLeavesTheListAndTheBadge) {
+    auto badge = [&] {
+        return base::intValue(ask("getListSize", Value{{"dto", "Task"}, {"layout", "list"}, {"ft", Value::array()}}).res());
+    };
+    EXPECT_EQ(listedKeys("Task"), (std::vector<std::string>{"T001", "T002", "T003", "T004"}))
+        << "T005 was done before";
+    EXPECT_EQ(badge(), 4);
+
+    Answer done = ask("doServiceByRecord", Value{{"bid", "finish"}, {"bty", "list_rec"}, {"dto", "Task"},
+                                                 {"r", Value::array({Value{{"key", "T002"}, {"data", Value::object()}}})},
+                                                 {"sid", "finish"}});
+    ASSERT_EQ(done.code(), "0");
+    EXPECT_EQ(base::textAt(done.res(), "msg"), "已办结");
+    EXPECT_EQ(valueOf(*data_.store().record("Task", "T002"), "state"), "2");
+    EXPECT_EQ(listedKeys("Task"), (std::vector<std::string>{"T001", "T003", "T004"}));
+    EXPECT_EQ(badge(), 3);
 }
 
 // The cities of the customers: each once, with how many customers it has, most first; a row
