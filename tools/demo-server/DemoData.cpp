@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -83,6 +84,82 @@ std::string absolute(const std::string& address, const std::string& baseUrl, con
 }
 
 Reply notFound() { return Reply::withStatus(404, "not found"); }
+
+// `text` for an HTML page: markup characters as entities.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// A number of the records ("12345.60") with its thousands marked ("12,345.60"); other texts as
+// they are.
+std::string grouped(const std::string& number) {
+    const auto point = number.find('.');
+    const std::string whole = number.substr(0, point);
+    if (whole.empty() || !std::all_of(whole.begin(), whole.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return number;
+    std::string out;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += ',';
+        out += whole[i];
+    }
+    return point == std::string::npos ? out : out + number.substr(point);
+}
+
+// The page of a report: its title, the conditions it applied (its scope when none) and a table
+// of its rows, numbered, with the totals below.
+std::string reportPage(const StoreReport& report) {
+    std::string page =
+        "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"UTF-8\">\n<title>" + escaped(report.title) +
+        "</title>\n<style>\n"
+        "body { margin: 8px; color: #222222; font-size: 13px; }\n"
+        "h1 { font-size: 18px; margin: 4px 0; color: #1f5f99; }\n"
+        ".cond { color: #666666; margin: 0 0 8px 0; }\n"
+        "table { border-collapse: collapse; width: 100%; }\n"
+        "th { background: #1f5f99; color: #ffffff; font-weight: bold; }\n"
+        "td, th { border: 1px solid #b8c7d9; padding: 3px 4px; white-space: nowrap; }\n"
+        "tr.odd td { background: #f2f6fb; }\n"
+        "td.n { text-align: right; }\n"
+        "tr.sum td { background: #fff3cd; font-weight: bold; }\n"
+        "</style>\n</head>\n<body>\n<h1>" + escaped(report.title) + "</h1>\n";
+    std::string scope;
+    for (const auto& condition : report.conditions) scope += (scope.empty() ? "" : "，") + condition;
+    if (scope.empty()) scope = report.scope;
+    page += "<p class=\"cond\">统计范围：" + escaped(scope);
+    if (!report.note.empty()) page += " · " + escaped(report.note);
+    page += "</p>\n<table>\n<tr><th>序号</th>";
+    for (const auto& column : report.columns) page += "<th>" + escaped(column.label) + "</th>";
+    page += "</tr>\n";
+    for (std::size_t r = 0; r < report.rows.size(); ++r) {
+        page += r % 2 ? "<tr class=\"odd\">" : "<tr>";
+        page += "<td class=\"n\">" + std::to_string(r + 1) + "</td>";
+        for (std::size_t c = 0; c < report.columns.size() && c < report.rows[r].size(); ++c) {
+            const std::string& value = report.rows[r][c];
+            page += report.columns[c].number ? "<td class=\"n\">" + escaped(grouped(value)) : "<td>" + escaped(value);
+            page += "</td>";
+        }
+        page += "</tr>\n";
+    }
+    if (report.rows.empty()) {
+        page += "<tr><td colspan=\"" + std::to_string(report.columns.size() + 1) + "\">没有符合条件的记录</td></tr>\n";
+    } else if (std::any_of(report.columns.begin(), report.columns.end(), [](const auto& c) { return !c.sum.empty(); })) {
+        page += "<tr class=\"sum\"><td>合计</td>";
+        for (const auto& column : report.columns)
+            page += column.sum.empty() ? "<td></td>" : "<td class=\"n\">" + escaped(grouped(column.sum)) + "</td>";
+        page += "</tr>\n";
+    }
+    return page + "</table>\n</body>\n</html>\n";
+}
 
 }  // namespace
 
@@ -351,14 +428,15 @@ std::map<std::string, testing::FakeServer::PathHandler> DemoData::pathHandlers()
     }
 
     // Report pages: "/tolva/AppPageServlet?__action=forward_report&__report_def_id=<id>" serves
+    // the report <id> of the records, its other parameters the conditions, else the page
     // pages/tolva/report/<id>.html.
     handlers["/tolva/AppPageServlet"] = [this](const RecordedRequest& request) {
         const auto items = request.queryItems();
         auto action = items.find("__action");
         auto id = items.find("__report_def_id");
-        if (action == items.end() || action->second != "forward_report" || id == items.end() ||
-            !base::Files::isPlainFileName(id->second))
-            return notFound();
+        if (action == items.end() || action->second != "forward_report" || id == items.end()) return notFound();
+        if (auto report = store_->report(id->second, items)) return Reply::text(reportPage(*report), "text/html;charset=UTF-8");
+        if (!base::Files::isPlainFileName(id->second)) return notFound();
         auto page = readData("pages/tolva/report/" + id->second + ".html");
         return page ? Reply::text(*page, "text/html;charset=UTF-8") : notFound();
     };

@@ -9,7 +9,9 @@
 // - every other command needs that session (else code "4"); "logout" ends it, "modifyPassword"
 //   checks "opwd" and changes the password for as long as the server runs;
 // - the records of records/ (customers, orders) are kept in memory by a RecordStore, which
-//   answers their list pages, forms, saves, deletes and formulas, and issues upload locations;
+//   answers their list pages, forms, saves, deletes and formulas, issues upload locations and
+//   makes the report pages of their "reports" ("/tolva/AppPageServlet", else a page of
+//   pages/tolva/report/);
 // - the other commands answer a file chosen by request members: the key members of the command
 //   (table in DemoData.cpp, e.g. "id" for "getMenuOfApp", "dto" and "layout" for
 //   "getListSize") are joined with "." and <opt>/<key>.json is tried from the whole key down

@@ -331,6 +331,84 @@ std::vector<Value> RecordStore::listRows(const Table& t, const Value& list, cons
     return rows;
 }
 
+std::string RecordStore::columnValue(const Value& record, const Value& column) const {
+    const std::string field = base::textAt(column, "fld", base::textAt(column, "name"));
+    const std::string via = base::textAt(column, "from");
+    if (via.empty()) return valueOf(record, field);
+    const std::string key = valueOf(record, via);
+    if (const Table* related = table(base::textAt(column, "dto"))) {
+        for (const Value& other : related->records)
+            if (base::textAt(other, "key") == key) return valueOf(other, field);
+        // A record since deleted: its description is still the lookup's label.
+        if (field == base::textAt(related->config, "desc")) {
+            const Value* data = base::dictAt(record, "data");
+            const Value* entry = data ? base::dictAt(*data, via) : nullptr;
+            return entry ? base::textAt(*entry, "lbl") : std::string();
+        }
+    }
+    return std::string();
+}
+
+std::optional<StoreReport> RecordStore::report(const std::string& id,
+                                               const std::map<std::string, std::string>& parameters) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [name, t] : tables_) {
+        const Value* definition = base::dictAt(dictOr(t.config, "reports"), id);
+        if (!definition) continue;
+        const Value& columns = arrayOr(*definition, "columns");
+        StoreReport report;
+        report.title = base::textAt(*definition, "title", id);
+        report.scope = base::textAt(*definition, "scope");
+        for (const Value& column : columns)
+            report.columns.push_back({base::textAt(column, "lbl"), base::boolAt(column, "number"), ""});
+
+        // The conditions the parameters name: {column, mode, value}, in the order of the columns.
+        struct Condition {
+            std::size_t column;
+            std::string mode;
+            std::string value;
+        };
+        static const std::pair<const char*, const char*> kModes[] = {{"", "1"}, {"_like", "2"}, {"_min", "3"}, {"_max", "4"}};
+        std::vector<Condition> conditions;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            for (const auto& [suffix, mode] : kModes) {
+                auto it = parameters.find(base::textAt(columns[c], "name") + suffix);
+                if (it == parameters.end() || it->second.empty()) continue;
+                conditions.push_back({c, mode, it->second});
+                static const std::map<std::string, std::string> kWords = {{"1", "等于"}, {"2", "包含"}, {"3", "从"}, {"4", "到"}};
+                report.conditions.push_back(report.columns[c].label + " " + kWords.at(mode) + " “" + it->second + "”");
+            }
+        }
+
+        std::vector<double> sums(columns.size(), 0);
+        for (const Value& record : t.records) {
+            std::vector<std::string> row;
+            for (const Value& column : columns) row.push_back(columnValue(record, column));
+            const bool met = std::all_of(conditions.begin(), conditions.end(), [&](const Condition& condition) {
+                return matches(row[condition.column], condition.mode, condition.value);
+            });
+            if (!met) continue;
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (!report.columns[c].number) continue;
+                if (const auto number = decimal(row[c])) {
+                    sums[c] += *number;
+                    row[c] = money(*number);
+                }
+            }
+            report.rows.push_back(std::move(row));
+        }
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (base::boolAt(columns[c], "sum")) report.columns[c].sum = money(sums[c]);
+        std::string note = base::textAt(*definition, "note");
+        const std::string count = std::to_string(report.rows.size());
+        for (auto at = note.find("{count}"); at != std::string::npos; at = note.find("{count}", at + count.size()))
+            note.replace(at, 7, count);
+        report.note = std::move(note);
+        return report;
+    }
+    return std::nullopt;
+}
+
 StoreReply RecordStore::listSize(const Value& req) const {
     const Table& t = *table(base::textAt(req, "dto"));
     const Value& list = dictOr(dictOr(t.config, "lists"), base::textAt(req, "layout").c_str());

@@ -1,6 +1,7 @@
 #pragma once
 // The demo server's records: the customers and orders, read from records/<dto>.json of the data
-// folder at start and kept in memory for the run. Lists, lookups and forms read them, a save
+// folder at start and kept in memory for the run. Lists, lookups, forms and report pages read
+// them, a save
 // creates (empty key) or updates one, a delete removes it, so the next list page shows the
 // change; nothing is written back to the files.
 //
@@ -28,7 +29,15 @@
 //   "services"  {sid: {"set", "msg", "sum"}}: "doServiceByRecord" gives the records named in
 //               "r" the field values of "set" and answers "msg", in which "{count}" stands for
 //               the number of records and "{sum}" for the total of the field "sum";
-//   "new"       the field entries of a new record ("{today}" in a value: today's date).
+//   "new"       the field entries of a new record ("{today}" in a value: today's date);
+//   "reports"   {id: {"title", "scope", "note", "columns"}}: the report page <id>, a row for each
+//               record and a column for each of "columns" [{"name", "lbl", "fld", "from", "dto",
+//               "number", "sum"}]: the field "fld" (else "name") of the record, or of the record
+//               of table "dto" whose key the record's lookup field "from" holds. The page's
+//               parameters named after a column ("name", "name_like", "name_min", "name_max":
+//               equal, contains, from, to) choose the rows; "number" columns compare as numbers
+//               and show two decimals, "sum" ones are totalled. The page states the conditions it
+//               applied, or "scope" when there are none, and "note" ("{count}": the rows).
 // A text "{key}" anywhere in a button's url becomes the record's key, "{name}" the value of its
 // field "name" (a visit's customer, a city's name).
 //
@@ -50,6 +59,22 @@ struct StoreReply {
     base::Value res;
 };
 
+// A report page's content (the records file's "reports"): the rows that met the page's
+// conditions, and the conditions as the page states them ("客户 包含 “茶”").
+struct StoreReport {
+    struct Column {
+        std::string label;
+        bool number = false;
+        std::string sum;  // the column's total with two decimals; empty for a column not totalled
+    };
+    std::string title;
+    std::string scope;
+    std::string note;
+    std::vector<Column> columns;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> conditions;
+};
+
 // `text` with every "{today}" replaced by today's local date ("2026-12-08").
 std::string withToday(std::string text);
 
@@ -63,6 +88,8 @@ public:
     // from the reply files.
     bool serves(const std::string& opt, const base::Value& req) const;
     StoreReply answer(const std::string& opt, const base::Value& req);
+    // The report `id` for the page's parameters (name -> value); none when no table has it.
+    std::optional<StoreReport> report(const std::string& id, const std::map<std::string, std::string>& parameters) const;
 
     // ---- what a test looks at ----
     std::size_t count(const std::string& dataObject) const;
@@ -87,6 +114,8 @@ private:
     // The rows a list shows, before paging: the records meeting the request's conditions (for a
     // "query" list), or the groups of a "group" list; each with the list's styles.
     std::vector<base::Value> listRows(const Table& table, const base::Value& list, const base::Value& req) const;
+    // The value a report column shows for `record`.
+    std::string columnValue(const base::Value& record, const base::Value& column) const;
 
     const Table* table(const std::string& dataObject) const;
     Table* table(const std::string& dataObject);

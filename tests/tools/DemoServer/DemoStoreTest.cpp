@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "Classes/MainUI/UIController/Form/Query/ReportViewController.h"
 #include "tests/tools/DemoServer/DemoServerFixture.h"
 
 namespace demo_test {
@@ -515,6 +517,111 @@ TEST_F(DemoStoreTest, AFinishedToDoLeavesTheListAndTheBadge) {
     EXPECT_EQ(valueOf(*data_.store().record("Task", "T002"), "state"), "2");
     EXPECT_EQ(listedKeys("Task"), (std::vector<std::string>{"T001", "T003", "T004"}));
     EXPECT_EQ(badge(), 3);
+}
+
+// The sales report at the address the client builds for its query form's conditions: the orders
+// that meet them, each with its customer's name and city as the customers list has them, the
+// conditions it applied stated above the table (markup typed into a condition or a name stays
+// text), and the total of what it lists.
+TEST_F(DemoStoreTest, TheSalesReportListsTheOrdersItsConditionsChoose) {
+    // The cells of each row of the page's table: the header row, the rows, the total.
+    auto tableOf = [](const std::string& page) {
+        std::vector<std::vector<std::string>> rows;
+        for (std::size_t at = page.find("<tr"); at != std::string::npos; at = page.find("<tr", at + 3)) {
+            const std::string row = page.substr(at, page.find("</tr>", at) - at);
+            std::vector<std::string> cells;
+            for (std::size_t cell = row.find("<t", 3); cell != std::string::npos; cell = row.find("<t", cell + 2)) {
+                const std::size_t start = row.find('>', cell) + 1;
+                cells.push_back(row.substr(start, row.find("</t", start) - start));
+            }
+            rows.push_back(std::move(cells));
+        }
+        return rows;
+    };
+    auto scopeOf = [](const std::string& page) {
+        const std::size_t start = page.find("<p class=\"cond\">");
+        return start == std::string::npos ? std::string() : page.substr(start + 16, page.find("</p>", start) - start - 16);
+    };
+    std::map<std::string, std::pair<std::string, std::string>> customers;  // name -> key, city
+    for (const auto& key : listedKeys("Customer")) {
+        const Value customer = *data_.store().record("Customer", key);
+        customers[valueOf(customer, "name")] = {key, valueOf(customer, "city")};
+    }
+    auto open = [&](const Value& conditions) {
+        auto page = get(ReportViewController::reportUrl(server_.baseUrl(), "sales-month", "", conditions));
+        EXPECT_EQ(page.response.status, 200);
+        return page.body;
+    };
+
+    const struct {
+        const char* conditions;
+        const char* scope;
+        std::vector<std::string> orders;
+    } cases[] = {
+        {R"([{"fld": "customer", "type": "2", "value": "茶"}, {"fld": "amount", "type": "3", "value": "1000"}])",
+         "客户 包含 “茶”，金额 从 “1000”",
+         {"SO20260001", "SO20260003", "SO20260004", "SO20260012", "SO20260013", "SO20260015", "SO20260016",
+          "SO20260024", "SO20260025", "SO20260027", "SO20260028", "SO20260036", "SO20260037", "SO20260039",
+          "SO20260040"}},
+        {R"([{"fld": "city", "type": "1", "value": "南平"}])", "城市 等于 “南平”",
+         {"SO20260006", "SO20260012", "SO20260018", "SO20260024", "SO20260030", "SO20260036", "SO20260042"}},
+        {R"([{"fld": "amount", "type": "4", "value": "1900"}, {"fld": "customer", "type": "2", "value": ""}])",
+         "金额 到 “1900”", {"SO20260001", "SO20260002", "SO20260003", "SO20260004", "SO20260005"}},
+        {R"([{"fld": "date", "type": "3", "value": "2026-12-25"}, {"fld": "date", "type": "4", "value": "2026-12-27"}])",
+         "下单日期 从 “2026-12-25”，下单日期 到 “2026-12-27”", {"SO20260024", "SO20260025", "SO20260026"}},
+        {R"([{"fld": "city", "type": "1", "value": "上海"}])", "城市 等于 “上海”", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.conditions);
+        const std::string page = open(Value::parse(c.conditions));
+        EXPECT_EQ(scopeOf(page), std::string("统计范围：") + c.scope + " · 共 " + std::to_string(c.orders.size()) + " 单 · 单位：元");
+        auto table = tableOf(page);
+        ASSERT_GE(table.size(), 2u);
+        EXPECT_EQ(table.front(), (std::vector<std::string>{"序号", "客户", "城市", "金额", "下单日期", "订单号"}));
+        table.erase(table.begin());
+        if (c.orders.empty()) {
+            EXPECT_EQ(table, (std::vector<std::vector<std::string>>{{"没有符合条件的记录"}}));
+            continue;
+        }
+        ASSERT_EQ(table.size(), c.orders.size() + 1);
+        double sum = 0;
+        for (std::size_t i = 0; i < c.orders.size(); ++i) {
+            const auto& row = table[i];
+            ASSERT_EQ(row.size(), 6u);
+            EXPECT_EQ(row[5], c.orders[i]);
+            const auto customer = customers.find(row[1]);
+            ASSERT_NE(customer, customers.end()) << row[1] << " is no customer of the list";
+            EXPECT_EQ(row[2], customer->second.second) << "the customer's city";
+            const Value order = *data_.store().record("SalesOrder", "SO" + c.orders[i].substr(6));
+            EXPECT_EQ(valueOf(order, "customer"), customer->second.first);
+            EXPECT_EQ(row[4], valueOf(order, "date"));
+            std::string amount = row[3];
+            std::erase(amount, ',');
+            EXPECT_EQ(amount, valueOf(order, "amount"));
+            sum += std::stod(amount);
+        }
+        char total[64];
+        std::snprintf(total, sizeof total, "%.2f", sum);
+        std::string shown = table.back()[3];
+        std::erase(shown, ',');
+        EXPECT_EQ(table.back().front(), "合计");
+        EXPECT_EQ(shown, total);
+    }
+
+    // No conditions: every order, and the scope says so.
+    const std::string all = open(Value::array());
+    EXPECT_EQ(scopeOf(all), "统计范围：全部订单 · 共 45 单 · 单位：元");
+    EXPECT_EQ(tableOf(all).size(), 47u);
+    EXPECT_EQ(tableOf(all)[1], (std::vector<std::string>{"1", "武夷山岩茶合作社", "武夷山", "1,337.07", "2026-12-02", "SO20260001"}));
+
+    // A customer renamed in the list is renamed in the report; what was typed stays text.
+    Value renamed = form("Customer", "edit", "C002", "1");
+    renamed["data"]["name"]["value"] = "<b>岩茶</b>&社";
+    ASSERT_EQ(save("Customer", renamed).code(), "0");
+    const std::string page = open(Value::parse(R"([{"fld": "customer", "type": "2", "value": "<b>"}])"));
+    EXPECT_EQ(scopeOf(page), "统计范围：客户 包含 “&lt;b&gt;” · 共 4 单 · 单位：元");
+    EXPECT_EQ(tableOf(page)[1][1], "&lt;b&gt;岩茶&lt;/b&gt;&amp;社");
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
 }
 
 // The cities of the customers: each once, with how many customers it has, most first; a row
