@@ -1,0 +1,59 @@
+// The customers' grid of the demo data set on a phone held upright: every column that begins on
+// the screen ends on it, so no column shows values without its title or cuts them at the
+// screen's edge. On every page and under the filters the menus and the tree open it with, as the
+// list screen sizes its columns.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes/MainUI/UIController/List/Grid/DataGridComponentDataSource.h"
+#include "Classes/MainUI/UIController/List/Grid/GridGeometry.h"
+#include "tests/tools/DemoServer/DemoServerFixture.h"
+
+namespace demo_test {
+
+namespace {
+
+TEST_F(DemoServerTest, TheCustomersGridShowsWholeColumnsOnAPhone) {
+    const std::string cookie = loginAs("demo", "demo", "demo123");
+    const Answer config = send("getListConfig", Value{{"dto", "Customer"}, {"layout", "list"}}, cookie);
+    ASSERT_EQ(config.code(), "0");
+    const Value* style = base::dictAt(config.res(), "csty");
+    const bool fixed = style && base::intAt(*style, "firstcolumn") == 1;
+    const ui::Size phone{320, 411};  // the list screen's grid, upright
+
+    const struct {
+        const char* name;
+        Value filter;
+    } cases[] = {
+        {"every customer (the menu's 客户)", Value::array()},
+        {"one city (城市分布, the tree's leaf)", base::parseJson(R"([{"fld":"city","type":"1","value":"南平"}])")},
+    };
+    for (const auto& c : cases) {
+        for (int p = 1, pages = 1; p <= pages; ++p) {
+            SCOPED_TRACE(std::string(c.name) + ", page " + std::to_string(p));
+            const Answer data = send(
+                "getListData", Value{{"dto", "Customer"}, {"layout", "list"}, {"ft", c.filter}, {"p", std::to_string(p)}},
+                cookie);
+            ASSERT_EQ(data.code(), "0");
+            pages = base::intAt(data.res(), "tp", 1);
+            const Value* rows = base::arrayAt(data.res(), "rl");
+            ASSERT_TRUE(rows && !rows->empty());
+            auto model = buildListGridModel(config.res(), std::make_shared<const Value>(*rows), false, phone.width);
+            const grid::GridGeometry g =
+                grid::layoutDataGrid(phone, model->columnWidth(), fixed, false, rows->size());
+            for (std::size_t column = 0; column < g.columnCount(); ++column) {
+                const double left = g.isFixedColumn(column) ? 0 : g.cellWidth + g.columnX[column];
+                if (left >= phone.width) continue;  // wholly to the right: scrolled to, title and all
+                EXPECT_LE(left + (g.isFixedColumn(column) ? g.cellWidth : g.columnWidths[column]), phone.width + 0.5)
+                    << "column " << column << " (" << model->titles()[column] << ") begins at " << left
+                    << " and runs past the screen's edge";
+            }
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace demo_test
