@@ -195,6 +195,7 @@ void DKViewController::rightBarButton_withStyle_selector(const std::string& titl
 ui::BarButtonItemPtr DKViewController::leftBarButtonItem() { return navigationItem()->leftBarButtonItem(); }
 
 ui::BarButtonItemPtr DKViewController::shownLeftBarButtonItem() {
+    if (hidesLeftBarItems_) return nullptr;
     if (auto own = navigationItem()->leftBarButtonItem()) return own;
     if (navigationItem()->hidesBackButton()) return nullptr;
     auto nav = navigationController();
@@ -232,9 +233,19 @@ void DKViewController::setRightBarButtonItemTitle(const std::string& title) {
     refreshTitleBarButtons();
 }
 
+void DKViewController::setHidesLeftBarItems(bool on) {
+    hidesLeftBarItems_ = on;
+    refreshTitleBarButtons();
+}
+
+void DKViewController::setHidesRightBarItems(bool on) {
+    hidesRightBarItems_ = on;
+    refreshTitleBarButtons();
+}
+
 void DKViewController::refreshTitleBarButtons() {
     auto left = shownLeftBarButtonItem();
-    auto right = navigationItem()->rightBarButtonItem();
+    auto right = hidesRightBarItems_ ? nullptr : navigationItem()->rightBarButtonItem();
     for (auto* pair : {&shownLeft_, &shownRight_}) {
         auto& now = pair == &shownLeft_ ? left : right;
         if (*pair != now) {
@@ -289,6 +300,7 @@ void DKViewController::leftButtonClick() {
 }
 
 void DKViewController::rightButtonClick() {
+    if (hidesRightBarItems_) return;
     if (auto item = rightBarButtonItem()) item->press();
 }
 

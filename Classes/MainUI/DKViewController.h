@@ -11,7 +11,8 @@
 //   setRightBarButtonItemTitle act on the same button. Items a screen puts on its navigation item
 //   itself are shown the next time it appears. A screen above the root of its navigation stack
 //   that has no left button of its own shows "返回", which takes it off the stack; a screen opts
-//   out with its navigation item's hidesBackButton.
+//   out with its navigation item's hidesBackButton. The stack holding a screen can keep its left
+//   or right buttons off the bar altogether (a tab's first screen has nothing to go back to).
 // - a help button (when the screen asks for one and the setting is on) that opens the screen's
 //   help page under the current server in the web screen registered as "DKWebViewController";
 // - the logo header of the constants ("needLogoHeader"): in portrait, screens whose identiferId is
@@ -153,6 +154,13 @@ public:
     std::string rightBarButtonItemTitle();
     // Renames the right button; nothing without one.
     void setRightBarButtonItemTitle(const std::string& title);
+    // Set by the stack that holds the screen: the title bar shows no left (nor back) button, or
+    // no right-hand buttons, whatever the screen asks for, then or later. The items stay on the
+    // navigation item.
+    bool hidesLeftBarItems() const { return hidesLeftBarItems_; }
+    void setHidesLeftBarItems(bool on);
+    bool hidesRightBarItems() const { return hidesRightBarItems_; }
+    void setHidesRightBarItems(bool on);
     // Shows the navigation item's left and right items on the title bar.
     void refreshTitleBarButtons();
     // CustomNavigationBarDelegate: run the items' actions.
@@ -242,6 +250,8 @@ private:
     std::weak_ptr<ui::View> leftCustomView_, rightCustomView_;
     double logoShift_ = 0;
     bool keyboardRegistered_ = false;
+    bool hidesLeftBarItems_ = false;
+    bool hidesRightBarItems_ = false;
 };
 
 // The client view of any screen: a base screen's, none for other screens.

@@ -196,6 +196,8 @@ void DKWebViewController::viewDidLoad() {
     backImageButton_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{5, modern ? 20.0 : 0.0, 37.5, 44});
     backImageButton_->setImage(ui::Image::named(kBackImage), ui::ControlState::Normal);
     backImageButton_->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::selectCancelAction);
+    // As the title bar's left button: none on a tab's first screen.
+    backImageButton_->setHidden(hidesLeftBarItems());
     root->addSubview(backImageButton_);
 
     // Movie players of any kind.

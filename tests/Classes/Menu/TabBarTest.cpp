@@ -1,10 +1,13 @@
 // The tab bar of shortcut menus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/Login/DKTabBarController.h"
 #include "Classes/MainUI/UIController/Login/DKTabBarNavigationController.h"
 #include "MenuFixture.h"
+#include "Platform/UI/Button.h"
 #include "Platform/UI/TabBarController.h"
 
 using menu_test::MenuTest;
@@ -35,6 +38,24 @@ protected:
     }
     void tapTab(const std::shared_ptr<DKTabBarController>& tabBar, std::size_t index) {
         robot().tap(tabBar->tabBar()->itemViews().at(index));
+    }
+    // The titles of the buttons shown on the title bar, in order.
+    std::vector<std::string> titleBarButtons() {
+        std::vector<std::string> titles;
+        for (const auto& v : robot().findAll([](const ui::View& v) { return dynamic_cast<const ui::Button*>(&v); }))
+            if (robot().visibleRect(*v).maxY() <= 64 && !v->text().empty()) titles.push_back(v->text());
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    }
+};
+
+// A screen that asks for its title-bar buttons as its view loads, as the lists and forms do.
+class AsksForBarButtons : public DKViewController {
+public:
+    void viewDidLoad() override {
+        DKViewController::viewDidLoad();
+        leftBarButton_withStyle_selector("返回", 0, [] {});
+        rightBarButton_withStyle_selector("新增", 2, [] {});
     }
 };
 
@@ -150,6 +171,71 @@ TEST_F(TabBarTest, WithoutAHomeTabBackFromTheFirstScreenLeavesTheTabBar) {
     tab->popViewController(false);
     EXPECT_EQ(nav_->viewControllers().size(), 1u);
     EXPECT_NE(top(), tabBar);
+}
+
+// Under a home tab, the first screen of a shortcut tab has nothing to go back to: its title bar
+// shows no left or back button, whatever the screen asks for as its view loads, and a first menu
+// no "退出" either. Without a home tab the first screen's way back (it leaves the tab bar) stays;
+// a screen above the first one shows "返回" in every tab.
+TEST_F(TabBarTest, TheFirstScreenOfATabUnderAHomeTabShowsNoWayBack) {
+    struct Case {
+        const char* name;
+        bool home;
+        bool menu;  // the tab's sub-menu, else a screen asking for "返回" and "新增"
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"a screen under a home tab", true, false, {"新增"}},
+        {"a menu under a home tab", true, true, {}},
+        {"a screen without a home tab", false, false, {"新增", "返回"}},
+        {"a menu without a home tab", false, true, {"返回", "退出"}},
+    };
+    server_.reply("getSubMenu", FakeServer::Reply::success(base::Value::array({{{"id", "x1"}, {"label", "下级"}}})));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        base::Value data{{"sct", shortcuts(2)}};
+        if (c.home) data["app"] = base::Value::array({{{"id", "a1"}, {"label", "销售"}}});
+        auto tabBar = openTabBar(data);
+        const std::size_t index = c.home ? 1 : 0;
+        auto tab = std::dynamic_pointer_cast<DKTabBarNavigationController>(tabBar->viewControllers()[index]);
+        ASSERT_NE(tab, nullptr);
+        if (c.home) tapTab(tabBar, index);  // without a home tab the first tab loads at once
+        robot().waitUntil([&] { return tab->viewControllers().size() == 2; });
+        ASSERT_EQ(tab->viewControllers().size(), 2u);
+        robot().advance(3);  // the menu screen's toast goes
+        if (!c.menu) {
+            tab->popToRootViewController(false);
+            tab->pushViewController(std::make_shared<AsksForBarButtons>(), false);
+            robot().advance(1);
+        }
+        EXPECT_EQ(titleBarButtons(), c.shown) << robot().dump();
+
+        tab->pushViewController(DKViewController::create(), false);
+        robot().advance(1);
+        EXPECT_EQ(titleBarButtons(), std::vector<std::string>{"返回"});
+    }
+}
+
+// A screen that returns past the one below it (a list opened by its query form) stops at the
+// first screen of a tab under a home tab: the placeholder below shows nothing.
+TEST_F(TabBarTest, ReturningPastTheFirstScreenOfATabStopsThere) {
+    server_.reply("getSubMenu", FakeServer::Reply::success(base::Value::array({{{"id", "x1"}, {"label", "下级"}}})));
+    auto tabBar = openTabBar(base::Value{{"app", base::Value::array({{{"id", "a1"}, {"label", "销售"}}})},
+                                         {"sct", shortcuts(2)}});
+    auto tab = std::dynamic_pointer_cast<DKTabBarNavigationController>(tabBar->viewControllers()[1]);
+    ASSERT_NE(tab, nullptr);
+    tapTab(tabBar, 1);
+    robot().waitUntil([&] { return tab->viewControllers().size() == 2; });
+    ASSERT_EQ(tab->viewControllers().size(), 2u);
+    auto first = tab->topViewController();
+    tab->pushViewController(DKViewController::create(), false);
+    tab->pushViewController(DKViewController::create(), false);
+    robot().advance(1);
+
+    tab->popToViewController(tab->viewControllers().front(), false);
+    robot().advance(1);
+    EXPECT_EQ(tab->viewControllers().size(), 2u);
+    EXPECT_EQ(tab->topViewController().get(), first.get());
 }
 
 }  // namespace

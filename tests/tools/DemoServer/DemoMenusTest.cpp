@@ -170,6 +170,49 @@ TEST_F(DemoMenusTest, EveryTabOfTheBossOpensAScreenWithSomethingOnIt) {
     EXPECT_TRUE(problems_.empty()) << report();
 }
 
+// The first screen of a tab has nothing to go back to: a tap on its title bar's left corner (where
+// a "返回" or a back image would be) leaves it in place instead of leaving the tab blank, and a
+// menu there shows no "退出". The boss's own tabs, then the other kinds of first screen the data
+// set offers: a card list, a view form and a page.
+TEST_F(DemoMenusTest, TheFirstScreenOfATabOffersNoWayBackToABlankTab) {
+    logIn("demo", "boss", "boss123");
+    auto boss = std::dynamic_pointer_cast<DKTabBarController>(nav_->topViewController());
+    ASSERT_NE(boss, nullptr);
+    const Value others = Value::array({
+        {{"id", "visits"}, {"label", "拜访"}, {"url", {{"actionType", "forward_list"}, {"dto", "Visit"}, {"lytn", "list"}}}},
+        {{"id", "C001"},
+         {"label", "客户资料"},
+         {"url", {{"actionType", "forward_view"}, {"dto", "Customer"}, {"lytn", "view"}, {"pkey", "C001"}}}},
+        {{"id", "help"}, {"label", "帮助"}, {"url", {{"actionType", "html"}, {"url", "help/index.html"}}}},
+    });
+    auto more = DKTabBarController::create();
+    more->setTitle("快捷");
+    more->setTabBarData(Value{{"app", boss->tabBarData()["app"]}, {"sct", others}});
+
+    for (const auto& tabs : {boss, more}) {
+        if (tabs != boss) {
+            nav_->pushViewController(tabs, false);
+            settle();
+        }
+        for (std::size_t i = 1; i < 4; ++i) {
+            auto tab = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().at(i));
+            ASSERT_NE(tab, nullptr);
+            SCOPED_TRACE(tab->tabBarItem()->title());
+            robot().tap(tabs->tabBar()->itemViews().at(i));
+            settle();
+            robot().advance(3);  // a menu's notice would take the tap
+            ASSERT_EQ(tab->viewControllers().size(), 2u) << robot().dump();
+            auto first = tab->topViewController();
+            EXPECT_EQ(robot().query(testing::Robot::isButtonTitled("返回")), nullptr);
+            EXPECT_EQ(robot().query(testing::Robot::isButtonTitled("退出")), nullptr);
+            robot().tapAt(ui::Point{27, 42});
+            settle();
+            EXPECT_EQ(tab->topViewController().get(), first.get()) << robot().dump();
+            ui::AlertView::removeAll();
+        }
+    }
+}
+
 // Phones are typed as phones: on a customer's view form the phone row offers the call sheet, and
 // on the edit form the field takes the phone pad.
 TEST_F(DemoMenusTest, APhoneRowOffersTheCallSheetAndItsFieldThePhonePad) {

@@ -68,12 +68,29 @@ bool DKTabBarNavigationController::getServerError_returnMessage(const std::strin
 
 void DKTabBarNavigationController::pushViewController(const ui::ViewControllerPtr& vc, bool animated) {
     if (vc && viewControllers().size() == 1 && !needBackBtn_) {
+        const bool menu = dynamic_cast<MenuController*>(vc.get()) != nullptr;
         const auto& item = vc->navigationItem();
         item->setLeftBarButtonItem(nullptr);
         item->setHidesBackButton(true);
-        if (dynamic_cast<MenuController*>(vc.get())) item->setRightBarButtonItem(nullptr);
+        if (menu) item->setRightBarButtonItem(nullptr);
+        // The screen's own title bar keeps to this too: the buttons a screen asks for while its
+        // view loads (a list's "返回", a menu's "退出") come after the push.
+        if (auto* screen = dynamic_cast<DKViewController*>(vc.get())) {
+            screen->setHidesLeftBarItems(true);
+            if (menu) screen->setHidesRightBarItems(true);
+        }
     }
     DKNavigationController::pushViewController(vc, animated);
+}
+
+std::vector<ui::ViewControllerPtr> DKTabBarNavigationController::popToViewController(const ui::ViewControllerPtr& vc,
+                                                                                   bool animated) {
+    // A screen that returns past the one below it (a list opened by its query form) stops at the
+    // tab's first screen: the placeholder under it shows nothing.
+    const auto stack = viewControllers();
+    if (!needBackBtn_ && stack.size() > 2 && vc == stack.front() && !dynamic_cast<DKViewController*>(vc.get()))
+        return DKNavigationController::popToViewController(stack[1], animated);
+    return DKNavigationController::popToViewController(vc, animated);
 }
 
 ui::ViewControllerPtr DKTabBarNavigationController::popViewController(bool animated) {

@@ -5,11 +5,13 @@
 // dispatcher with the tab as navigation stack. While loading, the placeholder is transparent.
 //
 // Stack rules: the first screen pushed onto the placeholder of a tab bar with a home tab loses its
-// left and back buttons (a menu screen also its right button); popping back to the placeholder
+// left and back buttons (a menu screen also its right-hand buttons, "退出" among them), also those
+// it asks for later: there is nothing to go back to in the tab; popping back to the placeholder
 // makes it opaque again; on a tab bar without a home tab, popping the tab's first screen leaves
-// the whole tab bar.
+// the whole tab bar. With a home tab, returning past screens stops at the tab's first screen.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/MainUI/DKNavigationController.h"
 #include "Classes/Server/DKServer2ViewDelegate.h"
@@ -44,6 +46,7 @@ public:
     void viewDidLoad() override;
     void pushViewController(const ui::ViewControllerPtr& vc, bool animated) override;
     ui::ViewControllerPtr popViewController(bool animated) override;
+    std::vector<ui::ViewControllerPtr> popToViewController(const ui::ViewControllerPtr& vc, bool animated) override;
 
 private:
     void requestMenu();

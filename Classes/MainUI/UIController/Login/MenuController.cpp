@@ -173,6 +173,8 @@ void MenuController::viewDidLoad() {
     logoutBtn_->setBackgroundColor(ui::Color::clear());
     logoutBtn_->setFont(ui::Font::system(14));
     logoutBtn_->addTarget(this, ui::ControlEvent::TouchUpInside, &MenuController::logoutBtnClick);
+    // It stands among the title bar's right-hand buttons and goes with them.
+    logoutBtn_->setHidden(hidesRightBarItems());
     client->addSubview(logoutBtn_);
     // The title bar's right button ("修改密码") moves left of "退出", which holds the right end.
     if (auto bar = navigationBar()) {
@@ -189,6 +191,7 @@ void MenuController::viewDidLoad() {
 
 void MenuController::viewWillAppear(bool animated) {
     DKTableViewController::viewWillAppear(animated);
+    if (logoutBtn_) logoutBtn_->setHidden(hidesRightBarItems());
     if (!isGridMenu()) {
         // Every appearance shows a fresh copy, so the badges are fetched again.
         makeMenusCopy();

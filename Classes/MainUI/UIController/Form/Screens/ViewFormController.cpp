@@ -104,6 +104,8 @@ void ViewFormController::layoutViews() {
 
 void ViewFormController::viewWillAppear(bool animated) {
     DKTableViewController::viewWillAppear(animated);
+    // As the title bar's left button: none on a tab's first screen.
+    if (backImageButton_) backImageButton_->setHidden(hidesLeftBarItems());
     didRotateFromInterfaceOrientation(ui::InterfaceOrientation::Portrait);
     if (!observingImages_) {
         std::weak_ptr<ViewFormController> weakSelf = self();

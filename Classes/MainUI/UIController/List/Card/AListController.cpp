@@ -92,7 +92,11 @@ void AListController::viewWillAppear(bool animated) {
         tableview()->setContentInset(restingInset());
         if (tableview()->contentOffset().y < 0) tableview()->setContentOffset(ui::Point{0, 0});
     }
-    if (backImageButton_) view()->bringSubviewToFront(backImageButton_.get());
+    if (backImageButton_) {
+        // As the title bar's left button: none on a tab's first screen.
+        backImageButton_->setHidden(hidesLeftBarItems());
+        view()->bringSubviewToFront(backImageButton_.get());
+    }
 }
 
 void AListController::placeTableBelowTitleBar(bool fullHeight) {
