@@ -72,12 +72,13 @@ protected:
         app_.reset();
     }
 
-    // Starts the client again with `constants` in its bundle.
-    void useConstants(const base::Value& constants) {
+    // Starts the client again with `constants` in its bundle, on a device of that kind.
+    void useConstants(const base::Value& constants, ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Phone) {
         nav_.reset();
         app_.reset();
         testing::ClientApp::Options options;
         options.constants = constants;
+        options.idiom = idiom;
         options.fillBundle = [](const std::filesystem::path& bundle) {
             for (const Picture& p : pictures())
                 base::Files::writeFileAtomically((bundle / p.name).string(), pngBytes(p.width, p.height));

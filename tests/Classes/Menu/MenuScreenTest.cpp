@@ -365,4 +365,29 @@ TEST_F(MenuTest, ExitEndsTheApplicationThroughTheNormalPath) {
     EXPECT_TRUE(ui::Application::shared().isTerminated());
 }
 
+// "修改密码" and "退出" keep to the right end of the title bar: on a phone and on a tablet, upright
+// and turned.
+TEST_F(MenuTest, TheTitleBarsRightButtonsKeepToItsRightEnd) {
+    for (auto idiom : {ui::UserInterfaceIdiom::Phone, ui::UserInterfaceIdiom::Pad}) {
+        SCOPED_TRACE(idiom == ui::UserInterfaceIdiom::Pad ? "tablet" : "phone");
+        useConstants(base::Value{{"needModifyPassword", true}, {"needScreenVHChange", true}}, idiom);
+        auto menu = openMenu(base::Value::array({{{"id", "a1"}, {"label", "销售"}}}), true);
+        for (auto orientation : {ui::DeviceOrientation::Portrait, ui::DeviceOrientation::LandscapeLeft,
+                                 ui::DeviceOrientation::Portrait}) {
+            robot().rotate(orientation);
+            robot().advance(1);
+            const auto& bar = menu->navigationBar();
+            const double width = bar->bounds().width();
+            SCOPED_TRACE(width);
+            ASSERT_EQ(width, menu->clientView()->bounds().width());
+            const ui::Rect exit = menu->logoutBtn()->frame();
+            const ui::Rect password = bar->rigthBtn()->frame();
+            EXPECT_EQ(bar->rigthBtn()->currentTitle(), "修改密码");
+            EXPECT_EQ(exit.maxX(), width - 2.5) << "x 280 of 320";
+            EXPECT_EQ(password.maxX(), exit.x());
+            EXPECT_GT(password.x(), width / 2) << "in the bar's right half";
+        }
+    }
+}
+
 }  // namespace

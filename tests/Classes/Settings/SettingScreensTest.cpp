@@ -150,4 +150,27 @@ TEST_F(SettingsScreenTest, LeavingWithoutOkStoresNothing) {
     EXPECT_EQ(defaults().current_ServerUrl(), server_->baseUrl());
 }
 
+// The settings' "确定" keeps to the right end of the title bar: on a phone and on a tablet,
+// upright and turned.
+TEST_F(SettingsScreenTest, OkKeepsToTheRightEndOfTheTitleBar) {
+    for (auto idiom : {ui::UserInterfaceIdiom::Phone, ui::UserInterfaceIdiom::Pad}) {
+        SCOPED_TRACE(idiom == ui::UserInterfaceIdiom::Pad ? "tablet" : "phone");
+        base::Value constants = defaultConstants();
+        constants["needScreenVHChange"] = true;
+        start(constants, {}, idiom);
+        auto screen = std::dynamic_pointer_cast<SettingController>(screenNamed("SettingController"));
+        ASSERT_TRUE(screen);
+        show({DKViewController::create(), screen});
+        for (auto orientation : {ui::DeviceOrientation::Portrait, ui::DeviceOrientation::LandscapeLeft,
+                                 ui::DeviceOrientation::Portrait}) {
+            robot().rotate(orientation);
+            robot().advance(1);
+            const double width = screen->navigationBar()->bounds().width();
+            SCOPED_TRACE(width);
+            ASSERT_EQ(width, screen->clientView()->bounds().width());
+            EXPECT_EQ(screen->okButton()->frame().x(), width - 55) << "x 265 of 320";
+        }
+    }
+}
+
 }  // namespace

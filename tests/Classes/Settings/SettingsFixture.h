@@ -84,11 +84,14 @@ protected:
 
     void TearDown() override { stop(); }
 
-    // Starts the client again with these constants; `fill` adds files to the bundle.
-    void start(const base::Value& constants, const BundleFiller& fill = {}) {
+    // Starts the client again with these constants, on a device of that kind; `fill` adds files to
+    // the bundle.
+    void start(const base::Value& constants, const BundleFiller& fill = {},
+               ui::UserInterfaceIdiom idiom = ui::UserInterfaceIdiom::Phone) {
         stop();
         testing::ClientApp::Options options;
         options.constants = constants;
+        options.idiom = idiom;
         options.info = base::Value{{"CFBundleDisplayName", "松溪工坊"}, {"CFBundleVersion", "2.1.7"}};
         options.fillBundle = [&](const fs::path& bundle) {
             fs::copy_file(fs::path(testing::sourceDir()) / "Resources" / "skins.plist", bundle / "skins.plist");

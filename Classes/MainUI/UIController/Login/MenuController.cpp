@@ -166,8 +166,12 @@ void MenuController::viewDidLoad() {
         }
     }
 
-    logoutBtn_ = ui::Button::create(ui::ButtonType::Custom,
-                                    ui::Rect{280, ui::Device::current().systemVersionNumber() >= 7 ? 20.0 : 0.0, 37.5, 44});
+    // At the right end of the title bar (x 280 on a phone), there at every width and after turning.
+    const double barWidth = navigationBar() ? navigationBar()->bounds().width() : width();
+    logoutBtn_ = ui::Button::create(
+        ui::ButtonType::Custom,
+        ui::Rect{barWidth - 40, ui::Device::current().systemVersionNumber() >= 7 ? 20.0 : 0.0, 37.5, 44});
+    logoutBtn_->setAutoresizingMask(ui::FlexibleLeftMargin);
     logoutBtn_->setTitle(std::string("退出"));
     logoutBtn_->setTitleColor(ui::Color::whiteColor());
     logoutBtn_->setBackgroundColor(ui::Color::clear());

@@ -44,7 +44,9 @@ void SettingController::viewDidLoad() {
     tableview()->setContentOffset(ui::Point{0, 0});
     clientView()->setBackgroundColor(ui::Color::rgba(0.961, 0.961, 0.961, 1));
 
-    okButton_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{265, modern ? 20.0 : 0.0, 37.5, 44});
+    // At the right end of the title bar (x 265 on a phone), there at every width and after turning.
+    okButton_ = ui::Button::create(ui::ButtonType::Custom, ui::Rect{width() - 55, modern ? 20.0 : 0.0, 37.5, 44});
+    okButton_->setAutoresizingMask(ui::FlexibleLeftMargin);
     okButton_->setTitle(std::string("确定"));
     okButton_->addTarget(this, ui::ControlEvent::TouchUpInside, &SettingController::selectOk);
     clientView()->addSubview(okButton_);
