@@ -16,6 +16,7 @@
 #include "Platform/Services/Carrier.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Keyboard.h"
+#include "Platform/UI/Switch.h"
 #include "tests/Classes/Login/LoginFixture.h"
 
 namespace login_test {
@@ -129,6 +130,52 @@ TEST_F(LoginTest, ServerErrorIsShownAndTheBoxKeepsTheTypedValues) {
     EXPECT_EQ(stack(), (std::vector<std::string>{"LoginController"}));
     EXPECT_EQ(box()->userIdField()->rawText(), "u01");
     EXPECT_EQ(settings().current_UserId(), "");
+}
+
+// What the user typed into the box stays through a visit to the settings and back, by "返回" or by
+// their "确定"; a field left alone takes the stored value again, which the settings may change
+// ("保存密码" off empties the password). A login stores the account, which the box shows again
+// when the user is back at it (after a logout): with the password only while remembering.
+TEST_F(LoginTest, WhatWasTypedStaysThroughAVisitToTheSettings) {
+    struct Case {
+        const char* name;
+        bool forgetPassword;  // "保存密码" off and "确定"; else "返回"
+        const char* password;
+    };
+    const Case cases[] = {{"back with 返回", false, "pw"}, {"保存密码 off and 确定", true, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        launch({{"isSavePassword", true}}, [this](DKUserDefaults& d) {
+            d.setCurrent_ServerUrl(server_.baseUrl());
+            d.setCurrent_PartyId("m01");
+            d.setCurrent_Password("pw");
+        });
+        typeInto(box()->partyIdField(), "9");
+        typeInto(box()->userIdField(), "u02");
+        robot().tap(box()->settingButton());
+        waitForTop("SettingController");
+        if (c.forgetPassword) {
+            for (const auto& v : robot().findText("保存密码")->superview()->subviews())
+                if (std::dynamic_pointer_cast<ui::Switch>(v)) robot().tap(v);
+            robot().tap("确定");
+        } else {
+            robot().pressBarItem("返回");
+        }
+        waitForTop("LoginController");
+        EXPECT_EQ(box()->partyIdField()->rawText(), "m019");
+        EXPECT_EQ(box()->userIdField()->rawText(), "u02");
+        EXPECT_EQ(box()->pWordField()->rawText(), c.password);
+    }
+
+    server_.reply("login", FakeServer::Reply::success(kMenuReply));
+    typeInto(box()->pWordField(), "typed");
+    robot().tap(box()->loginButton());
+    waitForTop("MenuController");
+    nav()->popToRootViewController(false);
+    robot().advance(1);
+    EXPECT_EQ(box()->partyIdField()->rawText(), "m019");
+    EXPECT_EQ(box()->userIdField()->rawText(), "u02");
+    EXPECT_EQ(box()->pWordField()->rawText(), "") << "not remembered";
 }
 
 TEST_F(LoginTest, PasswordFieldShowsTheSavedPasswordOnlyWhileRemembering) {

@@ -1,6 +1,7 @@
 #include "Classes/MainUI/UIController/Login/LoginController.h"
 
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "Classes/Core/DKClassRegistry.h"
@@ -41,6 +42,12 @@ DKUserDefaults& defaults() { return DKUserDefaults::instance(); }
 std::string imei() { return ui::Device::current().systemVersion(); }
 
 std::string text(const std::shared_ptr<ui::TextField>& field) { return field ? field->rawText() : std::string(); }
+
+// Logins recorded in this run, by any road: an account stored by a login replaces what was typed.
+std::uint64_t& recordedLogins() {
+    static std::uint64_t count = 0;
+    return count;
+}
 
 ui::Size sizeOf(const ui::ImagePtr& image) { return image ? image->size() : ui::Size{0, 0}; }
 
@@ -216,7 +223,28 @@ void LoginController::addImageSubView(const std::shared_ptr<ui::View>& v) { view
 void LoginController::reloadFieldValues() {
     DKUserDefaults& d = defaults();
     fieldValues_ = {d.current_PartyId(), d.current_UserId(), d.isSavePassword() ? d.current_Password() : ""};
+    storedValues_ = fieldValues_;
+    storedAfterLogins_ = recordedLogins();
     if (loginView_) loginView_->refreshTextField(fieldValues_);
+}
+
+void LoginController::reloadFieldValuesKeepingTyped() {
+    // A field whose text differs from the stored value it was given holds what the user typed.
+    std::vector<std::optional<std::string>> typed(3);
+    if (loginView_ && storedAfterLogins_ == recordedLogins()) {
+        const std::shared_ptr<ui::TextField> fields[] = {loginView_->partyIdField(), loginView_->userIdField(),
+                                                         loginView_->pWordField()};
+        for (std::size_t i = 0; i < typed.size(); ++i)
+            if (fields[i] && fields[i]->rawText() != storedValues_[i]) typed[i] = fields[i]->rawText();
+    }
+    reloadFieldValues();
+    bool kept = false;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (!typed[i]) continue;
+        fieldValues_[i] = *typed[i];
+        kept = true;
+    }
+    if (kept && loginView_) loginView_->refreshTextField(fieldValues_);
 }
 
 void LoginController::viewWillAppear(bool animated) {
@@ -224,7 +252,7 @@ void LoginController::viewWillAppear(bool animated) {
     DKUserDefaults& d = defaults();
     auto nav = navigationController();
     if (nav) nav->navigationBar()->setTintColor(d.skin_navigationBarColor());
-    reloadFieldValues();
+    reloadFieldValuesKeepingTyped();
 
     if (loginView_) {
         if (auto bar = std::dynamic_pointer_cast<ui::NavigationBar>(ownSubview(kHiddenBarTag))) {
@@ -352,6 +380,7 @@ std::shared_ptr<ui::ViewController> LoginController::makeLoginCheck(const std::s
 void LoginController::recordLogin(const std::string& partyId, const std::string& userId, const std::string& password,
                                   const base::Value& reply, const std::shared_ptr<loginStat>& stat) {
     DKUserDefaults& d = defaults();
+    ++recordedLogins();
     if (stat) {
         stat->setPartyId(partyId);
         stat->setUserId(userId);

@@ -27,7 +27,9 @@
 // picture code opens the captcha screen; a failed one is shown by the error presenter.
 //
 // Registered under "LoginController" with a no-argument factory.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,9 @@ public:
     void addImageSubView(const std::shared_ptr<ui::View>& view);
     // fieldValues from the settings (the password only while remembering), then into the box.
     void reloadFieldValues();
+    // The same on each appearance, except that what the user typed into the box stays (a visit to
+    // the settings or the accounts and back keeps it) until a login stores an account.
+    void reloadFieldValuesKeepingTyped();
     virtual void hidePartyId() {}
     virtual void hideNavigationBar() {}
     virtual int moveLoginViewHeight() const { return 0; }
@@ -126,6 +131,9 @@ private:
     bool bAutoLogin_ = false;
     std::shared_ptr<ui::ImageView> imgDefault_;
     std::vector<std::string> fieldValues_ = {"", "", ""};
+    // What reloadFieldValues last gave the box, and the count of recorded logins then.
+    std::vector<std::string> storedValues_ = {"", "", ""};
+    std::uint64_t storedAfterLogins_ = 0;
     bool isRotate_ = false;
     bool bViewWillApper_ = false;
     std::shared_ptr<loginStat> statJsonDao_;
