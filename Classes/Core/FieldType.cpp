@@ -79,4 +79,10 @@ std::string getFieldName(const Value& item) {
 
 std::string getFieldType(const Value& item) { return base::textAt(getField(item), "type"); }
 
+int lblsOf(const Value& item) {
+    const Value* lbls = base::member(item, "lbls");
+    const int n = lbls && (lbls->is_number() || lbls->is_string()) ? base::intValue(*lbls) : 0;
+    return n == 1 || n == 2 ? n : 0;
+}
+
 }  // namespace fieldtype

@@ -99,4 +99,15 @@ std::string getFieldType(const base::Value& item);
 inline char letterOfItem(const base::Value& item) { return letterOf(getFieldType(item)); }
 inline const Info& ofItem(const base::Value& item) { return of(getFieldType(item)); }
 
+// The row flags every reader of an item goes by: the cell a form makes for it, what a tap on it
+// opens and what its file sheet offers. (A row's reuse identifier spells them too, but after a
+// type of any length: it is a key, not something to read a flag back from.)
+//
+// "rdy": the field is read-only (the edit form merges the reply's "r" into it). The query form has
+// no read-only rows; its callers leave the flag aside.
+inline bool isReadOnly(const base::Value& item) { return base::boolAt(item, "rdy"); }
+// "lbls", where the caption sits: 1 above the value, 2 no caption, 0 left of it (also when the
+// key is missing, not a number or a numeric text, or any other number).
+int lblsOf(const base::Value& item);
+
 }  // namespace fieldtype

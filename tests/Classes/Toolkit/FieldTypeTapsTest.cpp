@@ -34,8 +34,9 @@ TEST_F(FormTapTest, ATypeOfSeveralCharactersOpensWhatItsFirstLetterOpens) {
     for (const Case& c : editCases) {
         SCOPED_TRACE(c.type);
         editors.opened.clear();
-        DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, makeRow("FF"),
-                                                                                       itemOf(c.type), record, false);
+        const Value item = itemOf(c.type);
+        DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, makeRow(item), item,
+                                                                                       record, false);
         robot().advance(1);
         ASSERT_EQ(editors.opened.size(), 1u);
         EXPECT_EQ(editors.opened[0].kind, c.kind);
@@ -45,8 +46,9 @@ TEST_F(FormTapTest, ATypeOfSeveralCharactersOpensWhatItsFirstLetterOpens) {
     // The slide-up lookup picker of a single lookup.
     server_.reply("getListConfig", testing::FakeServer::Reply::success(json(R"({"lbl": "选择", "item": []})")));
     editors.opened.clear();
-    DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(
-        form_, makeRow("FF"), itemOf("41", R"({"lplyt": "pick", "lpst": "3"})"), record, false);
+    const Value picked = itemOf("41", R"({"lplyt": "pick", "lpst": "3"})");
+    DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, makeRow(picked), picked,
+                                                                                   record, false);
     waitForReplies("getListConfig");
     ASSERT_EQ(editors.opened.size(), 1u);
     EXPECT_EQ(editors.opened[0].kind, Kind::SlideUpLookup);
@@ -54,13 +56,14 @@ TEST_F(FormTapTest, ATypeOfSeveralCharactersOpensWhatItsFirstLetterOpens) {
     // The view form: the mobile row offers a call and a message, the location row its map.
     ui::Device::current().setIdiom(ui::UserInterfaceIdiom::Phone);
     editors.opened.clear();
-    DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(form_, makeRow("FT"), ui::IndexPath{0, 0},
-                                                                           itemOf("Q1"), json(R"({"value": "13800138000"})"));
+    DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(
+        form_, makeRow(itemOf("Q1"), DKFormKind::View), ui::IndexPath{0, 0}, itemOf("Q1"),
+        json(R"({"value": "13800138000"})"));
     robot().advance(1);
     EXPECT_EQ(sheetTitles(), (std::vector<std::string>{"拨打电话", "发送短信", "取消"}));
     ui::ActionSheet::removeAll();
-    DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(form_, makeRow("FT"), ui::IndexPath{0, 0},
-                                                                           itemOf("T2"), json(R"({"value": "杭州"})"));
+    DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(
+        form_, makeRow(itemOf("T2"), DKFormKind::View), ui::IndexPath{0, 0}, itemOf("T2"), json(R"({"value": "杭州"})"));
     robot().advance(1);
     ASSERT_EQ(editors.opened.size(), 1u);
     EXPECT_EQ(editors.opened[0].kind, Kind::Location);

@@ -359,7 +359,7 @@ void FormRecord::applyDisplayEdits() {
                     rows.push_back(Row{j == 0 ? &first : &later, shown.source, static_cast<long>(j)});
                 continue;
             }
-            if (base::intAt(it, "lbls") == 2 && displayText(it).empty()) continue;
+            if (fieldtype::lblsOf(it) == 2 && displayText(it).empty()) continue;
             rows.push_back(shown);
         }
         section.rows = std::move(rows);

@@ -1,7 +1,7 @@
 // A single-file field of a real edit form: a photo picked from the library is uploaded into the
-// record's own entry and saved as an added file; a deleted file is saved as a deleted one;
-// attachment entries of the wrong shape never reach the server half-prepared. A multi-file field:
-// a refused save leaves its files as the user left them.
+// record's own entry and saved as an added file; a deleted file is saved as a deleted one; a
+// read-only file is only shown; attachment entries of the wrong shape never reach the server
+// half-prepared. A multi-file field: a refused save leaves its files as the user left them.
 #include <gtest/gtest.h>
 
 #include "FormEditFixture.h"
@@ -84,6 +84,48 @@ TEST_F(AttachmentTest, ADeletedFileIsSavedAsDeleted) {
     robot().advance(0.5);
     EXPECT_EQ(shownValue(*form, "file"), "");
     EXPECT_EQ(savedFile()["fi"], (Value::array({Value{{"fname", ""}, {"lcn", "/f/a.pdf"}, {"opt", "D"}}})));
+}
+
+// A file the server made read-only ("r") is only shown: a tap opens it in the file viewer and
+// offers no sheet to delete it, whatever the length of the field's type, and it is saved as it
+// came. An editable one offers the sheet.
+TEST_F(AttachmentTest, AReadOnlyFileIsOnlyShownAndSavedAsItCame) {
+    struct Case {
+        const char* type;
+        bool readOnly;
+    } cases[] = {{"J", true}, {"J1", true}, {"J1", false}};
+    server_.addFile("f/note", "木箱包装");
+    int opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.readOnly ? " read-only" : " editable"));
+        Value layout = orderLayout();
+        layout["stn"][0]["item"][5]["fld"]["type"] = c.type;
+        server_.reply("getFormConfig", FakeServer::Reply::success(layout));
+        Value reply = orderReply();
+        reply["data"]["file"] = Value{{"fi", {{{"fname", "说明.txt"}, {"lcn", "f/note"}}}}, {"r", c.readOnly}};
+        server_.reply("getFormData", FakeServer::Reply::success(reply));
+        auto form = openOrder("K1", Value(), "FILE" + std::to_string(opened++));
+        ASSERT_TRUE(form);
+        tapRow(*form, "file");
+        if (c.readOnly) {
+            EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty()) << "no sheet to delete the file from";
+            auto viewer = nav_->topViewController();
+            ASSERT_EQ(viewer->className(), "FileViewController");
+            robot().waitFor([&] { return viewer->title() == "说明.txt"; }, "the file shown");
+            nav_->popToViewController(form, false);
+            robot().advance(1);
+            EXPECT_EQ(savedFile()["fi"], (Value::array({Value{{"fname", "说明.txt"}, {"lcn", "f/note"}}})));
+        } else {
+            choose("删除文件");
+            robot().answerAlert("确定");
+            robot().advance(0.5);
+            EXPECT_EQ(savedFile()["fi"], (Value::array({Value{{"fname", ""}, {"lcn", "f/note"}, {"opt", "D"}}})));
+        }
+        ui::ActionSheet::removeAll();
+        ui::AlertView::removeAll();
+        while (nav_->viewControllers().size() > 1) nav_->popViewController(false);
+        robot().advance(1);
+    }
 }
 
 TEST_F(AttachmentTest, BrokenAttachmentEntriesNeverGoHalfPrepared) {

@@ -2,6 +2,7 @@
 // of each type letter per form, captions of required and styled fields, and row heights.
 #include <gtest/gtest.h>
 
+#include "Classes/Core/FieldType.h"
 #include "Classes/MainUI/DKImageView.h"
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/Form/Fields/DKControl.h"
@@ -382,7 +383,7 @@ TEST(FormCellHeights, AValueIsMeasuredInTheWidthItGets) {
     };
     for (const Case& c : cases) {
         const Value item = json(c.item);
-        EXPECT_EQ(DKFormCells::valueWidth(c.form, DKFormCells::lblsOf(item), c.rowWidth,
+        EXPECT_EQ(DKFormCells::valueWidth(c.form, fieldtype::lblsOf(item), c.rowWidth,
                                           DKFormCells::accessoryFor(c.form, item, "contact01@example.com")),
                   c.valueWidth)
             << c.name;

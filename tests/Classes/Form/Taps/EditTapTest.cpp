@@ -20,10 +20,12 @@ const Value kRecord = json(R"({
     "so": {"f": {"list": [{"v": "1", "lbl": "甲"}, {"v": "2", "lbl": "乙"}]}}})");
 
 TEST_F(FormTapTest, EachTypeLetterOpensItsEditorUnlessTheRowIsReadOnly) {
+    // Types of two characters among them: the second character belongs to the type, not to the
+    // row's flags.
     struct Case {
         const char* name;
         const char* type;
-        bool readOnlyRow;  // the row's identifier has "T" second
+        bool rdy;  // the item is read-only
         bool queryForm;
         const char* extra;  // more keys of the item
         Opens opens;
@@ -32,26 +34,27 @@ TEST_F(FormTapTest, EachTypeLetterOpensItsEditorUnlessTheRowIsReadOnly) {
         int mode;
     } cases[] = {
         {"file list", "Y", false, false, "{}", Opens::Editor, Kind::FileList, false, 0},
-        {"file list read-only: view mode", "Y", true, false, "{}", Opens::Editor, Kind::FileList, true, 0},
+        {"file list read-only: view mode", "Y2", true, false, "{}", Opens::Editor, Kind::FileList, true, 0},
         {"location", "T", false, false, "{}", Opens::Editor, Kind::Location, false, 0},
-        {"location read-only: view mode", "T", true, false, "{}", Opens::Editor, Kind::Location, true, 0},
+        {"location read-only: view mode", "T1", true, false, "{}", Opens::Editor, Kind::Location, true, 0},
         {"rich text", "0", false, false, "{}", Opens::Editor, Kind::Text, false, 0},
-        {"rich text read-only: the page", "0", true, false, "{}", Opens::WebPage, Kind::Text, false, 0},
+        {"rich text read-only: the page", "01", true, false, "{}", Opens::WebPage, Kind::Text, false, 0},
         {"long text", "8", false, false, "{}", Opens::Editor, Kind::Text, false, 0},
         {"long text read-only, label left", "8", true, false, R"({"lbls": 0})", Opens::Editor, Kind::Text, true, 0},
-        {"long text read-only, label above", "8", true, false, R"({"lbls": 1})", Opens::Nothing, Kind::Text, false, 0},
+        {"long text read-only, label above", "82", true, false, R"({"lbls": 1})", Opens::Nothing, Kind::Text, false, 0},
         {"text read-only, no label", "G", true, false, R"({"lbls": "2"})", Opens::Nothing, Kind::Text, false, 0},
         {"text", "G", false, false, R"({"lbls": 2})", Opens::Editor, Kind::Text, false, 0},
         {"date", "C", false, false, "{}", Opens::Editor, Kind::DateTime, false, 1},
         {"date and time", "D", false, false, "{}", Opens::Editor, Kind::DateTime, false, 2},
-        {"date read-only", "C", true, false, "{}", Opens::Nothing, Kind::DateTime, false, 0},
-        {"date on the query form, whatever the row", "D", true, true, "{}", Opens::Editor, Kind::DateTime, false, 2},
+        {"date read-only", "C1", true, false, "{}", Opens::Nothing, Kind::DateTime, false, 0},
+        {"date on the query form, read-only or not", "D", true, true, "{}", Opens::Editor, Kind::DateTime, false, 2},
         {"options", "H", false, false, "{}", Opens::Editor, Kind::Options, false, 0},
         {"options", "L", false, false, "{}", Opens::Editor, Kind::Options, false, 0},
         {"options read-only", "K", true, false, "{}", Opens::Nothing, Kind::Options, false, 0},
-        {"options read-only by the item alone", "I", false, false, R"({"rdy": true})", Opens::Editor, Kind::Options,
-         false, 0},
-        {"lookup read-only", "3", true, false, R"({"lplyt": "grid"})", Opens::Nothing, Kind::Text, false, 0},
+        {"options read-only", "H3", true, false, "{}", Opens::Nothing, Kind::Options, false, 0},
+        {"options whose type goes on with T", "HT", false, false, "{}", Opens::Editor, Kind::Options, false, 0},
+        {"read-only by a text", "I", false, false, R"({"rdy": "1"})", Opens::Nothing, Kind::Options, false, 0},
+        {"lookup read-only", "31", true, false, R"({"lplyt": "grid"})", Opens::Nothing, Kind::Text, false, 0},
         {"plain text", "A", false, false, "{}", Opens::Nothing, Kind::Text, false, 0},
         {"number", "6", false, false, "{}", Opens::Nothing, Kind::Text, false, 0},
         {"single file: the form's own sheet", "J", false, false, "{}", Opens::Nothing, Kind::Text, false, 0},
@@ -63,8 +66,9 @@ TEST_F(FormTapTest, EachTypeLetterOpensItsEditorUnlessTheRowIsReadOnly) {
         editors.opened.clear();
         server_.clearRequests();
         Value item = json(c.extra);
+        if (c.rdy) item["rdy"] = true;
         item["fld"] = Value{{"name", "f"}, {"type", c.type}, {"lbl", "字段"}};
-        auto cell = makeRow(c.readOnlyRow ? "FT" : "FF");
+        auto cell = makeRow(item);
         DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, cell, item, kRecord,
                                                                                        c.queryForm);
         robot().advance(1);
@@ -107,13 +111,41 @@ TEST_F(FormTapTest, EachTypeLetterOpensItsEditorUnlessTheRowIsReadOnly) {
     }
 }
 
+// The row an edit form shows and a tap on it read the item alike: a row with the disclosure arrow
+// opens its editor, a row without opens nothing, whatever the length of the type and however the
+// server writes "rdy" and "lbls".
+TEST_F(FormTapTest, ARowOpensItsEditorExactlyWhenItShowsTheArrow) {
+    EditorStandIns editors;
+    pushForm();
+    auto& table = *form_->tableview();
+    int row = 0;
+    for (const char* type : {"8", "G2", "C1", "H3", "HT"})
+        for (const char* rdy : {"false", "true", R"("1")"})
+            for (const char* lbls : {"null", "0", "1", R"("2")", "true", "false", "5"}) {
+                Value item = json(std::string(R"({"rdy": )") + rdy + "}");
+                if (std::string_view(lbls) != "null") item["lbls"] = json(lbls);
+                item["fld"] = Value{{"name", "f"}, {"type", type}, {"lbl", "字段"}};
+                SCOPED_TRACE(base::toJson(item));
+                auto cell = DKFormCells::createCellForEditForm_appItem_indexPath_formView(table, item, ui::IndexPath{0, row++},
+                                                                                       *form_->view());
+                ASSERT_NE(cell, nullptr);
+                const bool arrow = cell->accessoryType() == ui::TableViewCellAccessoryType::DisclosureIndicator;
+                editors.opened.clear();
+                DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, cell, item,
+                                                                                               kRecord, false);
+                robot().advance(1);
+                EXPECT_EQ(!editors.opened.empty(), arrow) << (arrow ? "the arrow opens nothing" : "a row without the arrow opened");
+                EXPECT_TRUE(formIsTop());
+            }
+}
+
 TEST_F(FormTapTest, TheQueryFormNamesTheFieldByItsOwnDefinitionEvenWithARelatedOne) {
     EditorStandIns editors;
     pushForm();
     const Value item = json(R"({"fld": {"name": "f", "type": "C"}, "rfld": {"name": "r", "type": "H"}})");
-    DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, makeRow("FF"), item,
+    DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, makeRow(item), item,
                                                                                    kRecord, false);
-    DKFieldTap::selectDetailForQueryForm_withCell_appItem_record(form_, makeRow("FF"), item, kRecord);
+    DKFieldTap::selectDetailForQueryForm_withCell_appItem_record(form_, makeRow(item, DKFormKind::Query), item, kRecord);
     ASSERT_EQ(editors.opened.size(), 2u);
     EXPECT_EQ(editors.opened[0].kind, Kind::Options) << "the edit form edits the related field";
     EXPECT_EQ(editors.opened[0].fieldName, "f:r");
@@ -130,7 +162,7 @@ TEST_F(FormTapTest, AnEditorThisBuildDoesNotCarryShowsTheBoxAndOpensNothing) {
     for (const char* type : {"C", "H", "8", "T", "Y"}) {
         SCOPED_TRACE(type);
         const Value item = Value{{"fld", {{"name", "f"}, {"type", type}}}};
-        DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, makeRow("FF"), item,
+        DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, makeRow(item), item,
                                                                                        kRecord, false);
         robot().advance(1);
         ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);

@@ -1,7 +1,7 @@
 #pragma once
 // A client against a FakeServer with a small stand-in form on its stack (a table screen that
-// takes a lookup's write and back-fills, as the edit form does), rows made as the form-cell
-// factory makes them (reuse identifier, value widget tagged -2), and stand-ins for the editors
+// takes a lookup's write and back-fills, as the edit form does), rows named as the form-cell
+// factory names them (reuse identifier, value widget tagged -2), and stand-ins for the editors
 // of later work that record what they were given.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "Classes/MainUI/DKTableViewController.h"
 #include "Classes/MainUI/DKFieldEditors.h"
+#include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/Form/Taps/DKFieldTap.h"
 #include "Classes/MainUI/DKFieldWriteTargets.h"
 #include "Platform/UI/ActionSheet.h"
@@ -27,9 +28,11 @@ namespace form_taps_test {
 using base::Value;
 using testing::json;
 
-// A row of a form: `reuseId` ("FT…" read-only on edit forms) with a label as its value widget.
-inline std::shared_ptr<ui::TableViewCell> makeRow(const std::string& reuseId) {
-    auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, reuseId);
+// A row of `form` showing `item`, named as the form-cell factory names it (the item's whole type,
+// then its flags), with a label as its value widget.
+inline std::shared_ptr<ui::TableViewCell> makeRow(const Value& item, DKFormKind form = DKFormKind::Edit,
+                                                  ui::IndexPath path = {0, 0}) {
+    auto cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, DKFormCells::reuseIdentifier(form, item, path));
     auto widget = ui::Label::create(ui::Rect{100, 5, 200, 30});
     widget->setTag(-2);
     cell->contentView()->addSubview(widget);
@@ -87,8 +90,10 @@ class FormTapTest : public testing::ClientScreenTest {
 protected:
     std::shared_ptr<StandInForm> pushForm(const Value& data = Value::object()) {
         form_ = std::make_shared<StandInForm>();
-        // Rows made by makeRow with the identifier "FF".
-        form_->makeCell = [](ui::TableView&, const ui::IndexPath&) { return makeRow("FF"); };
+        // Rows of an editable date field, made by makeRow.
+        form_->makeCell = [](ui::TableView&, const ui::IndexPath& path) {
+            return makeRow(json(R"({"fld": {"name": "f", "type": "C"}})"), DKFormKind::Edit, path);
+        };
         form_->setData(data);
         push(form_);
         return form_;

@@ -42,8 +42,8 @@ protected:
 TEST_F(LookupTapTest, ALookupRowOpensTheFilteredGridLookupAndTheChoiceComesBack) {
     serveCustomers();
     pushForm(kOrder["data"]);
-    auto cell = makeRow("FF");
     const Value item = customerItem("3");
+    auto cell = makeRow(item);
     DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, cell, item, kOrder, false);
     waitForReplies("getListData");
 
@@ -72,7 +72,7 @@ TEST_F(LookupTapTest, TheSlideUpPickerGoesThroughTheRegistryAndIsABoxUntilItExis
     const Value item = customerItem("4", R"({"lpst": "3"})");
     {
         EditorStandIns editors({DKFieldEditorKind::SlideUpLookup});
-        auto cell = makeRow("FF");
+        auto cell = makeRow(item);
         DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, cell, item, kOrder,
                                                                                        false);
         waitForReplies("getListConfig");
@@ -91,7 +91,7 @@ TEST_F(LookupTapTest, TheSlideUpPickerGoesThroughTheRegistryAndIsABoxUntilItExis
     }
     {
         NoEditors none;
-        DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, makeRow("FF"), item,
+        DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, makeRow(item), item,
                                                                                        kOrder, false);
         robot().advance(1);
         EXPECT_EQ(alertMessage(), "在手机应用不支持此项操作!");
@@ -103,8 +103,9 @@ TEST_F(LookupTapTest, AMultiLookupWithTheSlideUpStyleStillOpensTheGrid) {
     serveCustomers();
     pushForm(kOrder["data"]);
     EditorStandIns editors;
-    DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(
-        form_, makeRow("FF"), customerItem("U", R"({"lpst": "3"})"), kOrder, false);
+    const Value item = customerItem("U", R"({"lpst": "3"})");
+    DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(form_, makeRow(item), item, kOrder,
+                                                                                   false);
     waitForReplies("getListData");
     EXPECT_TRUE(editors.opened.empty());
     EXPECT_NE(std::dynamic_pointer_cast<LookupController>(nav_->topViewController()), nullptr);

@@ -21,7 +21,8 @@ class ViewTapTest : public FormTapTest {
 protected:
     void tap(const char* type, const Value& data) {
         const Value item = Value{{"fld", {{"name", "f"}, {"type", type}, {"lbl", "字段"}}}};
-        DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(form_, makeRow("FT"), ui::IndexPath{0, 0},
+        DKFieldTap::selectDetailForViewForm_withCell_withIndexPath_appItem_data(form_, makeRow(item, DKFormKind::View),
+                                                                               ui::IndexPath{0, 0},
                                                                                item, data);
         robot().advance(1);
     }

@@ -290,8 +290,8 @@ std::shared_ptr<ui::TableViewCell> createCell(DKFormKind form, ui::TableView& ta
         cell = DKTableCell::initWithStyle_reuseIdentifier(ui::TableViewCellStyle::Default, identifier);
     }
     const char letter = fieldtype::letterOfItem(item);
-    const int lbls = DKFormCells::lblsOf(item);
-    const bool readOnly = form != DKFormKind::Query && base::boolAt(item, "rdy");
+    const int lbls = fieldtype::lblsOf(item);
+    const bool readOnly = form != DKFormKind::Query && fieldtype::isReadOnly(item);
     CellBuild b{form, item, indexPath, formView, *cell, DKFormCells::geometry(form, lbls), letter, readOnly, lbls, nullptr};
 
     b.caption = makeCaption(b);
@@ -343,12 +343,6 @@ std::shared_ptr<ui::TableViewCell> createCell(DKFormKind form, ui::TableView& ta
 }  // namespace
 
 // ---- the rules ----
-
-int DKFormCells::lblsOf(const Value& item) {
-    const Value* lbls = base::member(item, "lbls");
-    const int n = lbls && (lbls->is_number() || lbls->is_string()) ? base::intValue(*lbls) : 0;
-    return n == 1 || n == 2 ? n : 0;
-}
 
 std::string DKFormCells::reuseIdentifier(DKFormKind form, const Value& item, ui::IndexPath ip) {
     const std::string type = fieldtype::getFieldType(item);
@@ -515,8 +509,8 @@ ui::TableViewCellAccessoryType DKFormCells::accessoryFor(DKFormKind form, const 
     if (form == DKFormKind::View && type.tap == fieldtype::Tap::Url)
         return shown.empty() ? ui::TableViewCellAccessoryType::None
                              : ui::TableViewCellAccessoryType::DetailDisclosureButton;
-    const bool readOnly = form != DKFormKind::Query && base::boolAt(item, "rdy");
-    return showsDisclosure(form, fieldtype::letterOfItem(item), readOnly, lblsOf(item))
+    const bool readOnly = form != DKFormKind::Query && fieldtype::isReadOnly(item);
+    return showsDisclosure(form, fieldtype::letterOfItem(item), readOnly, fieldtype::lblsOf(item))
                ? ui::TableViewCellAccessoryType::DisclosureIndicator
                : ui::TableViewCellAccessoryType::None;
 }
@@ -535,8 +529,8 @@ int DKFormCells::cellHeight_withTitle_withValue_withAppItem(int lbls, const std:
 }
 
 int DKFormCells::rowHeight(DKFormKind form, const Value& item, const std::string& shown, double rowWidth) {
-    const int lbls = lblsOf(item);
-    const bool readOnly = form != DKFormKind::Query && base::boolAt(item, "rdy");
+    const int lbls = fieldtype::lblsOf(item);
+    const bool readOnly = form != DKFormKind::Query && fieldtype::isReadOnly(item);
     // A text field draws one line, however long its text.
     int lines = kMaxValueLines;
     switch (widgetFor(form, fieldtype::letterOfItem(item), readOnly)) {

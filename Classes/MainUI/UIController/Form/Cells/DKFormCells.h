@@ -104,6 +104,4 @@ public:
     static ui::KeyboardType keyboardFor(char letter);
     // Whether a row shows the disclosure indicator.
     static bool showsDisclosure(DKFormKind form, char letter, bool readOnly, int lbls);
-    // The caption placement of an item: "lbls" as a number, 0 when missing.
-    static int lblsOf(const base::Value& item);
 };

@@ -22,8 +22,6 @@ namespace {
 
 using base::Value;
 
-bool isTrue(const Value& item, const char* key) { return base::boolAt(item, key); }
-
 }  // namespace
 
 EditableFormController::EditableFormController(FormRecord::Kind kind, ui::TableViewStyle style)
@@ -203,9 +201,9 @@ std::optional<double> EditableFormController::tableView_heightForRowAtIndexPath(
     const Value* found = itemAt(indexPath);
     if (!found) return 0.0;
     const Value& item = *found;
-    const int lbls = DKFormCells::lblsOf(item);
+    const int lbls = fieldtype::lblsOf(item);
     const fieldtype::Kind kind = fieldtype::ofItem(item).kind;
-    if (kind == fieldtype::Kind::Image && isTrue(item, "rdy") && formrows::firstFile(record_.entry(fieldtype::getFieldName(item)))) {
+    if (kind == fieldtype::Kind::Image && fieldtype::isReadOnly(item) && formrows::firstFile(record_.entry(fieldtype::getFieldName(item)))) {
         auto it = imageSizeMap_.find(imageSizeKey(item, indexPath));
         if (it != imageSizeMap_.end() && it->second.height() > 0) {
             const double w = it->second.width(), h = it->second.height();
@@ -251,7 +249,7 @@ void EditableFormController::fillCell(ui::TableViewCell& cell, const Value& item
         if (!text.empty() || formKind() == DKFormKind::Custom) web->loadHTMLString(text);
         return;
     }
-    if (kind == fieldtype::Kind::Image && isTrue(item, "rdy")) {
+    if (kind == fieldtype::Kind::Image && fieldtype::isReadOnly(item)) {
         fillImageCell(*valueView, item, indexPath);
         return;
     }
@@ -342,8 +340,8 @@ void EditableFormController::tapFileField(ui::TableViewCell& cell, const Value& 
     setFileAttachField(name);
     setDataFrom(record_.dataFrom(name));
     if (!fileAttach()) return;  // the record holds something else there: nothing to work on
-    const std::string& identifier = cell.reuseIdentifier();
-    if (identifier.size() > 1 && identifier[1] == 'T') {
+    // A read-only file is only shown.
+    if (fieldtype::isReadOnly(item)) {
         viewFileContent();
         return;
     }

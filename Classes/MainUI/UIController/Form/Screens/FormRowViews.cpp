@@ -144,7 +144,7 @@ void fillImageRow(DKImageView& image, const Value& item, const Value* entry, con
         image.setImgh(clampedSize(base::intAt(field, "imgh")));
     }
     if (image.hasImage()) {
-        placeShownImage(image, DKFormCells::lblsOf(item), place);
+        placeShownImage(image, fieldtype::lblsOf(item), place);
         return;
     }
     image.setFileAttribute(Value{{"fileName", base::textAt(*file, "fname")},

@@ -304,7 +304,7 @@ std::optional<double> ViewFormController::tableView_heightForRowAtIndexPath(ui::
     const Value* item = itemAt(indexPath);
     if (!item) return 0.0;
     const fieldtype::Kind kind = fieldtype::ofItem(*item).kind;
-    const int lbls = DKFormCells::lblsOf(*item);
+    const int lbls = fieldtype::lblsOf(*item);
     if (kind == fieldtype::Kind::RichText) {
         if (auto it = webViewSizes_.find(webViewSizeKey(indexPath.section, indexPath.row)); it != webViewSizes_.end()) {
             const auto colon = it->second.find(':');

@@ -85,11 +85,12 @@ void DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQuer
     const std::shared_ptr<ui::ViewController>& form, const std::shared_ptr<ui::TableViewCell>& cell,
     const Value& item, const Value& record, bool isQueryForm) {
     if (!form) return;
-    const std::string reuseId = cell ? cell->reuseIdentifier() : std::string();
-    const bool readOnly = !isQueryForm && reuseId.size() >= 2 && reuseId[1] == 'T';
+    // Read from the item, as the row's cell was made from it.
+    const bool readOnly = !isQueryForm && fieldtype::isReadOnly(item);
 
-    // The query form names its field by "fld" alone; the read-only flag is the row's, not the item's.
-    // An option list is read where it is (below): the item and its field go on without it.
+    // The query form has no read-only rows and names its field by "fld" alone; past here the
+    // read-only flag is `readOnly`, not the item's. An option list is read where it is (below):
+    // the item and its field go on without it.
     const Value shownItem = item.is_object() ? OptionSelection::withoutOptionList(item) : Value::object();
     Value appItem = shownItem;
     appItem.erase("rdy");
@@ -122,8 +123,8 @@ void DKFieldTap::selectDetailForEditFormByAppItem_withCell_appItem_record_isQuer
         else
             DKFieldEditors::open(context(DKFieldEditorKind::Text));
     } else if (editor == E::Text) {
-        const int lbls = base::intAt(item, "lbls");
-        if (readOnly && (lbls == 1 || lbls == 2)) return;
+        // A read-only text without a caption beside it is read in its row.
+        if (readOnly && fieldtype::lblsOf(item) != 0) return;
         DKFieldEditors::open(context(DKFieldEditorKind::Text));
     } else if (readOnly) {
         // Dates, options and lookups of a read-only row open nothing.

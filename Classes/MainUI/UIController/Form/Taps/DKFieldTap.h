@@ -28,11 +28,11 @@ public:
     DKFieldTap() = delete;
 
     // A tap on a row of an edit, custom (`isQueryForm` false) or query form (true). `form` is the
-    // form screen (its navigation stack, its table); `cell` the tapped row: the second character
-    // "T" of its reuse identifier marks it read-only (never on the query form), its content
-    // view's tag -2 subview is the value widget. `item` is the layout item; `record` the form's
-    // data {"data": {field name: entry}, "so": option lists}. The query form names the field by
-    // "fld" alone.
+    // form screen (its navigation stack, its table); `cell` the tapped row, whose content view's
+    // tag -2 subview is the value widget. `item` is the layout item: its "rdy" makes the row
+    // read-only (never on the query form) and its "lbls" places the caption, read as the row's
+    // cell reads them. `record` is the form's data {"data": {field name: entry}, "so": option
+    // lists}. The query form names the field by "fld" alone.
     static void selectDetailForEditFormByAppItem_withCell_appItem_record_isQueryForm(
         const std::shared_ptr<ui::ViewController>& form, const std::shared_ptr<ui::TableViewCell>& cell,
         const base::Value& item, const base::Value& record, bool isQueryForm);
