@@ -8,6 +8,9 @@
 #include "Classes/MainUI/DKSectionBar.h"
 #include "Classes/MainUI/UIController/Form/Fields/MALabel.h"
 #include "Platform/Gfx/TextMetrics.h"
+#include "Platform/UI/ActionSheet.h"
+#include "Platform/UI/TabBarController.h"
+#include "Platform/UI/Window.h"
 
 namespace form_edit_test {
 namespace {
@@ -101,6 +104,74 @@ TEST_F(FormFramesTest, AFormComesBackFromTheTextEditorLaidOutAsWithoutAKeyboard)
         while (nav_->viewControllers().size() > 1) nav_->popViewController(false);
         robot().advance(1);
     }
+}
+
+// Inside a tab of the tab bar, the screens that hide the bar (the long-text editor, the option
+// pop-up, the signature pad) leave the form below laid out for the whole screen while it comes
+// back, and the bar takes its room again afterwards. Back on the form, the section bar is under
+// the title bar and the table under the section bar, on every section.
+TEST_F(FormFramesTest, InATabTheTabStyleFormComesBackUnderItsTitleBar) {
+    auto tabs = ui::TabBarController::create();
+    tabs->setViewControllers({nav_});
+    client_->window().setRootViewController(tabs);
+    client_->window().makeKeyAndVisible();
+    robot().advance(1);
+
+    Value layout = withLongText(orderLayout(), false);
+    layout["style"] = "1";
+    Value& items = layout["stn"][0]["item"];
+    items[5]["fld"]["type"] = "S";  // the file field holds a signature
+    items.push_back(json(R"({"fld": {"name": "pay", "type": "H", "lbl": "付款方式",
+                             "so": {"list": [{"v": "1", "t": "现金"}, {"v": "2", "t": "月结"}]}}})"));
+    server_.reply("getFormConfig", FakeServer::Reply::success(layout));
+    auto form = std::dynamic_pointer_cast<EditFormController>(openOrder("K3", Value(), "TABS"));
+    ASSERT_TRUE(form);
+    const double h = form->height();
+    ASSERT_EQ(h, 568 - ui::TabBarController::kBarHeight) << "the tab bar keeps its room";
+
+    auto expectUnderTitleBar = [&] {
+        ASSERT_TRUE(form->sectionBar());
+        EXPECT_EQ(form->sectionBar()->frame(), (ui::Rect{0, 64, 320, DKSectionBar::kHeight}))
+            << "the section bar right under the title bar";
+        EXPECT_EQ(form->tableview()->frame(), (ui::Rect{0, 100, 320, h - 100})) << "the table under the section bar";
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> visit;
+    } cases[] = {
+        {"the long-text editor", [&] { editLongText(*form); }},
+        {"the option pop-up",
+         [&] {
+             tapRow(*form, "pay");
+             ASSERT_NE(nav_->topViewController(), form);
+             robot().tap("月结");
+             robot().advance(1);
+         }},
+        {"the signature pad",
+         [&] {
+             tapRow(*form, "file");
+             auto sheets = ui::ActionSheet::visibleSheets();
+             ASSERT_FALSE(sheets.empty());
+             ASSERT_TRUE(sheets.back()->clickButton(sheets.back()->indexOfButtonWithTitle("手写签名")));
+             robot().advance(1);
+             ASSERT_EQ(nav_->topViewController()->className(), "CASignUntitledViewController");
+             robot().tap(robot().findButton("返回"));
+             robot().advance(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.visit();
+        ASSERT_EQ(nav_->topViewController(), form);
+        expectUnderTitleBar();
+        for (const char* section : {"其他", "基本"}) {
+            SCOPED_TRACE(section);
+            robot().tap(section);
+            robot().advance(0.5);
+            expectUnderTitleBar();
+        }
+    }
+    EXPECT_EQ(shownValue(*form, "pay"), "月结");
 }
 
 // Turned to landscape, the values of a custom form (the work log) stay beside their captions and

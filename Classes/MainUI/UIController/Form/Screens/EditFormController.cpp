@@ -31,6 +31,9 @@ void EditFormController::viewDidLoad() {
     setSeparator(!record_.noSeparatorLine());
     if (isTabStyle()) {
         setAdjustsTableInsetBelowTitleBar(false);
+        // The table keeps its place under the section bar when the form's height changes (a tab
+        // bar gives its room back after the form has appeared); only its height follows.
+        if (tableview()) tableview()->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
         placeSectionBar();
         layoutTable();
     }
@@ -51,7 +54,8 @@ void EditFormController::placeSectionBar() {
         return;
     }
     auto bar = DKSectionBar::initWithFrame(frame);
-    bar->setAutoresizingMask(47);
+    // Held under the title bar, whatever becomes of the form's height.
+    bar->setAutoresizingMask(ui::FlexibleWidth);
     bar->setTag(DKSectionBar::kTag);
     bar->addSectionBarItems_delegate(record_.sections(), std::static_pointer_cast<DKSectionBarDelegate>(
                                                             std::static_pointer_cast<EditFormController>(self())));
