@@ -1,14 +1,19 @@
-// The customers' grid of the demo data set on a phone held upright: every column that begins on
-// the screen ends on it, so no column shows values without its title or cuts them at the
-// screen's edge. On every page and under the filters the menus and the tree open it with, as the
-// list screen sizes its columns.
+// What the demo data set shows fits where a phone shows it: the customers' grid, held upright,
+// ends every column that begins on the screen on it (no column shows values without its title or
+// cuts them at the screen's edge), on every page and under the filters the menus and the tree
+// open it with, as the list screen sizes its columns; and every caption of an edit form fits its
+// one line beside the value.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/List/Grid/DataGridComponentDataSource.h"
 #include "Classes/MainUI/UIController/List/Grid/GridGeometry.h"
+#include "Platform/Gfx/TextMetrics.h"
+#include "Platform/UI/Font.h"
 #include "tests/tools/DemoServer/DemoServerFixture.h"
 
 namespace demo_test {
@@ -52,6 +57,36 @@ TEST_F(DemoServerTest, TheCustomersGridShowsWholeColumnsOnAPhone) {
             }
         }
     }
+}
+
+TEST_F(DemoServerTest, EveryEditFormCaptionFitsItsLine) {
+    const std::string cookie = loginAs("demo", "demo", "demo123");
+    const double captionWidth = DKFormCells::geometry(DKFormKind::Edit, 0).caption.width();
+    const gfx::FontSpec font = ui::Font::boldSystem(16).spec();
+    std::size_t captions = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kData + "/getFormConfig")) {
+        const std::string name = entry.path().stem().string();  // <dto>.<layout>.<e>
+        const auto dot = name.find('.'), last = name.rfind('.');
+        if (dot == std::string::npos || last == dot || name.substr(last + 1) != "1") continue;
+        const Answer config = send(
+            "getFormConfig",
+            Value{{"dto", name.substr(0, dot)}, {"layout", name.substr(dot + 1, last - dot - 1)}, {"e", "1"}}, cookie);
+        ASSERT_EQ(config.code(), "0") << name;
+        for (const Value& section : config.res().value("stn", Value::array())) {
+            for (const Value& item : section.value("item", Value::array())) {
+                // Beside the value, in the caption's own font (a style may choose another).
+                const Value* style = base::dictAt(item, "style");
+                if (base::intAt(item, "lbls") != 0 || (style && (base::member(*style, "label_size") ||
+                                                                 base::member(*style, "label_style"))))
+                    continue;
+                const std::string label = base::textAt(item["fld"], "lbl");
+                ++captions;
+                EXPECT_LE(gfx::TextMetrics::measure(label, font).width, captionWidth)
+                    << name << ": the caption \"" << label << "\" is cut";
+            }
+        }
+    }
+    EXPECT_GT(captions, 0u);
 }
 
 }  // namespace
