@@ -161,9 +161,10 @@ void DKAttachmentUpload::succeeded(Step step, const base::Value& result) {
             failed();
             return;
         }
-        // The location travels in the transfer's description: anything but a name (null, a number,
-        // "a/b", "x;action=delete") would send the file elsewhere or splice in other fields.
-        if (!result.is_string() || !DravikServerStreamDAO::isTransferName(result.get<std::string>())) {
+        // The location is the server's own text and travels back in the transfer's description:
+        // anything but such a text (null, a number, "x;action=delete", a line break) would splice
+        // other fields into it.
+        if (!result.is_string() || !DravikServerStreamDAO::isTransferLocation(result.get<std::string>())) {
             failed();
             if (auto host = host_.lock()) host->attachmentUploadFailed("99", kBadLocationMessage);
             return;

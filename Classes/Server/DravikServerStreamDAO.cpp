@@ -73,6 +73,15 @@ void DravikServerStreamDAO::delegateInvalid(const base::Notification& notificati
 // ---------------------------------------------------------------------------------------------
 // the "File-Action" texts
 
+bool DravikServerStreamDAO::isTransferLocation(std::string_view location) {
+    if (location.empty() || location.size() > kMaxNameBytes) return false;
+    for (char c : location) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ';' || c == '=' || u < 0x20 || u == 0x7F) return false;
+    }
+    return true;
+}
+
 bool DravikServerStreamDAO::isTransferName(std::string_view name) {
     return base::Files::isPlainFileName(name) && name.size() <= kMaxNameBytes &&
            name.find_first_of(";=") == std::string_view::npos;
@@ -104,7 +113,7 @@ void DravikServerStreamDAO::uploadFileAsync_location_data_delegate(const std::st
     p["location"] = location;
     p["data"] = dataFile;
     kind_ = Kind::Upload;
-    if (!isTransferName(location)) {
+    if (!isTransferLocation(location)) {
         // Its ";" or "=" would describe another transfer than this one to the server.
         base::log("DravikServerStreamDAO: an upload location that cannot be sent was refused");
         inParameters_ = nullptr;

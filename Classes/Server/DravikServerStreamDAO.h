@@ -24,7 +24,7 @@
 //   "1"   "文件上传失败！"   an upload answered with any status but 200 (presenter: "99")
 //   "1"   the reply's "msg" an upload answered with an envelope whose code is not 0 ("文件上传失败！"
 //                           when it has no message; presenter: "99"); the same for an upload
-//                           location that could change the "File-Action" text (nothing is sent)
+//                           location that is not isTransferLocation (nothing is sent)
 //   "99"  "文件下载失败！"   a download answered with a status outside 2xx; nothing is written
 //   "99"  the reply's "msg" a download answered with the servlet's envelope of a failure instead
 //                           of the file ("文件下载失败！" when it has no message)
@@ -126,10 +126,15 @@ public:
         minimumRate_ = bytesPerSecond;
         rateWindow_ = window;
     }
-    // True for a name that may travel in a transfer's description ("key=value;..."): a plain file
-    // name (no "/", "\", NUL or control characters, not "", "." or ".."), without the text's
-    // separators ";" and "=", at most kMaxNameBytes. Upload locations the server issues and the
-    // names of files handed in for upload are such names.
+    // True for a location the server issued that may travel back in a transfer's description
+    // ("key=value;..."): not empty, without the text's separators ";" and "=" and without control
+    // characters (CR, LF, NUL, ...), at most kMaxNameBytes. It is the server's own text and never
+    // becomes a local path, so "/" and "." are allowed ("upload/2026/12/0001", "doc/2024/shop.jpg").
+    static bool isTransferLocation(std::string_view location);
+    // True for the name of a local file that may travel in a transfer's description: a plain file
+    // name (no "/", "\", NUL or control characters, not "", "." or ".."), without the separators
+    // ";" and "=", at most kMaxNameBytes. The names of files handed in for upload (a picked
+    // document, a signature) are such names.
     static bool isTransferName(std::string_view name);
     // True while a transfer is on its way.
     bool isRunning() const { return static_cast<bool>(urlConnection_); }

@@ -633,9 +633,13 @@ StoreReply RecordStore::service(const Value& req) {
     return success(msg, Value{{"msg", msg}});
 }
 
+// Locations are paths of the server's store, in the folder of the data set's month, as a real
+// server issues them: "upload/2026/12/0001", "upload/2026/12/0002", ...
 StoreReply RecordStore::uploadLocation() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return success("", "upload-" + std::to_string(++uploads_));
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", ++uploads_);
+    return success("", std::string("upload/2026/12/") + number);
 }
 
 }  // namespace demo

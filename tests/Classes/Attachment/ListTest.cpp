@@ -149,7 +149,7 @@ protected:
 TEST_F(AttachmentListTest, CapturedFilesAreUploadedAndSavedWithTheirOperationCodes) {
     int issued = 0;
     server_.on("getUploadFileName", [&issued](const Value&, const FakeServer::RecordedRequest&) {
-        return FakeServer::Reply::success("up-" + std::to_string(++issued));
+        return FakeServer::Reply::success("upload/2026/12/000" + std::to_string(++issued));
     });
     auto list = openList();
     ASSERT_TRUE(list);
@@ -161,12 +161,13 @@ TEST_F(AttachmentListTest, CapturedFilesAreUploadedAndSavedWithTheirOperationCod
     robot().answerAlert("确定");
     auto ups = uploads();
     ASSERT_EQ(ups.size(), 1u);
-    EXPECT_EQ(ups[0].fileActionText, "action=upload;location=up-1");
+    EXPECT_EQ(ups[0].fileActionText, "action=upload;location=upload/2026/12/0001");
     ASSERT_GE(ups[0].body.size(), 3u);
     EXPECT_EQ(ups[0].body.substr(0, 3), "\xFF\xD8\xFF") << "the photo goes up as JPEG";
     const std::string first = list->upload().cacheFile();
     EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"a.pdf", "b.txt", first}));
-    EXPECT_EQ(entryOf(*form_, "files")["fi"][2], (Value{{"fname", first}, {"lcn", "up-1"}, {"state", "add"}}))
+    EXPECT_EQ(entryOf(*form_, "files")["fi"][2],
+              (Value{{"fname", first}, {"lcn", "upload/2026/12/0001"}, {"state", "add"}}))
         << "the form holds the new file at once";
 
     // A second file, deleted again; and a server file deleted.
@@ -183,9 +184,9 @@ TEST_F(AttachmentListTest, CapturedFilesAreUploadedAndSavedWithTheirOperationCod
     EXPECT_EQ(saved["fi"], json(R"([
         {"fname": "", "lcn": "/f/a.pdf", "id": 1, "opt": "D"},
         {"fname": "b.txt", "lcn": "/f/b.txt"},
-        {"fname": ")" + first + R"(", "lcn": "up-1", "opt": "A"}])"))
+        {"fname": ")" + first + R"(", "lcn": "upload/2026/12/0001", "opt": "A"}])"))
         << base::toJson(saved);
-    EXPECT_EQ(server_.uploaded("up-1"), base::Files::readFile(DKFunction::tempFilePath(first)));
+    EXPECT_EQ(server_.uploaded("upload/2026/12/0001"), base::Files::readFile(DKFunction::tempFilePath(first)));
 }
 
 // A captured file stays in the private folder while the form that records it does: the list can
@@ -227,12 +228,12 @@ TEST_F(AttachmentListTest, CapturedFilesStayUntilTheSaveThatCarriesThemSucceeds)
     EXPECT_TRUE(tmpFiles().empty());
 }
 
-// The upload location goes into the transfer's description: anything but a plain name is refused
-// with a box, nothing is sent and nothing is recorded.
-TEST_F(AttachmentListTest, AnUploadLocationThatIsNoPlainNameIsRefused) {
-    const Value bad[] = {nullptr, "", 5, Value{{"a", 1}}, Value::array({"x"}), "..", ".", "a/b", "/srv/up",
-                         "up;action=delete;location=x", "a=b", "a\\b", "line\r\nFile-Action: x",
-                         std::string("nul\0x", 5), std::string(100000, 'a')};
+// The upload location is the server's own text and goes back in the transfer's description: a
+// path-like location is used as it came; one that is no text, or would splice fields into the
+// description, is refused with a box, nothing is sent and nothing is recorded.
+TEST_F(AttachmentListTest, AnUploadLocationThatCouldSpliceFieldsIsRefused) {
+    const Value bad[] = {nullptr, "", 5, Value{{"a", 1}}, Value::array({"x"}), "up;action=delete;location=x", "a=b",
+                         "line\r\nFile-Action: x", std::string("nul\0x", 5), std::string(100000, 'a')};
     auto list = openList();
     ASSERT_TRUE(list);
     for (const Value& location : bad) {
@@ -246,11 +247,20 @@ TEST_F(AttachmentListTest, AnUploadLocationThatIsNoPlainNameIsRefused) {
         EXPECT_EQ(entryOf(*form_, "files"), before);
         EXPECT_TRUE(tmpFiles().empty()) << "the photo is not kept";
     }
-    server_.reply("getUploadFileName", FakeServer::Reply::success("up-20240101.7"));
-    uploadPhoto(*list);
-    EXPECT_EQ(alertMessage(), "上传成功!");
-    ASSERT_EQ(uploads().size(), 1u);
-    EXPECT_EQ(uploads()[0].fileActionText, "action=upload;location=up-20240101.7");
+    const std::string good[] = {"up-20240101.7", "upload/2026/12/0001", "doc/2024/shop.jpg", "/srv/up", "..",
+                                "a\\b"};
+    std::size_t sent = 0;
+    for (const std::string& location : good) {
+        SCOPED_TRACE(location);
+        server_.reply("getUploadFileName", FakeServer::Reply::success(location));
+        uploadPhoto(*list);
+        EXPECT_EQ(alertMessage(), "上传成功!");
+        ui::AlertView::removeAll();
+        ASSERT_EQ(uploads().size(), ++sent);
+        EXPECT_EQ(uploads().back().fileActionText, "action=upload;location=" + location);
+        EXPECT_TRUE(server_.uploaded(location));
+        EXPECT_EQ(base::textAt(entryOf(*form_, "files")["fi"].back(), "lcn"), location);
+    }
 }
 
 TEST_F(AttachmentListTest, AFailedUploadLosesNothingAndTheNextCaptureWorks) {

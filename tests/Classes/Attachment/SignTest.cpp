@@ -312,7 +312,7 @@ protected:
         Value layout = form_edit_test::orderLayout();
         layout["stn"][0]["item"][5]["fld"]["type"] = "S";
         server_.reply("getFormConfig", FakeServer::Reply::success(layout));
-        server_.reply("getUploadFileName", FakeServer::Reply::success("up-sign"));
+        server_.reply("getUploadFileName", FakeServer::Reply::success("upload/2026/12/sign.png"));
         ui::ActionSheet::removeAll();
     }
     void TearDown() override {
@@ -347,7 +347,7 @@ TEST_F(SignFormTest, ASignatureIsUploadedIntoTheImageFieldAndSaved) {
     EXPECT_EQ(alertMessage(), "上传成功!");
     robot().answerAlert("确定");
 
-    const auto bytes = server_.uploaded("up-sign");
+    const auto bytes = server_.uploaded("upload/2026/12/sign.png");
     ASSERT_TRUE(bytes);
     auto png = gfx::decodePng(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
     ASSERT_TRUE(png);
@@ -364,7 +364,7 @@ TEST_F(SignFormTest, ASignatureIsUploadedIntoTheImageFieldAndSaved) {
                         std::pair{png->width() - 1, png->height() - 1}})
         EXPECT_EQ(png->pixel(x, y).a, 0) << "transparent at " << x << "," << y;
 
-    const Value added{{"fname", "signedFile20140305093007.png"}, {"lcn", "up-sign"}, {"opt", "A"}};
+    const Value added{{"fname", "signedFile20140305093007.png"}, {"lcn", "upload/2026/12/sign.png"}, {"opt", "A"}};
     EXPECT_EQ(entryOf(*form, "file")["fi"][0], added);
     EXPECT_EQ(base::Files::readFile(base::Files::appendPathComponent(base::Paths::tmpDir(), "signedFile20140305093007.png")),
               *bytes)
@@ -391,7 +391,7 @@ TEST_F(SignFormTest, AnEmptyPadUploadsAFullyTransparentPictureUnderTheStoredName
     ASSERT_TRUE(screen);
     robot().tap(robot().findButton("上传"));
     robot().waitFor([&] { return base::textAt(entryOf(*form, "file")["fi"][0], "opt") == "A"; }, "the upload");
-    const auto bytes = server_.uploaded("up-sign");
+    const auto bytes = server_.uploaded("upload/2026/12/sign.png");
     ASSERT_TRUE(bytes);
     auto png = gfx::decodePng(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
     ASSERT_TRUE(png);

@@ -366,26 +366,71 @@ TEST_F(TransferTest, AnExceptionInTheCallersSuccessHandlerComesBackAsCode100) {
     EXPECT_EQ(readAll(tmpFile("d.pdf")), "two");
 }
 
-// An upload location that is no plain name, or that would change what the "File-Action" text says,
-// is not sent at all.
+// Two texts travel in a transfer's description, each with its own rule. A location is the
+// server's own text, sent back as it came: it may look like a path, and only what would splice
+// fields into the description (";", "=", a control character) or overrun it is refused. A name is
+// that of a local file, so it must also be a plain file name.
+TEST(TransferTexts, LocationsAndLocalFileNamesHaveTheirOwnRules) {
+    const std::size_t most = DravikServerStreamDAO::kMaxNameBytes;
+    struct Row {
+        std::string text;
+        bool location;
+        bool name;
+    };
+    const std::vector<Row> rows = {
+        {"7.jpg", true, true},
+        {"upload-12", true, true},
+        {"签名 2026.png", true, true},
+        {".hidden", true, true},
+        {"upload/2026/12/0001", true, false},
+        {"doc/2024/shop.jpg", true, false},
+        {"/srv/up", true, false},
+        {"..", true, false},
+        {".", true, false},
+        {"../up", true, false},
+        {"a\\b", true, false},
+        {"", false, false},
+        {"x;action=download;location=y", false, false},
+        {"up/x=1", false, false},
+        {"line\r\nFile-Action: x", false, false},
+        {"a\nb", false, false},
+        {"tab\there", false, false},
+        {std::string("nul\0x", 5), false, false},
+        {"del\x7f", false, false},
+        {std::string(most, 'a'), true, true},
+        {std::string(most + 1, 'a'), false, false},
+        {"up/" + std::string(most - 3, 'a'), true, false},
+        {"up/" + std::string(most - 2, 'a'), false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 40));
+        EXPECT_EQ(DravikServerStreamDAO::isTransferLocation(row.text), row.location);
+        EXPECT_EQ(DravikServerStreamDAO::isTransferName(row.text), row.name);
+    }
+}
+
+// An upload goes to the location the server issued, path-like or not, and downloads again from it;
+// a location that would change what the "File-Action" text says is not sent at all.
 TEST_F(TransferTest, AnUploadLocationThatCouldDescribeAnotherTransferIsNotSent) {
     const std::string file = tmpFile("2.jpg");
-    ASSERT_TRUE(base::Files::writeFileAtomically(file, "jpeg bytes"));
+    const std::string bytes = binary(5000, 3);
+    ASSERT_TRUE(base::Files::writeFileAtomically(file, bytes));
     struct Row {
         std::string location;
         bool sent;
     };
     const std::vector<Row> rows = {
         {"7.jpg", true},
-        {"up/20240101/7.jpg", false},
-        {"/etc/passwd", false},
+        {"upload/2026/12/0001", true},
+        {"doc/2024/shop.jpg", true},
+        {"/etc/passwd", true},
+        {"..", true},
         {"upload-12", true},
         {"x;action=download;location=../../etc/passwd", false},
         {"x=1", false},
         {std::string("a\0b", 3), false},
         {"a\nb", false},
         {"", false},
-        {"..", false},
         {std::string(DravikServerStreamDAO::kMaxNameBytes + 1, 'a'), false},
     };
     for (const Row& row : rows) {
@@ -397,7 +442,20 @@ TEST_F(TransferTest, AnUploadLocationThatCouldDescribeAnotherTransferIsNotSent) 
         ASSERT_TRUE(finish(dao));
         if (row.sent) {
             EXPECT_EQ(delegate->successes.size(), 1u);
+            EXPECT_EQ(delegate->errors, Errors{});
             EXPECT_EQ(server_.lastRequest().fileActionText, "action=upload;location=" + row.location);
+            EXPECT_TRUE(server_.uploaded(row.location) == bytes);
+            // What went up comes down again from the same location.
+            auto back = recorder();
+            auto down = DravikServerStreamDAO::create();
+            const std::string copy = tmpFile("back.jpg");
+            down->downloadFileAsync_dataFrom_location_fileName_page_type_saveLocation_delegate(
+                "download", "Att", row.location, "2.jpg", 0, "", copy, back);
+            ASSERT_TRUE(finish(down));
+            EXPECT_EQ(back->errors, Errors{});
+            EXPECT_TRUE(readAll(copy) == bytes);
+            EXPECT_EQ(server_.lastRequest().fileActionText,
+                      "action=download;location=" + row.location + ";fileName=2.jpg;dataFrom=Att");
         } else {
             EXPECT_EQ(delegate->errors, (Errors{{"1", "文件上传失败！"}}));
             base::RunLoop::main().drain();

@@ -330,8 +330,8 @@ TEST_F(DemoStoreTest, UploadedFilesDownloadAndStayWithTheRecord) {
     Answer issued = ask("getUploadFileName", Value::object());
     ASSERT_EQ(issued.code(), "0");
     const std::string location = base::description(issued.res());
-    ASSERT_FALSE(location.empty());
-    EXPECT_NE(base::description(ask("getUploadFileName", Value::object()).res()), location);
+    EXPECT_EQ(location, "upload/2026/12/0001") << "a path of the server's store, as real servers issue";
+    EXPECT_EQ(base::description(ask("getUploadFileName", Value::object()).res()), "upload/2026/12/0002");
 
     const char raw[] = "\xff\xd8\xff\xe0 photo\0bytes";
     const std::string bytes(raw, sizeof raw - 1);

@@ -56,7 +56,7 @@ public:
 
     // A copy of `image` in which pure white is transparent and every other pixel opaque.
     static gfx::Bitmap imageBlackToTransparent(const gfx::Bitmap& image);
-    // The stored signature name when it may travel in the upload (DKAttachmentUpload::
+    // The stored signature name when it may travel in the upload (DravikServerStreamDAO::
     // isTransferName), else "signedFileYYYYMMDDhhmmss.png" of `now`.
     static std::string signatureFileName(base::TimePoint now);
 

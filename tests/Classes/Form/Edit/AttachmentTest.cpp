@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(AttachmentTest, APickedPhotoIsUploadedAndSavedAsAnAddedFile) {
-    server_.reply("getUploadFileName", FakeServer::Reply::success("up-7"));
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up/7"));
     auto form = openOrder();
     ASSERT_TRUE(form);
     tapRow(*form, "file");
@@ -66,10 +66,10 @@ TEST_F(AttachmentTest, APickedPhotoIsUploadedAndSavedAsAnAddedFile) {
     EXPECT_EQ(alertMessage(), "上传成功!");
     robot().answerAlert("确定");
     const std::string name = form->cacheFile();
-    EXPECT_TRUE(server_.uploaded("up-7")) << "the bytes went to the issued location";
-    EXPECT_EQ(entryOf(*form, "file")["fi"][0], (Value{{"fname", name}, {"lcn", "up-7"}, {"opt", "A"}}));
+    EXPECT_TRUE(server_.uploaded("up/7")) << "the bytes went to the issued location";
+    EXPECT_EQ(entryOf(*form, "file")["fi"][0], (Value{{"fname", name}, {"lcn", "up/7"}, {"opt", "A"}}));
     EXPECT_EQ(shownValue(*form, "file"), name) << "the row shows the new file";
-    EXPECT_EQ(savedFile()["fi"], (Value::array({Value{{"fname", name}, {"lcn", "up-7"}, {"opt", "A"}}})));
+    EXPECT_EQ(savedFile()["fi"], (Value::array({Value{{"fname", name}, {"lcn", "up/7"}, {"opt", "A"}}})));
 }
 
 TEST_F(AttachmentTest, ADeletedFileIsSavedAsDeleted) {

@@ -178,7 +178,7 @@ TEST_F(EditBaseTest, TheFileSheetOffersWhatTheFieldAllows) {
 // is taken, neither from the sheet nor from another screen, and the result lands in the field the
 // upload started for.
 TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) {
-    server_.reply("getUploadFileName", FakeServer::Reply::success("up-20240101-7"));
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up/20240101/7"));
     // The upload is held on the server until the checks made while it runs are done. (Leaving
     // the test drops the promise, which lets a held reply go.)
     std::promise<void> release;
@@ -221,7 +221,7 @@ TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) 
     auto ups = transfers("upload");
     ASSERT_EQ(ups.size(), 1u);
     EXPECT_EQ(ups[0].method, "POST");
-    EXPECT_EQ(ups[0].fileActionText, "action=upload;location=up-20240101-7");
+    EXPECT_EQ(ups[0].fileActionText, "action=upload;location=up/20240101/7");
     auto bytes = base::Files::readFile(path);
     ASSERT_TRUE(bytes);
     EXPECT_TRUE(ups[0].body == *bytes);
@@ -230,7 +230,7 @@ TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) 
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::others_read,
               std::filesystem::perms::none);
 
-    EXPECT_EQ(entry("photo"), (Value{{"fname", name}, {"lcn", "up-20240101-7"}, {"opt", "A"}, {"id", 9}}))
+    EXPECT_EQ(entry("photo"), (Value{{"fname", name}, {"lcn", "up/20240101/7"}, {"opt", "A"}, {"id", 9}}))
         << "the record's entry, its other keys kept";
     EXPECT_FALSE(form_->data().contains("sign")) << "the field tapped during the upload is untouched";
     EXPECT_EQ(form_->operateFlag(), "uploadFile");
@@ -250,7 +250,7 @@ TEST_F(EditBaseTest, APickedPhotoIsUploadedIntoTheRecordsEntryOneUploadAtATime) 
 
 // A failed upload is shown, leaves the entry as it was and lets the next capture start.
 TEST_F(EditBaseTest, AFailedUploadChangesNothingAndEndsTheUpload) {
-    server_.reply("getUploadFileName", FakeServer::Reply::success("up-8"));
+    server_.reply("getUploadFileName", FakeServer::Reply::success("up/8"));
     server_.injectFault("upload", FakeServer::Faults::status(500));
     form_->setEntry("doc", Value{{"fi", {{{"fname", "a.pdf"}, {"lcn", "srv/a"}}}}});
     form_->setFileAttachField("doc");
