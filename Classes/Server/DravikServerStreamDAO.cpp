@@ -219,7 +219,7 @@ void DravikServerStreamDAO::sendAsyncStreamMessage() {
             savePathIsPlainFile_ = ::fstat(fileHandle_.fd(), &st) == 0 && S_ISREG(st.st_mode);
         }
         dataLength_ = 0;
-        windowBytes_ = 0;
+        rateSlices_.clear();
         std::string().swap(replyHead_);
         status_ = 0;
         contentPage_ = nullptr;
@@ -271,7 +271,7 @@ void DravikServerStreamDAO::didReceiveResponse(const net::Response& response) {
         noteActivity();
         status_ = response.status;
         // From the reply's head on, its body must keep moving at the least rate.
-        windowBytes_ = 0;
+        rateSlices_.clear();
         stopRateTimer();
         if (minimumRate_ > 0 && rateWindow_ > 0) rateTimer_ = callLater(rateWindow_, &DravikServerStreamDAO::checkRate);
         if (auto page = response.header("Content-Page")) {
@@ -287,7 +287,7 @@ void DravikServerStreamDAO::didReceiveData(std::string_view chunk) {
         stopWatchdog();
         noteActivity();
         dataLength_ += static_cast<std::int64_t>(chunk.size());
-        windowBytes_ += static_cast<std::int64_t>(chunk.size());
+        noteRateBytes(chunk.size());
         keepReplyHead(chunk);
         // An error page never goes into the file.
         if (!writesBody() || !fileHandle_.isOpen() || !isSuccessStatus(status_)) return;
@@ -413,14 +413,36 @@ void DravikServerStreamDAO::stopIdleTimer() {
     if (idleTimer_) idleTimer_->invalidate(), idleTimer_.reset();
 }
 
-// A window at a time: what arrived since the last check must reach the least rate.
+void DravikServerStreamDAO::noteRateBytes(std::size_t bytes) {
+    if (minimumRate_ <= 0 || rateWindow_ <= 0 || bytes == 0) return;
+    const double now = base::RunLoop::main().now();
+    // Slices whose bytes have left the window are of no use any more.
+    while (!rateSlices_.empty() && leavesWindow(rateSlices_.front()) <= now) rateSlices_.pop_front();
+    if (rateSlices_.empty() || now >= rateSlices_.back().start + rateWindow_ / kRateSlices)
+        rateSlices_.push_back({now, 0});
+    rateSlices_.back().bytes += static_cast<std::int64_t>(bytes);
+}
+
+// The window slides: what arrived in the last rateWindow seconds must reach the least rate. While
+// it does, the next check comes when enough of it has left the window to fall short, unless more
+// arrives meanwhile.
 void DravikServerStreamDAO::checkRate() {
     rateTimer_.reset();
     if (!urlConnection_) return;
-    if (static_cast<double>(windowBytes_) >= minimumRate_ * rateWindow_) {
-        windowBytes_ = 0;
-        rateTimer_ = callLater(rateWindow_, &DravikServerStreamDAO::checkRate);
-        return;
+    const double now = base::RunLoop::main().now();
+    while (!rateSlices_.empty() && leavesWindow(rateSlices_.front()) <= now) rateSlices_.pop_front();
+    const double needed = minimumRate_ * rateWindow_;
+    double inWindow = 0;
+    for (const RateSlice& slice : rateSlices_) inWindow += static_cast<double>(slice.bytes);
+    if (inWindow >= needed) {
+        double left = inWindow;
+        for (const RateSlice& slice : rateSlices_) {
+            left -= static_cast<double>(slice.bytes);
+            if (left < needed) {
+                rateTimer_ = callLater(leavesWindow(slice) - now, &DravikServerStreamDAO::checkRate);
+                return;
+            }
+        }
     }
     auto keep = weak_from_this().lock();
     dropConnection();

@@ -30,7 +30,8 @@
 //                           of the file ("文件下载失败！" when it has no message)
 //   "99"  "资源超过了最大大小。" a reply body past maxFileBytes (announced, or as it arrives)
 //   "99"  the error text    a failed connection, 60 seconds without a byte sent or received, or a
-//                           reply body arriving slower than minimumRate over rateWindow
+//                           reply body arriving slower than minimumRate over the last rateWindow
+//                           seconds (first judged rateWindow seconds after the reply's head)
 //   "100" "网络链接超时！"   no reply 1000 seconds after the start (the watchdog)
 //   "100" the reason        a local file that cannot be opened or written, or an exception
 //                           while starting or in a callback (the delegate's own included)
@@ -46,6 +47,7 @@
 // A running transfer keeps itself alive until it ends; destroying it otherwise cancels it.
 // Everything happens on the main run loop; its clock (virtual in tests) drives both time limits.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,8 +67,9 @@ public:
     static constexpr double kWatchdogTimeout = 1000;  // longest wait for the reply
     // The largest reply body received (a file, a page of a document, or an upload's answer).
     static constexpr std::size_t kMaxFileBytes = 32u * 1024 * 1024;
-    // A reply body that brings fewer than kMinimumRate bytes a second over kRateWindow seconds
-    // fails as timed out: a trickle is as good as silence.
+    // A reply body that brings fewer than kMinimumRate bytes a second over the last kRateWindow
+    // seconds fails as timed out: a trickle is as good as silence. The window slides: what came
+    // early in a transfer does not carry it through a stall later on.
     static constexpr double kMinimumRate = 1024;
     static constexpr double kRateWindow = 30;
     // The longest name put into the "File-Action" text: the longest a file system here takes.
@@ -167,6 +170,8 @@ private:
     std::shared_ptr<base::Timer> callLater(double delay, void (DravikServerStreamDAO::*step)());
     void noteActivity();
     void checkIdle();
+    // Counts `bytes` of the reply body as arrived now, for the rate over the last window.
+    void noteRateBytes(std::size_t bytes);
     void checkRate();
     void stopWatchdog();
     void stopIdleTimer();
@@ -205,7 +210,17 @@ private:
     std::size_t maxFileBytes_ = kMaxFileBytes;
     double minimumRate_ = kMinimumRate;
     double rateWindow_ = kRateWindow;
-    std::int64_t windowBytes_ = 0;  // reply bytes since the rate was last checked
+    // The reply bytes of the last rateWindow seconds, counted in slices of a 32nd of the window
+    // on the loop's clock: a slice leaves the window rateWindow seconds after its own end, so the
+    // window is measured to a slice in the transfer's favour.
+    static constexpr double kRateSlices = 32;
+    struct RateSlice {
+        double start = 0;  // when its first byte came
+        std::int64_t bytes = 0;
+    };
+    // When the bytes of `slice` no longer count.
+    double leavesWindow(const RateSlice& slice) const { return slice.start + rateWindow_ / kRateSlices + rateWindow_; }
+    std::deque<RateSlice> rateSlices_;
     std::string savePath_;
     bool savePathIsPlainFile_ = false;
     std::int64_t written_ = 0;      // bytes written into the local file

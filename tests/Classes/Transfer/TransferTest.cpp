@@ -596,3 +596,47 @@ TEST_F(TransferTest, ATrickleIsGivenUpAfterAWindowOnTheLoopClock) {
         EXPECT_EQ(readAll(t.file), "<missing>");
     }
 }
+
+// The rate is that of the last window, not of the transfer so far: a reply that brings 512 KB at
+// once and then a byte a second is given up about a window after the burst, not once the burst's
+// share of the time since the start has run out.
+TEST_F(TransferTest, AStallAfterAFastStartIsGivenUpAWindowAfterTheBurst) {
+    server_.addFile("srv/f.bin", "contents");
+    const std::string burst(512 * 1024, 'b');
+    server_.route("/skins/stall.dat", [burst](const FakeServer::RecordedRequest&) {
+        FakeServer::Reply r;
+        FakeServer::Faults::trickle(burst, "z", 0.01)(r);
+        return r;
+    });
+    struct Row {
+        const char* name;
+        const char* action;
+        std::optional<FakeServer::Fault> fault;
+    };
+    const std::vector<Row> rows = {
+        {"a file", "download", FakeServer::Faults::trickle(burst, "x", 0.01)},
+        {"an address", "get", std::nullopt},
+    };
+    const double window = DravikServerStreamDAO::kRateWindow;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto t = startTransfer(row.name, row.action, std::string(row.action) == "get" ? "/skins/stall.dat" : "srv/f.bin",
+                               row.fault, [](DravikServerStreamDAO& dao) { dao.setMaxFileBytes(0); });
+        auto& dao = t.dao;
+        ASSERT_TRUE(runUntil([&] { return dao->dataLength() >= static_cast<std::int64_t>(burst.size()); }));
+        // A byte a second on the loop's clock.
+        auto second = [&] {
+            const std::int64_t before = dao->dataLength();
+            EXPECT_TRUE(runUntil([&] { return !dao->isRunning() || dao->dataLength() > before; }));
+            base::RunLoop::main().advance(1);
+        };
+        for (int s = 1; s < window; ++s) second();
+        EXPECT_TRUE(dao->isRunning()) << "the burst is still in the window";
+        EXPECT_EQ(t.delegate->calls(), 0u);
+        second();
+        second();
+        EXPECT_FALSE(dao->isRunning()) << "a window after the burst, a byte a second is too slow";
+        EXPECT_EQ(t.delegate->errors, (Errors{{"99", "请求超时。"}}));
+        EXPECT_FALSE(base::Files::exists(t.file)) << "no part of the file is left";
+    }
+}
