@@ -11,9 +11,11 @@
 #include "Classes/Tools/DKActivityLabel.h"
 #include "Platform/Base/Bundle.h"
 #include "Platform/Base/Exception.h"
+#include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/PropertyList.h"
 #include "Platform/Base/RunLoop.h"
+#include "Platform/Base/UserDefaults.h"
 #include "Platform/Services/Sharing.h"
 #include "Platform/Services/Vibration.h"
 #include "Platform/UI/AppDelegateRegistry.h"
@@ -151,6 +153,7 @@ void DravikAppDelegate::resetLoginInfo() {
 // ---- launch ----
 
 bool DravikAppDelegate::didFinishLaunchingWithOptions(ui::Application& app, const base::Value& options) {
+    removeInterruptedWrites();
     DKAppEnvironment::setLaunchServerUrl(base::stringAt(options, "serverUrl"));
     // A failure that escapes an event handler is shown to the user; the client keeps running.
     base::RunLoop::main().setUncaughtHandler([](const std::string& name, const std::string& reason) {
@@ -159,6 +162,13 @@ bool DravikAppDelegate::didFinishLaunchingWithOptions(ui::Application& app, cons
     launchApplication(app);
     handleRemotNotification();
     return true;
+}
+
+void DravikAppDelegate::removeInterruptedWrites() {
+    std::vector<std::string> paths = DravikServerConfigCache::filePaths();
+    paths.push_back(base::UserDefaults::standard().path());
+    paths.push_back(DKUserDefaults::credentialsPath());
+    for (const std::string& path : paths) base::Files::removeInterruptedWrites(path);
 }
 
 void DravikAppDelegate::installServerHooks() {

@@ -2,7 +2,9 @@
 // The application delegate: the launch sequence, incoming URLs and push notifications, the shared
 // activity label, and saving the layout cache when the application leaves.
 //
-// Launch (didFinishLaunchingWithOptions): registerRemotNotification, the version check, then in one
+// Launch (didFinishLaunchingWithOptions): first what writes cut off by an earlier run's end left
+// beside the settings, credentials and layout-cache files is removed (removeInterruptedWrites),
+// then registerRemotNotification, the version check, then in one
 // guard the sharing kit, the info and constants dictionaries, the will-terminate observer, the
 // current server, the badge-and-sound registration, the root stack (the login screen, with the
 // set-up screen on top when a set-up is due), the window and the activity label behind the
@@ -102,6 +104,10 @@ public:
     void launchApplication(ui::Application& app);
     // Launch steps 2 to 14 inside the exception guard.
     void applicationDidFinishLaunching(ui::Application& app);
+    // Removes the temporary files that atomic writes of the settings file, the credentials file
+    // and the layout cache's files left when a run ended half-way through one (the credentials'
+    // would hold passwords in the clear). At launch, before any of them is written.
+    static void removeInterruptedWrites();
     // Registers for badge, sound and alert when the constants switch it on and no token is kept.
     void registerRemotNotification();
     // A hook for the push alert's second button; does nothing.

@@ -33,9 +33,16 @@ void DravikServerConfigCache::resetSharedInstanceForTesting() {
     gInstance.reset();
 }
 
-DravikServerConfigCache::DravikServerConfigCache() {
+std::vector<std::string> DravikServerConfigCache::filePaths() {
     const std::string documents = base::Paths::documentsDir();
-    for (int r = 0; r < RecordCount; ++r) paths_[r] = base::Files::appendPathComponent(documents, kFileNames[r]);
+    std::vector<std::string> paths;
+    for (const char* name : kFileNames) paths.push_back(base::Files::appendPathComponent(documents, name));
+    return paths;
+}
+
+DravikServerConfigCache::DravikServerConfigCache() {
+    const std::vector<std::string> paths = filePaths();
+    for (int r = 0; r < RecordCount; ++r) paths_[r] = paths[static_cast<std::size_t>(r)];
 }
 
 DravikServerConfigCache::~DravikServerConfigCache() = default;

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Classes/Server/DravikServerDAOProtocol.h"
 
@@ -87,6 +88,10 @@ public:
     base::Value getFormConfig_layoutName_editable(const base::Value& dataObject, const base::Value& layout,
                                                   const base::Value& editable) override;
     base::Value getReportConfig(const base::Value& reportName) override;
+
+    // ---- the files ----
+    // The six files' paths in the current Documents folder, "Config.plist" first.
+    static std::vector<std::string> filePaths();
 
     // ---- state, for the screens that show it ----
     // The Config record ({"timeStamp", "server", "party", "user"}), null when absent.

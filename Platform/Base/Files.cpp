@@ -43,10 +43,16 @@ std::string parentOf(const std::string& path) {
     return dir.empty() ? std::string(".") : dir;
 }
 
+// The temporary file of an atomic write of `path` is "<dir>/.<name>.XXXXXX", the X made by
+// mkostemp from letters and digits.
+constexpr std::string_view kTemporaryMarks = "XXXXXX";
+
+std::string temporaryPrefix(const std::string& path) { return "." + Files::lastPathComponent(path) + "."; }
+
 bool atomicWrite(const std::string& path, std::string_view bytes, std::optional<mode_t> mode, std::string* error) {
     if (path.empty()) return fail(error, "cannot write", path, ENOENT);
     const std::string dir = parentOf(path);
-    std::string tmpl = Files::appendPathComponent(dir, "." + Files::lastPathComponent(path) + ".XXXXXX");
+    std::string tmpl = Files::appendPathComponent(dir, temporaryPrefix(path) + std::string(kTemporaryMarks));
     int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) return fail(error, "cannot create a temporary file for", path, errno);
     const std::string tmp = tmpl;
@@ -96,6 +102,26 @@ bool atomicWrite(const std::string& path, std::string_view bytes, std::optional<
 }
 
 }  // namespace
+
+void Files::removeInterruptedWrites(const std::string& path) {
+    if (path.empty()) return;
+    const std::string dir = parentOf(path);
+    const std::string prefix = temporaryPrefix(path);
+    const auto names = listDirectory(dir);
+    if (!names) return;
+    for (const std::string& name : *names) {
+        if (name.size() != prefix.size() + kTemporaryMarks.size() || !name.starts_with(prefix)) continue;
+        const std::string_view marks = std::string_view(name).substr(prefix.size());
+        const bool made = std::all_of(marks.begin(), marks.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        });
+        if (!made) continue;
+        const std::string leftover = appendPathComponent(dir, name);
+        struct stat st{};
+        if (::lstat(leftover.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        ::unlink(leftover.c_str());
+    }
+}
 
 bool Files::exists(const std::string& path) {
     struct stat st{};

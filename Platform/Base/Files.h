@@ -39,6 +39,11 @@ public:
     // and writes `bytes` into it.
     static bool createExclusive(const std::string& path, mode_t mode, std::string_view bytes = {},
                                 std::string* error = nullptr);
+    // Removes what atomic writes of `path` that were cut off (by a crash or a kill) left beside
+    // it: the temporary files only such a write makes, "." + the file's name + "." + six letters
+    // or digits, when they are plain files. Nothing else in the folder is touched. For the start of
+    // a run, before anything writes `path`.
+    static void removeInterruptedWrites(const std::string& path);
     static std::optional<std::uint64_t> fileSize(const std::string& path);
     // Names in a folder, sorted, without "." and "..".
     static std::optional<std::vector<std::string>> listDirectory(const std::string& path, std::string* error = nullptr);

@@ -250,6 +250,43 @@ TEST_F(StartupTest, LeavingSavesTheLayoutCacheAndTerminationSavesItOnce) {
     EXPECT_EQ(app->saves, 2);
 }
 
+// A run that ended inside a write of the settings, the credentials or the layout cache left the
+// write's temporary file (the credentials' holding a password in the clear). The next launch
+// removes them, and only them.
+TEST_F(StartupTest, WhatWritesCutOffByTheLastRunLeftIsRemovedAtLaunch) {
+    const std::string settings = base::UserDefaults::standard().path();
+    const std::string credentials = DKUserDefaults::credentialsPath();
+    const std::string documents = base::Paths::documentsDir();
+    const std::string preferences = base::Files::deletingLastPathComponent(settings);
+    auto beside = [](const std::string& path, const std::string& marks) {
+        return base::Files::appendPathComponent(base::Files::deletingLastPathComponent(path),
+                                                "." + base::Files::lastPathComponent(path) + "." + marks);
+    };
+    const std::vector<std::string> leftovers = {
+        beside(settings, "a1B2c3"),
+        beside(credentials, "Zx9Yw8"),
+        beside(documents + "/Config.plist", "000000"),
+        beside(documents + "/Menu.plist", "QQQQQQ"),
+        beside(documents + "/FormLayout.plist", "k2J4m6"),
+        beside(documents + "/ReportQueryLayout.plist", "rR7tT8"),
+    };
+    const std::vector<std::string> others = {
+        documents + "/.Config.plist.bak",
+        documents + "/notes.txt",
+        documents + "/.notes.txt.a1B2c3",
+        preferences + "/.other.plist.a1B2c3",
+    };
+    for (const auto& path : leftovers) {
+        ASSERT_TRUE(base::Files::createDirectory(base::Files::deletingLastPathComponent(path), true));
+        ASSERT_TRUE(base::Files::createExclusive(path, 0600, "<plist>password</plist>")) << path;
+    }
+    for (const auto& path : others) ASSERT_TRUE(base::Files::writeFileAtomically(path, "kept")) << path;
+
+    launch();
+    for (const auto& path : leftovers) EXPECT_FALSE(base::Files::exists(path)) << path;
+    for (const auto& path : others) EXPECT_EQ(base::Files::readFile(path), "kept") << path;
+}
+
 TEST_F(StartupTest, TheDeviceTokenIsKeptWithoutBracketsAndNotLogged) {
     struct Case {
         const char* printed;

@@ -95,6 +95,66 @@ TEST_F(FilesInScratch, AFailedAtomicWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_FALSE(Files::exists(at("no")));
 }
 
+// A write cut off half-way (the process ends inside it) leaves its temporary beside the file,
+// readable by the owner alone when the file is private; the next start removes such leftovers of
+// that file and nothing else, links and folders included.
+TEST_F(FilesInScratch, WhatAWriteCutOffLeftIsRemovedAtTheNextStartAndNothingElse) {
+    const std::string path = at("com.dravik.client.credentials.plist");
+    ASSERT_TRUE(Files::writeFileAtomicallyWithMode(path, "old", 0600));
+    struct CutOff {};
+    std::vector<std::string> during;
+    // Stands for the process ending inside the write: nothing after this point runs. (The
+    // write's descriptor stays open, as a process's would until it is gone.)
+    Files::setWriteFaultHookForTesting([&](const std::string&) -> bool {
+        during = *Files::listDirectory(dir.path());
+        throw CutOff{};
+    });
+    EXPECT_THROW(Files::writeFileAtomicallyWithMode(path, "password", 0600), CutOff);
+    Files::setWriteFaultHookForTesting(nullptr);
+    ASSERT_EQ(during.size(), 2u);
+    const std::string leftover = during[0];
+    ASSERT_EQ(leftover.rfind(".com.dravik.client.credentials.plist.", 0), 0u) << leftover;
+    EXPECT_EQ(modeOf(at(leftover)), 0600u) << "the temporary is private from its creation";
+
+    ASSERT_TRUE(Files::createDirectory(at("keep"), false));
+    ASSERT_TRUE(Files::writeFileAtomically(at("keep/target"), "not ours"));
+    struct Other {
+        std::string name;
+        enum { File, Folder, Link } kind;
+    };
+    const std::vector<Other> kept = {
+        {"com.dravik.client.plist", Other::File},
+        {".com.dravik.client.plist.Ab12Cd", Other::File},                // another file's leftover
+        {".com.dravik.client.credentials.plist.unreadable", Other::File},
+        {".com.dravik.client.credentials.plist.Ab12C", Other::File},      // five marks
+        {".com.dravik.client.credentials.plist.Ab12Cde", Other::File},    // seven
+        {".com.dravik.client.credentials.plist.Ab-12C", Other::File},     // not mkstemp's letters
+        {"com.dravik.client.credentials.plist.Ab12Cd", Other::File},      // no leading dot
+        {".com.dravik.client.credentials.plist.Folder", Other::Folder},
+        {".com.dravik.client.credentials.plist.Link01", Other::Link},
+    };
+    for (const Other& other : kept) {
+        switch (other.kind) {
+            case Other::File: ASSERT_TRUE(Files::writeFileAtomically(at(other.name), "x")); break;
+            case Other::Folder: ASSERT_TRUE(Files::createDirectory(at(other.name), false)); break;
+            case Other::Link: ASSERT_EQ(::symlink(at("keep/target").c_str(), at(other.name).c_str()), 0); break;
+        }
+    }
+
+    Files::removeInterruptedWrites(path);
+    EXPECT_FALSE(Files::exists(at(leftover)));
+    EXPECT_EQ(Files::readFile(path), "old");
+    for (const Other& other : kept) {
+        struct stat st{};
+        EXPECT_EQ(::lstat(at(other.name).c_str(), &st), 0) << other.name;
+    }
+    EXPECT_EQ(Files::readFile(at("keep/target")), "not ours");
+    // Nothing to remove is no failure; a folder that is missing neither.
+    Files::removeInterruptedWrites(path);
+    Files::removeInterruptedWrites(at("missing/Config.plist"));
+    EXPECT_EQ(Files::listDirectory(dir.path())->size(), kept.size() + 2);
+}
+
 TEST_F(FilesInScratch, ExclusiveCreateNeverOpensWhatIsAlreadyThere) {
     const std::string path = at("3.jpg");
     ASSERT_TRUE(Files::createExclusive(path, 0600, "abc"));
