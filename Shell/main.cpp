@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -341,6 +342,16 @@ int run(Options o) {
     // left to the end of the process, it would unregister from a centre already destroyed.
     app.setDelegate(nullptr);
     loop.drain();
+    // What is still queued goes now, and what a worker posts from here on is dropped where it is
+    // posted: nothing the PDF reader made is left to be freed after the library's own state is
+    // gone. A reader still at work (a damaged document can hold it for minutes) is not waited for,
+    // and the process ends without the static destructors, which would run under it.
+    if (loop.end() > 0) {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
 

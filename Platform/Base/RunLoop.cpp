@@ -107,12 +107,18 @@ void RunLoop::invoke(const std::function<void()>& fn) {
 }
 
 void RunLoop::postFromOtherThread(std::function<void()> fn) {
-    bool first;
+    bool first = false, dropped = false;
     {
         std::lock_guard<std::mutex> lock(postMutex_);
-        first = posted_.empty();
-        posted_.push_back(Posted{localPosted_.load(std::memory_order_relaxed), std::move(fn)});
+        // Checked under the lock that end() takes: a call is either in the queue end() drops,
+        // or let go on the posting thread, once the lock is released (what it holds may post).
+        dropped = ended_.load(std::memory_order_relaxed);
+        if (!dropped) {
+            first = posted_.empty();
+            posted_.push_back(Posted{localPosted_.load(std::memory_order_relaxed), std::move(fn)});
+        }
     }
+    if (dropped) return;
     // One wake-up per batch is enough: the loop takes the whole queue at once, and it does not
     // wait while the queue is not empty.
     if (first) wake();
@@ -365,7 +371,7 @@ void RunLoop::startWorkers() {
         workerCv_.wait(lock, [this] { return starterStopping_ || !toStart_.empty(); });
         if (toStart_.empty()) return;
         auto worker = std::make_unique<Worker>();
-        worker->thread = std::thread([w = worker.get(), work = std::move(toStart_.front())] {
+        worker->thread = std::thread([w = worker.get(), work = std::move(toStart_.front())]() mutable {
             try {
                 work();
             } catch (const Exception& e) {
@@ -375,6 +381,9 @@ void RunLoop::startWorkers() {
             } catch (...) {
                 log("worker: Caught unknown: unknown exception");
             }
+            // What the work holds goes before the worker counts as done: nothing of it is let go
+            // while the process ends on the strength of that count.
+            work = nullptr;
             w->done = true;
         });
         toStart_.pop_front();
@@ -416,9 +425,29 @@ void RunLoop::setUncaughtHandler(UncaughtHandler handler) {
     };
 }
 
+std::size_t RunLoop::end() {
+    std::vector<Posted> queued;
+    {
+        std::lock_guard<std::mutex> lock(postMutex_);
+        ended_.store(true, std::memory_order_release);
+        queued.swap(posted_);
+    }
+    std::vector<std::function<void()>> local;
+    if (isOwnThread()) local.swap(local_);
+    std::vector<std::shared_ptr<Timer>> timers;
+    timers.swap(timers_);
+    for (auto& t : timers) t->valid_ = false;
+    // What they hold goes here, before anything of the process is torn down.
+    queued.clear();
+    local.clear();
+    timers.clear();
+    return runningWorkers();
+}
+
 void RunLoop::reset() {
     // What a worker of the test before posts is dropped with the rest.
     joinWorkers();
+    ended_.store(false, std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(postMutex_);
         posted_.clear();

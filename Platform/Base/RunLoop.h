@@ -80,6 +80,7 @@ public:
     // place in the queue.
     template <class F>
     void post(F&& fn) {
+        if (ended_.load(std::memory_order_acquire)) return;  // dropped: see end()
         if (isOwnThread()) {
             // The loop is not waiting (its thread is here), and runs this queue before it waits again.
             local_.emplace_back(std::forward<F>(fn));
@@ -130,8 +131,18 @@ public:
     using UncaughtHandler = std::function<void(const std::string& name, const std::string& reason)>;
     void setUncaughtHandler(UncaughtHandler handler);
 
+    // ---- the end of the process ----
+    // Ends the loop for good, on its own thread, when the process is about to end: the calls and
+    // timers still queued are dropped now, while what they hold can still be let go, and a call
+    // posted later is dropped where it is posted (a worker's late result goes with the worker).
+    // Workers are not waited for: returns how many are still running. Those may be inside a
+    // library (the PDF reader can search a damaged document for minutes), so a process with any
+    // must end without its static destructors, which would take the libraries' state from under
+    // them.
+    std::size_t end();
+
     // Joins the workers, drops every pending call and timer and returns the virtual clock to 0
-    // (test isolation).
+    // (test isolation). A loop that was ended takes calls again.
     void reset();
 
     std::size_t pendingTimerCount() const;
@@ -158,6 +169,7 @@ private:
     bool virtual_ = false;
     double virtualNow_ = 0;
     bool stopped_ = false;
+    std::atomic<bool> ended_{false};
     std::uint64_t seq_ = 0;
     std::vector<std::shared_ptr<Timer>> timers_;  // kept as a heap ordered by (fireTime, seq)
     // Posted calls. Those of the loop's own thread go to `local_` without a lock; those of other

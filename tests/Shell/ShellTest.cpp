@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Platform/Base/Value.h"
 #include "testing/FakeServer.h"
@@ -147,6 +149,92 @@ wait-text "   客户管理" 10
     Outcome r = dravik(root() + "--server " + server.baseUrl() + " --headless " + script("login.script", text));
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(server.requestsFor("login").size(), 1u);
+}
+
+// A valid PDF of `pages` blank pages whose page list is an array in an object of its own, which
+// the PDF library reads again for every page it looks for: measuring every page costs it time
+// that grows with the square of the page count.
+std::string pdfWithPageListOfItsOwn(int pages) {
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /MediaBox [0 0 200 300] /Count " + std::to_string(pages) + " /Kids 3 0 R >>");
+    std::string kids = "[";
+    for (int i = 0; i < pages; ++i) kids += std::to_string(i + 4) + " 0 R ";
+    object(kids + "]");
+    for (int i = 0; i < pages; ++i) object("<< /Type /Page /Parent 2 0 R >>");
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t at : offsets) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+        pdf += entry;
+    }
+    return pdf + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
+// A large PDF opened in a web screen and left there, or left, and the client ends: at once and
+// with status 0. Reading every page's size kept a reader busy for seconds; the exit
+// waited for it and then crashed freeing its document after the PDF library's state was gone.
+TEST_F(Shell, TheClientEndsCleanlyAtOnceWithALargePdfJustOpened) {
+    testing::FakeServer server;
+    auto app = [](const char* id, const char* label, base::Value url) {
+        return base::Value{{"id", id}, {"label", label}, {"app", true}, {"url", std::move(url)}};
+    };
+    const base::Value menu = {{"actionType", "empty_url"}};
+    // The third: the first places of the list are the partners' pages.
+    const base::Value apps = base::Value::array(
+        {app("a1", "客户管理", menu), app("a2", "移动办公", menu),
+         app("d1", "文档", {{"actionType", "html"}, {"url", "http://docs.invalid/big.pdf"}})});
+    server.reply("login", testing::FakeServer::Reply::success({{"ldt", "t1"}, {"app", apps}}));
+    server.start();
+    const int proxy = server.startProxy();
+    server.addProxyRoute("http://docs.invalid/big.pdf",
+                         testing::FakeServer::Reply::text(pdfWithPageListOfItsOwn(5000), "application/pdf"));
+    // The web screen's pages come through the operator's proxy, which the constants name.
+    fs::copy(fs::path(testing::sourceDir()) / "Resources", dir / "res", fs::copy_options::recursive);
+    {
+        std::ifstream in(dir / "res/DravikConstant.plist");
+        std::string plist((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string key = "<key>operatorProxyPort</key>";
+        const std::size_t at = plist.find("<integer>", plist.find(key));
+        ASSERT_NE(at, std::string::npos);
+        plist.replace(at, plist.find("</integer>", at) - at, "<integer>" + std::to_string(proxy));
+        std::ofstream(dir / "res/DravikConstant.plist", std::ios::trunc) << plist;
+    }
+    const std::string open = R"(tap-path "DKAppLoginView/TableViewCell[2]/TextField"
+type "demo"
+tap-path "DKAppLoginView/TableViewCell[1]/TextField"
+type "demo"
+tap-path "DKAppLoginView/TableViewCell[0]/TextField"
+type "demo123"
+return
+tap-path "DKAppLoginView/Button[0]"
+wait-text "   文档" 10
+advance 2.5
+tap "   文档"
+advance 1
+)";
+    auto fetched = [&server] {
+        const auto requests = server.proxyRequests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const auto& r) { return r.absoluteUri == "http://docs.invalid/big.pdf"; });
+    };
+    // The web screen's way back is the image over the title bar's left corner.
+    for (const std::string& leave : {std::string(), std::string("tap-at 24 42\n")}) {
+        SCOPED_TRACE(leave.empty() ? "left open" : "left with the way back");
+        const auto before = fetched();
+        const std::string dataRoot = (dir / (leave.empty() ? "open" : "left")).string();
+        Outcome r = dravik("--data-root '" + dataRoot + "' --resources '" + (dir / "res").string() + "' --server " +
+                           server.baseUrl() + " --headless " + script("pdf.script", open + leave));
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(fetched(), before + 1) << "the document was fetched";
+    }
 }
 
 TEST_F(Shell, HelpPrintsTheUsageAndSucceeds) {

@@ -1,14 +1,19 @@
 // Libraries opened on first use: nothing is mapped before a call needs it, the first call opens it,
-// and a library that cannot be opened makes its functions fail softly.
+// and a library that cannot be opened makes its functions fail softly. Opened late, such a library
+// tears its own state down at exit before the run loop goes.
 #include <gtest/gtest.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "Platform/Base/LazyLibrary.h"
+#include "Platform/Base/RunLoop.h"
 #include "Platform/Gfx/PdfDocument.h"
 
 namespace {
@@ -50,6 +55,30 @@ TEST(LazyLibrary, ThePdfReaderIsMappedByTheFirstDocument) {
     EXPECT_EQ(doc.status(), gfx::PdfDocument::Status::Ok);
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_DOUBLE_EQ(doc.pageSize(0).width, 200);
+}
+
+// The client's end when a PDF reader is still at work: the document it posts once the loop has
+// ended must not wait in the loop's queue for the loop's destructor, which runs after the PDF
+// library's state is gone (freeing the document then crashed the exit).
+TEST(LazyLibrary, ADocumentPostedAfterTheLoopEndedDoesNotCrashTheExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a process of its own, the library not yet open
+    const std::string pdf = lazyTestOnePagePdf();
+    EXPECT_EXIT(
+        {
+            auto& loop = base::RunLoop::main();  // made at the start, as the client's is
+            std::promise<void> ended;
+            std::shared_future<void> hasEnded = ended.get_future().share();
+            loop.runOnWorker([&loop, &pdf, hasEnded] {
+                auto document = std::make_shared<gfx::PdfDocument>(gfx::PdfDocument::fromBytes(pdf));
+                hasEnded.wait();
+                loop.post([document] {});
+            });
+            loop.end();
+            ended.set_value();
+            loop.joinWorkers();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LazyLibrary, ALibraryThatCannotBeOpenedFailsItsCallsSoftly) {

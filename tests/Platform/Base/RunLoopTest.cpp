@@ -155,6 +155,51 @@ TEST(RunLoopThreads, WorkersAreJoinedNotLeftRunning) {
     EXPECT_TRUE(log.contains("worker: Caught NSInvalidArgumentException: bad page"));
 }
 
+// The end of the process: what the loop still holds is let go at once, a result a worker posts
+// afterwards is let go on the worker's own thread as it posts it (never kept for the loop's
+// destructor, which runs after the libraries' own state is gone), and a worker still at work is
+// counted, not waited for.
+TEST(RunLoopThreads, AnEndedLoopLetsGoOfWhatItHoldsAndOfLateResultsAtOnce) {
+    struct Held {
+        std::atomic<bool>* gone;
+        std::atomic<std::thread::id>* on;
+        ~Held() {
+            *on = std::this_thread::get_id();
+            *gone = true;
+        }
+    };
+    std::atomic<bool> queuedGone{false}, timerGone{false}, lateGone{false}, lateRan{false};
+    std::atomic<std::thread::id> queuedOn, timerOn, lateOn;
+    std::vector<std::string> marks;
+    HeldWorker worker;
+    RunLoop loop;
+    loop.setVirtualClock(true);
+    loop.drain();  // the test's thread is the loop's own
+    loop.post([held = std::shared_ptr<Held>(new Held{&queuedGone, &queuedOn})] {});
+    loop.callLater(5, [held = std::shared_ptr<Held>(new Held{&timerGone, &timerOn})] {});
+    loop.runOnWorker([&] {
+        while (!worker.released) std::this_thread::yield();
+        loop.post([&lateRan, held = std::shared_ptr<Held>(new Held{&lateGone, &lateOn})] { lateRan = true; });
+        worker.ended = true;
+    });
+
+    EXPECT_EQ(loop.end(), 1u) << "the worker is still held";
+    EXPECT_TRUE(queuedGone);
+    EXPECT_TRUE(timerGone);
+    worker.released = true;
+    loop.joinWorkers();
+    EXPECT_TRUE(lateGone) << "dropped as it was posted";
+    EXPECT_NE(lateOn.load(), std::this_thread::get_id());
+    loop.advance(10);
+    EXPECT_FALSE(lateRan);
+
+    // A loop used again (a test's) takes calls once more.
+    loop.reset();
+    loop.post([&marks] { marks.push_back("after"); });
+    loop.drain();
+    EXPECT_EQ(marks, std::vector<std::string>{"after"});
+}
+
 // A worker never competes with the loop's thread as an equal: it runs below it from its start.
 TEST(RunLoopThreads, WorkersRunBelowTheLoopsThread) {
     auto niceness = [] {
