@@ -486,6 +486,15 @@ void BM_PdfScrollFrame(benchmark::State& state) {
     auto page = web->pageView();
     double end = scroller->contentSize().height - 568;
     if (!bench::requireWork(state, page && end > 0, "the document was not shown")) return;
+    // The pages' sizes are read on a worker as they come near the screen; read once here, so
+    // that each frame below draws the pages themselves, as it does once the reader has been by.
+    for (double y = 0; y <= end; y += 568) {
+        scroller->setContentOffset(ui::Point{0, y});
+        base::RunLoop::main().runUntil([&] { return !page->isReadingPdfPages(); }, 60);
+    }
+    scroller->setContentOffset(ui::Point{0, 0});
+    web->layoutIfNeeded();
+    end = scroller->contentSize().height - 568;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     drawFrame(*web, surface, scale);  // the document shown, its fonts loaded: then it is scrolled
     double y = 0, worst = 0, worstCopyCpu = 0, worstRenderCpu = 0, copyCpu = 0;

@@ -14,6 +14,7 @@ namespace svc {
 WebPageView::WebPageView(ui::Rect frame) : View(frame) {}
 
 WebPageView::~WebPageView() {
+    stopReadingPdfPages();
     dropRendered();
     if (picture_) cairo_surface_destroy(picture_);
 }
@@ -32,9 +33,10 @@ void WebPageView::showNothing() {
         });
     }
     html_.reset();
+    stopReadingPdfPages();
     pdf_.reset();
-    pdfWidest_ = 0;
     pdfTops_.clear();
+    pdfMeasured_.clear();
     dropRendered();
     if (picture_) cairo_surface_destroy(picture_);
     picture_ = nullptr;
@@ -61,9 +63,77 @@ void WebPageView::showHtml(std::unique_ptr<gfx::HtmlDocument> page, double laidW
 
 void WebPageView::showPdf(gfx::PdfDocument pdf) {
     showNothing();
-    pdf_.emplace(std::move(pdf));
-    for (int i = 0; i < pdf_->pageCount(); ++i) pdfWidest_ = std::max(pdfWidest_, pdf_->pageSize(i).width);
+    pdf_ = std::make_shared<gfx::PdfDocument>(std::move(pdf));
+    // The first page's size is known; the others are read as they come near the screen.
+    pdfMeasured_.assign(static_cast<std::size_t>(std::max(0, pdf_->pageCount())), false);
+    if (!pdfMeasured_.empty()) pdfMeasured_[0] = true;
     placePdfPages();
+}
+
+ui::Size WebPageView::pdfLaidSize(int index) const {
+    return pdf_->pageSize(pdfMeasured_[static_cast<std::size_t>(index)] ? index : 0);
+}
+
+ui::Size WebPageView::pdfShownSize(int index) const {
+    // The first page fills the viewport's width, and sets the scale of all; a page wider than
+    // that is shrunk to the width.
+    const ui::Size s = pdfLaidSize(index);
+    const double usable = std::max(1.0, std::max(1.0, viewport_.width) - 2 * kPageGap);
+    const double k = s.width * scale_ > usable ? usable / s.width : scale_;
+    return ui::Size{s.width * k, s.height * k};
+}
+
+bool WebPageView::measurePdfPagesNear(const ui::Rect& visible) {
+    const int count = pdf_ ? pdf_->pageCount() : 0;
+    const double bottom = visible.maxY() + std::max(0.0, visible.height());
+    bool changed = false;
+    std::vector<int> unread;
+    for (int i = pdfPageAt(visible.y()); i < count && pdfTops_[static_cast<std::size_t>(i)] < bottom; ++i) {
+        if (pdfMeasured_[static_cast<std::size_t>(i)]) continue;
+        if (!pdf_->knownPageSize(i)) {
+            unread.push_back(i);
+            continue;
+        }
+        const ui::Size guess = pdfShownSize(i);
+        pdfMeasured_[static_cast<std::size_t>(i)] = true;
+        if (pdfShownSize(i) == guess) continue;
+        // The pages below move.
+        changed = true;
+        if (auto it = rendered_.find(i); it != rendered_.end()) {
+            cairo_surface_destroy(it->second.surface);
+            rendered_.erase(it);
+        }
+        placePdfPages();
+    }
+    if (!unread.empty() && !pdfReader_) readPdfPages(std::move(unread));
+    return changed;
+}
+
+void WebPageView::readPdfPages(std::vector<int> pages) {
+    // On a worker: the library may search a damaged document for a long time, and this thread
+    // goes on meanwhile (the pages wait as blank sheets). The reader stops between two pages once
+    // it is told to; the document is let go with the last of its users.
+    pdfReader_ = std::make_shared<std::atomic<bool>>(false);
+    std::weak_ptr<View> weak = weak_from_this();
+    base::RunLoop::main().runOnWorker([weak, document = pdf_, pages = std::move(pages), stop = pdfReader_]() mutable {
+        for (int i : pages) {
+            if (*stop) break;
+            document->pageSize(i);
+        }
+        document.reset();
+        base::RunLoop::main().post([weak, stop] {
+            auto self = std::static_pointer_cast<WebPageView>(weak.lock());
+            if (!self || self->pdfReader_ != stop) return;
+            self->pdfReader_.reset();
+            self->touch();  // pages that waited can be drawn
+            if (self->onPdfPagesRead) self->onPdfPagesRead();
+        });
+    });
+}
+
+void WebPageView::stopReadingPdfPages() {
+    if (pdfReader_) *pdfReader_ = true;
+    pdfReader_.reset();
 }
 
 void WebPageView::placePdfPages() {
@@ -73,7 +143,7 @@ void WebPageView::placePdfPages() {
     double y = kPageGap;
     for (int i = 0; i < count; ++i) {
         pdfTops_[static_cast<std::size_t>(i)] = y;
-        y += pdf_->pageSize(i).height * scale_ + kPageGap;
+        y += pdfShownSize(i).height + kPageGap;
     }
     pdfTops_[static_cast<std::size_t>(count)] = y;
 }
@@ -103,12 +173,12 @@ ui::Size WebPageView::layoutContent(ui::Size viewport, bool fit) {
         return ui::Size{std::max(w, pageWidth * scale_), html_->height() * scale_};
     }
     if (pdf_) {
-        // Pages are shown at the viewport's width (the widest page fits).
-        double usable = std::max(1.0, w - 2 * kPageGap);
-        double s = pdfWidest_ > 0 ? usable / pdfWidest_ : 1;
-        if (s != scale_) {
+        const double first = pdf_->pageCount() > 0 ? pdf_->pageSize(0).width : 0;
+        const double s = first > 0 ? std::max(1.0, w - 2 * kPageGap) / first : 1;
+        if (s != scale_ || laidWidth_ != w) {
             dropRendered();
             scale_ = s;
+            laidWidth_ = w;
             placePdfPages();
         }
         return ui::Size{w, pdf_->pageCount() > 0 ? pdfTops_.back() : 0};
@@ -124,9 +194,9 @@ ui::Size WebPageView::layoutContent(ui::Size viewport, bool fit) {
 
 ui::Rect WebPageView::pdfPageFrame(int index) const {
     if (!pdf_ || index < 0 || index >= pdf_->pageCount()) return {};
-    ui::Size s = pdf_->pageSize(index);
-    double x = std::max(kPageGap, (bounds().size.width - s.width * scale_) / 2);
-    return ui::Rect{x, pdfTops_[static_cast<std::size_t>(index)], s.width * scale_, s.height * scale_};
+    ui::Size s = pdfShownSize(index);
+    double x = std::max(kPageGap, (bounds().size.width - s.width) / 2);
+    return ui::Rect{x, pdfTops_[static_cast<std::size_t>(index)], s.width, s.height};
 }
 
 int WebPageView::pdfPageAt(double y) const {
@@ -193,16 +263,26 @@ void WebPageView::drawPdf(cairo_t* cr, const ui::Rect& visible) const {
     for (int i = first; i <= last; ++i) {
         ui::Rect frame = pdfPageFrame(i);
         Rendered& r = rendered_[i];
+        bool keep = true;
         if (!r.surface) {
             int pw = std::max(1, static_cast<int>(std::ceil(frame.width() * pixelScale)));
             int ph = std::max(1, static_cast<int>(std::ceil(frame.height() * pixelScale)));
             r.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
             r.pixelScale = pixelScale;
             cairo_t* pc = cairo_create(r.surface);
-            cairo_scale(pc, pixelScale * scale_, pixelScale * scale_);
-            pdf_->drawPage(pc, i);
+            const double k = frame.width() / pdfLaidSize(i).width;
+            cairo_scale(pc, pixelScale * k, pixelScale * k);
+            // A page whose size is not read yet, or whose document the reader is in, waits as a
+            // blank sheet, drawn again once the reader is done.
+            keep = pdfMeasured_[static_cast<std::size_t>(i)] &&
+                   pdf_->drawPageIfFree(pc, i) != gfx::PdfDocument::Drawn::NotNow;
+            if (keep) {
+                ++pageRenders_;
+            } else {
+                cairo_set_source_rgb(pc, 1, 1, 1);
+                cairo_paint(pc);
+            }
             cairo_destroy(pc);
-            ++pageRenders_;
         }
         cairo_save(cr);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
@@ -231,6 +311,10 @@ void WebPageView::drawPdf(cairo_t* cr, const ui::Rect& visible) const {
             cairo_paint(cr);
         }
         cairo_restore(cr);
+        if (!keep) {
+            cairo_surface_destroy(r.surface);
+            rendered_.erase(i);
+        }
     }
 }
 

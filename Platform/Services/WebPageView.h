@@ -3,6 +3,13 @@
 // PDF document (pages stacked top to bottom, only the pages on screen rendered and kept), a
 // picture, or one line saying why the document cannot be shown. It is sized to the content at
 // the scale it is shown at; a tap reports the point in page coordinates.
+//
+// PDF pages are shown at the scale at which the first page fills the width (a wider page is shrunk
+// to it). Finding a page can cost the PDF library time that grows with the page count, or a long
+// search in a damaged document, so a document shows without its other pages being looked for: a
+// page takes the first page's size, and shows as a blank sheet, until its own size is read on a
+// worker when it comes near the screen (measurePdfPagesNear).
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,7 +47,7 @@ public:
     // Hands over the page shown when it has fonts of its own (so that it may be let go on
     // another thread) and shows nothing; null, and nothing changes, otherwise.
     std::unique_ptr<gfx::HtmlDocument> takePageWithOwnFonts();
-    const gfx::PdfDocument* pdf() const { return pdf_ ? &*pdf_ : nullptr; }
+    const gfx::PdfDocument* pdf() const { return pdf_.get(); }
     const std::string& line() const { return line_; }
     bool hasPicture() const { return picture_ != nullptr; }
 
@@ -53,6 +60,13 @@ public:
     ui::Rect pdfPageFrame(int index) const;
     // The first PDF page whose frame reaches below `y` (the page count when none does).
     int pdfPageAt(double y) const;
+    // Lays out at their own size the PDF pages whose frames lie in `visible` (this view's
+    // coordinates) or in the screenful below it; those whose size is not read yet are handed to
+    // a reader on a worker, and onPdfPagesRead is called when it is done. True when the content's
+    // layout changed.
+    bool measurePdfPagesNear(const ui::Rect& visible);
+    bool isReadingPdfPages() const { return pdfReader_ != nullptr; }
+    std::function<void()> onPdfPagesRead;
     // Pages whose pixels are kept at the moment, and pages rendered since the document came.
     std::size_t renderedPageCount() const { return rendered_.size(); }
     std::size_t pageRenders() const { return pageRenders_; }
@@ -73,19 +87,29 @@ private:
     void dropRendered() const;
     void drawPdf(cairo_t* cr, const ui::Rect& visible) const;
     void placePdfPages();
+    void readPdfPages(std::vector<int> pages);
+    void stopReadingPdfPages();
+    // The size page `index` is laid out at: its own once read here, else the first page's.
+    ui::Size pdfLaidSize(int index) const;
+    // The size page `index` is shown at, in this view's points.
+    ui::Size pdfShownSize(int index) const;
 
     std::unique_ptr<gfx::HtmlDocument> html_;
-    std::optional<gfx::PdfDocument> pdf_;
+    // Shared with the reader of its pages while it reads.
+    std::shared_ptr<gfx::PdfDocument> pdf_;
     cairo_surface_t* picture_ = nullptr;
     int pictureWidth_ = 0, pictureHeight_ = 0;
     std::string line_;
     double scale_ = 1;
     double laidWidth_ = -1;
     ui::Size viewport_;
-    // The widest page, and the top of each page at scale_ (the page's height follows from the
-    // next top), so that finding and placing a page does not depend on how many there are.
-    double pdfWidest_ = 0;
+    // The top of each page as shown (the page's height follows from the next top), so that
+    // finding and placing a page does not depend on how many there are.
     std::vector<double> pdfTops_;
+    // The pages laid out at their own size.
+    std::vector<bool> pdfMeasured_;
+    // Set to stop the reader of the pages at work, if any.
+    std::shared_ptr<std::atomic<bool>> pdfReader_;
     mutable std::map<int, Rendered> rendered_;
     mutable std::size_t pageRenders_ = 0;
     std::optional<ui::Point> touchStart_;

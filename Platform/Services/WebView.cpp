@@ -31,6 +31,19 @@ using html::visibleBlocks;
 
 namespace {
 
+// The scroll view a page moves in: it tells the web view when the content moves, so that the PDF
+// pages coming near the screen are measured before they show.
+class PageScroller : public ui::ScrollView {
+public:
+    using ui::ScrollView::ScrollView;
+    std::function<void()> onScroll;
+
+protected:
+    void contentOffsetDidChange() override {
+        if (onScroll) onScroll();
+    }
+};
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 bool isHtml(const std::string& mime) { return mime == "text/html" || mime == "application/xhtml+xml"; }
@@ -847,13 +860,20 @@ void WebView::removeAllRequestHandlers() { handlers_.clear(); }
 
 void WebView::ensureViews() {
     if (scroller_) return;
-    scroller_ = ui::ScrollView::create(ui::Rect{0, 0, bounds().size.width, bounds().size.height});
+    auto scroller = std::make_shared<PageScroller>(ui::Rect{0, 0, bounds().size.width, bounds().size.height});
+    scroller_ = scroller;
     scroller_->setAutoresizingMask(ui::AutoresizingAll);
     canvas_ = std::make_shared<WebPageView>(ui::Rect{0, 0, bounds().size.width, 0});
     std::weak_ptr<View> weak = weak_from_this();
     canvas_->onTap = [weak](ui::Point p) {
         if (auto self = std::static_pointer_cast<WebView>(weak.lock())) self->tappedAt(p);
     };
+    auto measure = [weak] {
+        auto self = std::static_pointer_cast<WebView>(weak.lock());
+        if (self && self->measurePagesNearScreen()) self->setNeedsLayout();
+    };
+    scroller->onScroll = measure;
+    canvas_->onPdfPagesRead = measure;
     scroller_->addSubview(canvas_);
     addSubview(scroller_);
 }
@@ -871,7 +891,7 @@ std::shared_ptr<WebPageView> WebView::pageView() {
 std::size_t WebView::resourcesLoading() const {
     std::size_t n = 0;
     for (const auto& [url, p] : fetches_) n += p.done ? 0 : 1;
-    return n + (parsing_ ? 1 : 0);
+    return n + (parsing_ ? 1 : 0) + (canvas_ && canvas_->isReadingPdfPages() ? 1 : 0);
 }
 
 void WebView::layoutSubviews() {
@@ -879,8 +899,14 @@ void WebView::layoutSubviews() {
     ui::Size size = bounds().size;
     scroller_->setFrame(ui::Rect{0, 0, size.width, size.height});
     ui::Size content = canvas_->layoutContent(size, scalesPageToFit_);
+    if (measurePagesNearScreen()) content = canvas_->layoutContent(size, scalesPageToFit_);
     canvas_->setFrame(ui::Rect{0, 0, content.width, content.height});
     scroller_->setContentSize(content);
+}
+
+bool WebView::measurePagesNearScreen() {
+    if (!canvas_ || !canvas_->pdf()) return false;
+    return canvas_->measurePdfPagesNear(scroller_->bounds());
 }
 
 void WebView::draw(cairo_t* cr, const ui::Rect& bounds) const {
@@ -971,7 +997,9 @@ void WebView::pdfOpened(std::uint64_t generation, std::uint64_t parse, gfx::PdfD
     else
         cannotShow(pdf.status() == gfx::PdfDocument::Status::Encrypted ? "文件有密码保护" : "文件已损坏");
     scroller_->setContentOffset(ui::Point{0, 0});
+    // Laid out now, so that the pages near the screen are handed to their reader at once.
     setNeedsLayout();
+    layoutIfNeeded();
     touch();
     checkFinished(loadId_);
 }

@@ -252,7 +252,8 @@ public:
     std::shared_ptr<ui::ScrollView> scrollView();
     // The view inside it that draws the page.
     std::shared_ptr<WebPageView> pageView();
-    // Pictures and style sheets of the page still on their way.
+    // Pictures and style sheets of the page still on their way (and the page itself, or pages
+    // of a PDF document, while a worker reads them).
     std::size_t resourcesLoading() const;
 
     void layoutSubviews() override;
@@ -331,6 +332,8 @@ private:
                     const std::vector<std::string>& pictureKeys, double laidWidth);
     void dropParse();
     void pdfOpened(std::uint64_t generation, std::uint64_t parse, gfx::PdfDocument pdf);
+    // Measures the PDF pages near what the scroll view shows; true when the content's size changed.
+    bool measurePagesNearScreen();
     void cannotShow(const std::string& why);
     std::string resourceURL(const std::string& src, const std::string& base) const;
     static std::string resourceURLFor(const std::string& pageBaseURL, const std::string& src, const std::string& base);

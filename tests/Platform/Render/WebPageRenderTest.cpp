@@ -68,6 +68,52 @@ std::string makePdf(const std::vector<Rgba>& colours, double w = 300, double h =
     return out;
 }
 
+// A PDF of pages of the given sizes in points, each filled with grey inside a 10-point margin.
+std::string pdfOfSizes(const std::vector<ui::Size>& sizes) {
+    std::string out;
+    auto write = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(write, &out, sizes[0].width, sizes[0].height);
+    cairo_t* cr = cairo_create(s);
+    for (const auto& size : sizes) {
+        cairo_pdf_surface_set_size(s, size.width, size.height);
+        cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+        cairo_rectangle(cr, 10, 10, size.width - 20, size.height - 20);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// A PDF that declares `pages` pages in a page tree whose entries are none of them pages.
+std::string pdfWithoutReadablePages(int pages) {
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < pages; ++i) kids += std::to_string(i + 3) + " 0 R ";
+    object("<< /Type /Pages /MediaBox [0 0 200 300] /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>");
+    for (int i = 0; i < pages; ++i) object("42");
+    std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t at : offsets) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+        pdf += entry;
+    }
+    return pdf + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
 // A one-page PDF whose trailer names a standard security handler: it needs a password.
 std::string encryptedPdf() {
     std::vector<std::string> objects = {
@@ -299,6 +345,44 @@ TEST_F(WebPageRender, PdfPagesAreDrawnAsTheyScrollIntoView) {
     EXPECT_GT(web->scrollView()->contentSize().height, 3 * second.height());
 }
 
+// Finding a page can cost the PDF library time that grows with the page count: a document shows
+// once its first page is read, and each other page takes the first page's size until it comes
+// near the screen, where its own is read (on a worker). The first page fills the width; a wider
+// page is shrunk to it.
+TEST_F(WebPageRender, PdfPagesAreMeasuredWhenTheyComeNearTheScreen) {
+    std::vector<ui::Size> sizes(30, ui::Size{300, 400});
+    sizes.back() = ui::Size{600, 400};
+    web->loadData(pdfOfSizes(sizes), "application/pdf");
+    settle();
+    web->layoutIfNeeded();
+    auto page = web->pageView();
+    ASSERT_NE(page->pdf(), nullptr);
+    const double width = 320 - 2 * svc::WebPageView::kPageGap, scale = width / 300;
+    EXPECT_NEAR(page->pdfPageFrame(0).width(), width, 0.01);
+    EXPECT_TRUE(page->pdf()->knownPageSize(1).has_value()) << "under the first";
+    EXPECT_FALSE(page->pdf()->knownPageSize(15).has_value());
+    EXPECT_FALSE(page->pdf()->knownPageSize(29).has_value());
+    const ui::Rect last = page->pdfPageFrame(29);
+    EXPECT_NEAR(last.width(), width, 0.01);
+    EXPECT_NEAR(last.height(), 400 * scale, 0.01) << "the first page's size";
+
+    web->scrollView()->setContentOffset(ui::Point{0, last.y() - 200});
+    settle();
+    web->layoutIfNeeded();
+    EXPECT_TRUE(page->pdf()->knownPageSize(29).has_value());
+    EXPECT_FALSE(page->pdf()->knownPageSize(15).has_value());
+    EXPECT_NEAR(page->pdfPageFrame(29).width(), width, 0.01);
+    EXPECT_NEAR(page->pdfPageFrame(29).height(), 200 * scale, 0.01) << "shrunk to the width";
+    EXPECT_NEAR(page->pdfPageFrame(0).width(), width, 0.01);
+    EXPECT_DOUBLE_EQ(web->scrollView()->contentSize().height,
+                     page->pdfPageFrame(29).maxY() + svc::WebPageView::kPageGap);
+    gfx::Bitmap b = shot();
+    const double top = page->pdfPageFrame(29).y() - web->scrollView()->contentOffset().y;
+    EXPECT_TRUE(sameColour(b.pixel(160, static_cast<int>(top) + 20), Rgba{128, 128, 128, 255}))
+        << str(b.pixel(160, static_cast<int>(top) + 20));
+    EXPECT_TRUE(sameColour(b.pixel(160, static_cast<int>(top + 200 * scale) + 4), kWhite, 40)) << "below it, the gap";
+}
+
 TEST_F(WebPageRender, APdfStillBeingOpenedWhenTheNextPageLoadsIsNotShown) {
     // The document is opened on a worker; the page loaded meanwhile is what stays on screen.
     web->loadData(makePdf({kRed, kBlue}), "application/pdf");
@@ -365,6 +449,9 @@ TEST_F(WebPageRender, DocumentsThatCannotBeDrawnShowOneLine) {
          "无法显示“cut.pdf”（application/pdf）：文件已损坏"},
         {encryptedPdf(), "application/pdf", "http://files.invalid/secret.pdf",
          "无法显示“secret.pdf”（application/pdf）：文件有密码保护"},
+        // It declares its pages, but its page tree leads to none.
+        {pdfWithoutReadablePages(1000), "application/pdf", "http://files.invalid/tree.pdf",
+         "无法显示“tree.pdf”（application/pdf）：文件已损坏"},
         {"GIF89a\x01\x00\x01\x00", "image/gif", "http://files.invalid/动图.gif", "无法显示“动图.gif”（image/gif）"},
         {brokenPng, "image/png", "file:///tmp/broken.png", "无法显示“broken.png”（image/png）"},
     };
