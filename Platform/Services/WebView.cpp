@@ -19,6 +19,7 @@
 #include "Platform/Services/HtmlText.h"
 #include "Platform/Services/Internal.h"
 #include "Platform/Services/WebPageView.h"
+#include "Platform/UI/ActivityIndicator.h"
 #include "Platform/UI/ScrollView.h"
 
 namespace svc {
@@ -902,11 +903,25 @@ void WebView::layoutSubviews() {
     if (measurePagesNearScreen()) content = canvas_->layoutContent(size, scalesPageToFit_);
     canvas_->setFrame(ui::Rect{0, 0, content.width, content.height});
     scroller_->setContentSize(content);
+    if (reading_) reading_->setCenter(ui::Point{size.width / 2, size.height / 2});
 }
 
 bool WebView::measurePagesNearScreen() {
     if (!canvas_ || !canvas_->pdf()) return false;
     return canvas_->measurePdfPagesNear(scroller_->bounds());
+}
+
+void WebView::showReading(bool on) {
+    if (!on) {
+        if (reading_) reading_->removeFromSuperview();
+        reading_.reset();
+        return;
+    }
+    if (reading_) return;
+    reading_ = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Gray);
+    reading_->setCenter(ui::Point{bounds().size.width / 2, bounds().size.height / 2});
+    reading_->startAnimating();
+    addSubview(reading_);
 }
 
 void WebView::draw(cairo_t* cr, const ui::Rect& bounds) const {
@@ -954,6 +969,7 @@ void WebView::showPage() {
         std::weak_ptr<View> weak = weak_from_this();
         const std::uint64_t generation = pageGeneration_, parse = ++parseSerial_;
         parsing_ = true;
+        showReading(true);
         base::RunLoop::main().runOnWorker([weak, generation, parse, bytes = page_.data]() mutable {
             auto pdf = std::make_shared<gfx::PdfDocument>(gfx::PdfDocument::fromBytes(std::move(bytes)));
             base::RunLoop::main().post([weak, generation, parse, pdf] {
@@ -992,6 +1008,7 @@ void WebView::cannotShow(const std::string& why) {
 void WebView::pdfOpened(std::uint64_t generation, std::uint64_t parse, gfx::PdfDocument pdf) {
     if (generation != pageGeneration_ || parse != parseSerial_ || !parsing_ || !canvas_) return;
     parsing_ = false;
+    showReading(false);
     if (pdf.status() == gfx::PdfDocument::Status::Ok)
         canvas_->showPdf(std::move(pdf));
     else
@@ -1087,6 +1104,7 @@ void WebView::buildHtml() {
 void WebView::dropParse() {
     parsing_ = false;
     ++parseSerial_;
+    showReading(false);
 }
 
 void WebView::htmlParsed(std::uint64_t generation, std::uint64_t parse, std::unique_ptr<gfx::HtmlDocument> page,

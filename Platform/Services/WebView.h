@@ -58,6 +58,7 @@ class HtmlDocument;
 class PdfDocument;
 }
 namespace ui {
+class ActivityIndicator;
 class ScrollView;
 }
 
@@ -334,6 +335,8 @@ private:
     void pdfOpened(std::uint64_t generation, std::uint64_t parse, gfx::PdfDocument pdf);
     // Measures the PDF pages near what the scroll view shows; true when the content's size changed.
     bool measurePagesNearScreen();
+    // The spinner turning over the view while a document is read and nothing of it shows.
+    void showReading(bool on);
     void cannotShow(const std::string& why);
     std::string resourceURL(const std::string& src, const std::string& base) const;
     static std::string resourceURLFor(const std::string& pageBaseURL, const std::string& src, const std::string& base);
@@ -385,6 +388,7 @@ private:
     // A page being parsed on a worker thread; a result whose number is not parseSerial_ is late.
     bool parsing_ = false;
     std::uint64_t parseSerial_ = 0;
+    std::shared_ptr<ui::ActivityIndicator> reading_;
 };
 
 }  // namespace svc

@@ -20,6 +20,7 @@
 #include "Platform/Paint/Render.h"
 #include "Platform/Services/WebPageView.h"
 #include "Platform/Services/WebView.h"
+#include "Platform/UI/ActivityIndicator.h"
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Window.h"
 #include "testing/FakeServer.h"
@@ -381,6 +382,26 @@ TEST_F(WebPageRender, PdfPagesAreMeasuredWhenTheyComeNearTheScreen) {
     EXPECT_TRUE(sameColour(b.pixel(160, static_cast<int>(top) + 20), Rgba{128, 128, 128, 255}))
         << str(b.pixel(160, static_cast<int>(top) + 20));
     EXPECT_TRUE(sameColour(b.pixel(160, static_cast<int>(top + 200 * scale) + 4), kWhite, 40)) << "below it, the gap";
+}
+
+// While a document is read and nothing of it shows, a spinner turns over the view; it goes when
+// the document shows.
+TEST_F(WebPageRender, ASpinnerTurnsWhileAPdfIsRead) {
+    auto spinning = [this] {
+        for (const auto& v : web->subviews())
+            if (auto s = std::dynamic_pointer_cast<ui::ActivityIndicator>(v); s && s->isAnimating() && !s->isHidden())
+                return true;
+        return false;
+    };
+    web->loadData(makePdf({kRed}), "application/pdf");
+    // Posted now, this runs after the document has been handed to its reader and before the
+    // reader's result, which is posted later.
+    bool whileRead = false;
+    base::RunLoop::main().post([&] { whileRead = web->isLoading() && !web->pageView()->pdf() && spinning(); });
+    settle();
+    EXPECT_TRUE(whileRead);
+    ASSERT_NE(web->pageView()->pdf(), nullptr);
+    EXPECT_FALSE(spinning());
 }
 
 TEST_F(WebPageRender, APdfStillBeingOpenedWhenTheNextPageLoadsIsNotShown) {
