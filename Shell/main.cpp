@@ -43,6 +43,7 @@
 #include "Platform/Base/PropertyList.h"
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/Threads.h"
+#include "Platform/Base/UserDefaults.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/Gfx/TextMetrics.h"
@@ -345,7 +346,9 @@ int run(Options o) {
     // What is still queued goes now, and what a worker posts from here on is dropped where it is
     // posted: nothing the PDF reader made is left to be freed after the library's own state is
     // gone. A reader still at work (a damaged document can hold it for minutes) is not waited for,
-    // and the process ends without the static destructors, which would run under it.
+    // and the process ends without the static destructors, which would run under it. A change of
+    // the settings made while the loop drained is on the disk before that.
+    base::UserDefaults::synchronizeStandard();
     if (loop.end() > 0) {
         std::cout.flush();
         std::cerr.flush();
