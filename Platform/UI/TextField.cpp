@@ -17,46 +17,42 @@ struct CodePoint {
     std::size_t units;  // UTF-16 units (1 or 2)
 };
 
-// Decodes UTF-8; a byte that does not start a valid sequence stands for itself (one unit).
+// The code point whose first byte is `s[i]` (i < s.size()); a byte that does not start a valid
+// sequence stands for itself (one unit). A byte that is not a continuation byte always starts
+// a code point, whatever comes before it.
+CodePoint decodeAt(std::string_view s, std::size_t i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return {0xFFFD, i, 1, 1};
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < len; ++k) {
+        auto c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xC0) != 0x80) return {0xFFFD, i, 1, 1};
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    return {cp, i, len, cp >= 0x10000 ? 2u : 1u};
+}
+
+// The code points of a short text (a list of them costs 32 bytes a byte of text).
 std::vector<CodePoint> decode(std::string_view s) {
     std::vector<CodePoint> out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        char32_t cp = 0xFFFD;
-        bool ok = len > 0 && i + len <= s.size();
-        if (ok) {
-            cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-            for (std::size_t k = 1; k < len; ++k) {
-                auto c = static_cast<unsigned char>(s[i + k]);
-                if ((c & 0xC0) != 0x80) {
-                    ok = false;
-                    break;
-                }
-                cp = (cp << 6) | (c & 0x3F);
-            }
-        }
-        if (!ok) {
-            out.push_back({0xFFFD, i, 1, 1});
-            ++i;
-            continue;
-        }
-        out.push_back({cp, i, len, cp >= 0x10000 ? 2u : 1u});
-        i += len;
+    for (std::size_t i = 0; i < s.size();) {
+        out.push_back(decodeAt(s, i));
+        i += out.back().bytes;
     }
     return out;
 }
 
 // Byte offset of UTF-16 offset `u` (clamped; inside a pair: the pair's start).
-std::size_t byteOffset(const std::vector<CodePoint>& cps, std::size_t total, std::size_t u) {
+std::size_t byteOffset(std::string_view s, std::size_t u) {
     std::size_t units = 0;
-    for (const auto& c : cps) {
-        if (units + c.units > u) return c.byte;
+    for (std::size_t i = 0; i < s.size();) {
+        const CodePoint c = decodeAt(s, i);
+        if (units + c.units > u) return i;
         units += c.units;
+        i += c.bytes;
     }
-    return total;
+    return s.size();
 }
 
 bool isExtender(char32_t c) {
@@ -70,17 +66,21 @@ bool isRegional(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
 std::size_t utf16Length(std::string_view utf8) {
     std::size_t n = 0;
-    for (const auto& c : decode(utf8)) n += c.units;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const CodePoint c = decodeAt(utf8, i);
+        n += c.units;
+        i += c.bytes;
+    }
     return n;
 }
 
+std::size_t utf16ByteOffset(std::string_view utf8, std::size_t units) { return byteOffset(utf8, units); }
+
 std::string replaceUtf16Range(std::string_view text, TextRange range, std::string_view replacement) {
-    auto cps = decode(text);
-    std::size_t len = 0;
-    for (const auto& c : cps) len += c.units;
+    const std::size_t len = utf16Length(text);
     std::size_t start = std::min(range.location, len);
     std::size_t end = std::min(len, start + std::min(range.length, len - start));
-    std::size_t b0 = byteOffset(cps, text.size(), start), b1 = byteOffset(cps, text.size(), end);
+    std::size_t b0 = byteOffset(text, start), b1 = byteOffset(text, end);
     std::string out;
     out.reserve(text.size() + replacement.size());
     out.append(text.substr(0, b0));
@@ -89,9 +89,10 @@ std::string replaceUtf16Range(std::string_view text, TextRange range, std::strin
     return out;
 }
 
-TextRange lastCharacterRange(std::string_view text) {
-    auto cps = decode(text);
-    if (cps.empty()) return TextRange{0, 0};
+namespace {
+// Index in `cps` of the first code point of the last character. `reachedHead` when the answer
+// rests on the first code points (an earlier one, cut off, could have changed it).
+std::size_t lastCharacterStart(const std::vector<CodePoint>& cps, bool& reachedHead) {
     std::size_t n = cps.size();
     std::size_t start = n - 1;
     // "\r\n" is one character.
@@ -113,11 +114,32 @@ TextRange lastCharacterRange(std::string_view text) {
             // Flags are pairs: count the run of regional indicators that ends here.
             std::size_t k = 0;
             for (std::size_t j = start + 1; j-- > 0 && isRegional(cps[j].cp);) ++k;
+            if (k == start + 1) reachedHead = true;
             if (k >= 2 && k % 2 == 0) --start;
         }
     }
-    std::size_t loc = 0, len = 0;
-    for (std::size_t i = 0; i < n; ++i) (i < start ? loc : len) += cps[i].units;
+    if (start < 2) reachedHead = true;
+    return start;
+}
+}  // namespace
+
+TextRange lastCharacterRange(std::string_view text) {
+    if (text.empty()) return TextRange{0, 0};
+    // Only the end of the text decides, so a tail of it is decoded (from a byte that starts a
+    // character), and the whole text only when the last character reaches back to the tail's head.
+    constexpr std::size_t kTail = 256;
+    std::size_t from = text.size() > kTail ? text.size() - kTail : 0;
+    while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
+    std::vector<CodePoint> cps = decode(text.substr(from));
+    bool reachedHead = false;
+    std::size_t start = lastCharacterStart(cps, reachedHead);
+    if (reachedHead && from > 0) {
+        from = 0;
+        cps = decode(text);
+        start = lastCharacterStart(cps, reachedHead);
+    }
+    std::size_t loc = utf16Length(text.substr(0, from)), len = 0;
+    for (std::size_t i = 0; i < cps.size(); ++i) (i < start ? loc : len) += cps[i].units;
     return TextRange{loc, len};
 }
 
@@ -133,7 +155,7 @@ TextField::~TextField() = default;
 std::string TextField::text() const {
     if (!secure_) return text_;
     std::string dots;
-    for (std::size_t i = 0, n = decode(text_).size(); i < n; ++i) dots += "\u2022";
+    for (std::size_t i = 0; i < text_.size(); i += decodeAt(text_, i).bytes) dots += "\u2022";
     return dots;
 }
 

@@ -25,6 +25,9 @@ struct TextRange {
 
 // UTF-16 length of UTF-8 text (invalid bytes count as one unit each).
 std::size_t utf16Length(std::string_view utf8);
+// Where the UTF-16 offset `units` lies in UTF-8 text, in bytes: clamped to the text's end, and
+// inside a surrogate pair at the pair's start.
+std::size_t utf16ByteOffset(std::string_view utf8, std::size_t units);
 // `text` with the UTF-16 `range` replaced by `replacement`; a range beyond the end is clamped,
 // and a range boundary inside a surrogate pair moves to the pair's start.
 std::string replaceUtf16Range(std::string_view text, TextRange range, std::string_view replacement);

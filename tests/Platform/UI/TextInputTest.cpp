@@ -73,6 +73,11 @@ TEST_F(TextInputTest, DelegateVetoesAChangeAndSeesUtf16Ranges) {
 }
 
 TEST_F(TextInputTest, DeleteBackwardRemovesOneCharacterAsAPersonSeesIt) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
     struct Case {
         const char* name;
         std::string before, after;
@@ -87,6 +92,11 @@ TEST_F(TextInputTest, DeleteBackwardRemovesOneCharacterAsAPersonSeesIt) {
         {"heart with variation selector", "我❤️", "我"},
         {"combining accent", "cafe\u0301", "caf"},
         {"empty", "", ""},
+        // Long texts: the character is found from the text's end, however far back it reaches.
+        {"after a long text", std::string(100000, 'a') + "中文", std::string(100000, 'a') + "中"},
+        {"a long even run of flag letters", "x" + repeat("🇨", 100), "x" + repeat("🇨", 98)},
+        {"a long odd run of flag letters", "x" + repeat("🇨", 101), "x" + repeat("🇨", 100)},
+        {"a letter with many combining marks", "x" + repeat("a", 1) + repeat("\u0301", 200), "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
