@@ -382,6 +382,9 @@ double lineWidth(PangoLayoutLine* line) {
     return logical.width / double(PANGO_SCALE);
 }
 
+// The bytes of a long paragraph laid out at a time (see TextMetrics::layout): a few lines' worth.
+constexpr std::size_t kParagraphStretch = 512;
+
 // Text with invalid UTF-8 replaced, so Pango never rejects it.
 std::string sanitize(std::string_view text) {
     if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::string(text);
@@ -780,6 +783,12 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
     // of a whole text counts the characters from the text's start again for every paragraph, a
     // cost that grows with the square of the lines (seconds for ten thousand). A paragraph's
     // lines are the same either way. Lines past the kept ones are not laid out.
+    //
+    // A long paragraph that wraps is laid out a stretch at a time: Pango shapes the rest of a run
+    // again for every line it breaks, so a paragraph's cost grows with the square of its length
+    // (seconds for 64 KB of one unbroken run). A line depends only on the text from its start to
+    // a little past its end, so the lines of a stretch are the paragraph's, except its last, which
+    // the stretch may cut short: the next stretch starts where that line starts.
     PangoLayout* layout = makeLayout(e, "", font);
     if (maxWidth > 0) {
         pango_layout_set_width(layout, pangoUnits(maxWidth));
@@ -795,21 +804,39 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
         int delimiter = 0, next = 0;
         const std::string_view rest = std::string_view(text).substr(start);
         pango_find_paragraph_boundary(rest.data(), static_cast<int>(rest.size()), &delimiter, &next);
-        pango_layout_set_text(layout, rest.data(), delimiter);
-        // The lines of one paragraph, walked once (asking for each by its index walks from the head).
-        for (GSList* node = pango_layout_get_lines_readonly(layout); node; node = node->next) {
-            if (maxLines > 0 && static_cast<int>(kept.size()) == maxLines) {
-                dropped = true;
-                break;
+        const std::string_view paragraph = rest.substr(0, static_cast<std::size_t>(delimiter));
+        for (std::size_t from = 0, stretch = kParagraphStretch;;) {
+            const bool whole = !(maxWidth > 0) || paragraph.size() - from <= stretch;
+            std::size_t end = whole ? paragraph.size() : from + stretch;
+            while (!whole && (static_cast<unsigned char>(paragraph[end]) & 0xC0) == 0x80) --end;
+            pango_layout_set_text(layout, paragraph.data() + from, static_cast<int>(end - from));
+            GSList* lines = pango_layout_get_lines_readonly(layout);
+            // A stretch of one line says nothing yet: a longer one.
+            if (!whole && (!lines || !lines->next)) {
+                stretch *= 2;
+                continue;
             }
-            auto* line = static_cast<PangoLayoutLine*>(node->data);
-            TextLine tl;
-            tl.text = std::string(rest.substr(static_cast<std::size_t>(line->start_index),
-                                              static_cast<std::size_t>(line->length)));
-            tl.width = up(lineWidth(line));
-            // A wrapped line's trailing blanks do not count toward its width.
-            if (maxWidth > 0 && tl.width > maxWidth && !tl.text.empty() && tl.text.back() == ' ') tl.width = maxWidth;
-            kept.push_back(Kept{start + static_cast<std::size_t>(line->start_index), std::move(tl)});
+            // The lines of one stretch, walked once (asking for each by its index walks from the head).
+            for (GSList* node = lines; node; node = node->next) {
+                auto* line = static_cast<PangoLayoutLine*>(node->data);
+                if (!whole && !node->next) {
+                    from += static_cast<std::size_t>(line->start_index);
+                    break;
+                }
+                if (maxLines > 0 && static_cast<int>(kept.size()) == maxLines) {
+                    dropped = true;
+                    break;
+                }
+                TextLine tl;
+                tl.text = std::string(paragraph.substr(from + static_cast<std::size_t>(line->start_index),
+                                                       static_cast<std::size_t>(line->length)));
+                tl.width = up(lineWidth(line));
+                // A wrapped line's trailing blanks do not count toward its width.
+                if (maxWidth > 0 && tl.width > maxWidth && !tl.text.empty() && tl.text.back() == ' ')
+                    tl.width = maxWidth;
+                kept.push_back(Kept{start + from + static_cast<std::size_t>(line->start_index), std::move(tl)});
+            }
+            if (dropped || whole) break;
         }
         // The last paragraph has no delimiter; after a final one comes an empty paragraph.
         if (dropped || next == delimiter) break;

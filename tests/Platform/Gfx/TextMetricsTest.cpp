@@ -212,11 +212,22 @@ TEST(TextMetrics, LinesAreThoseOfPangosLayoutOfTheWholeText) {
         g_object_unref(layout);
         return lines;
     };
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
     const std::string texts[] = {
         "a\n\nb\r\nc\rd\u2029e\n",
         "\n第一段很长很长的一段文字，要在窄的宽度里折成好几行才放得下。\n\nsecond paragraph wraps as well, word by word\n",
         "\r\n\r\n",
         "one line without an end",
+        // Paragraphs of many lines, which are laid out a stretch at a time.
+        repeat("x", 3000),
+        repeat("word ", 600) + "\n" + repeat("茶园东区温度", 200),
+        repeat("第12次巡检：tea garden 东区,   温度 21℃ — https://example.com/a/long/path?x=1 😀👍🏽 cafe\u0301 ", 40),
+        "a" + repeat(" ", 2000) + "b" + repeat("。", 700),
+        "x" + repeat("\u0301", 700) + " tail " + repeat("y", 900),
     };
     for (const std::string& text : texts) {
         for (const double width : {90.0, 400.0}) {
