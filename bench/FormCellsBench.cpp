@@ -1,21 +1,28 @@
 // An edit form whose long text ("8") holds a value of 1 MB or 10 MB of one unbroken run (the
 // costliest text to wrap), from the record to the first drawn frame, and a reload of the shown
-// form (a back-fill or an editor's value reloads the whole table).
+// form (a back-fill or an editor's value reloads the whole table). Then the text's editor on such
+// a value: opened from the row and drawn, typed into at the end and in the first line (a
+// character deleted too), each drawn, and "确定" back into the form, drawn again.
 //
 // Baseline in the same run: a bare label of the value's width and the screen's height holding the
 // same value, drawn once. A label lays out only what it shows; the ratio is what the form's rows
-// (a row of 99 lines measured, a screenful drawn) add to that.
+// (a row of 99 lines measured, a screenful drawn) add to that, and what the editor adds.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "Classes/MainUI/DKNavigationController.h"
+#include "Classes/MainUI/UIController/Form/Editors/TextFieldViewController.h"
 #include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
 #include "FormBenchFixture.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Paint/Render.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
+#include "Platform/UI/TextView.h"
+#include "Platform/UI/Window.h"
+#include "bench/WorkDone.h"
 #include "testing/TestApp.h"
 
 namespace {
@@ -69,6 +76,42 @@ void BM_EditFormHugeValueReload(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditFormHugeValueReload)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_TextEditorHugeValueOpenTypeAndSave(benchmark::State& state) {
+    base::setLogQuiet(true);
+    testing::TestApp app;
+    auto nav = DKNavigationController::create();
+    nav->view()->setFrame(app.window().bounds());
+    app.window().addSubview(nav->view());
+    auto form = formbench::makeEditForm(layout());
+    nav->pushViewController(form, false);
+    form->getDataFromServerSuccess(record(bytesOf(state)));
+    auto frame = [&] {
+        app.window().layoutIfNeeded();
+        gfx::Bitmap drawn = paint::render(app.window(), 1);
+        benchmark::DoNotOptimize(drawn);
+    };
+    frame();
+    const ui::IndexPath row{0, 1};
+    for (auto _ : state) {
+        form->tableView_didSelectRowAtIndexPath(*form->tableview(), row);
+        app.robot().advance(1);
+        auto editor = std::dynamic_pointer_cast<TextFieldViewController>(nav->topViewController());
+        if (!bench::requireWork(state, editor && editor->textView(), "the row opened no editor")) break;
+        frame();
+        auto& text = *editor->textView();
+        text.insertText("完");
+        frame();
+        text.setSelectedRange(ui::TextRange{1, 0});
+        text.insertText("号X");
+        text.deleteBackward();
+        frame();
+        editor->selectAction();
+        app.robot().advance(1);
+        frame();
+    }
+}
+BENCHMARK(BM_TextEditorHugeValueOpenTypeAndSave)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The bare baseline: one label of the value's width and a screen's height holding the value, drawn
 // once.

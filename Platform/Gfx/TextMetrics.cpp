@@ -331,6 +331,7 @@ Engine& engine() {
 PangoFontDescription* describeFont(const FontSpec& f) { return TextMetrics::newFontDescription(f); }
 
 std::atomic<std::uint64_t> gLayoutsMade{0};
+std::atomic<std::uint64_t> gBytesLaidOut{0};
 
 double up(double v) {
     // Whole points; tiny float noise must not add a point.
@@ -743,6 +744,8 @@ TextLayout TextMetrics::layoutShown(std::string_view text, const FontSpec& font,
 
 std::uint64_t TextMetrics::layoutsMade() { return gLayoutsMade.load(); }
 
+std::uint64_t TextMetrics::bytesLaidOut() { return gBytesLaidOut.load(); }
+
 double TextMetrics::lineHeight(const FontSpec& font) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
@@ -766,6 +769,7 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     ++gLayoutsMade;
+    gBytesLaidOut += rawText.size();
     TextLayout out;
     Metrics m = fontMetrics(e, font);
     out.lineHeight = up(m.ascent + m.descent);

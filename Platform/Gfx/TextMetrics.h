@@ -84,6 +84,8 @@ public:
                                   Wrap wrap, Truncation truncation = Truncation::None);
     // Layouts made since the process started (each costs time in proportion to its text).
     static std::uint64_t layoutsMade();
+    // The bytes of text those layouts were given, added up.
+    static std::uint64_t bytesLaidOut();
 
     // The width of `text` on one line added up from the advances of its characters, without
     // laying it out: each character is measured once per font for the whole process (the font

@@ -247,7 +247,7 @@ void drawTextField(cairo_t* cr, const ui::TextField& field) {
 }
 
 void drawTextView(cairo_t* cr, const ui::TextView& view) {
-    if (view.text().empty() && !view.isEditing()) return;
+    if (!view.hasText() && !view.isEditing()) return;
     Rect b = view.bounds();
     FontSpec font = view.font().spec();
     // The text lies 8 points in from every edge, as the view lays it out for its content size and
@@ -258,17 +258,26 @@ void drawTextView(cairo_t* cr, const ui::TextView& view) {
     cairo_save(cr);
     cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
     cairo_clip(cr);
-    if (!view.text().empty()) {
-        TextLayout layout = TextMetrics::layout(view.text(), font, area.width(), 0, Wrap::Word);
-        Renderer::drawLayout(cr, layout, font, view.textColor(), area, top, -1, view.textAlignment());
+    if (view.hasText()) {
+        // Only the lines in sight (and one more at either end, for ink that reaches past its line).
+        TextLayout layout = view.shownLayout(area.width());
+        std::size_t first = 0, end = layout.lines.size();
+        if (layout.lineHeight > 0) {
+            const double above = std::floor((b.y() - top) / layout.lineHeight) - 1;
+            const double below = std::ceil((b.maxY() - top) / layout.lineHeight) + 1;
+            first = above > 0 ? std::min(end, static_cast<std::size_t>(above)) : 0;
+            end = below > 0 ? std::min(end, static_cast<std::size_t>(below)) : 0;
+        }
+        if (first < end) {
+            layout.lines.erase(layout.lines.begin() + static_cast<std::ptrdiff_t>(end), layout.lines.end());
+            layout.lines.erase(layout.lines.begin(), layout.lines.begin() + static_cast<std::ptrdiff_t>(first));
+            Renderer::drawLayout(cr, layout, font, view.textColor(), area,
+                                 top + layout.lineHeight * static_cast<double>(first), -1, view.textAlignment());
+        }
     }
     if (view.isEditing()) {
         // The caret at the end of the selection: after the last line of the text before it.
-        const std::string text = view.text();
-        const std::size_t units = view.selectedRange().location + view.selectedRange().length;
-        const std::size_t total = ui::utf16Length(text);
-        const std::string before = units >= total ? text : ui::replaceUtf16Range(text, ui::TextRange{units, total - units}, "");
-        const TextLayout l = TextMetrics::layout(before, font, area.width(), 0, Wrap::Word);
+        const TextLayout l = view.shownLayoutBeforeCaret(area.width());
         const double lineHeight = TextMetrics::lineHeight(font);
         const double width = l.lines.empty() ? 0 : std::min(l.lines.back().width, area.width());
         const double x = Renderer::alignedX(area, width, view.textAlignment()) + width;

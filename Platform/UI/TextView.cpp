@@ -1,6 +1,7 @@
 #include "Platform/UI/TextView.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Platform/Base/NotificationCenter.h"
 
@@ -39,17 +40,40 @@ void TextView::setContentInset(EdgeInsets e) { setProperty(contentInset_, e); }
 
 void TextView::setContentOffset(Point p) { setProperty(contentOffset_, p); }
 
-Size TextView::contentSize() const {
-    double width = bounds().width();
-    gfx::TextLayout l = gfx::TextMetrics::layout(text_, font_.spec(), width > 16 ? width - 16 : width, 0, gfx::Wrap::Word);
-    return Size{width, l.height + 16};
+double TextView::textWidth() const {
+    const double width = bounds().width();
+    return width > 16 ? width - 16 : width;
 }
+
+gfx::TextLayout TextView::laidOut(std::string_view text, double width) const {
+    std::string shown =
+        gfx::TextMetrics::boundedText(text, gfx::TextMetrics::kMaxLaidOutBytes, std::numeric_limits<int>::max());
+    const gfx::FontSpec spec = font_.spec();
+    for (auto it = layouts_.begin(); it != layouts_.end(); ++it) {
+        if (it->font == spec && it->width == width && it->shown == shown) {
+            std::rotate(it, std::next(it), layouts_.end());
+            return layouts_.back().layout;
+        }
+    }
+    if (layouts_.size() >= 2) layouts_.erase(layouts_.begin());
+    gfx::TextLayout layout = gfx::TextMetrics::layout(shown, spec, width, 0, gfx::Wrap::Word);
+    layouts_.push_back(KeptLayout{spec, width, std::move(shown), layout});
+    return layout;
+}
+
+gfx::TextLayout TextView::shownLayout(double width) const { return laidOut(text_, width); }
+
+gfx::TextLayout TextView::shownLayoutBeforeCaret(double width) const {
+    const std::size_t caret = utf16ByteOffset(text_, selection_.location + selection_.length);
+    return laidOut(std::string_view(text_).substr(0, caret), width);
+}
+
+Size TextView::contentSize() const { return Size{bounds().width(), shownLayout(textWidth()).height + 16}; }
 
 void TextView::scrollRangeToVisible(TextRange range) {
     if (!scrollEnabled_) return;
-    double width = bounds().width();
-    std::string before = replaceUtf16Range(text_, TextRange{range.location, utf16Length(text_)}, "");
-    gfx::TextLayout l = gfx::TextMetrics::layout(before, font_.spec(), width > 16 ? width - 16 : width, 0, gfx::Wrap::Word);
+    const std::size_t start = utf16ByteOffset(text_, range.location);
+    gfx::TextLayout l = laidOut(std::string_view(text_).substr(0, start), textWidth());
     double lineTop = 8 + std::max(0.0, l.height - l.lineHeight);
     double lineBottom = 8 + std::max(l.height, l.lineHeight);
     double visibleH = bounds().height() - contentInset_.top - contentInset_.bottom;
@@ -108,8 +132,13 @@ bool TextView::replaceRange(TextRange range, const std::string& replacement) {
     if (!editing_) return false;
     auto keep = weak_from_this().lock();
     if (auto d = delegate(); d && !d->shouldChangeTextInRange(*this, range, replacement)) return false;
-    text_ = replaceUtf16Range(text_, range, replacement);
-    std::size_t caret = std::min(range.location, utf16Length(text_)) + utf16Length(replacement);
+    // In place: a long text is not copied for a character typed.
+    const std::size_t length = utf16Length(text_);
+    const std::size_t start = std::min(range.location, length);
+    const std::size_t end = start + std::min(range.length, length - start);
+    const std::size_t from = utf16ByteOffset(text_, start);
+    text_.replace(from, utf16ByteOffset(text_, end) - from, replacement);
+    std::size_t caret = start + utf16Length(replacement);
     selection_ = TextRange{std::min(caret, utf16Length(text_)), 0};
     touch();
     if (auto d = delegate()) d->didChange(*this);
@@ -125,8 +154,7 @@ void TextView::deleteBackward() {
     TextRange r = selection_;
     if (r.length == 0) {
         if (r.location == 0) return;
-        std::string before = replaceUtf16Range(text_, TextRange{r.location, utf16Length(text_)}, "");
-        r = lastCharacterRange(before);
+        r = lastCharacterRange(std::string_view(text_).substr(0, utf16ByteOffset(text_, r.location)));
     }
     replaceRange(r, "");
 }

@@ -3,7 +3,10 @@
 // like a text field; changes a person types are offered to the delegate first.
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "Platform/Gfx/TextMetrics.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/TextField.h"
@@ -59,6 +62,12 @@ public:
     void setContentOffset(Point p);
     // The laid-out text's size (width = bounds width), plus 8-point margins at top and bottom.
     Size contentSize() const;
+    // The text as it is shown, laid out in `width`: no more than its leading
+    // gfx::TextMetrics::kMaxLaidOutBytes, however long it is (the whole text is still edited and
+    // kept). The same for the text before the caret (the end of the selection), which ends where
+    // the caret is drawn.
+    gfx::TextLayout shownLayout(double width) const;
+    gfx::TextLayout shownLayoutBeforeCaret(double width) const;
     // Scrolls so that the UTF-16 `range` is visible (the line holding its start).
     void scrollRangeToVisible(TextRange range);
 
@@ -92,6 +101,19 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
 
 private:
+    // layoutShown() of `text`, kept while the part of it that is shown, the font and the width
+    // stay the same (typing past the shown part lays nothing out again).
+    gfx::TextLayout laidOut(std::string_view text, double width) const;
+    double textWidth() const;
+
+    struct KeptLayout {
+        gfx::FontSpec font;
+        double width;
+        std::string shown;
+        gfx::TextLayout layout;
+    };
+    mutable std::vector<KeptLayout> layouts_;  // the text's and the text's before the caret, newest last
+
     std::string text_;
     Font font_ = Font::system(12);
     Color textColor_ = Color::black();

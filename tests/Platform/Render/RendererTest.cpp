@@ -22,6 +22,7 @@
 #include "Platform/UI/PickerView.h"
 #include "Platform/UI/Switch.h"
 #include "Platform/UI/TextField.h"
+#include "Platform/UI/TextView.h"
 #include "Platform/UI/Toolbar.h"
 #include "Platform/UI/Window.h"
 #include "Shell/Automation/Robot.h"
@@ -328,6 +329,25 @@ TEST(RendererText, LabelInkStaysInItsFrameWhereTheLayoutPutIt) {
         EXPECT_GE(in.y0, (frame.y() + tr.y()) * scale - 1) << c.text;
         EXPECT_LE(in.y1, (frame.y() + tr.maxY()) * scale + 1) << c.text;
     }
+}
+
+// A scrolled text view draws every line in sight, those its top and bottom edges cut through too.
+TEST(RendererText, AScrolledTextViewDrawsTheLinesItsEdgesCut) {
+    auto view = ui::TextView::create();
+    view->setFont(ui::Font::system(16));
+    const double lineHeight = view->font().lineHeight();
+    // Five lines high, scrolled so that the middle of line 20 is at the top edge and that of
+    // line 25 at the bottom edge (the text starts 8 points down).
+    view->setFrame(Rect{0, 0, 200, 5 * lineHeight});
+    view->setBackgroundColor(Color::whiteColor());
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "国国国国国国国国\n";
+    view->setText(text);
+    view->setContentOffset(ui::Point{0, 8 + 20.5 * lineHeight});
+    gfx::Bitmap b = paint::render(*view, 1);
+    const double band = 0.35 * lineHeight;
+    EXPECT_GT(inkOf(b, Rect{0, 0, 200, band}).count, 20) << "line 20, cut by the top edge";
+    EXPECT_GT(inkOf(b, Rect{0, 5 * lineHeight - band, 200, band}).count, 20) << "line 25, cut by the bottom edge";
 }
 
 TEST(RendererText, ShadowAndHighlightColours) {

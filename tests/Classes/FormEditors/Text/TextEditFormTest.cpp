@@ -5,8 +5,11 @@
 
 #include "tests/Classes/Form/Edit/FormEditFixture.h"
 #include "Classes/MainUI/UIController/Form/Editors/TextFieldViewController.h"
+#include "Platform/Gfx/TextMetrics.h"
+#include "Platform/Paint/Render.h"
 #include "Platform/Services/WebView.h"
 #include "Platform/UI/TextView.h"
+#include "Platform/UI/Window.h"
 
 namespace form_edit_test {
 namespace {
@@ -75,6 +78,45 @@ TEST_F(TextEditFormTest, TypedTextsReachTheRecordTheRowsAndTheSave) {
     const Value saved = lastRequest("saveFormData")["r"]["data"];
     EXPECT_EQ(saved["memo"]["value"], "旧说明，新<行>");
     EXPECT_EQ(saved["intro"]["value"], html);
+}
+
+// A memo of 10 MB is opened, drawn, typed into at its end and in its first line, and saved whole;
+// the editor lays out no more of it than it shows, however long it is.
+TEST_F(TextEditFormTest, AHugeTextIsSavedWholeWithWhatWasTypedAndLaidOutOnlyAsFarAsItIsShown) {
+    std::string huge;
+    for (int i = 0; huge.size() < (std::size_t{10} << 20); ++i)
+        huge += "第" + std::to_string(i) + "次巡检：茶园东区，温度 21℃，湿度 68%。\n";
+    Value reply = orderReply();
+    reply["data"]["memo"] = Value{{"value", huge}};
+    server_.reply("getFormData", FakeServer::Reply::success(reply));
+    auto form = openOrder();
+    ASSERT_TRUE(form);
+    auto draw = [&] { (void)paint::render(*nav_->view()->window(), 1); };
+
+    const std::uint64_t laidOutBefore = gfx::TextMetrics::bytesLaidOut();
+    auto memo = openEditor(*form, "memo");
+    ASSERT_TRUE(memo);
+    auto& view = *memo->textView();
+    ASSERT_EQ(view.text(), huge);
+    draw();
+    robot().type("完");  // where the caret is when the editor opens: after the last line
+    draw();
+    view.setSelectedRange(ui::TextRange{2, 0});  // after "第0"
+    robot().type("号X");
+    robot().deleteBackward();
+    draw();
+    EXPECT_LT(gfx::TextMetrics::bytesLaidOut() - laidOutBefore, 32 * gfx::TextMetrics::kMaxLaidOutBytes)
+        << "laid out as far as it is shown, not whole";
+
+    robot().tap(robot().findButton("确定"));
+    robot().advance(1);
+    ASSERT_EQ(nav_->topViewController(), form);
+    const std::string edited = huge.substr(0, 4) + "号" + huge.substr(4) + "完";
+    EXPECT_TRUE(base::textAt(entryOf(*form, "memo"), "value") == edited) << "the record holds the whole text";
+    pressButton("保存");
+    waitForReplies("saveFormData");
+    EXPECT_TRUE(base::textAt(lastRequest("saveFormData")["r"]["data"]["memo"], "value") == edited)
+        << "the whole text is sent";
 }
 
 TEST_F(TextEditFormTest, CancelLeavesTheRecord) {

@@ -125,29 +125,30 @@ void TextFieldViewController::viewDidLoad() {
     clientView()->addSubview(textView_);
     if (navigationBar()) clientView()->bringSubviewToFront(navigationBar().get());
 
-    const std::string stored = isRichText() ? base::textAt(fieldData_, "value") : textOfValueField();
-    shownText_ = isRichText() ? plainTextForEditing(stored) : base::repairUtf8(stored);
+    std::string stored = isRichText() ? base::textAt(fieldData_, "value") : textOfValueField();
+    if (isRichText())
+        shownText_ = plainTextForEditing(stored);
+    else  // (a long text is copied no more often than it must be)
+        shownText_ = base::isValidUtf8(stored) ? std::move(stored) : base::repairUtf8(stored);
     textView_->setText(shownText_);
     textView_->setContentOffset(ui::Point{0, -textView_->contentInset().top});
     if (!isReadOnly_) textView_->becomeFirstResponder();
 }
 
 void TextFieldViewController::selectAction() {
-    const std::string text = textView_ ? textView_->text() : std::string();
+    std::string text = textView_ ? textView_->text() : std::string();
     // Read only, or left as it was: the stored value stays exactly as it is.
     if (!isReadOnly_ && text != shownText_) {
-        Value entry = fieldData_;
         if (isRichText()) {
-            const std::string html = htmlForStoring(text);
+            std::string html = htmlForStoring(text);
             if (webView_) webView_->loadHTMLString(html);
-            entry["value"] = html;
+            fieldData_["value"] = std::move(html);
         } else {
             DKLookupScreen::showText(valueField_, text);
-            entry["value"] = text;
+            fieldData_["value"] = std::move(text);
         }
-        fieldData_ = entry;
         if (auto* form = dynamic_cast<DKFieldWriteTarget*>(form_.lock().get()))
-            form->writeField(DKFieldWrite{fieldName_, entry, Value(), {}});
+            form->writeField(DKFieldWrite{fieldName_, fieldData_, Value(), {}});
     }
     if (auto nav = navigationController()) nav->popViewController(true);
 }
