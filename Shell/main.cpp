@@ -247,6 +247,9 @@ int run(Options o) {
             gfx::Renderer::prepareFrame(screen, automation::Robot::kScreenshotScale);
         });
     svc::ImagePicker::setLibraryFiles(photoLibrary());
+    // The camera is a stand-in fed with files, as the library is: it offers the same files to
+    // choose from (pictures for a photo, movies for a movie), in the window and in a script.
+    svc::ImagePicker::setCameraAvailable(true);
 
     // The window library, the display connection and the window come up on another core while
     // the client starts; nothing here touches them before that thread is done.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -235,6 +236,78 @@ advance 1
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(fetched(), before + 1) << "the document was fetched";
     }
+}
+
+// The program's camera is a stand-in fed with files, like its photo library: a file field's
+// "拍摄照片" offers pictures to choose, its "录制视频" movies, the attachment list's "拍摄照片"
+// pictures too, and what is chosen is uploaded.
+TEST_F(Shell, TheCameraOffersFilesToChooseAndWhatIsChosenIsUploaded) {
+    using Reply = testing::FakeServer::Reply;
+    std::atomic<int> uploads{0};
+    testing::FakeServer server;
+    const base::Value app = {{"id", "a1"},
+                             {"label", "订单"},
+                             {"app", true},
+                             {"url", {{"actionType", "forward_edit"}, {"dto", "Order"}, {"lytn", "F1"}}}};
+    server.reply("login", Reply::success({{"ldt", "t1"}, {"app", base::Value::array({app})}}));
+    server.reply("getFormConfig",
+                 Reply::success({{"lbl", "订单"},
+                                 {"stn", {{{"lbl", "基本"},
+                                           {"item", {{{"fld", {{"name", "file"}, {"type", "J"}, {"lbl", "附件"}}}},
+                                                     {{"fld", {{"name", "files"}, {"type", "Y"}, {"lbl", "附件列表"}}}}}}}}},
+                                 {"btn", base::Value::array()}}));
+    server.reply("getFormData", Reply::success({{"data", {{"file", {{"fi", base::Value::array()}}},
+                                                         {"files", {{"fi", base::Value::array()}}}}},
+                                               {"btn", base::Value::array()}}));
+    server.on("getUploadFileName", [&uploads](const base::Value&, const testing::FakeServer::RecordedRequest&) {
+        return Reply::success("up-000" + std::to_string(++uploads));
+    });
+    server.start();
+    fs::copy_file(fs::path(testing::sourceDir()) / "Resources/PhotoLibrary/茶园.png", dir / "photo.png");
+    std::ofstream(dir / "clip.mov") << "movie bytes";
+    const std::string text = R"(tap-path "DKAppLoginView/TableViewCell[2]/TextField"
+type "demo"
+tap-path "DKAppLoginView/TableViewCell[1]/TextField"
+type "demo"
+tap-path "DKAppLoginView/TableViewCell[0]/TextField"
+type "demo123"
+return
+tap-path "DKAppLoginView/Button[0]"
+wait-text "   订单" 10
+advance 2.5
+tap "   订单"
+wait-text "附件" 10
+advance 1
+tap "附件"
+alert "拍摄照片"
+pick-file photo.png
+wait-text "上传成功!" 10
+alert "确定"
+advance 1
+tap "附件"
+alert "录制视频"
+pick-file clip.mov
+wait-text "上传成功!" 10
+alert "确定"
+advance 1
+tap "附件列表"
+advance 1
+tap "拍摄照片"
+advance 1
+pick-file photo.png
+wait-text "上传成功!" 10
+alert "确定"
+)";
+    Outcome r = dravik(root() + "--server " + server.baseUrl() + " --headless " + script("camera.script", text));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(server.requestsFor("getUploadFileName").size(), 3u);
+    const auto photo = server.uploaded("up-0001");
+    ASSERT_TRUE(photo) << "the photo was not uploaded";
+    EXPECT_EQ(photo->substr(0, 3), "\xFF\xD8\xFF") << "sent as JPEG";
+    EXPECT_EQ(server.uploaded("up-0002"), std::optional<std::string>("movie bytes"));
+    const auto listed = server.uploaded("up-0003");
+    ASSERT_TRUE(listed) << "the attachment list's photo was not uploaded";
+    EXPECT_EQ(listed->substr(0, 3), "\xFF\xD8\xFF");
 }
 
 TEST_F(Shell, HelpPrintsTheUsageAndSucceeds) {
