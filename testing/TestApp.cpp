@@ -23,6 +23,7 @@
 #include "Platform/Services/Sharing.h"
 #include "Platform/Services/URLOpener.h"
 #include "Platform/Services/Vibration.h"
+#include "Platform/Services/WebView.h"
 #include "Platform/UI/ActionSheet.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Application.h"
@@ -99,6 +100,7 @@ void TestApp::resetServices() {
     svc::Pasteboard::general().reset();
     svc::PhotoAlbum::saved().reset();
     svc::ContactsStore::setSharedPath({});
+    svc::WebView::setLayoutBytes(svc::WebView::kMaxLayoutBytes);  // a test may have lowered it
 }
 
 }  // namespace testing

@@ -1,6 +1,7 @@
 #include "Platform/Services/WebView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -242,6 +243,16 @@ std::string removeDotSegments(const std::string& path) {
 
 }  // namespace
 
+namespace {
+std::atomic<std::size_t> layoutLimit{WebView::kMaxLayoutBytes};
+}  // namespace
+
+std::size_t WebView::layoutBytes() { return layoutLimit.load(std::memory_order_relaxed); }
+
+void WebView::setLayoutBytes(std::size_t bytes) {
+    layoutLimit.store(std::min(bytes, kMaxLayoutBytes), std::memory_order_relaxed);
+}
+
 std::size_t WebView::bytesKept(const std::string& mimeType, const std::string& charset) {
     if (!isTextual(internal::lower(mimeType))) return kMaxDocumentBytes;
     // Each byte of an ASCII-compatible encoding becomes at least one byte of UTF-8, and every four
@@ -249,7 +260,7 @@ std::size_t WebView::bytesKept(const std::string& mimeType, const std::string& c
     std::string cs = internal::lower(charset);
     bool wide = cs.find("16") != std::string::npos || cs.find("32") != std::string::npos ||
                 cs.find("ucs") != std::string::npos;
-    return (wide ? 4 : 1) * kMaxLayoutBytes + 16;
+    return (wide ? 4 : 1) * layoutBytes() + 16;
 }
 
 std::size_t WebView::bodyWanted(const net::Response& reply) {
@@ -348,8 +359,8 @@ void WebView::describeState(std::map<std::string, std::string>& out) const {
 }
 
 std::string WebView::shownPart() const {
-    if (isHtml(page_.mimeType)) return html::leadingPart(page_.data, kMaxLayoutBytes);
-    return base::repairUtf8(std::string_view(page_.data).substr(0, kMaxLayoutBytes));
+    if (isHtml(page_.mimeType)) return html::leadingPart(page_.data, layoutBytes());
+    return base::repairUtf8(std::string_view(page_.data).substr(0, layoutBytes()));
 }
 
 std::string WebView::readTitle() const {
@@ -1222,7 +1233,7 @@ void WebView::fetchArrived(std::uint64_t generation, const std::string& url, std
     if (it->second.styleSheet) {
         it->second.done = true;
         it->second.connection.reset();
-        it->second.text = html::decodeText(bytes.substr(0, std::min<std::size_t>(bytes.size(), kMaxLayoutBytes)), {});
+        it->second.text = html::decodeText(bytes.substr(0, std::min<std::size_t>(bytes.size(), layoutBytes())), {});
         // The page is read again once every style sheet it links to is at hand.
         for (const auto& [u, f] : fetches_)
             if (f.styleSheet && !f.done) return;

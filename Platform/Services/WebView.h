@@ -155,9 +155,13 @@ struct SubresourceLoad {
 // The view draws nothing of its own: its page view inside the scroll view does.
 class WebView : public ui::View, public gfx::Drawing {
 public:
-    // Pages are laid out from at most this many bytes of HTML (the rest is not shown), and
-    // markup nested deeper than kMaxNesting is flattened.
+    // Pages are laid out from at most layoutBytes() of HTML, kMaxLayoutBytes unless lowered (the
+    // rest is not shown), and markup nested deeper than kMaxNesting is flattened.
     static constexpr std::size_t kMaxLayoutBytes = 256 * 1024;
+    static std::size_t layoutBytes();
+    // Sets that limit for every view, at most kMaxLayoutBytes: a test shows what becomes of a
+    // page past it with a page a fraction of the size.
+    static void setLayoutBytes(std::size_t bytes);
     static constexpr std::size_t kMaxNesting = 256;
     // Pages with more markup than this to lay out are parsed and first laid out on a worker
     // thread; the load finishes when the page is ready. Smaller ones (a report of a few hundred
@@ -321,7 +325,7 @@ private:
     std::string pageBase() const;
     void post(std::function<void(WebView&)> fn);
     // The part of the page that is shown, read for its title, text and the pictures and style
-    // sheets it loads: at most kMaxLayoutBytes of it, so that a huge page costs no more than
+    // sheets it loads: at most layoutBytes() of it, so that a huge page costs no more than
     // one of that size.
     std::string shownPart() const;
     std::string readTitle() const;

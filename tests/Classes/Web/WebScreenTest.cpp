@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/MainUI/DKFileWebViewController.h"
@@ -92,18 +93,20 @@ TEST_F(WebScreenTest, PageAndSubresourcesComeThroughTheProxyOnceEach) {
 }
 
 // Pages and documents on the proxy road that are endless, too large or very long: each ends
-// soon in what it shows or in the one box, and none costs more than what is shown.
+// soon in what it shows or in the one box, and none costs more than what is shown. The part of a
+// page that is laid out is lowered, so that the pages past it are small.
 TEST_F(WebScreenTest, OversizedRepliesEndInThePageOrTheTooLargeBox) {
+    svc::WebView::setLayoutBytes(16 * 1024);
     const std::string tooLarge = "资源超过了最大大小。";
     std::string bigPage = "<html><head><title>大页</title></head><body>";
-    while (bigPage.size() < 10 * 1024 * 1024) bigPage += "<p>一行文字 <b>bold</b> text</p>\n";
+    while (bigPage.size() < 40 * svc::WebView::layoutBytes()) bigPage += "<p>一行文字 <b>bold</b> text</p>\n";
     FakeServer::Reply endlessPage = html("<html><head><title>无尽</title></head><body>");
     endlessPage.endless = "<p>又一行</p>\n";
     FakeServer::Reply endlessPdf = FakeServer::Reply::text("%PDF-1.4\n", "application/pdf");
     endlessPdf.endless = "% padding\n";
     // Its length alone says it is too large: nothing past the head needs to come.
-    FakeServer::Reply announcedPdf =
-        FakeServer::Reply::text(std::string(svc::WebView::kMaxDocumentBytes + 1, ' '), "application/pdf");
+    FakeServer::Reply announcedPdf = FakeServer::Reply::text("", "application/pdf");
+    announcedPdf.sharedBody = std::make_shared<const std::string>(svc::WebView::kMaxDocumentBytes + 1, ' ');  // not copied
     announcedPdf.truncateAt = 1024;
     struct Case {
         const char* name;
@@ -142,7 +145,7 @@ TEST_F(WebScreenTest, OversizedRepliesEndInThePageOrTheTooLargeBox) {
         EXPECT_TRUE(alerts.empty());
         EXPECT_EQ(view.currentURL(), url);
         EXPECT_EQ(web->navigationBar()->tilteLabel()->text(), c.title);
-        EXPECT_LE(view.pageData().size(), c.pdfPages ? svc::WebView::kMaxDocumentBytes : svc::WebView::kMaxLayoutBytes);
+        EXPECT_LE(view.pageData().size(), c.pdfPages ? svc::WebView::kMaxDocumentBytes : svc::WebView::layoutBytes());
         if (!c.pdfPages) continue;
         ASSERT_NE(view.pageView()->pdf(), nullptr);
         EXPECT_EQ(view.pageView()->pdf()->pageCount(), c.pdfPages);

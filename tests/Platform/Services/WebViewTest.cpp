@@ -250,16 +250,19 @@ TEST_F(WebViewTest, AHugePageIsReadOnlyAsFarAsItIsShown) {
 // A page over the kept part arrives only as far as that part: it is shown from it, as the whole
 // page would be, and the transfer ends there. A reply that never ends, or that breaks off well
 // after that part, therefore still shows the page. What the size cap fails up front (an
-// announced length over it) and data that are kept whole (a PDF) fail as before.
+// announced length over it) and data that are kept whole (a PDF) fail as before. The part laid
+// out is lowered, so that the pages past it are small (a page past the full part takes seconds
+// to lay out under the sanitizers).
 TEST_F(WebViewTest, APagePastWhatIsKeptIsShownFromTheKeptPartAndEndsThere) {
+    WebView::setLayoutBytes(16 * 1024);
     const std::string head = "<html><head><title>大页</title></head><body>";
     std::string paragraphs = head;
-    while (paragraphs.size() < 10 * 1024 * 1024) paragraphs += "<p>一行文字 <b>bold</b> text</p>\n";
+    while (paragraphs.size() < 40 * WebView::layoutBytes()) paragraphs += "<p>一行文字 <b>bold</b> text</p>\n";
     const std::string line = "<p>又一行 more</p>\n";
     std::string endlessStart = head;  // as much of the endless page as is ever shown, and more
     while (endlessStart.size() < 2 * WebView::bytesKept("text/html", "UTF-8")) endlessStart += line;
     std::string wide;  // UTF-16LE keeps four times as many bytes
-    for (char c : paragraphs.substr(0, 8 * WebView::kMaxLayoutBytes)) wide += {c, '\0'};
+    for (char c : paragraphs.substr(0, 8 * WebView::layoutBytes())) wide += {c, '\0'};
 
     FakeServer::Reply whole = FakeServer::Reply::text(paragraphs, "text/html;charset=UTF-8");
     FakeServer::Reply endless = FakeServer::Reply::text(head, "text/html;charset=UTF-8");
@@ -267,7 +270,8 @@ TEST_F(WebViewTest, APagePastWhatIsKeptIsShownFromTheKeptPartAndEndsThere) {
     FakeServer::Reply brokenOff = whole;
     brokenOff.truncateAt = 4 * WebView::bytesKept("text/html", "UTF-8");
     FakeServer::Reply utf16 = FakeServer::Reply::text(wide, "text/html; charset=UTF-16LE");
-    FakeServer::Reply announced = FakeServer::Reply::text(std::string(WebView::kMaxDocumentBytes + 1, 'x'), "text/html");
+    FakeServer::Reply announced = FakeServer::Reply::text("", "text/html");
+    announced.sharedBody = std::make_shared<const std::string>(WebView::kMaxDocumentBytes + 1, 'x');  // not copied
     announced.truncateAt = 1024;
     FakeServer::Reply endlessPdf = FakeServer::Reply::text("%PDF-1.4\n", "application/pdf");
     endlessPdf.endless = "% padding\n";
@@ -279,7 +283,7 @@ TEST_F(WebViewTest, APagePastWhatIsKeptIsShownFromTheKeptPartAndEndsThere) {
         int error;          // 0: shown
     };
     const std::vector<Case> cases{
-        {"a 10 MB page", whole, paragraphs, "UTF-8", 0},
+        {"a page forty times the kept part", whole, paragraphs, "UTF-8", 0},
         {"a page without an end", endless, endlessStart, "UTF-8", 0},
         {"a page broken off well past what is kept", brokenOff, paragraphs, "UTF-8", 0},
         {"a UTF-16 page", utf16, wide, "UTF-16LE", 0},
