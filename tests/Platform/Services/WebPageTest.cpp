@@ -2,6 +2,7 @@
 // after the page, and input that must neither crash nor hang the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,16 +225,19 @@ TEST_F(WebPageTest, HostileInputEndsInAPageOrALine) {
     EXPECT_EQ(view->pageView()->line(), "无法显示（image/png）：图片太大");
 }
 
-// A page at the layout limit, titled `title`, with a picture.
-std::string pageAtTheLimit(const std::string& title) {
+// A page read on a worker, titled `title`, with a picture: four times the size from which pages
+// are read there, and sixteen times the leading part shown meanwhile (a page at the layout limit
+// shows nothing more and takes seconds to read under the sanitizers).
+std::string largePage(const std::string& title) {
     std::string page = "<html><head><title>" + title + "</title></head><body><img src='p.png' width='5' height='5'>";
-    while (page.size() < WebView::kMaxLayoutBytes) page += "<p>一行文字 <b>bold</b> and <i>more</i> text</p>\n";
+    while (page.size() < std::max(4 * WebView::kParseAwayBytes, 16 * WebView::kPreviewBytes))
+        page += "<p>一行文字 <b>bold</b> and <i>more</i> text</p>\n";
     return page + "</body></html>";
 }
 
 TEST_F(WebPageTest, ALargePageIsReadAwayFromTheRunLoopAndShownWhenReady) {
     server.addPage("/big/p.png", pngBytes(5, 5, {0, 255, 0, 255}), "image/png");
-    server.addPage("/big/page.html", pageAtTheLimit("大页"));
+    server.addPage("/big/page.html", largePage("大页"));
     server.start();
     struct Probe {
         bool ran = false;
@@ -243,7 +247,7 @@ TEST_F(WebPageTest, ALargePageIsReadAwayFromTheRunLoopAndShownWhenReady) {
     };
     auto probe = std::make_shared<Probe>();
     int finished = rec->finished;
-    view->loadHTMLString(pageAtTheLimit("大页"), url("/big/"));
+    view->loadHTMLString(largePage("大页"), url("/big/"));
     // Asked for right after the load: it runs while the page is still being read, and narrows
     // the view meanwhile.
     base::RunLoop::main().post([this, probe] {
@@ -297,7 +301,7 @@ TEST_F(WebPageTest, APageReadAfterItsViewWentOrMovedOnIsDropped) {
     };
     // Another load starts while the large page is read: the small one is what stays.
     int finished = rec->finished, failed = rec->failed;
-    view->loadHTMLString(pageAtTheLimit("old"), "http://h/");
+    view->loadHTMLString(largePage("old"), "http://h/");
     base::RunLoop::main().post([this] { view->loadHTMLString("<title>new</title><p>small</p>", "http://h/"); });
     ASSERT_TRUE(runUntil([&] { return rec->finished > finished; }));
     waitForWorkers();
@@ -311,7 +315,7 @@ TEST_F(WebPageTest, APageReadAfterItsViewWentOrMovedOnIsDropped) {
     auto gone = WebView::create({0, 0, 320, 480});
     gone->setDelegate(rec);
     finished = rec->finished;
-    gone->loadHTMLString(pageAtTheLimit("gone"), "http://h/");
+    gone->loadHTMLString(largePage("gone"), "http://h/");
     base::RunLoop::main().post([&gone] { gone.reset(); });
     waitForWorkers();
     EXPECT_EQ(gone, nullptr);
