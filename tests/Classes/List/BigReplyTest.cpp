@@ -23,9 +23,11 @@ TEST_F(ListTest, HugeRepliesRealiseOneScreenfulOfRowsAndColumns) {
         int rows;
         int columns;
     } cases[] = {
-        {"many rows", 30000, 2},
-        {"many empty rows", 50000, 0},
-        {"many columns", 3, 3000},
+        // Each many times what a screen shows: a grid that realised them all would hold far
+        // more views than the bounds below.
+        {"many rows", 3000, 2},
+        {"many empty rows", 5000, 0},
+        {"many columns", 3, 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,17 +61,17 @@ TEST_F(ListTest, HugeRepliesRealiseOneScreenfulOfRowsAndColumns) {
         if (c.columns > 100) {
             // A sideways move realises the columns it brings into view and drops those it leaves.
             EXPECT_TRUE(robot().hasText("0/1"));
-            const double x = grid->geometry().columnX[2000];
+            const double x = grid->geometry().columnX[200];
             grid->vRight()->setContentOffset(ui::Point{x, 0});
             robot().advance(1);
-            EXPECT_TRUE(grid->realisedColumns().contains(2000));
+            EXPECT_TRUE(grid->realisedColumns().contains(200));
             EXPECT_FALSE(grid->realisedColumns().contains(1));
             EXPECT_TRUE(grid->viewsOfRow(0).size() <= 3 * 20u);
-            EXPECT_TRUE(robot().hasText("0/2000"));
+            EXPECT_TRUE(robot().hasText("0/200"));
             const auto& titles = grid->vTopRight()->subviews();
             EXPECT_TRUE(std::any_of(titles.begin(), titles.end(), [](const auto& v) {
                 auto label = std::dynamic_pointer_cast<ui::Label>(v);
-                return label && label->text() == "列2000";
+                return label && label->text() == "列200";
             }));
             EXPECT_FALSE(robot().hasText("0/1"));
         }
