@@ -10,6 +10,7 @@
 #include "Classes/Core/DravikAppDelegate.h"
 #include "Classes/DKClientHooks.h"
 #include "Classes/MainUI/DKWebViewController.h"
+#include "Classes/MainUI/UIController/List/Tree/DKTreeNodeList.h"
 #include "Classes/Server/DKAppEnvironment.h"
 #include "Classes/Server/DKProxyHttpClient.h"
 #include "Classes/Server/DravikServerConfigCache.h"
@@ -112,6 +113,7 @@ void ClientApp::resetClient() {
     DravikAppDelegate::resetLoginInfo();
     DKProxyHttpClient::setOperatorForTesting("", 0, 0);
     DKWebPartners::setForTesting(std::nullopt);
+    DKTreeNodeList::setMaxNodes(DKTreeNodeList::kMaxNodes);  // a test may have lowered it
     DKClientHooks::install();  // as the program's start gives them
 }
 

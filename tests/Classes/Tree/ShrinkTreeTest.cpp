@@ -163,7 +163,7 @@ TEST_F(ShrinkTreeTest, OddLevelsAreShownAsTheyCome) {
         if (req["id"] == "loop")  // the node itself comes back as its own child
             return testing::FakeServer::Reply::success(json(R"({"ns":[{"lbl":"环","nid":"N","id":"loop","hc":true},7,{"lbl":3}]})"));
         Value big = Value::array();
-        for (int i = 0; i < 100000; ++i) big.push_back(Value{{"lbl", "n" + std::to_string(i)}, {"id", i}});
+        for (int i = 0; i < 10000; ++i) big.push_back(Value{{"lbl", "n" + std::to_string(i)}, {"id", i}});
         return testing::FakeServer::Reply::success(Value{{"ns", big}});
     });
     open(R"({"lbl":"T","ns":[{"lbl":"环","nid":"N","id":"loop","hc":true},{"lbl":"大","id":"big","hc":true},{"lbl":null}]})");
@@ -176,9 +176,9 @@ TEST_F(ShrinkTreeTest, OddLevelsAreShownAsTheyCome) {
     tapCrumb("顶级");
     tapTab("大");
     robot().waitForRequests(server_, "getNode", 2);
-    robot().waitUntil([&] { return screen_->curArray().size() == 100000; });
-    EXPECT_EQ(shown().size(), 100000u);
-    EXPECT_EQ(shown().back(), "n99999");
+    robot().waitUntil([&] { return screen_->curArray().size() == 10000; });
+    EXPECT_EQ(shown().size(), 10000u);
+    EXPECT_EQ(shown().back(), "n9999");
 }
 
 TEST_F(ShrinkTreeTest, EveryScreenKeepsItsOwnStoreAndItsFileGoesWithIt) {

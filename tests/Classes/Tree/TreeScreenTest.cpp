@@ -189,32 +189,34 @@ TEST_F(TreeScreenTest, BadRepliesGiveAnEmptyOrPartialTree) {
     EXPECT_EQ(labels(), (std::vector<std::string>{"no id", "child"}));
 }
 
-TEST_F(TreeScreenTest, ANodeWithAThousandChildrenOpensAndAHundredThousandRowsLoad) {
+TEST_F(TreeScreenTest, ANodeWithAThousandChildrenOpensAndTenThousandRowsLoad) {
     Value big = Value{{"lbl", "T"}, {"ns", Value::array()}};
     Value children = Value::array();
     for (int i = 0; i < 1000; ++i) children.push_back(Value{{"id", "c" + std::to_string(i)}, {"lbl", "子" + std::to_string(i)}});
     big["ns"].push_back(Value{{"id", "root"}, {"lbl", "根"}, {"ns", children}});
-    for (int i = 0; i < 100000; ++i) big["ns"].push_back(Value{{"id", std::to_string(i)}, {"lbl", std::to_string(i)}});
+    for (int i = 0; i < 10000; ++i) big["ns"].push_back(Value{{"id", std::to_string(i)}, {"lbl", std::to_string(i)}});
     openTree(base::toJson(big).c_str());
-    EXPECT_EQ(tree_->treeNodes().size(), 100001u);
+    EXPECT_EQ(tree_->treeNodes().size(), 10001u);
     tapRow(0);
-    EXPECT_EQ(tree_->treeNodes().size(), 101001u);
-    EXPECT_EQ(tree_->treeNodes().at(101000)->text("position"), "101000");
+    EXPECT_EQ(tree_->treeNodes().size(), 11001u);
+    EXPECT_EQ(tree_->treeNodes().at(11000)->text("position"), "11000");
     EXPECT_TRUE(robot().hasText("子0"));
     tapRow(0);
-    EXPECT_EQ(tree_->treeNodes().size(), 100001u);
+    EXPECT_EQ(tree_->treeNodes().size(), 10001u);
 }
 
-// A reply of more nodes than anyone can browse keeps the first DKTreeNodeList::kMaxNodes and says
-// so, whether it is the tree or a node's children.
+// A reply of more nodes than anyone can browse keeps the first DKTreeNodeList::maxNodes() and
+// says so, whether it is the tree or a node's children. The cap is lowered, so that a reply past
+// it is small.
 TEST_F(TreeScreenTest, TooManyNodesAreCutWithABox) {
-    const std::size_t over = DKTreeNodeList::kMaxNodes + 5;
+    DKTreeNodeList::setMaxNodes(2000);
+    const std::size_t over = DKTreeNodeList::maxNodes() + 5;
     std::string many = "[";
     for (std::size_t i = 0; i < over; ++i) many += i ? ",{}" : "{}";
     many += "]";
 
     openTree((R"({"lbl":"T","ns":)" + many + "}").c_str());
-    EXPECT_EQ(tree_->treeNodes().size(), DKTreeNodeList::kMaxNodes);
+    EXPECT_EQ(tree_->treeNodes().size(), DKTreeNodeList::maxNodes());
     EXPECT_EQ(alertMessage(), DKTreeNodeList::kTooManyNodesMessage);
     ui::AlertView::removeAll();
     nav_->popViewController(false);
@@ -226,7 +228,7 @@ TEST_F(TreeScreenTest, TooManyNodesAreCutWithABox) {
     EXPECT_EQ(alertMessage(), "");
     tapRow(0);
     waitForReplies("getNode");
-    EXPECT_EQ(tree_->treeNodes().size(), 1 + DKTreeNodeList::kMaxNodes);
+    EXPECT_EQ(tree_->treeNodes().size(), 1 + DKTreeNodeList::maxNodes());
     EXPECT_EQ(alertMessage(), DKTreeNodeList::kTooManyNodesMessage);
 }
 

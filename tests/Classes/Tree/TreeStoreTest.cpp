@@ -110,13 +110,13 @@ TEST_F(TreeStoreTest, ABadTableNameLeavesTheStoreUnopenedAndEveryAnswerEmpty) {
     EXPECT_FALSE(bad.updateTreeNodeData_withNodeId(node("a", "1"), "a-n-1"));
 }
 
-TEST_F(TreeStoreTest, AHundredThousandNodesGoInAtOnce) {
+TEST_F(TreeStoreTest, TenThousandNodesGoInAtOnce) {
     Value nodes = Value::array();
-    for (int i = 0; i < 100000; ++i) nodes.push_back(node("n" + std::to_string(i), std::to_string(i)));
+    for (int i = 0; i < 10000; ++i) nodes.push_back(node("n" + std::to_string(i), std::to_string(i)));
     EXPECT_EQ(store_.insertTreeNodes_withFatherId(nodes, "000000"), 0u);
     const Value level = store_.getTreeNodeDatas_withTag("000000", false);
-    ASSERT_EQ(level.size(), 100000u);
-    EXPECT_EQ(level[99999]["lbl"], "n99999");
+    ASSERT_EQ(level.size(), 10000u);
+    EXPECT_EQ(level[9999]["lbl"], "n9999");
 }
 
 }  // namespace

@@ -1,13 +1,24 @@
 #include "Classes/MainUI/UIController/List/Tree/DKTreeNodeList.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Classes/Core/DKErrorManagement.h"
+
+namespace {
+std::atomic<std::size_t> nodeCap{DKTreeNodeList::kMaxNodes};
+}  // namespace
+
+std::size_t DKTreeNodeList::maxNodes() { return nodeCap.load(std::memory_order_relaxed); }
+
+void DKTreeNodeList::setMaxNodes(std::size_t nodes) {
+    nodeCap.store(std::min(nodes, kMaxNodes), std::memory_order_relaxed);
+}
 
 void DKTreeNodeList::showTooManyNodes() { DKErrorManagement::instance().doError_returnMessage("99", kTooManyNodesMessage); }
 
 std::vector<DKTreeNodePtr> DKTreeNode::listFrom(const base::Value& nodes) {
-    Budget budget{DKTreeNodeList::kMaxNodes};
+    Budget budget{DKTreeNodeList::maxNodes()};
     return listFrom(nodes, budget);
 }
 
@@ -33,7 +44,7 @@ std::vector<DKTreeNodePtr> DKTreeNode::listFrom(const base::Value& nodes, Budget
 }
 
 void DKTreeNodeList::setRoots(const base::Value& nodes) {
-    DKTreeNode::Budget budget{kMaxNodes};
+    DKTreeNode::Budget budget{maxNodes()};
     rows_ = DKTreeNode::listFrom(nodes, budget);
     leftOut_ = budget.leftOut;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -97,7 +108,7 @@ void DKTreeNodeList::close(std::size_t row) {
 
 bool DKTreeNodeList::setChildren(const DKTreeNodePtr& node, const base::Value& nodes) {
     if (!node) return false;
-    DKTreeNode::Budget budget{kMaxNodes};
+    DKTreeNode::Budget budget{maxNodes()};
     node->children = DKTreeNode::listFrom(nodes, budget);
     leftOut_ = budget.leftOut;
     if (node->expanded() != "0") return false;

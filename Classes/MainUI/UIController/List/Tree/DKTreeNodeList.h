@@ -47,9 +47,12 @@ class DKTreeNodeList {
 public:
     // Deeper nesting of "ns" in one reply is cut off (the deeper nodes are left out).
     static constexpr int kMaxDepth = 256;
-    // The nodes one reply gives a tree screen (nested ones counted): those past it are left out
-    // and the screen says so, instead of keeping millions of nodes nobody can browse.
+    // The nodes one reply gives a tree screen (nested ones counted): those past maxNodes() are
+    // left out and the screen says so, instead of keeping millions of nodes nobody can browse.
     static constexpr std::size_t kMaxNodes = 200000;
+    static std::size_t maxNodes();
+    // Sets that cap, at most kMaxNodes: a test shows the cut with a reply a fraction of the size.
+    static void setMaxNodes(std::size_t nodes);
     static constexpr const char* kTooManyNodesMessage = "节点过多，只显示前200000个。";
     // The box that says nodes were left out.
     static void showTooManyNodes();
@@ -76,7 +79,7 @@ public:
     // Gives `node` the children of a reply and shows them when the node is on the list and closed.
     // True when rows were inserted.
     bool setChildren(const DKTreeNodePtr& node, const base::Value& nodes);
-    // The last setRoots or setChildren left nodes out (more than kMaxNodes).
+    // The last setRoots or setChildren left nodes out (more than maxNodes()).
     bool leftNodesOut() const { return leftOut_; }
 
 private:

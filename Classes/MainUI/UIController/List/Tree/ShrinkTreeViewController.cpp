@@ -103,8 +103,8 @@ void ShrinkTreeViewController::viewDidLoad() {
 }
 
 void ShrinkTreeViewController::storeLevel(const base::Value& nodes, const std::string& fatherId) {
-    store_->insertTreeNodes_withFatherId(nodes, fatherId, DKTreeNodeList::kMaxNodes);
-    if (nodes.size() > DKTreeNodeList::kMaxNodes) DKTreeNodeList::showTooManyNodes();
+    store_->insertTreeNodes_withFatherId(nodes, fatherId, DKTreeNodeList::maxNodes());
+    if (nodes.size() > DKTreeNodeList::maxNodes()) DKTreeNodeList::showTooManyNodes();
 }
 
 void ShrinkTreeViewController::showTop() {

@@ -78,7 +78,7 @@ private:
     void addTabBarHeader();
     void runLink(const base::Value& link);
     std::vector<Record> recordsUnder(const std::string& fatherId);
-    // Stores a level's nodes under `fatherId`, at most DKTreeNodeList::kMaxNodes of them.
+    // Stores a level's nodes under `fatherId`, at most DKTreeNodeList::maxNodes() of them.
     void storeLevel(const base::Value& nodes, const std::string& fatherId);
     double top() const;
 
