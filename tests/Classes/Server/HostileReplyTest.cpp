@@ -180,17 +180,19 @@ TEST_F(ServerTest, ALockedItemWithoutItsMessageStillSaysWhy) {
     }
 }
 
-// The memory a reply at the cap takes while it is received and handled stays a small multiple of
-// its size (it grew 40 to 100 times the reply before it was bounded). Measured in a child process,
-// whose peak is its own.
-TEST_F(ServerTest, AReplyAtTheCapTakesASmallMultipleOfItsSize) {
-    // A list reply of the cap's size: rows of short texts, as lists and layouts are.
+// The memory a large reply takes while it is received and handled stays a small multiple of its
+// size (it grew 40 to 100 times the reply before it was bounded). Measured in a child process,
+// whose peak is its own, after a small reply has set up what every request shares (a reply of
+// the cap's 32 MB shows no more and takes a quarter of a minute under the sanitizers).
+TEST_F(ServerTest, ALargeReplyTakesASmallMultipleOfItsSize) {
+    // A list reply of an eighth of the cap: rows of short texts, as lists and layouts are.
     std::string reply = R"({"code":"0","res":[)";
     const std::string row = R"({"id":"000000","name":"客户名称客户名称","city":"杭州","amount":"12345.67"},)";
-    while (reply.size() + row.size() + 4 < DravikServerJsonDAO::kMaxReplyBytes) reply += row;
+    while (reply.size() + row.size() + 4 < DravikServerJsonDAO::kMaxReplyBytes / 8) reply += row;
     reply.back() = ']';
     reply += "}";
     server_.reply("getTree", FakeServer::Reply::text(reply, "application/json"));
+    server_.injectFault("getTree", [](FakeServer::Reply& r) { r.body = R"({"code":"0","res":[]})"; }, 1);
     const double size = static_cast<double>(reply.size());
     reply.clear();
     reply.shrink_to_fit();
@@ -201,6 +203,11 @@ TEST_F(ServerTest, AReplyAtTheCapTakesASmallMultipleOfItsSize) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(pipeFds[0]);
+        auto first = std::make_shared<LoginScreenStandIn>();
+        auto small = DravikServerJsonDAO::create();
+        small->getTreeAsync_queryFilter_delegate("T1", "", first);
+        const bool warm = runUntil([&] { return !small->isRunning(); }) && first->loggedIn == 1;
+        small.reset();
         rusage before{};
         ::getrusage(RUSAGE_SELF, &before);
         auto screen = std::make_shared<LoginScreenStandIn>();  // keeps no copy of the reply
@@ -209,7 +216,7 @@ TEST_F(ServerTest, AReplyAtTheCapTakesASmallMultipleOfItsSize) {
         bool done = runUntil([&] { return !dao->isRunning(); });
         rusage after{};
         ::getrusage(RUSAGE_SELF, &after);
-        long grown = done && screen->loggedIn == 1 ? after.ru_maxrss - before.ru_maxrss : -1;
+        long grown = warm && done && screen->loggedIn == 1 ? after.ru_maxrss - before.ru_maxrss : -1;
         (void)!::write(pipeFds[1], &grown, sizeof grown);
         ::_exit(0);
     }
