@@ -228,22 +228,25 @@ TEST_F(WebViewTest, BrokenMarkupIsReadAsFarAsItGoes) {
 
 TEST_F(WebViewTest, AHugePageIsReadOnlyAsFarAsItIsShown) {
     // Past the layout limit nothing is shown, so nothing there is fetched or read either: a
-    // picture, a style sheet and text that sit after it stay out.
+    // picture, a style sheet and text that sit after it stay out. The limit is lowered, so that
+    // the pages past it are small.
+    WebView::setLayoutBytes(16 * 1024);
+    const std::size_t huge = 40 * WebView::layoutBytes();
     const std::string head = "<html><head><title>T</title></head><body><img src='early.png'>";
     const std::string tail = "<img src='late.png'><link rel=stylesheet href='late.css'><p>LATE</p></body></html>";
     std::string paragraphs = head, oneTextNode = head + "<p>";
-    while (paragraphs.size() < 10 * 1024 * 1024) paragraphs += "<p>一行文字 <b>bold</b> text</p>\n";
-    oneTextNode.append(10 * 1024 * 1024, 'x');
+    while (paragraphs.size() < huge) paragraphs += "<p>一行文字 <b>bold</b> text</p>\n";
+    oneTextNode.append(huge, 'x');
     std::string nested = head;
-    for (int i = 0; i < 100000; ++i) nested += "<div>";
+    while (nested.size() < huge) nested += "<div>";
     for (const std::string* page : {&paragraphs, &oneTextNode, &nested}) {
         view->loadHTMLString(*page + tail, "http://h/");
         ASSERT_TRUE(waitForEnd());
-        EXPECT_LE(view->pageData().size(), WebView::kMaxLayoutBytes) << "only the part that is shown is kept";
+        EXPECT_LE(view->pageData().size(), WebView::layoutBytes()) << "only the part that is shown is kept";
         EXPECT_EQ(view->subresourceURLs(), (std::vector<std::string>{"http://h/early.png"}));
         EXPECT_EQ(view->title(), "T");
         EXPECT_EQ(view->text().find("LATE"), std::string::npos);
-        EXPECT_LE(view->text().size(), WebView::kMaxLayoutBytes);
+        EXPECT_LE(view->text().size(), WebView::layoutBytes());
     }
 }
 
