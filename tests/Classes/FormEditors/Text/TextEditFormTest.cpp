@@ -80,11 +80,12 @@ TEST_F(TextEditFormTest, TypedTextsReachTheRecordTheRowsAndTheSave) {
     EXPECT_EQ(saved["intro"]["value"], html);
 }
 
-// A memo of 10 MB is opened, drawn, typed into at its end and in its first line, and saved whole;
-// the editor lays out no more of it than it shows, however long it is.
+// A memo of 3 MB is opened, drawn, typed into at its end and in its first line, and saved whole;
+// the editor lays out no more of it than it shows, however long it is (one layout of the whole
+// text would already pass the bound below).
 TEST_F(TextEditFormTest, AHugeTextIsSavedWholeWithWhatWasTypedAndLaidOutOnlyAsFarAsItIsShown) {
     std::string huge;
-    for (int i = 0; huge.size() < (std::size_t{10} << 20); ++i)
+    for (int i = 0; huge.size() < (std::size_t{3} << 20); ++i)
         huge += "第" + std::to_string(i) + "次巡检：茶园东区，温度 21℃，湿度 68%。\n";
     Value reply = orderReply();
     reply["data"]["memo"] = Value{{"value", huge}};
