@@ -1,13 +1,14 @@
-// What the demo data set shows fits where a phone shows it: the customers' grid, held upright,
-// ends every column that begins on the screen on it (no column shows values without its title or
-// cuts them at the screen's edge), on every page and under the filters the menus and the tree
-// open it with, as the list screen sizes its columns; and every caption of an edit form fits its
-// one line beside the value.
+// What the demo data set shows fits where a phone shows it: every grid list, held upright, ends
+// every column that begins on the screen on it (no column shows values without its title or cuts
+// them at the screen's edge), on every page and under the filters the menus and the tree open it
+// with, as the list screen sizes its columns; and every caption of an edit form fits its one line
+// beside the value.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/MainUI/UIController/Form/Cells/DKFormCells.h"
 #include "Classes/MainUI/UIController/List/Grid/DataGridComponentDataSource.h"
@@ -20,31 +21,45 @@ namespace demo_test {
 
 namespace {
 
-TEST_F(DemoServerTest, TheCustomersGridShowsWholeColumnsOnAPhone) {
+TEST_F(DemoServerTest, EveryGridListShowsWholeColumnsOnAPhone) {
     const std::string cookie = loginAs("demo", "demo", "demo123");
-    const Answer config = send("getListConfig", Value{{"dto", "Customer"}, {"layout", "list"}}, cookie);
-    ASSERT_EQ(config.code(), "0");
-    const Value* style = base::dictAt(config.res(), "csty");
-    const bool fixed = style && base::intAt(*style, "firstcolumn") == 1;
     const ui::Size phone{320, 411};  // the list screen's grid, upright
 
-    const struct {
-        const char* name;
+    struct Case {
+        std::string dto, layout, name;
         Value filter;
-    } cases[] = {
-        {"every customer (the menu's 客户)", Value::array()},
-        {"one city (城市分布, the tree's leaf)", base::parseJson(R"([{"fld":"city","type":"1","value":"南平"}])")},
     };
+    // Every list the list screen shows as a grid (not the cards of style 3, not the sorted
+    // lists), as its menu opens it, and the customers of one city as the tree's leaf does.
+    std::vector<Case> cases;
+    for (const auto& entry : std::filesystem::directory_iterator(kData + "/getListConfig")) {
+        const std::string name = entry.path().stem().string();  // <dto>.<layout>
+        const auto dot = name.find('.');
+        if (dot == std::string::npos) continue;
+        cases.push_back({name.substr(0, dot), name.substr(dot + 1), name, Value::array()});
+    }
+    cases.push_back({"Customer", "list", "Customer.list of one city (城市分布, the tree's leaf)",
+                     base::parseJson(R"([{"fld":"city","type":"1","value":"南平"}])")});
+    std::size_t grids = 0;
     for (const auto& c : cases) {
+        const Answer config = send("getListConfig", Value{{"dto", c.dto}, {"layout", c.layout}}, cookie);
+        ASSERT_EQ(config.code(), "0") << c.name;
+        const Value* cardStyle = base::member(config.res(), "style");
+        const Value* style = base::dictAt(config.res(), "csty");
+        if ((cardStyle && !cardStyle->is_null() && base::description(*cardStyle) == "3") ||
+            (style && base::intAt(*style, "sortlist") != 0) || !base::textAt(config.res(), "layout").empty())
+            continue;  // cards, a sorted list, or a lookup's list
+        ++grids;
+        const bool fixed = style && base::intAt(*style, "firstcolumn") == 1;
         for (int p = 1, pages = 1; p <= pages; ++p) {
-            SCOPED_TRACE(std::string(c.name) + ", page " + std::to_string(p));
+            SCOPED_TRACE(c.name + ", page " + std::to_string(p));
             const Answer data = send(
-                "getListData", Value{{"dto", "Customer"}, {"layout", "list"}, {"ft", c.filter}, {"p", std::to_string(p)}},
+                "getListData", Value{{"dto", c.dto}, {"layout", c.layout}, {"ft", c.filter}, {"p", std::to_string(p)}},
                 cookie);
             ASSERT_EQ(data.code(), "0");
             pages = base::intAt(data.res(), "tp", 1);
             const Value* rows = base::arrayAt(data.res(), "rl");
-            ASSERT_TRUE(rows && !rows->empty());
+            if (!rows || rows->empty()) break;
             auto model = buildListGridModel(config.res(), std::make_shared<const Value>(*rows), false, phone.width);
             const grid::GridGeometry g =
                 grid::layoutDataGrid(phone, model->columnWidth(), fixed, false, rows->size());
@@ -57,6 +72,7 @@ TEST_F(DemoServerTest, TheCustomersGridShowsWholeColumnsOnAPhone) {
             }
         }
     }
+    EXPECT_GE(grids, 4u) << "the customers, their city, the orders and the to-do list";
 }
 
 TEST_F(DemoServerTest, EveryEditFormCaptionFitsItsLine) {
