@@ -180,21 +180,31 @@ TEST_F(DateFormTest, ThePanelSlidesUpRetitlesInPlaceAndSlidesAway) {
 
 // A row near the foot of a long form ends above the panel, and the table gets its foot back when
 // the panel goes.
+// Lifted above the panel, the rows come back down when it goes: a form shorter than its screen
+// (the first rows under the title bar) as well as a longer one.
 TEST_F(DateFormTest, TheRowIsLiftedAboveThePanel) {
-    pushForm(Value::object(), 9);
-    auto table = form_->tableview();
-    auto client = form_->clientView();
-    const ui::EdgeInsets inset = table->contentInset();
-    const double panelTop = client->bounds().height() - DateTimeSelectView::kHeight;
-    for (const char* field : {"d", "t"}) {
-        SCOPED_TRACE(field);
-        tapField(field);
-        const ui::Rect row = table->rectForRowAtIndexPath(ui::IndexPath::forRow(rowOf(field), 0));
-        const ui::Rect inClient = table->convertRectTo(row, client.get());
-        EXPECT_LE(inClient.maxY(), panelTop + 0.5);
-        EXPECT_GE(inClient.minY(), 0);
-        press("取消");
-        EXPECT_EQ(table->contentInset(), inset);
+    for (const int fillers : {9, 6}) {
+        pushForm(Value::object(), fillers);
+        auto table = form_->tableview();
+        auto client = form_->clientView();
+        const ui::EdgeInsets inset = table->contentInset();
+        const ui::Point offset = table->contentOffset();
+        const double panelTop = client->bounds().height() - DateTimeSelectView::kHeight;
+        for (const char* field : {"d", "t"}) {
+            SCOPED_TRACE(std::to_string(fillers) + " rows before " + field);
+            tapField(field);
+            const ui::Rect row = table->rectForRowAtIndexPath(ui::IndexPath::forRow(rowOf(field), 0));
+            const ui::Rect inClient = table->convertRectTo(row, client.get());
+            EXPECT_LE(inClient.maxY(), panelTop + 0.5);
+            EXPECT_GE(inClient.minY(), 0);
+            press("取消");
+            EXPECT_EQ(table->contentInset(), inset);
+            EXPECT_EQ(table->contentOffset(), table->clampedOffset(table->contentOffset()))
+                << "scrolled no further than the table's end";
+            if (fillers == 6) EXPECT_EQ(table->contentOffset(), offset) << "the whole form shows again";
+        }
+        DateTimeSelectView::resetInstanceForTesting();
+        robot().advance(1);
     }
 }
 

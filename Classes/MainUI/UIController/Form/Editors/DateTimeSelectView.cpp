@@ -215,6 +215,10 @@ void DateTimeSelectView::dropRow() {
         ui::EdgeInsets inset = table->contentInset();
         inset.bottom = std::max(0.0, inset.bottom - liftedInset_);
         table->setContentInset(inset);
+        // Scrolled to lift a row above the panel, a form shorter than its screen would stay pushed
+        // up under the title bar, its first row cut, once the room the panel took is gone.
+        const ui::Point within = table->clampedOffset(table->contentOffset());
+        if (!(within == table->contentOffset())) table->setContentOffset(within);
     }
     liftedTable_.reset();
     liftedInset_ = 0;
