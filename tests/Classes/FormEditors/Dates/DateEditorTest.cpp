@@ -201,7 +201,9 @@ TEST_F(DateFormTest, TheRowIsLiftedAboveThePanel) {
             EXPECT_EQ(table->contentInset(), inset);
             EXPECT_EQ(table->contentOffset(), table->clampedOffset(table->contentOffset()))
                 << "scrolled no further than the table's end";
-            if (fillers == 6) EXPECT_EQ(table->contentOffset(), offset) << "the whole form shows again";
+            if (fillers == 6) {
+                EXPECT_EQ(table->contentOffset(), offset) << "the whole form shows again";
+            }
         }
         DateTimeSelectView::resetInstanceForTesting();
         robot().advance(1);
