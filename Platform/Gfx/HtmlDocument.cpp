@@ -2,12 +2,31 @@
 
 #include <cairo.h>
 #include <litehtml/litehtml.h>
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_base.h>
+#include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
+#include <litehtml/el_image.h>
+#include <litehtml/el_link.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_script.h>
+#include <litehtml/el_style.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
+#include <litehtml/el_title.h>
+#include <litehtml/el_tr.h>
 #include <pango/pangocairo.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -118,6 +137,57 @@ private:
         return *contexts;
     }
 };
+
+// The renderer reads a cell's spans with atoi, adds them to column and row numbers in ints and
+// fills its grid with the sums, so a span near the int's end (or past it, read back wrapped)
+// sends it outside the grid or asks billions of cells of it. Spans are held to the ranges browsers
+// keep them in: columns 1 to 1000, rows 0 to 65534. Any element can be a table cell by its style.
+std::optional<std::string> heldSpan(const char* name, const char* value) {
+    if (!name || !value) return std::nullopt;
+    long long low = 0, high = 0;
+    if (strcasecmp(name, "colspan") == 0) low = 1, high = 1000;
+    else if (strcasecmp(name, "rowspan") == 0) low = 0, high = 65534;
+    else return std::nullopt;
+    const long long span = std::strtoll(value, nullptr, 10);  // as atoi reads it, without the wrap
+    if (span >= low && span <= high) return std::nullopt;
+    return std::to_string(std::clamp(span, low, high));
+}
+
+// An element of the renderer's own kind `E` that keeps its spans in range as they are set.
+template <class E>
+class SpanHeld final : public E {
+public:
+    using E::E;
+    void set_attr(const litehtml::tchar_t* name, const litehtml::tchar_t* value) override {
+        const auto held = heldSpan(name, value);
+        E::set_attr(name, held ? held->c_str() : value);
+    }
+};
+
+// The element the renderer makes for `tag`, made so that its spans are held: only for an element
+// whose attributes ask for a span out of range, so every other page is read as the renderer reads it.
+std::shared_ptr<litehtml::element> spanHeldElement(const std::string& tag, const litehtml::string_map& attributes,
+                                                   const std::shared_ptr<litehtml::document>& doc) {
+    bool outOfRange = false;
+    for (const auto& [name, value] : attributes) outOfRange = outOfRange || heldSpan(name.c_str(), value.c_str());
+    if (!outOfRange) return nullptr;
+    if (tag == "td" || tag == "th") return std::make_shared<SpanHeld<litehtml::el_td>>(doc);
+    if (tag == "tr") return std::make_shared<SpanHeld<litehtml::el_tr>>(doc);
+    if (tag == "table") return std::make_shared<SpanHeld<litehtml::el_table>>(doc);
+    if (tag == "div") return std::make_shared<SpanHeld<litehtml::el_div>>(doc);
+    if (tag == "p") return std::make_shared<SpanHeld<litehtml::el_para>>(doc);
+    if (tag == "a") return std::make_shared<SpanHeld<litehtml::el_anchor>>(doc);
+    if (tag == "img") return std::make_shared<SpanHeld<litehtml::el_image>>(doc);
+    if (tag == "br") return std::make_shared<SpanHeld<litehtml::el_break>>(doc);
+    if (tag == "font") return std::make_shared<SpanHeld<litehtml::el_font>>(doc);
+    if (tag == "body") return std::make_shared<SpanHeld<litehtml::el_body>>(doc);
+    if (tag == "base") return std::make_shared<SpanHeld<litehtml::el_base>>(doc);
+    if (tag == "link") return std::make_shared<SpanHeld<litehtml::el_link>>(doc);
+    if (tag == "title") return std::make_shared<SpanHeld<litehtml::el_title>>(doc);
+    if (tag == "style") return std::make_shared<SpanHeld<litehtml::el_style>>(doc);
+    if (tag == "script") return std::make_shared<SpanHeld<litehtml::el_script>>(doc);
+    return std::make_shared<SpanHeld<litehtml::html_tag>>(doc);
+}
 
 }  // namespace
 
@@ -488,9 +558,9 @@ public:
     void get_client_rect(litehtml::position& client) const override {
         client = litehtml::position(0, 0, viewportWidth_, viewportHeight_);
     }
-    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
-                                                      const std::shared_ptr<litehtml::document>&) override {
-        return nullptr;
+    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map& attributes,
+                                                      const std::shared_ptr<litehtml::document>& doc) override {
+        return spanHeldElement(tag ? tag : "", attributes, doc);
     }
     void get_media_features(litehtml::media_features& media) const override {
         media.type = litehtml::media_type_screen;

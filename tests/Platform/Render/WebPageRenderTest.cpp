@@ -235,6 +235,41 @@ TEST(HtmlLines, PunctuationStaysWithTheCharacterBeforeIt) {
     }
 }
 
+// A page's table cells may claim spans near or past an int's end (read back wrapped); the page is
+// laid out and drawn as if they spanned the most a browser keeps, and spans in range still span.
+TEST(HtmlTables, SpansPastTheirRangeAreHeldToIt) {
+    for (const char* cell :
+         {"<td colspan=2147483647>a</td>", "<td colspan=59999999998>a</td>", "<td rowspan=59999999998>a</td>",
+          "<td colspan=-4 rowspan=2147483647>a</td>", "<div style='display:table-cell' colspan=2147483647>a</div>"}) {
+        SCOPED_TRACE(cell);
+        gfx::HtmlDocument doc(std::string("<table><tr>") + cell + "<td>b</td></tr><tr><td>c</td></tr></table>", "");
+        doc.layout(320);
+        EXPECT_GT(doc.height(), 0);
+        gfx::Bitmap b(320, 100, kWhite);
+        cairo_surface_t* s = cairo_image_surface_create_for_data(b.data(), CAIRO_FORMAT_ARGB32, 320, 100, 1280);
+        cairo_t* cr = cairo_create(s);
+        doc.draw(cr, ui::Rect{0, 0, 320, 100});
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+    }
+    // A cell over two columns is as wide as the two below it.
+    gfx::HtmlDocument wide("<body style='margin:0'><table cellspacing=0 cellpadding=0><tr><td colspan=2 "
+                           "style='background:#000'>&nbsp;</td></tr><tr><td style='width:40px'>x</td>"
+                           "<td style='width:60px'>y</td></tr></table></body>",
+                           "");
+    wide.layout(320);
+    EXPECT_NEAR(wide.width(), 320, 0.5);
+    gfx::Bitmap b(320, 60, kWhite);
+    cairo_surface_t* s = cairo_image_surface_create_for_data(b.data(), CAIRO_FORMAT_ARGB32, 320, 60, 1280);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    wide.draw(cr, ui::Rect{0, 0, 320, 60});
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    EXPECT_TRUE(dark(b.pixel(90, 5))) << "the spanning cell reaches into the second column";
+}
+
 TEST_F(WebPageRender, AWidePageShrinksToTheViewOnlyWhenAsked) {
     const std::string page = "<body style='margin:0'><div style='width:640px;height:100px;background:#ff0000'></div>"
                              "<div style='width:640px;height:100px;background:#0000ff'></div></body>";
