@@ -124,6 +124,22 @@ std::vector<Token> tokenize(const std::string& html) {
     return out;
 }
 
+std::string escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string attribute(const Token& t, const std::string& name) {
     for (const auto& [k, v] : t.attributes)
         if (k == name) return v;

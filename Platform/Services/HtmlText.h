@@ -4,6 +4,7 @@
 // absurdly deep markup, and decoding of page bytes from their declared encoding.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,9 @@ std::vector<Token> tokenize(const std::string& html);
 std::string attribute(const Token& t, const std::string& name);
 // Named and numeric character references decoded; unknown ones stay as written.
 std::string decodeEntities(const std::string& s);
+// `text` with its markup characters (& < > " ') as entities: safe as an element's text or a
+// quoted attribute's value.
+std::string escape(std::string_view text);
 // Runs of blanks become one space; leading and trailing blanks go.
 std::string collapseBlanks(const std::string& s);
 // The visible text of an HTML document (`mimeType` text/html or XHTML; else nothing) in blocks

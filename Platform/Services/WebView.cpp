@@ -106,20 +106,6 @@ bool endsInRawText(const std::string& html) {
     return false;
 }
 
-std::string escapeHtml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 // The file name an address ends in, for the line shown in place of a document.
 std::string fileNameOf(const std::string& url) {
     std::string scheme = internal::schemeOf(url);
@@ -969,7 +955,7 @@ void WebView::showPage() {
                 startFetch(resourceURL(decodeEntities(attribute(t, "href")), base), true);
             }
         } else {
-            source = "<pre style=\"white-space: pre-wrap; margin: 0\">" + escapeHtml(shownPart()) + "</pre>";
+            source = "<pre style=\"white-space: pre-wrap; margin: 0\">" + html::escape(shownPart()) + "</pre>";
         }
         layoutSource_ = std::move(source);
         buildHtml();

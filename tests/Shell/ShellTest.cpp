@@ -15,6 +15,7 @@
 
 #include "Platform/Base/Value.h"
 #include "testing/FakeServer.h"
+#include "testing/PdfBytes.h"
 #include "testing/BuildPaths.h"
 #include "testing/HeldPort.h"
 
@@ -54,6 +55,17 @@ struct Shell : ::testing::Test {
         return "--script '" + (dir / name).string() + "' ";
     }
 };
+
+// The script lines that log in to the server as demo / demo / demo123 from the login box.
+const std::string kLoginAsDemo = R"(tap-path "DKAppLoginView/TableViewCell[2]/TextField"
+type "demo"
+tap-path "DKAppLoginView/TableViewCell[1]/TextField"
+type "demo"
+tap-path "DKAppLoginView/TableViewCell[0]/TextField"
+type "demo123"
+return
+tap-path "DKAppLoginView/Button[0]"
+)";
 
 TEST_F(Shell, HeadlessDumpPrintsTheStartScreenWithTheDisplayName) {
     Outcome r = dravik(root() + "--headless --dump");
@@ -137,15 +149,7 @@ TEST_F(Shell, ALoginToTheMenuAndTheEndOfTheProcessRunClean) {
     const base::Value app = {{"id", "a1"}, {"label", "客户管理"}, {"app", true}, {"url", {{"actionType", "empty_url"}}}};
     server.reply("login", testing::FakeServer::Reply::success({{"ldt", "t1"}, {"app", base::Value::array({app})}}));
     server.start();
-    const std::string text = R"(tap-path "DKAppLoginView/TableViewCell[2]/TextField"
-type "demo"
-tap-path "DKAppLoginView/TableViewCell[1]/TextField"
-type "demo"
-tap-path "DKAppLoginView/TableViewCell[0]/TextField"
-type "demo123"
-return
-tap-path "DKAppLoginView/Button[0]"
-wait-text "   客户管理" 10
+    const std::string text = kLoginAsDemo + R"(wait-text "   客户管理" 10
 )";
     Outcome r = dravik(root() + "--server " + server.baseUrl() + " --headless " + script("login.script", text));
     EXPECT_EQ(r.status, 0) << r.out;
@@ -156,27 +160,14 @@ wait-text "   客户管理" 10
 // the PDF library reads again for every page it looks for: measuring every page costs it time
 // that grows with the square of the page count.
 std::string pdfWithPageListOfItsOwn(int pages) {
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    auto object = [&](const std::string& body) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    object("<< /Type /Pages /MediaBox [0 0 200 300] /Count " + std::to_string(pages) + " /Kids 3 0 R >>");
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /MediaBox [0 0 200 300] /Count " + std::to_string(pages) + " /Kids 3 0 R >>"};
     std::string kids = "[";
     for (int i = 0; i < pages; ++i) kids += std::to_string(i + 4) + " 0 R ";
-    object(kids + "]");
-    for (int i = 0; i < pages; ++i) object("<< /Type /Page /Parent 2 0 R >>");
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t at : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
-        pdf += entry;
-    }
-    return pdf + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    objects.push_back(kids + "]");
+    objects.resize(objects.size() + pages, "<< /Type /Page /Parent 2 0 R >>");
+    return testing::pdfOfObjects(objects);
 }
 
 // A large PDF opened in a web screen and left there, or left, and the client ends: at once and
@@ -208,15 +199,7 @@ TEST_F(Shell, TheClientEndsCleanlyAtOnceWithALargePdfJustOpened) {
         plist.replace(at, plist.find("</integer>", at) - at, "<integer>" + std::to_string(proxy));
         std::ofstream(dir / "res/DravikConstant.plist", std::ios::trunc) << plist;
     }
-    const std::string open = R"(tap-path "DKAppLoginView/TableViewCell[2]/TextField"
-type "demo"
-tap-path "DKAppLoginView/TableViewCell[1]/TextField"
-type "demo"
-tap-path "DKAppLoginView/TableViewCell[0]/TextField"
-type "demo123"
-return
-tap-path "DKAppLoginView/Button[0]"
-wait-text "   文档" 10
+    const std::string open = kLoginAsDemo + R"(wait-text "   文档" 10
 advance 2.5
 tap "   文档"
 advance 1
@@ -265,15 +248,7 @@ TEST_F(Shell, TheCameraOffersFilesToChooseAndWhatIsChosenIsUploaded) {
     server.start();
     fs::copy_file(fs::path(testing::sourceDir()) / "Resources/PhotoLibrary/茶园.png", dir / "photo.png");
     std::ofstream(dir / "clip.mov") << "movie bytes";
-    const std::string text = R"(tap-path "DKAppLoginView/TableViewCell[2]/TextField"
-type "demo"
-tap-path "DKAppLoginView/TableViewCell[1]/TextField"
-type "demo"
-tap-path "DKAppLoginView/TableViewCell[0]/TextField"
-type "demo123"
-return
-tap-path "DKAppLoginView/Button[0]"
-wait-text "   订单" 10
+    const std::string text = kLoginAsDemo + R"(wait-text "   订单" 10
 advance 2.5
 tap "   订单"
 wait-text "附件" 10

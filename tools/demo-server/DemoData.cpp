@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Platform/Base/Files.h"
+#include "Platform/Services/HtmlText.h"
 
 namespace demo {
 
@@ -85,22 +86,6 @@ std::string absolute(const std::string& address, const std::string& baseUrl, con
 
 Reply notFound() { return Reply::withStatus(404, "not found"); }
 
-// `text` for an HTML page: markup characters as entities.
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // A number of the records ("12345.60") with its thousands marked ("12,345.60"); other texts as
 // they are.
 std::string grouped(const std::string& number) {
@@ -120,7 +105,7 @@ std::string grouped(const std::string& number) {
 // of its rows, numbered, with the totals below.
 std::string reportPage(const StoreReport& report) {
     std::string page =
-        "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"UTF-8\">\n<title>" + escaped(report.title) +
+        "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"UTF-8\">\n<title>" + svc::html::escape(report.title) +
         "</title>\n<style>\n"
         "body { margin: 8px; color: #222222; font-size: 13px; }\n"
         "h1 { font-size: 18px; margin: 4px 0; color: #1f5f99; }\n"
@@ -131,21 +116,21 @@ std::string reportPage(const StoreReport& report) {
         "tr.odd td { background: #f2f6fb; }\n"
         "td.n { text-align: right; }\n"
         "tr.sum td { background: #fff3cd; font-weight: bold; }\n"
-        "</style>\n</head>\n<body>\n<h1>" + escaped(report.title) + "</h1>\n";
+        "</style>\n</head>\n<body>\n<h1>" + svc::html::escape(report.title) + "</h1>\n";
     std::string scope;
     for (const auto& condition : report.conditions) scope += (scope.empty() ? "" : "，") + condition;
     if (scope.empty()) scope = report.scope;
-    page += "<p class=\"cond\">统计范围：" + escaped(scope);
-    if (!report.note.empty()) page += " · " + escaped(report.note);
+    page += "<p class=\"cond\">统计范围：" + svc::html::escape(scope);
+    if (!report.note.empty()) page += " · " + svc::html::escape(report.note);
     page += "</p>\n<table>\n<tr><th>序号</th>";
-    for (const auto& column : report.columns) page += "<th>" + escaped(column.label) + "</th>";
+    for (const auto& column : report.columns) page += "<th>" + svc::html::escape(column.label) + "</th>";
     page += "</tr>\n";
     for (std::size_t r = 0; r < report.rows.size(); ++r) {
         page += r % 2 ? "<tr class=\"odd\">" : "<tr>";
         page += "<td class=\"n\">" + std::to_string(r + 1) + "</td>";
         for (std::size_t c = 0; c < report.columns.size() && c < report.rows[r].size(); ++c) {
             const std::string& value = report.rows[r][c];
-            page += report.columns[c].number ? "<td class=\"n\">" + escaped(grouped(value)) : "<td>" + escaped(value);
+            page += report.columns[c].number ? "<td class=\"n\">" + svc::html::escape(grouped(value)) : "<td>" + svc::html::escape(value);
             page += "</td>";
         }
         page += "</tr>\n";
@@ -155,7 +140,7 @@ std::string reportPage(const StoreReport& report) {
     } else if (std::any_of(report.columns.begin(), report.columns.end(), [](const auto& c) { return !c.sum.empty(); })) {
         page += "<tr class=\"sum\"><td>合计</td>";
         for (const auto& column : report.columns)
-            page += column.sum.empty() ? "<td></td>" : "<td class=\"n\">" + escaped(grouped(column.sum)) + "</td>";
+            page += column.sum.empty() ? "<td></td>" : "<td class=\"n\">" + svc::html::escape(grouped(column.sum)) + "</td>";
         page += "</tr>\n";
     }
     return page + "</table>\n</body>\n</html>\n";

@@ -20,6 +20,7 @@
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/ScrollView.h"
 #include "WebFixture.h"
+#include "testing/PdfBytes.h"
 
 namespace web_test {
 namespace {
@@ -32,26 +33,13 @@ class WebScreenTest : public WebTest {};
 
 // A valid PDF of `pages` blank pages of 200 x 300 points (the size inherited from the page tree).
 std::string pdfOfBlankPages(int pages) {
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    auto object = [&](const std::string& body) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    object("<< /Type /Catalog /Pages 2 0 R >>");
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
     std::string kids;
     for (int i = 0; i < pages; ++i) kids += std::to_string(i + 3) + " 0 R ";
-    object("<< /Type /Pages /MediaBox [0 0 200 300] /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>");
-    for (int i = 0; i < pages; ++i) object("<< /Type /Page /Parent 2 0 R >>");
-    std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    char entry[24];
-    for (std::size_t at : offsets) {
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
-        pdf += entry;
-    }
-    return pdf + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    objects.push_back("<< /Type /Pages /MediaBox [0 0 200 300] /Count " + std::to_string(pages) + " /Kids [" + kids +
+                      "] >>");
+    objects.resize(objects.size() + pages, "<< /Type /Page /Parent 2 0 R >>");
+    return testing::pdfOfObjects(objects);
 }
 
 double threadCpuSeconds() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Base/Base64.h"
@@ -24,6 +25,7 @@
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/Window.h"
 #include "testing/FakeServer.h"
+#include "testing/PdfBytes.h"
 #include "testing/TestApp.h"
 #include "tests/Platform/Render/Pixels.h"
 
@@ -48,39 +50,18 @@ std::string pngDataUrl(int w, int h, Rgba c) {
     return "data:image/png;base64," + base::base64Encode(std::string(png.begin(), png.end()));
 }
 
-// A PDF of `colours.size()` pages of w x h points, each filled with its colour inside a 10-point margin.
-std::string makePdf(const std::vector<Rgba>& colours, double w = 300, double h = 400) {
+// A PDF of pages of the given sizes in points, each filled with its colour inside a 10-point margin.
+std::string pdfOfPages(const std::vector<std::pair<ui::Size, Rgba>>& pages) {
     std::string out;
     auto write = [](void* closure, const unsigned char* data, unsigned int length) {
         static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
         return CAIRO_STATUS_SUCCESS;
     };
-    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(write, &out, w, h);
+    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(write, &out, pages[0].first.width, pages[0].first.height);
     cairo_t* cr = cairo_create(s);
-    for (const auto& c : colours) {
-        cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
-        cairo_rectangle(cr, 10, 10, w - 20, h - 20);
-        cairo_fill(cr);
-        cairo_show_page(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_finish(s);
-    cairo_surface_destroy(s);
-    return out;
-}
-
-// A PDF of pages of the given sizes in points, each filled with grey inside a 10-point margin.
-std::string pdfOfSizes(const std::vector<ui::Size>& sizes) {
-    std::string out;
-    auto write = [](void* closure, const unsigned char* data, unsigned int length) {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-    };
-    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(write, &out, sizes[0].width, sizes[0].height);
-    cairo_t* cr = cairo_create(s);
-    for (const auto& size : sizes) {
+    for (const auto& [size, c] : pages) {
         cairo_pdf_surface_set_size(s, size.width, size.height);
-        cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+        cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
         cairo_rectangle(cr, 10, 10, size.width - 20, size.height - 20);
         cairo_fill(cr);
         cairo_show_page(cr);
@@ -91,54 +72,54 @@ std::string pdfOfSizes(const std::vector<ui::Size>& sizes) {
     return out;
 }
 
+// A PDF of `colours.size()` pages of w x h points, each filled with its colour inside a 10-point margin.
+std::string makePdf(const std::vector<Rgba>& colours, double w = 300, double h = 400) {
+    std::vector<std::pair<ui::Size, Rgba>> pages;
+    for (const auto& c : colours) pages.emplace_back(ui::Size{w, h}, c);
+    return pdfOfPages(pages);
+}
+
+// A PDF of pages of the given sizes in points, each filled with grey inside a 10-point margin.
+std::string pdfOfSizes(const std::vector<ui::Size>& sizes) {
+    std::vector<std::pair<ui::Size, Rgba>> pages;
+    for (const auto& size : sizes) pages.emplace_back(size, Rgba{128, 128, 128, 255});
+    return pdfOfPages(pages);
+}
+
+// `doc` drawn on white into a bitmap of w x h points.
+gfx::Bitmap drawnOnWhite(const gfx::HtmlDocument& doc, int w, int h) {
+    gfx::Bitmap b(w, h, kWhite);
+    cairo_surface_t* s = cairo_image_surface_create_for_data(b.data(), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    doc.draw(cr, ui::Rect{0, 0, static_cast<double>(w), static_cast<double>(h)});
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return b;
+}
+
 // A PDF that declares `pages` pages in a page tree whose entries are none of them pages.
 std::string pdfWithoutReadablePages(int pages) {
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    auto object = [&](const std::string& body) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    object("<< /Type /Catalog /Pages 2 0 R >>");
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
     std::string kids;
     for (int i = 0; i < pages; ++i) kids += std::to_string(i + 3) + " 0 R ";
-    object("<< /Type /Pages /MediaBox [0 0 200 300] /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>");
-    for (int i = 0; i < pages; ++i) object("42");
-    std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t at : offsets) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
-        pdf += entry;
-    }
-    return pdf + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    objects.push_back("<< /Type /Pages /MediaBox [0 0 200 300] /Count " + std::to_string(pages) + " /Kids [" + kids +
+                      "] >>");
+    objects.resize(objects.size() + pages, "42");
+    return testing::pdfOfObjects(objects);
 }
 
 // A one-page PDF whose trailer names a standard security handler: it needs a password.
 std::string encryptedPdf() {
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
-        "<< /Filter /Standard /V 1 /R 2 /P -4 /O <" + std::string(64, 'a') + "> /U <" + std::string(64, 'b') + "> >>",
-    };
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (auto o : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size 5 /Root 1 0 R /Encrypt 4 0 R /ID [<00112233445566778899aabbccddeeff> "
-           "<00112233445566778899aabbccddeeff>] >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return testing::pdfOfObjects(
+        {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+            "<< /Filter /Standard /V 1 /R 2 /P -4 /O <" + std::string(64, 'a') + "> /U <" + std::string(64, 'b') + "> >>",
+        },
+        "/Encrypt 4 0 R /ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]");
 }
 
 struct WebPageRender : ::testing::Test {
@@ -219,14 +200,7 @@ TEST(HtmlLines, PunctuationStaysWithTheCharacterBeforeIt) {
                                   c.text + "</p></body>",
                               "");
         doc.layout(100);
-        gfx::Bitmap b(100, 60, kWhite);
-        cairo_surface_t* s = cairo_image_surface_create_for_data(b.data(), CAIRO_FORMAT_ARGB32, 100, 60, 400);
-        cairo_t* cr = cairo_create(s);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        doc.draw(cr, ui::Rect{0, 0, 100, 60});
-        cairo_destroy(cr);
-        cairo_surface_destroy(s);
+        const gfx::Bitmap b = drawnOnWhite(doc, 100, 60);
         int ink = 0;
         for (int y = 0; y < 18; ++y)
             for (int x = 34; x < 46; ++x) ink += dark(b.pixel(x, y)) ? 1 : 0;
@@ -245,12 +219,7 @@ TEST(HtmlTables, SpansPastTheirRangeAreHeldToIt) {
         gfx::HtmlDocument doc(std::string("<table><tr>") + cell + "<td>b</td></tr><tr><td>c</td></tr></table>", "");
         doc.layout(320);
         EXPECT_GT(doc.height(), 0);
-        gfx::Bitmap b(320, 100, kWhite);
-        cairo_surface_t* s = cairo_image_surface_create_for_data(b.data(), CAIRO_FORMAT_ARGB32, 320, 100, 1280);
-        cairo_t* cr = cairo_create(s);
-        doc.draw(cr, ui::Rect{0, 0, 320, 100});
-        cairo_destroy(cr);
-        cairo_surface_destroy(s);
+        (void)drawnOnWhite(doc, 320, 100);
     }
     // A cell over two columns is as wide as the two below it.
     gfx::HtmlDocument wide("<body style='margin:0'><table cellspacing=0 cellpadding=0><tr><td colspan=2 "
@@ -259,14 +228,7 @@ TEST(HtmlTables, SpansPastTheirRangeAreHeldToIt) {
                            "");
     wide.layout(320);
     EXPECT_NEAR(wide.width(), 320, 0.5);
-    gfx::Bitmap b(320, 60, kWhite);
-    cairo_surface_t* s = cairo_image_surface_create_for_data(b.data(), CAIRO_FORMAT_ARGB32, 320, 60, 1280);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    wide.draw(cr, ui::Rect{0, 0, 320, 60});
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
+    const gfx::Bitmap b = drawnOnWhite(wide, 320, 60);
     EXPECT_TRUE(dark(b.pixel(90, 5))) << "the spanning cell reaches into the second column";
 }
 

@@ -19,6 +19,7 @@
 #include "Platform/Base/Text.h"
 #include "Platform/Base/Url.h"
 #include "Platform/Gfx/Codecs.h"
+#include "Platform/Services/HtmlText.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/NavigationController.h"
 
@@ -39,22 +40,6 @@ const DKFieldEditorRegistrar registeredLocalFileViewer(DKFieldEditorKind::LocalF
     if (!context.localPath.empty()) viewer->showLocalFile(context.localPath, context.textEncoding);
     return true;
 });
-
-std::string escapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string decimal(double v) {
     char buf[64];
@@ -188,7 +173,7 @@ std::string FileViewController::imagePage(const std::string& path, double W, dou
             h = size->height;
         }
     }
-    const std::string src = escapeHtml(fileURLForPath(path));
+    const std::string src = svc::html::escape(fileURLForPath(path));
     std::string style, img;
     if (w <= W && h <= H) {
         img = "<img src=\"" + src + "\" width=\"" + decimal(w) + "\" height=\"" + decimal(h) + "\" />";
@@ -204,7 +189,7 @@ std::string FileViewController::imagePage(const std::string& path, double W, dou
         img = "<img class=\"customImg\" src=\"" + src + "\" />";
     }
     std::string head = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />";
-    if (title) head += "<title>" + escapeHtml(*title) + "</title>";
+    if (title) head += "<title>" + svc::html::escape(*title) + "</title>";
     return "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"
            "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>" +
@@ -247,7 +232,7 @@ void FileViewController::showPageText(const std::string& text) {
 void FileViewController::showMessage(const std::string& message) {
     showPageText("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" /></head>"
                  "<body><p style=\"text-align: center; margin-top: 40px\">" +
-                 escapeHtml(message) + "</p></body></html>");
+                 svc::html::escape(message) + "</p></body></html>");
 }
 
 void FileViewController::readPageCount(const base::Value& reply) {
