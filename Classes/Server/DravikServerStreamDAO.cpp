@@ -11,6 +11,7 @@
 #include "Platform/Base/Base64.h"
 #include "Platform/Base/Exception.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Base/Text.h"
 
 const char* const DravikServerStreamDAO::kUploadFailedMessage = "文件上传失败！";
 const char* const DravikServerStreamDAO::kDownloadFailedMessage = "文件下载失败！";
@@ -25,6 +26,9 @@ namespace {
 constexpr double kExchangeLimit = 7 * 24 * 3600;
 
 bool isSuccessStatus(int status) { return status >= 200 && status < 300; }
+
+// U+FFFD in UTF-8: what a reply's bytes that were not UTF-8 are read as.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // The most of a reply body that is read as a possible envelope: the servlet's answers to a
 // transfer are a code and a short message.
@@ -79,10 +83,12 @@ bool DravikServerStreamDAO::isTransferLocation(std::string_view location) {
         const auto u = static_cast<unsigned char>(c);
         if (c == ';' || c == '=' || u < 0x20 || u == 0x7F) return false;
     }
-    return true;
+    // A reply's bytes that were not UTF-8 are read as U+FFFD: such a location is no longer the
+    // server's own text, and sent back it would name another place.
+    return base::isValidUtf8(location) && location.find(kReplacementCharacter) == std::string_view::npos;
 }
 
-bool DravikServerStreamDAO::isTransferName(std::string_view name) {
+bool DravikServerStreamDAO::isAttachmentFileName(std::string_view name) {
     return base::Files::isPlainFileName(name) && name.size() <= kMaxNameBytes &&
            name.find_first_of(";=") == std::string_view::npos;
 }

@@ -131,14 +131,16 @@ public:
     }
     // True for a location the server issued that may travel back in a transfer's description
     // ("key=value;..."): not empty, without the text's separators ";" and "=" and without control
-    // characters (CR, LF, NUL, ...), at most kMaxNameBytes. It is the server's own text and never
+    // characters (CR, LF, NUL, ...), at most kMaxNameBytes, and the server's text as it was sent:
+    // valid UTF-8 without U+FFFD (what a reply's bytes that were not UTF-8 are read as). It never
     // becomes a local path, so "/" and "." are allowed ("upload/2026/12/0001", "doc/2024/shop.jpg").
     static bool isTransferLocation(std::string_view location);
-    // True for the name of a local file that may travel in a transfer's description: a plain file
-    // name (no "/", "\", NUL or control characters, not "", "." or ".."), without the separators
-    // ";" and "=", at most kMaxNameBytes. The names of files handed in for upload (a picked
-    // document, a signature) are such names.
-    static bool isTransferName(std::string_view name);
+    // True for the name of a local file handed in for upload (a picked document, a signature)
+    // that may become an attachment's name: a plain file name (no "/", "\", NUL or control
+    // characters, not "", "." or ".."), as it names a file of a local folder, and without ";" and
+    // "=", as the record's name travels in the description of the attachment's later downloads;
+    // at most kMaxNameBytes.
+    static bool isAttachmentFileName(std::string_view name);
     // True while a transfer is on its way.
     bool isRunning() const { return static_cast<bool>(urlConnection_); }
 

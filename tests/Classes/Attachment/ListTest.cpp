@@ -232,13 +232,20 @@ TEST_F(AttachmentListTest, CapturedFilesStayUntilTheSaveThatCarriesThemSucceeds)
 // path-like location is used as it came; one that is no text, or would splice fields into the
 // description, is refused with a box, nothing is sent and nothing is recorded.
 TEST_F(AttachmentListTest, AnUploadLocationThatCouldSpliceFieldsIsRefused) {
-    const Value bad[] = {nullptr, "", 5, Value{{"a", 1}}, Value::array({"x"}), "up;action=delete;location=x", "a=b",
-                         "line\r\nFile-Action: x", std::string("nul\0x", 5), std::string(100000, 'a')};
+    std::vector<FakeServer::Reply> bad;
+    for (const Value& location : {Value(nullptr), Value(""), Value(5), Value{{"a", 1}}, Value::array({"x"}),
+                                  Value("up;action=delete;location=x"), Value("a=b"), Value("line\r\nFile-Action: x"),
+                                  Value(std::string("nul\0x", 5)), Value(std::string(100000, 'a'))})
+        bad.push_back(FakeServer::Reply::success(location));
+    // Bytes the reply did not carry as UTF-8 reach the client repaired (U+FFFD in their place):
+    // sent back, the location would name another place than the server's.
+    for (const char* location : {"upload/2026/\xFF\xFE" "01", "up-\xE4\xB8", "\xC0\xAF"})
+        bad.push_back(FakeServer::Reply::text(std::string(R"({"code":"0","msg":"","res":")") + location + R"("})"));
     auto list = openList();
     ASSERT_TRUE(list);
-    for (const Value& location : bad) {
-        SCOPED_TRACE(base::toJson(location).substr(0, 60));
-        server_.reply("getUploadFileName", FakeServer::Reply::success(location));
+    for (const FakeServer::Reply& reply : bad) {
+        SCOPED_TRACE(reply.body.substr(0, 60));
+        server_.reply("getUploadFileName", reply);
         const Value before = entryOf(*form_, "files");
         uploadPhoto(*list);
         EXPECT_EQ(alertMessage(), DKAttachmentUpload::kBadLocationMessage);
@@ -248,7 +255,7 @@ TEST_F(AttachmentListTest, AnUploadLocationThatCouldSpliceFieldsIsRefused) {
         EXPECT_TRUE(tmpFiles().empty()) << "the photo is not kept";
     }
     const std::string good[] = {"up-20240101.7", "upload/2026/12/0001", "doc/2024/shop.jpg", "/srv/up", "..",
-                                "a\\b"};
+                                "a\\b", "上传/2026/照片"};
     std::size_t sent = 0;
     for (const std::string& location : good) {
         SCOPED_TRACE(location);

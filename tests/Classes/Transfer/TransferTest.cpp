@@ -368,8 +368,9 @@ TEST_F(TransferTest, AnExceptionInTheCallersSuccessHandlerComesBackAsCode100) {
 
 // Two texts travel in a transfer's description, each with its own rule. A location is the
 // server's own text, sent back as it came: it may look like a path, and only what would splice
-// fields into the description (";", "=", a control character) or overrun it is refused. A name is
-// that of a local file, so it must also be a plain file name.
+// fields into the description (";", "=", a control character), overrun it, or is no longer the
+// text the server sent (bytes that were not UTF-8, read as U+FFFD) is refused. An attachment's
+// file name is that of a local file handed in for upload, so it must also be a plain file name.
 TEST(TransferTexts, LocationsAndLocalFileNamesHaveTheirOwnRules) {
     const std::size_t most = DravikServerStreamDAO::kMaxNameBytes;
     struct Row {
@@ -397,6 +398,10 @@ TEST(TransferTexts, LocationsAndLocalFileNamesHaveTheirOwnRules) {
         {"tab\there", false, false},
         {std::string("nul\0x", 5), false, false},
         {"del\x7f", false, false},
+        {"上传/2026", true, false},
+        {"up/\xFF" "01", false, false},
+        {"up/\xE4\xB8", false, false},
+        {"up/\xEF\xBF\xBD" "01", false, false},
         {std::string(most, 'a'), true, true},
         {std::string(most + 1, 'a'), false, false},
         {"up/" + std::string(most - 3, 'a'), true, false},
@@ -405,7 +410,7 @@ TEST(TransferTexts, LocationsAndLocalFileNamesHaveTheirOwnRules) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text.substr(0, 40));
         EXPECT_EQ(DravikServerStreamDAO::isTransferLocation(row.text), row.location);
-        EXPECT_EQ(DravikServerStreamDAO::isTransferName(row.text), row.name);
+        EXPECT_EQ(DravikServerStreamDAO::isAttachmentFileName(row.text), row.name);
     }
 }
 

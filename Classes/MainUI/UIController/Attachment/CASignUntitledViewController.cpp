@@ -142,7 +142,7 @@ gfx::Bitmap CASignUntitledViewController::imageBlackToTransparent(const gfx::Bit
 
 std::string CASignUntitledViewController::signatureFileName(base::TimePoint now) {
     if (auto stored = base::UserDefaults::standard().stringForKey(SignedView::kFileNameKey);
-        stored && DravikServerStreamDAO::isTransferName(*stored))
+        stored && DravikServerStreamDAO::isAttachmentFileName(*stored))
         return *stored;
     const base::DateComponents c = base::dateComponents(now);
     char buf[64];

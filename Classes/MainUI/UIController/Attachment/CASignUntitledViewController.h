@@ -56,8 +56,8 @@ public:
 
     // A copy of `image` in which pure white is transparent and every other pixel opaque.
     static gfx::Bitmap imageBlackToTransparent(const gfx::Bitmap& image);
-    // The stored signature name when it may travel in the upload (DravikServerStreamDAO::
-    // isTransferName), else "signedFileYYYYMMDDhhmmss.png" of `now`.
+    // The stored signature name when it may become the attachment's name (DravikServerStreamDAO::
+    // isAttachmentFileName), else "signedFileYYYYMMDDhhmmss.png" of `now`.
     static std::string signatureFileName(base::TimePoint now);
 
 private:

@@ -94,8 +94,9 @@ void DocFileListDisplayController::chooseFile(int section, int row) {
     const std::string* name = fileAt(section, row);
     auto nav = navigationController();
     if (!name || !nav) return;
-    // The name travels in the transfer's "key=value;..." description.
-    if (!DravikServerStreamDAO::isTransferName(*name)) {
+    // The name becomes the attachment's name in the record, which later downloads send in their
+    // "key=value;..." description.
+    if (!DravikServerStreamDAO::isAttachmentFileName(*name)) {
         DKErrorManagement::instance().doError_returnMessage("99", kUnsafeNameMessage);
         return;
     }

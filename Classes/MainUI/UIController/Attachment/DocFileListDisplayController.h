@@ -2,8 +2,8 @@
 // DocFileListDisplayController: the office documents lying in the Documents folder, one section
 // per extension, handed to the form below for upload when one is chosen. A name is listed when its
 // extension is one of kExtensions written in small letters, with a capital first letter or all in
-// capitals ("pdf", "Pdf", "PDF"; not "pDf"), and only names the upload can carry: a plain file
-// name without ";" or "=" (they would change the transfer's description).
+// capitals ("pdf", "Pdf", "PDF"; not "pDf"), and only names an attachment may have: a plain file
+// name without ";" or "=" (the record's name travels in the description of later downloads).
 //
 // The form below is the receiver (DKAttachmentReceiver): getUploadFileName, then setCacheFile with
 // the document's name and setFileData with its path; then the picker pops.

@@ -178,7 +178,7 @@ void SignedSettingController::textFieldDone(ui::TextField& field) { field.resign
 void SignedSettingController::confirmAction() {
     const std::string name = nameField_ ? nameField_->text() : std::string();
     const std::string fileName = name + ".png";
-    if (!name.empty() && !DravikServerStreamDAO::isTransferName(fileName)) {
+    if (!name.empty() && !DravikServerStreamDAO::isAttachmentFileName(fileName)) {
         messageBox_message_delegate_cancelButtonTitle_otherButtonTitles("系统提示", kBadNameMessage, {}, std::nullopt,
                                                                        kConfirmTitle);
         return;
