@@ -38,13 +38,17 @@ void DKNavigationController::pushViewController(const ui::ViewControllerPtr& vc,
         setBgImage(defaults.skin_bgViewImg());
         skin_index_ = defaults.skin_index();
     }
-    if (auto top = topViewController(); top && top != vc) {
-        const DKClass* loginCheck = defaults.class_("LoginCheckController");
-        bool isLoginCheck = loginCheck && loginCheck->isClassOf(*top);
-        bool isReplaced = top->isViewLoaded() && top->view()->tag() == kReplacedFormTag;
-        if (isLoginCheck || isReplaced) popViewController(false);
-    }
+    if (takesOffTopBefore(vc)) popViewController(false);
     ui::NavigationController::pushViewController(vc, animated);
+}
+
+bool DKNavigationController::takesOffTopBefore(const ui::ViewControllerPtr& vc) const {
+    auto top = topViewController();
+    if (!top || top == vc) return false;
+    const DKClass* loginCheck = DKUserDefaults::instance().class_("LoginCheckController");
+    const bool isLoginCheck = loginCheck && loginCheck->isClassOf(*top);
+    const bool isReplaced = top->isViewLoaded() && top->view()->tag() == kReplacedFormTag;
+    return isLoginCheck || isReplaced;
 }
 
 ui::ViewControllerPtr DKNavigationController::popViewController(bool animated) {

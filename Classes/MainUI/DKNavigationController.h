@@ -57,6 +57,10 @@ public:
     bool shouldAutorotate() const override { return true; }
     unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMask::AllButUpsideDown; }
 
+protected:
+    // True when pushing `vc` first takes off the top screen (the login check, a replaced form).
+    bool takesOffTopBefore(const ui::ViewControllerPtr& vc) const;
+
 private:
     int identifierId_ = 0;
     int skin_index_ = 0;

@@ -6,12 +6,17 @@
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/Login/DKTabBarController.h"
 #include "Classes/MainUI/UIController/Login/DKTabBarNavigationController.h"
+#include "Classes/Server/DravikServerDAO.h"
 #include "MenuFixture.h"
+#include "Platform/Base/RunLoop.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/TabBarController.h"
+#include "testing/Json.h"
 
+using base::Value;
 using menu_test::MenuTest;
 using testing::FakeServer;
+using testing::json;
 
 namespace {
 
@@ -38,6 +43,21 @@ protected:
     }
     void tapTab(const std::shared_ptr<DKTabBarController>& tabBar, std::size_t index) {
         robot().tap(tabBar->tabBar()->itemViews().at(index));
+    }
+    // Runs the loop until the server has answered `opt` and the client is waiting for nothing
+    // more (a reply may open a screen that asks for its data in turn).
+    void settle(const std::string& opt, std::size_t count) {
+        robot().waitForRequests(server_, opt, count);
+        for (int round = 0; round < 3; ++round) {
+            robot().waitFor(
+                [] {
+                    auto latest = DravikServerDAO::latestJsonDAO();
+                    return !latest || !latest->isRunning();
+                },
+                "the server's reply");
+            base::RunLoop::main().drain();
+            robot().advance(0.5);
+        }
     }
     // The titles of the buttons shown on the title bar, in order.
     std::vector<std::string> titleBarButtons() {
@@ -152,9 +172,13 @@ TEST_F(TabBarTest, AShortcutTabLoadsWhenChosenAndAgainEachTimeItIsChosenAnew) {
     EXPECT_NE(tab->topViewController(), menu);
     EXPECT_EQ(server_.requestsFor("getSubMenu").size(), 1u);
 
-    // Back from the tab's first screen shows the placeholder again.
+    // The first screen going by itself: the tab loads anew, as when it is chosen.
+    auto second = tab->topViewController();
     tab->popViewController(false);
-    EXPECT_EQ(tab->viewControllers().front()->view()->alpha(), 1);
+    robot().waitUntil([&] { return tab->viewControllers().size() == 2 && tab->topViewController() != second; });
+    EXPECT_EQ(tab->viewControllers().size(), 2u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<MenuController>(tab->topViewController()));
+    EXPECT_NE(tab->topViewController(), second);
 }
 
 // Without a home tab, going back from a tab's first screen leaves the whole tab bar.
@@ -236,6 +260,83 @@ TEST_F(TabBarTest, ReturningPastTheFirstScreenOfATabStopsThere) {
     robot().advance(1);
     EXPECT_EQ(tab->viewControllers().size(), 2u);
     EXPECT_EQ(tab->topViewController().get(), first.get());
+}
+
+// The first screen of a tab goes by itself: a form closes after its submit, save or delete, or
+// makes way for the screen the server names next. The tab never shows its empty placeholder for
+// it: under a home tab it loads its item again, as choosing it does, and a screen that takes the
+// first screen's place is the first screen in its turn (no "返回" to the placeholder); without a
+// home tab that screen keeps its "返回" (leaving the tab bar) and the tab bar stays.
+TEST_F(TabBarTest, TheFirstScreenOfATabThatGoesByItselfLeavesNoBlankTab) {
+    const Value customForm = json(R"({"actionType": "forward_custom_form", "id": "log"})");
+    const Value editForm = json(R"({"actionType": "forward_edit", "dto": "Order", "lytn": "F1", "pkey": "K1"})");
+    struct Case {
+        const char* name;
+        bool home;
+        Value first;       // the tab's item
+        const char* opt;   // the command the form's button sends
+        Value button;      // its url
+        Value reply;       // the server's answer to it
+        const char* load;  // the command that loads the tab's first screen, counted
+        std::string title;  // of the first screen afterwards
+        bool back;          // "返回" on its title bar
+    };
+    const Case cases[] = {
+        {"a custom form submitted", true, customForm, "doServiceByRecord",
+         json(R"({"actionType": "biz_service", "dto": "Log", "sid": "submit"})"), json(R"({"msg": "已提交"})"),
+         "getCustomForm", "日志", false},
+        {"an edit form saved", true, editForm, "saveFormData", json(R"({"actionType": "save", "dto": "Order"})"),
+         json(R"({"msg": "已保存"})"), "getFormData", "订单", false},
+        {"an edit form's record deleted", true, editForm, "deleteData",
+         json(R"({"actionType": "delete", "dto": "Order"})"), json(R"({})"), "getFormData", "订单", false},
+        {"a custom form replaced by its follow-up", true, customForm, "doServiceByRecord",
+         json(R"({"actionType": "biz_service", "dto": "Log", "sid": "submit"})"),
+         json(R"({"url": {"actionType": "forward_custom_form", "id": "next"}})"), "getCustomForm", "后续", false},
+        {"a follow-up without a home tab", false, customForm, "doServiceByRecord",
+         json(R"({"actionType": "biz_service", "dto": "Log", "sid": "submit"})"),
+         json(R"({"url": {"actionType": "forward_custom_form", "id": "next"}})"), "getCustomForm", "后续", true},
+    };
+    server_.on("getCustomForm", [](const Value& req, const FakeServer::RecordedRequest&) {
+        Value layout = json(R"({"stn": [{"lbl": "", "item": [
+            {"v": true, "fld": {"name": "content", "type": "F", "lbl": "内容"}, "fd": {"value": ""}}]}],
+            "btn": [{"id": "submit", "lbl": "提交"}]})");
+        layout["lbl"] = base::textAt(req, "layout") == "next" ? "后续" : "日志";
+        return FakeServer::Reply::success(layout);
+    });
+    server_.reply("getFormConfig", FakeServer::Reply::success(json(R"({"lbl": "订单",
+        "stn": [{"lbl": "", "item": [{"fld": {"name": "code", "type": "A", "lbl": "单号"}}]}],
+        "btn": [{"id": "save", "lbl": "保存", "pck": true}, {"id": "del", "lbl": "删除"}]})")));
+    server_.reply("getFormData", FakeServer::Reply::success(json(R"({"data": {"code": {"value": "D-1"}}})")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.reply(c.opt, FakeServer::Reply::success(c.reply));
+        Value data{{"sct", Value::array({{{"id", "s1"}, {"label", "s1"}, {"url", c.first}}})}};
+        if (c.home) data["app"] = Value::array({{{"id", "a1"}, {"label", "销售"}}});
+        const std::size_t loads = server_.requestsFor(c.load).size();
+        auto tabBar = openTabBar(data);
+        auto tab = std::dynamic_pointer_cast<DKTabBarNavigationController>(tabBar->viewControllers().at(c.home ? 1 : 0));
+        ASSERT_NE(tab, nullptr);
+        if (c.home) tapTab(tabBar, 1);  // without a home tab the first tab loads at once
+        settle(c.load, loads + 1);
+        ASSERT_EQ(tab->viewControllers().size(), 2u) << robot().dump();
+        auto first = tab->topViewController();
+
+        const std::size_t sent = server_.requestsFor(c.opt).size();
+        DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+            c.button, Value{{"buttonId", "submit"}, {"buttonType", "edit_form"}}, std::nullopt, tab);
+        settle(c.opt, sent + 1);
+        ui::AlertView::removeAll();
+        robot().advance(1);
+
+        EXPECT_TRUE(top() == tabBar) << "the tab bar stays";
+        EXPECT_EQ(server_.requestsFor(c.load).size(), loads + 2) << "loaded once more, as the tab or as the follow-up";
+        EXPECT_EQ(tab->viewControllers().size(), 2u) << robot().dump();
+        if (tab->viewControllers().size() != 2) continue;
+        EXPECT_NE(tab->topViewController(), first);
+        EXPECT_EQ(tab->topViewController()->title(), c.title);
+        const auto shown = titleBarButtons();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "返回"), c.back ? 1 : 0) << robot().dump();
+    }
 }
 
 }  // namespace

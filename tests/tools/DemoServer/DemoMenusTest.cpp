@@ -4,12 +4,16 @@
 // screenshot of each screen reached goes to build/demo-shots/menus/<account>-<item id>.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/DKWebViewController.h"
+#include "Classes/MainUI/UIController/Form/Fields/DKTextField.h"
+#include "Classes/MainUI/UIController/Form/Screens/CustomFormController.h"
 #include "Classes/MainUI/UIController/Login/DKTabBarController.h"
 #include "Classes/MainUI/UIController/Login/LoginController.h"
 #include "Classes/MainUI/UIController/Login/MenuController.h"
@@ -48,11 +52,13 @@ protected:
     static fs::path shots() { return fs::path(testing::binaryDir()) / "demo-shots" / "menus"; }
 
     // Logs in as the login screen does and opens what it opens: the applications, or the tab bar
-    // of a user with shortcut menus.
-    void logIn(const std::string& pid, const std::string& uid, const std::string& pwd) {
-        const Value reply = DravikServerDAO::sharedInstance().login_userId_password_imei_imsi_acode(
+    // of a user with shortcut menus. `change` edits the server's reply first.
+    void logIn(const std::string& pid, const std::string& uid, const std::string& pwd,
+               const std::function<void(Value&)>& change = {}) {
+        Value reply = DravikServerDAO::sharedInstance().login_userId_password_imei_imsi_acode(
             Value(pid), Value(uid), Value(pwd), Value("7.0"), Value(""), Value(""));
         ASSERT_TRUE(reply.is_object());
+        if (change) change(reply);
         LoginController::loginSuccessSteps(*nav_->topViewController(), pid, uid, pwd, reply, false, nullptr);
         settle();
         robot().advance(3);  // past the menu's notice, which takes the taps
@@ -211,6 +217,54 @@ TEST_F(DemoMenusTest, TheFirstScreenOfATabOffersNoWayBackToABlankTab) {
             ui::AlertView::removeAll();
         }
     }
+}
+
+// The boss with the work log moved into the first tabs: there the work log is the tab's first
+// screen, and it closes itself once submitted. The tab then shows a fresh work log, as when it is
+// chosen, not the bare background over the tab bar, which choosing the chosen tab cannot leave.
+TEST_F(DemoMenusTest, AWorkLogTabShowsItsFormAgainAfterTheSubmittedOneCloses) {
+    logIn("demo", "boss", "boss123", [](Value& reply) {
+        Value& items = reply["sct"];
+        auto log = std::find_if(items.begin(), items.end(),
+                                [](const Value& item) { return base::textAt(item, "label") == "工作日志"; });
+        ASSERT_NE(log, items.end());
+        std::rotate(items.begin(), log, log + 1);
+    });
+    auto tabs = std::dynamic_pointer_cast<DKTabBarController>(nav_->topViewController());
+    ASSERT_NE(tabs, nullptr);
+    auto tab = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().at(1));
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->tabBarItem()->title(), "工作日志");
+    robot().tap(tabs->tabBar()->itemViews().at(1));
+    settle();
+    auto form = std::dynamic_pointer_cast<CustomFormController>(tab->topViewController());
+    ASSERT_NE(form, nullptr) << robot().dump();
+
+    robot().tap(robot().find(
+        [](const ui::View& v) {
+            auto* field = dynamic_cast<const DKTextField*>(&v);
+            return field && field->fieldName() == "content";
+        },
+        "the field 今日工作"));
+    robot().type("洽谈春茶订单");
+    robot().pressReturn();
+    robot().advance(1);
+    robot().tap("提交");
+    settle();
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_FALSE(alerts.empty()) << robot().dump();
+    EXPECT_EQ(alerts.back()->message(), "工作日志已提交");
+    robot().answerAlert("确定");
+    settle();
+    robot().screenshot((shots() / "boss-worklog-tab-submitted.png").string());
+
+    ASSERT_EQ(tab->viewControllers().size(), 2u) << robot().dump();
+    auto again = std::dynamic_pointer_cast<CustomFormController>(tab->topViewController());
+    ASSERT_NE(again, nullptr) << robot().dump();
+    EXPECT_NE(again, form);
+    EXPECT_TRUE(robot().isVisible(*again->view()));
+    EXPECT_TRUE(robot().hasText("今日工作")) << robot().dump();
+    EXPECT_EQ(robot().query(testing::Robot::isButtonTitled("返回")), nullptr);
 }
 
 // Phones are typed as phones: on a customer's view form the phone row offers the call sheet, and

@@ -67,6 +67,10 @@ bool DKTabBarNavigationController::getServerError_returnMessage(const std::strin
 }
 
 void DKTabBarNavigationController::pushViewController(const ui::ViewControllerPtr& vc, bool animated) {
+    // The screen a push replaces (a form making way for its follow-up) goes first, past the
+    // tab's pop rules: the tab neither reloads nor leaves the tab bar for it, and a screen that
+    // replaces the first screen is the first screen in its turn.
+    if (takesOffTopBefore(vc)) DKNavigationController::popViewController(false);
     if (vc && viewControllers().size() == 1 && !needBackBtn_) {
         const bool menu = dynamic_cast<MenuController*>(vc.get()) != nullptr;
         const auto& item = vc->navigationItem();
@@ -95,18 +99,25 @@ std::vector<ui::ViewControllerPtr> DKTabBarNavigationController::popToViewContro
 
 ui::ViewControllerPtr DKTabBarNavigationController::popViewController(bool animated) {
     const auto stack = viewControllers();
-    if (stack.size() == 2) {
-        const auto& root = stack.front();
-        root->view()->setAlpha(1);
-        if (needBackBtn_ && !dynamic_cast<DKViewController*>(root.get())) {
-            // Going back from the tab's first screen leaves the whole tab bar.
-            auto tabBar = tabBarController();
-            auto holding = tabBar ? tabBar->navigationController() : nullptr;
-            if (holding) {
-                holding->setNavigationBarHidden(false);
-                setNavigationBarHidden(true);
-                return holding->popViewController(animated);
-            }
+    if (stack.size() != 2) return DKNavigationController::popViewController(animated);
+    const auto& root = stack.front();
+    if (!needBackBtn_) {
+        // The first screen went by itself (a form closing after its submit, save, delete or
+        // service): the tab loads its item again, as choosing it does, instead of showing the
+        // empty placeholder, which cannot be left without another tab.
+        auto popped = DKNavigationController::popViewController(animated);
+        onRequestMenu();
+        return popped;
+    }
+    root->view()->setAlpha(1);
+    if (!dynamic_cast<DKViewController*>(root.get())) {
+        // Going back from the tab's first screen leaves the whole tab bar.
+        auto tabBar = tabBarController();
+        auto holding = tabBar ? tabBar->navigationController() : nullptr;
+        if (holding) {
+            holding->setNavigationBarHidden(false);
+            setNavigationBarHidden(true);
+            return holding->popViewController(animated);
         }
     }
     return DKNavigationController::popViewController(animated);

@@ -6,9 +6,12 @@
 //
 // Stack rules: the first screen pushed onto the placeholder of a tab bar with a home tab loses its
 // left and back buttons (a menu screen also its right-hand buttons, "退出" among them), also those
-// it asks for later: there is nothing to go back to in the tab; popping back to the placeholder
-// makes it opaque again; on a tab bar without a home tab, popping the tab's first screen leaves
-// the whole tab bar. With a home tab, returning past screens stops at the tab's first screen.
+// it asks for later: there is nothing to go back to in the tab. A screen that replaces the first
+// screen (a form's follow-up) is the first screen in its turn. With a home tab, returning past
+// screens stops at the tab's first screen, and when the first screen goes all the same (a form
+// that closes itself) the tab loads its item again, as choosing it does. On a tab bar without a
+// home tab, popping the tab's first screen makes the placeholder opaque again and leaves the
+// whole tab bar.
 #include <memory>
 #include <string>
 #include <vector>
