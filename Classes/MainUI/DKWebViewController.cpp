@@ -175,13 +175,17 @@ void DKWebViewController::viewDidLoad() {
     browserView_->forwardBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::forwardBtnClick);
     browserView_->refreshBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::refreshBtnClick);
     browserView_->stopBtn()->addTarget(this, ui::ControlEvent::TouchUpInside, &DKWebViewController::stopBtnClick);
-    // Kept at the foot when the view is made shorter (inside a tab, above the tab bar).
-    browserView_->setAutoresizingMask(ui::FlexibleTopMargin);
+    // Kept at the foot and across the screen when the view changes size without a turn reaching
+    // this screen: shorter inside a tab, above the tab bar, or turned while another screen lay
+    // above it.
+    browserView_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
+    if (const auto& background = browserView_->bgImageView()) background->setAutoresizingMask(ui::FlexibleWidth);
     root->addSubview(browserView_);
 
     // The page, between the title bar and the toolbar.
     webViewCtrl_ = svc::WebView::create(pageFrame());
-    webViewCtrl_->setAutoresizingMask(ui::AutoresizingAll);
+    // It grows and shrinks with the view and keeps its distance to both bars.
+    webViewCtrl_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
     clientView()->addSubview(webViewCtrl_);
     webViewCtrl_->setDelegate(delegateSelf());
     webViewCtrl_->setScalesPageToFit(true);

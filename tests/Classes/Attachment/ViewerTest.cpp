@@ -229,25 +229,47 @@ TEST_F(ViewerTest, APageTurnComesFromTheSideOfThePageTurnedTo) {
 }
 
 // After a turn the page lies between the title bar and the page control, the control above the
-// toolbar, across the new width; "返回" is not covered and leaves.
+// toolbar, across the new width, on a phone and on a tablet, also after a turn made while another
+// screen covered the viewer; "返回" is not covered and leaves.
 TEST_F(ViewerTest, AfterATurnThePagesStayBetweenTheBarsAndTheViewerCanBeLeft) {
+    const struct Step {
+        ui::DeviceOrientation orientation;
+        bool covered;
+    } steps[] = {
+        {ui::DeviceOrientation::LandscapeLeft, false},
+        {ui::DeviceOrientation::Portrait, false},
+        {ui::DeviceOrientation::LandscapeRight, false},
+        {ui::DeviceOrientation::Portrait, true},
+        {ui::DeviceOrientation::LandscapeLeft, true},
+    };
     server_.addPagedFile("srv/turn", {jpeg(100, 50), jpeg(60, 40)});
-    open("plan.doc", "srv/turn", "preview");
-    ASSERT_TRUE(viewer_->pageControl());
-    for (auto orientation : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::Portrait,
-                             ui::DeviceOrientation::LandscapeRight}) {
-        robot().rotate(orientation);
+    for (auto idiom : {ui::UserInterfaceIdiom::Phone, ui::UserInterfaceIdiom::Pad}) {
+        SCOPED_TRACE(idiom == ui::UserInterfaceIdiom::Pad ? "tablet" : "phone");
+        viewer_.reset();
+        startClient(testing::ClientApp::Options{.repositoryResources = true, .idiom = idiom});
+        open("plan.doc", "srv/turn", "preview");
+        ASSERT_TRUE(viewer_->pageControl());
+        for (const auto& step : steps) {
+            if (step.covered) push(DKViewController::create());
+            robot().rotate(step.orientation);
+            robot().advance(1);
+            if (step.covered) {
+                nav_->popViewController(false);
+                robot().advance(1);
+                ASSERT_EQ(nav_->topViewController(), viewer_);
+            }
+            const double w = viewer_->width(), h = viewer_->height();
+            SCOPED_TRACE(w);
+            const double foot = h - BrowserView::kHeight;
+            const double control = FileViewController::kPageControlHeight;
+            EXPECT_EQ(viewer_->webViewCtrl()->frame(), (ui::Rect{0, 64, w, foot - control - 64}));
+            EXPECT_EQ(viewer_->pageControl()->frame(), (ui::Rect{0, foot - control, w, control}));
+            EXPECT_EQ(viewer_->browserView()->frame(), (ui::Rect{0, foot, w, BrowserView::kHeight}));
+        }
+        robot().tap("返回");
         robot().advance(1);
-        const double w = viewer_->width(), h = viewer_->height();
-        SCOPED_TRACE(w);
-        const double foot = h - BrowserView::kHeight;
-        EXPECT_EQ(viewer_->webViewCtrl()->frame(), (ui::Rect{0, 64, w, foot - FileViewController::kPageControlHeight - 64}));
-        EXPECT_EQ(viewer_->pageControl()->frame(),
-                  (ui::Rect{0, foot - FileViewController::kPageControlHeight, w, FileViewController::kPageControlHeight}));
+        EXPECT_NE(nav_->topViewController(), viewer_);
     }
-    robot().tap("返回");
-    robot().advance(1);
-    EXPECT_NE(nav_->topViewController(), viewer_);
 }
 
 // Each kind of file is shown as what it is: text and HTML read as GBK (text keeps its lines, HTML

@@ -39,9 +39,18 @@ inline DKWebPartners testPartners() {
 class WebTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app_ = std::make_unique<testing::ClientApp>();
         server_.start();
         server_.startProxy();
+        startOn(ui::UserInterfaceIdiom::Phone);
+    }
+
+    // Starts the client (again) on a device of that kind, without a stack yet.
+    void startOn(ui::UserInterfaceIdiom idiom) {
+        nav_.reset();
+        app_.reset();
+        testing::ClientApp::Options options;
+        options.idiom = idiom;
+        app_ = std::make_unique<testing::ClientApp>(options);
         DKProxyHttpClient::setOperatorForTesting("127.0.0.1", server_.proxyPort(), server_.port());
         DKWebPartners::setForTesting(testPartners());
     }

@@ -529,23 +529,49 @@ TEST_F(WebScreenTest, InsideATabTheToolbarStaysAboveTheTabBarAndWorks) {
     EXPECT_FALSE(web->webViewCtrl()->isLoading());
 }
 
-// After a turn the page lies between the title bar and the toolbar again, across the new width;
-// a screen opened sideways is laid out across its width from the start.
+// After a turn the page lies between the title bar and the toolbar again, and the toolbar with its
+// background lies across the foot of the new width: on a phone and on a tablet, for a screen shown
+// during the turn, one opened sideways, and one that another screen covered during the turn.
 TEST_F(WebScreenTest, AfterATurnThePageLiesBetweenTheTitleBarAndTheToolbar) {
-    server_.addProxyRoute("http://site.test/t", html("<title>turn</title>"));
-    auto web = pushPage("http://site.test/t");
-    waitForPage(*web);
-    for (auto orientation : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::Portrait,
-                             ui::DeviceOrientation::LandscapeRight}) {
-        robot().rotate(orientation);
-        robot().advance(1);
-        if (orientation == ui::DeviceOrientation::LandscapeRight) web = pushPage("http://site.test/t");
-        const ui::Rect bounds = web->clientView()->bounds();
-        SCOPED_TRACE(bounds.width());
-        EXPECT_EQ(web->webViewCtrl()->frame(),
-                  (ui::Rect{0, 64, bounds.width(), bounds.height() - 64 - BrowserView::kHeight}));
-        EXPECT_EQ(web->browserView()->frame(),
-                  (ui::Rect{0, bounds.height() - BrowserView::kHeight, bounds.width(), BrowserView::kHeight}));
+    enum class Turned { Shown, ThenOpened, Covered };
+    const struct Step {
+        ui::DeviceOrientation orientation;
+        Turned turned;
+    } steps[] = {
+        {ui::DeviceOrientation::LandscapeLeft, Turned::Shown},
+        {ui::DeviceOrientation::Portrait, Turned::Shown},
+        {ui::DeviceOrientation::LandscapeRight, Turned::ThenOpened},
+        {ui::DeviceOrientation::Portrait, Turned::Covered},
+        {ui::DeviceOrientation::LandscapeLeft, Turned::Covered},
+    };
+    for (auto idiom : {ui::UserInterfaceIdiom::Phone, ui::UserInterfaceIdiom::Pad}) {
+        SCOPED_TRACE(idiom == ui::UserInterfaceIdiom::Pad ? "tablet" : "phone");
+        startOn(idiom);
+        server_.addProxyRoute("http://site.test/t", html("<title>turn</title>"));
+        auto web = pushPage("http://site.test/t");
+        waitForPage(*web);
+        for (const auto& step : steps) {
+            if (step.turned == Turned::Covered) {
+                nav_->pushViewController(DKViewController::create(), false);
+                robot().advance(1);
+            }
+            robot().rotate(step.orientation);
+            robot().advance(1);
+            if (step.turned == Turned::Covered) {
+                nav_->popViewController(false);
+                robot().advance(1);
+                ASSERT_EQ(nav_->topViewController(), web);
+            }
+            if (step.turned == Turned::ThenOpened) web = pushPage("http://site.test/t");
+            const ui::Rect bounds = web->clientView()->bounds();
+            SCOPED_TRACE(ui::toString(bounds));
+            EXPECT_EQ(web->webViewCtrl()->frame(),
+                      (ui::Rect{0, 64, bounds.width(), bounds.height() - 64 - BrowserView::kHeight}));
+            EXPECT_EQ(web->browserView()->frame(),
+                      (ui::Rect{0, bounds.height() - BrowserView::kHeight, bounds.width(), BrowserView::kHeight}));
+            EXPECT_EQ(web->browserView()->bgImageView()->frame(),
+                      (ui::Rect{0, 0, bounds.width(), BrowserView::kHeight}));
+        }
     }
 }
 
