@@ -1,15 +1,16 @@
 #pragma once
 // Starting programs for the start-up benchmarks: one run timed from the outside with the peak
-// memory the kernel counted for it, the libraries a program loads (from the dynamic loader's own
+// memory of the program itself, the libraries a program loads (from the dynamic loader's own
 // log), and the medians the benchmarks report.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -24,11 +25,28 @@ inline std::filesystem::path buildDir() { return std::filesystem::read_symlink("
 
 struct Run {
     double seconds = -1;  // wall time; negative when the program failed
-    long peakKb = 0;      // the largest resident set it had
+    long peakKb = 0;      // the largest resident set it had; 0 when it could not be read
 };
+
+// The peak resident set ("VmHWM") of the running process `pid`, in kB; 0 when there is none.
+inline long residentPeakKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    const std::string mark = "VmHWM:";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(mark, 0) == 0) return std::atol(line.c_str() + mark.size());
+    return 0;
+}
 
 // Runs the program and waits for it, its output dropped. `env` replaces the environment when it is
 // not empty.
+//
+// The peak is read from the program's own memory as it ends. The kernel's count for the child
+// (wait4's ru_maxrss) will not do: it also holds the peak of the memory the child had before its
+// exec, which is this process's own peak when the child is started by vfork (as posix_spawn
+// does) and this process's resident set when it is forked, so once a benchmark process has grown
+// every program it starts looks as large as it. The child is traced for that alone: it stops once
+// after its exec and once as it exits, while its memory is still there to be read; signals pass
+// on as they came. Where tracing is refused, the program runs untraced and its peak is 0.
 inline Run runOnce(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -36,23 +54,53 @@ inline Run runOnce(const std::vector<std::string>& args, const std::vector<std::
     std::vector<char*> envp;
     for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // No handler of this process may run in the child, which shares its memory until the exec.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.empty() ? environ : envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = vfork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
+        if (null > 2) close(null);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        execve(argv[0], argv.data(), env.empty() ? environ : envp.data());
+        _exit(127);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     Run run;
-    if (rc != 0) return run;
+    if (pid < 0) return run;
+    const auto data = [](long value) { return reinterpret_cast<void*>(value); };
+    bool execed = false;
+    long peakKb = 0;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    for (;;) {
+        if (const pid_t waited = waitpid(pid, &status, 0); waited != pid) {
+            if (waited < 0 && errno == EINTR) continue;
+            return run;
+        }
+        if (!WIFSTOPPED(status)) break;
+        int signal = WSTOPSIG(status);
+        if (signal == SIGTRAP && !execed) {
+            // The stop after the exec: from now on the child stops as it exits, and dies with
+            // this process.
+            ptrace(PTRACE_SETOPTIONS, pid, nullptr, data(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+            execed = true;
+            signal = 0;
+        } else if (signal == SIGTRAP && status >> 16 == PTRACE_EVENT_EXIT) {
+            peakKb = residentPeakKb(pid);
+            signal = 0;
+        } else if (siginfo_t info; ptrace(PTRACE_GETSIGINFO, pid, nullptr, &info) != 0) {
+            signal = 0;  // the stop of a stopped group, no signal to pass on
+        }
+        ptrace(PTRACE_CONT, pid, nullptr, data(signal));
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
     run.seconds = seconds;
-    run.peakKb = usage.ru_maxrss;
+    run.peakKb = peakKb;
     return run;
 }
 

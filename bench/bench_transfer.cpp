@@ -5,9 +5,11 @@
 //   it into a file (/usr/bin/curl -s -o FILE, started with posix_spawn, its start-up included);
 // - DravikServerStreamDAO fetching the same bytes page by page, one transfer per page as the
 //   document viewers do, each page into a file of its own.
-// The argument is the page size in MB (100: the whole file as one page). Counters: the throughput
-// of each (MB/s) and ours/curl. The time column is ours. Files live in the private tmp folder and
-// are deleted.
+// The argument is the page size in MB, the last page holding what is left: 1, 4, 10, and the
+// largest page the client takes, its cap on a reply body (kMaxFileBytes, 32 MB: four pages, the
+// last of 4 MB); a larger page is refused as it is announced. Counters: the throughput of each
+// (MB/s) and ours/curl. The time column is ours. Files live in the private tmp folder and are
+// deleted.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -126,7 +128,7 @@ bool pagedDownload(std::size_t pageCount, std::vector<std::string>& files) {
 void BM_Download100MB(benchmark::State& state) {
     setUpClient();
     const std::size_t pageBytes = static_cast<std::size_t>(state.range(0)) * kMB;
-    const std::size_t pageCount = kFileBytes / pageBytes;
+    const std::size_t pageCount = (kFileBytes + pageBytes - 1) / pageBytes;
     {
         std::vector<std::string> pages;
         for (std::size_t i = 0; i < pageCount; ++i) pages.push_back(fileBytes().substr(i * pageBytes, pageBytes));
@@ -165,6 +167,13 @@ void BM_Download100MB(benchmark::State& state) {
     }
     state.counters["pages"] = static_cast<double>(pageCount);
 }
-BENCHMARK(BM_Download100MB)->Arg(1)->Arg(4)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Download100MB)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(10)
+    ->Arg(DravikServerStreamDAO::kMaxFileBytes / kMB)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

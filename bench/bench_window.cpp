@@ -2,11 +2,11 @@
 // here) from the process start until its first frame is shown (a script with nothing to do ends
 // the run there), against the same program whose entry only opens a window of the same size and
 // shows one picture of that size there the same way (bench/window-baseline), started alternately
-// with it. The counters give the medians of both programs' wall time and peak memory (the resident set the
-// kernel counted for each child) and the ratios. Before timing, both run once under the dynamic
-// loader's log: in the window the client loads exactly the libraries the baseline loads (no GL
-// stack brought up for a picture that Cairo draws). Without Xvfb the benchmarks are skipped with a
-// message.
+// with it. The counters give the medians of both programs' wall time and peak memory (each
+// program's own peak resident set, read as it ends; see bench::runOnce) and the ratios. Before
+// timing, both run once under the dynamic loader's log: in the window the client loads exactly
+// the libraries the baseline loads (no GL stack brought up for a picture that Cairo draws).
+// Without Xvfb the benchmarks are skipped with a message.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
@@ -138,6 +138,10 @@ void BM_WindowFirstFrame(benchmark::State& state) {
         baselineFirst = !baselineFirst;
         if (ours.seconds < 0 || bare.seconds < 0) {
             state.SkipWithError("the program failed");
+            break;
+        }
+        if (ours.peakKb <= 0 || bare.peakKb <= 0) {
+            state.SkipWithError("no peak memory was read: the programs could not be traced as they ended");
             break;
         }
         state.SetIterationTime(ours.seconds);

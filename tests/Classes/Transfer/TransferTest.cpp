@@ -509,6 +509,7 @@ TEST_F(TransferTest, ABodyPastTheCapEndsTheTransferAndLeavesNoPart) {
     server_.addFile("srv/big.bin", binary(cap + 1, 6));
     server_.addFile("srv/fits.bin", binary(cap, 7));
     server_.addPage("/skins/big.dat", binary(cap + 1, 8), "application/octet-stream");
+    server_.addPagedFile("srv/paged.bin", {std::string(DravikServerStreamDAO::kMaxFileBytes + 1, 'p'), "end"});
     struct Row {
         const char* name;
         const char* action;       // "download", "preview", or "get" (a plain address)
@@ -524,6 +525,7 @@ TEST_F(TransferTest, ABodyPastTheCapEndsTheTransferAndLeavesNoPart) {
          FakeServer::Faults::endless("", std::string(4096, 'x')), 0, true},
         {"a page without an end", "preview", "srv/fits.bin", FakeServer::Faults::endless("", std::string(4096, 'y')),
          cap, true},
+        {"a page past the default cap, its length announced", "preview", "srv/paged.bin", std::nullopt, 0, true},
         {"an address without an end", "get", "/skins/endless.dat", std::nullopt, cap, true},
         {"an address past the cap", "get", "/skins/big.dat", std::nullopt, cap, true},
     };
