@@ -18,8 +18,11 @@
 
 #include "Shell/SdlLibrary.cpp"      // the front end is built into the executable only
 #include "Shell/WindowFrontEnd.cpp"
+#include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
+#include "Platform/Base/Files.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TextField.h"
 #include "testing/TestApp.h"
 #include "tests/Classes/Login/LoginFixture.h"
@@ -337,6 +340,54 @@ TEST(DesktopWindow, AReleaseGoesToTheButtonPressedNotToWhatLiesUnderThePointerTh
     EXPECT_FALSE(cancel->isHighlighted());
     EXPECT_EQ(inside, 0) << "the button had left the pointer";
 
+    fe.reset();
+}
+
+// F5 while a movie plays turns the window, the player with it, upright along it, and the
+// orientation the client holds with them; a second F5 turns all of them back.
+TEST(DesktopWindow, F5WhileAMoviePlaysTurnsTheWindowAndThePlayerUprightAlongIt) {
+    Desktop desktop;
+    SKIP_WITHOUT_DESKTOP(desktop);
+
+    struct Turning : ui::ViewController {
+        bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override {
+            return o != ui::InterfaceOrientation::PortraitUpsideDown;
+        }
+    };
+    testing::TestApp app;
+    auto nav = ui::NavigationController::create(std::make_shared<Turning>());
+    app.window().setRootViewController(nav);
+    const std::string movie = (app.dataRoot() / "片.mov").string();
+    ASSERT_TRUE(base::Files::writeFileAtomically(movie, "movie"));
+    auto player = CustomMoviePlayerViewController::initWithPath(movie);
+    nav->presentViewController(player, false);
+    player->readyPlayer();
+    app.robot().advance(1);
+    ASSERT_EQ(player->mp()->playbackState(), svc::MoviePlaybackState::Playing);
+
+    std::string why;
+    auto fe = shell::WindowFrontEnd::open(app.windowPtr(), shell::WindowFrontEnd::Options{1, "dravik test"}, &why);
+    ASSERT_TRUE(fe) << why;
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(fe->sdlWindowId());
+    ASSERT_TRUE(sdlWindow);
+    for (const ui::Size turned : {ui::Size{568, 320}, ui::Size{320, 568}}) {
+        SCOPED_TRACE(turned.width);
+        SDL_Event f5{};
+        f5.type = SDL_KEYDOWN;
+        f5.key.keysym.sym = SDLK_F5;
+        fe->handle(f5);
+        app.robot().advance(0.5);
+        int w = 0, h = 0;
+        EXPECT_TRUE(pumpUntil(*fe, [&] {
+            SDL_GetWindowSize(sdlWindow, &w, &h);
+            return w == turned.width && h == turned.height;
+        })) << "the desktop window is " << w << " x " << h;
+        EXPECT_EQ(app.window().bounds().size, turned);
+        EXPECT_EQ(ui::Device::current().screenSize(), turned);
+        EXPECT_EQ(ui::isLandscape(ui::Application::shared().statusBarOrientation()), turned.width > turned.height);
+        EXPECT_TRUE(player->view()->transform().isIdentity()) << "the player lies across the window";
+        EXPECT_EQ(player->view()->frame(), app.window().bounds());
+    }
     fe.reset();
 }
 

@@ -1,9 +1,8 @@
-// The movie player screen: presented, prepared, turned across the screen, played, and closed at
+// The movie player screen: presented, prepared, played upright along the window, and closed at
 // the end of playback for any reason with "moviePlayDidFinish"; the status bar as it was before;
-// the first frame of a motion-JPEG file or the placeholder.
+// the first frame of a motion-JPEG file or the placeholder. A turn of the device while it plays
+// turns the window, the player and the form beneath it together.
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
@@ -14,8 +13,10 @@
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/UI/Application.h"
 #include "Platform/UI/Device.h"
+#include "Platform/UI/Keyboard.h"
+#include "Platform/UI/Window.h"
 #include "Platform/Base/Text.h"
-#include "testing/ClientScreenTest.h"
+#include "tests/Classes/Form/Edit/FormEditFixture.h"
 
 namespace movie_test {
 
@@ -28,10 +29,11 @@ std::string jpeg(int w, int h) {
 
 }  // namespace
 
-class MovieTest : public testing::ClientScreenTest {
+// Over the edit form of the order (its fixture), as the attachment list and the file fields open it.
+class MovieTest : public form_edit_test::FormEditTest {
 protected:
     void SetUp() override {
-        ClientScreenTest::SetUp();
+        FormEditTest::SetUp();
         base::NotificationCenter::defaultCenter().addObserver(
             &finished_, CustomMoviePlayerViewController::kDidFinishNotification, nullptr,
             [this](const base::Notification&) { ++finished_; });
@@ -41,7 +43,7 @@ protected:
         auto& app = ui::Application::shared();
         app.setStatusBarHidden(false);
         app.setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
-        ClientScreenTest::TearDown();
+        FormEditTest::TearDown();
     }
 
     // Presents the player over the top screen, as its openers do, and prepares it.
@@ -64,9 +66,9 @@ protected:
     int finished_ = 0;
 };
 
-// A movie that plays: across the portrait screen, a quarter turn about its centre, playing, with its
-// first frame; "完成" ends it, the screen goes and the status bar is as before.
-TEST_F(MovieTest, AMoviePlaysAcrossTheScreenAndItsEndClosesThePlayer) {
+// A movie that plays: upright along the portrait window, playing, with its first frame; "完成"
+// ends it, the screen goes and the status bar is as before.
+TEST_F(MovieTest, AMoviePlaysAlongTheWindowAndItsEndClosesThePlayer) {
     auto& app = ui::Application::shared();
     app.setStatusBarHidden(false);
     app.setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
@@ -78,15 +80,14 @@ TEST_F(MovieTest, AMoviePlaysAcrossTheScreenAndItsEndClosesThePlayer) {
     EXPECT_EQ(player->mp()->controlStyle(), svc::MovieControlStyle::Fullscreen);
     EXPECT_TRUE(player->mp()->isFullscreen());
     EXPECT_EQ(player->mp()->playCount(), 1);
-    EXPECT_EQ(app.statusBarOrientation(), ui::InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(app.statusBarOrientation(), ui::InterfaceOrientation::Portrait);
 
-    const ui::Rect screen = ui::Device::current().screenBounds();
+    const ui::Rect window = client_->window().bounds();
     auto root = player->view();
-    EXPECT_EQ(root->bounds(), (ui::Rect{0, 0, screen.height(), screen.width()}));
-    EXPECT_EQ(root->center(), (ui::Point{screen.width() / 2, screen.height() / 2}));
-    EXPECT_NEAR(root->transform().b, 1.0, 1e-9);  // a quarter turn clockwise
+    EXPECT_TRUE(root->transform().isIdentity()) << "not turned across the window";
+    EXPECT_EQ(root->frame(), window);
     EXPECT_EQ(player->mp()->view()->superview().get(), root.get());
-    EXPECT_EQ(player->mp()->view()->frame(), (ui::Rect{0, 0, screen.height(), screen.width()}));
+    EXPECT_EQ(player->mp()->view()->frame(), window);
 
     // The first frame, not the placeholder; the controls.
     ASSERT_TRUE(player->frameView()->image());
@@ -128,6 +129,78 @@ TEST_F(MovieTest, AMovieThatCannotPlayClosesAtOnceAndOneWithoutAFrameShowsItsNam
         EXPECT_EQ(finished_, 1);
         EXPECT_FALSE(nav_->topViewController()->presentedViewController());
         EXPECT_EQ(ui::Application::shared().statusBarOrientation(), ui::InterfaceOrientation::Portrait);
+    }
+}
+
+// Turns of the device while the movie plays over a form whose field is being edited: each turns
+// the window, and the orientation the client holds (the status bar's, the screen's size) stays the
+// window's; the player lies along the window, never across it. Afterwards the field is edited
+// again as on a form that was turned without a movie: the keyboard spans the window's width at
+// its foot, the field lies above it and the table reaches down to it.
+TEST_F(MovieTest, ATurnWhileTheMoviePlaysTurnsTheWindowAndTheFormBeneathWithIt) {
+    using O = ui::DeviceOrientation;
+    struct Case {
+        const char* name;
+        std::vector<O> turns;
+    } cases[] = {
+        {"to landscape", {O::LandscapeLeft}},
+        {"to the other landscape", {O::LandscapeRight}},
+        {"to landscape and back", {O::LandscapeLeft, O::Portrait}},
+        {"upside down, refused", {O::PortraitUpsideDown}},
+    };
+    ui::Window& window = client_->window();
+    auto& app = ui::Application::shared();
+    auto& keyboard = ui::Keyboard::shared();
+    // The client's orientation is the window's.
+    auto inStep = [&] {
+        const ui::Size size = window.bounds().size;
+        EXPECT_EQ(ui::Device::current().screenSize(), size);
+        EXPECT_EQ(ui::isLandscape(app.statusBarOrientation()), size.width > size.height);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        finished_ = 0;
+        auto form = openOrder();
+        ASSERT_TRUE(form);
+        typeInto(*form, "note", "甲");
+        ASSERT_TRUE(keyboard.isVisible());
+        auto player = play(file("片.mov", "movie"));
+        ASSERT_TRUE(player->mp());
+        for (O turn : c.turns) {
+            robot().rotate(turn);
+            robot().advance(1);
+            inStep();
+            EXPECT_TRUE(player->view()->transform().isIdentity());
+            EXPECT_EQ(player->view()->frame(), window.bounds());
+            EXPECT_EQ(player->mp()->view()->frame(), window.bounds());
+            EXPECT_EQ(player->doneButton()->superview()->frame().width(), window.bounds().width());
+        }
+        robot().tap(player->doneButton());
+        robot().advance(1);
+        EXPECT_EQ(finished_, 1);
+        ASSERT_EQ(nav_->topViewController(), form);
+        EXPECT_FALSE(nav_->presentedViewController());
+        inStep();
+
+        form->view()->endEditing();
+        robot().advance(1);
+        typeInto(*form, "note", "乙");
+        ASSERT_TRUE(keyboard.isVisible());
+        const ui::Rect bounds = window.bounds();
+        const ui::Rect keys = window.keyboardFrame();
+        EXPECT_EQ(keys.width(), bounds.width());
+        EXPECT_EQ(keys.maxY(), bounds.height());
+        auto field = ui::View::firstResponder();
+        ASSERT_TRUE(field);
+        const ui::Rect shown = field->convertRectTo(field->bounds(), nullptr);
+        EXPECT_LE(shown.maxY(), keys.y()) << "the field lies above the keyboard";
+        auto table = form->tableview();
+        EXPECT_EQ(table->convertRectTo(table->bounds(), nullptr).maxY(), keys.y()) << "the rows reach the keyboard";
+
+        form->view()->endEditing();
+        robot().rotate(O::Portrait);
+        nav_->popViewController(false);
+        robot().advance(1);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "Classes/MainUI/UIController/Attachment/CustomMoviePlayerViewController.h"
 
-#include <cmath>
 #include <fstream>
 
 #include "Classes/Core/DKClassRegistry.h"
@@ -11,7 +10,6 @@
 #include "Platform/Base/Url.h"
 #include "Platform/Gfx/Codecs.h"
 #include "Platform/UI/Font.h"
-#include "Platform/UI/Device.h"
 
 namespace {
 
@@ -55,8 +53,8 @@ std::shared_ptr<CustomMoviePlayerViewController> CustomMoviePlayerViewController
 // ---- the view ----
 
 void CustomMoviePlayerViewController::loadView() {
-    // The application frame: the screen without the status bar.
-    const ui::Rect screen = ui::Device::current().screenBounds();
+    // The application frame: the screen, in the window's orientation, without the status bar.
+    const ui::Rect screen = screenBounds();
     const double bar = ui::Application::shared().statusBarHeight();
     const ui::Rect frame{0, bar, screen.width(), screen.height() - bar};
     auto root = ui::View::create(frame);
@@ -93,7 +91,14 @@ void CustomMoviePlayerViewController::loadView() {
     refreshPlayButton();
 }
 
+void CustomMoviePlayerViewController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    ui::ViewController::didRotateFromInterfaceOrientation(from);
+    if (isViewLoaded()) layoutPlayer(view()->bounds().width(), view()->bounds().height());
+}
+
 void CustomMoviePlayerViewController::layoutPlayer(double width, double height) {
+    if (mp_ && isViewLoaded() && mp_->view()->superview() == view())
+        mp_->view()->setFrame(ui::Rect{0, 0, width, height});
     if (frameView_) frameView_->setFrame(ui::Rect{0, 0, width, height - kControlsHeight});
     if (nameLabel_) nameLabel_->setFrame(ui::Rect{10, (height - kControlsHeight) / 2 - 12, width - 20, 24});
     if (controls_) controls_->setFrame(ui::Rect{0, height - kControlsHeight, width, kControlsHeight});
@@ -131,11 +136,9 @@ ui::ImagePtr CustomMoviePlayerViewController::firstFrame(const std::string& path
 // ---- playing ----
 
 void CustomMoviePlayerViewController::readyPlayer() {
-    auto& app = ui::Application::shared();
     if (!savedStatusBar_) {
         savedStatusBar_ = true;
-        statusBarWasHidden_ = app.isStatusBarHidden();
-        statusBarOrientation_ = app.statusBarOrientation();
+        statusBarWasHidden_ = ui::Application::shared().isStatusBarHidden();
     }
     mp_ = svc::MoviePlayer::create(movieURL_);
     mp_->setControlStyle(svc::MovieControlStyle::Fullscreen);
@@ -161,17 +164,12 @@ void CustomMoviePlayerViewController::moviePlayerLoadStateChanged(const base::No
     if (!mp_ || mp_->loadState() == svc::MovieLoadState::Unknown) return;
     base::NotificationCenter::defaultCenter().removeObserver(this, svc::kMoviePlayerLoadStateDidChangeNotification);
     observingLoad_ = false;
-    ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeRight, false);
-    // Across the portrait screen: a quarter turn clockwise about the screen's centre.
-    const ui::Rect screen = ui::Device::current().screenBounds();
+    // Upright along the window as it stands: the interface's orientation is the window's, and
+    // only a turn of the device changes it. Claiming landscape over a portrait window would
+    // leave the keyboard and the screens below laid out for a screen the window is not.
     auto root = view();
-    root->setBounds(ui::Rect{0, 0, screen.height(), screen.width()});
-    root->setCenter(ui::Point{screen.width() / 2, screen.height() / 2});
-    root->setTransform(ui::AffineTransform::rotation(M_PI / 2));
-    auto movie = mp_->view();
-    movie->setFrame(ui::Rect{0, 0, screen.height(), screen.width()});
-    root->insertSubview(movie, 0);
-    layoutPlayer(screen.height(), screen.width());
+    root->insertSubview(mp_->view(), 0);
+    layoutPlayer(root->bounds().width(), root->bounds().height());
     mp_->play();
     refreshPlayButton();
 }
@@ -180,12 +178,8 @@ void CustomMoviePlayerViewController::moviePlayBackDidFinish(const base::Notific
     if (finished_) return;
     finished_ = true;
     stopObserving();
-    // The status bar as it was before the movie.
-    auto& app = ui::Application::shared();
-    if (savedStatusBar_) {
-        app.setStatusBarHidden(statusBarWasHidden_, false);
-        app.setStatusBarOrientation(statusBarOrientation_, false);
-    }
+    // The status bar shown or hidden as before the movie; its orientation is the window's.
+    if (savedStatusBar_) ui::Application::shared().setStatusBarHidden(statusBarWasHidden_, false);
     refreshPlayButton();
     auto keep = shared_from_this();
     base::NotificationCenter::defaultCenter().post(kDidFinishNotification);

@@ -1,10 +1,10 @@
 #pragma once
-// CustomMoviePlayerViewController: one movie, a local file or an address, played full screen in
-// landscape on the platform's movie player. The caller presents it modally and then sends
-// readyPlayer; once the movie can load, the screen turns a quarter to lie across the portrait
-// screen and plays. At the end of playback, for any reason (an error, a file that does not exist,
-// "完成"), it posts "moviePlayDidFinish" and dismisses itself; the status bar comes back as it
-// was before.
+// CustomMoviePlayerViewController: one movie, a local file or an address, played full screen on
+// the platform's movie player. The caller presents it modally and then sends readyPlayer; once
+// the movie can load, it plays upright along the window, in landscape when the device is turned
+// (a turn while it plays turns the window as on any screen, and the player with it). At the end
+// of playback, for any reason (an error, a file that does not exist, "完成"), it posts
+// "moviePlayDidFinish" and dismisses itself; the status bar is shown or hidden as before.
 //
 // No movie is decoded here: the screen shows the movie's first frame when the file begins with a
 // picture it can read (a motion-JPEG file), else a placeholder with the movie's name, under the
@@ -50,6 +50,8 @@ public:
     const std::shared_ptr<ui::Button>& playButton() const { return playButton_; }
 
     void loadView() override;
+    // Lays the player out along the turned window.
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
     void readyPlayer();
     void moviePlayerLoadStateChanged(const base::Notification& notification);
     void moviePlayBackDidFinish(const base::Notification& notification);
@@ -75,8 +77,7 @@ private:
     bool observingLoad_ = false;
     bool observingFinish_ = false;
     bool finished_ = false;
-    // The status bar as it was when the player was prepared.
+    // Whether the status bar was hidden when the player was prepared.
     bool savedStatusBar_ = false;
     bool statusBarWasHidden_ = false;
-    ui::InterfaceOrientation statusBarOrientation_ = ui::InterfaceOrientation::Portrait;
 };
