@@ -55,8 +55,12 @@ public:
     DeviceOrientation orientation() const { return orientation_; }
     // Sets the orientation and, when it changed, posts "UIDeviceOrientationDidChangeNotification".
     void setOrientation(DeviceOrientation o);
-    // The orientation the interface uses (face up/down and unknown keep the previous one).
+    // The orientation the interface uses (face up/down and unknown keep the previous one); the
+    // screen's size and the keyboard follow it.
     DeviceOrientation interfaceOrientation() const { return interfaceOrientation_; }
+    // Set by the window as it turns, or stays where it is when its screens refuse a turn: the
+    // screen never takes the device's side against the window.
+    void setInterfaceOrientation(DeviceOrientation o) { interfaceOrientation_ = o; }
 
     // ---- host facts ----
     std::string machine() const;           // uname machine, e.g. "x86_64"

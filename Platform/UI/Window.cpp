@@ -14,6 +14,17 @@
 namespace ui {
 namespace {
 
+// The device's orientation whose screen the interface's `o` shows (the interface turns against
+// the device).
+DeviceOrientation deviceOrientationFor(InterfaceOrientation o) {
+    switch (o) {
+        case InterfaceOrientation::PortraitUpsideDown: return DeviceOrientation::PortraitUpsideDown;
+        case InterfaceOrientation::LandscapeLeft: return DeviceOrientation::LandscapeRight;
+        case InterfaceOrientation::LandscapeRight: return DeviceOrientation::LandscapeLeft;
+        default: return DeviceOrientation::Portrait;
+    }
+}
+
 Rect screenRect(Rect frame) {
     if (!frame.isEmpty()) return frame;
     Size p = Device::current().portraitScreenSize();
@@ -274,8 +285,14 @@ void Window::endDrag(Point point, Point velocity) {
 bool Window::rotateTo(InterfaceOrientation o, double duration) {
     auto& app = Application::shared();
     InterfaceOrientation from = app.statusBarOrientation();
+    // The screen's size and the keyboard follow the interface as it stands (the device may have
+    // turned where the screens do not).
+    Device::current().setInterfaceOrientation(deviceOrientationFor(o));
     if (o == from) return true;
-    if (root_ && (!root_->shouldAutorotate() || !(root_->supportedInterfaceOrientations() & maskOf(o)))) return false;
+    if (root_ && (!root_->shouldAutorotate() || !(root_->supportedInterfaceOrientations() & maskOf(o)))) {
+        Device::current().setInterfaceOrientation(deviceOrientationFor(from));
+        return false;
+    }
     auto keep = shared_from_this();
     // The root and the screens presented over it turn together.
     std::vector<ViewControllerPtr> screens;

@@ -1,7 +1,9 @@
 #include "Platform/UI/GestureRecognizer.h"
+#include "Platform/UI/Keyboard.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/TextField.h"
 #include "tests/Platform/Screens/ScreensFixture.h"
 
 using namespace screens_test;
@@ -106,6 +108,49 @@ TEST_F(WindowEvents, TheKeyWindowTurnsWithTheDevice) {
     EXPECT_EQ(nav->navigationBar()->frame().width(), 568);
     auto events = take();
     EXPECT_NE(std::find(events.begin(), events.end(), "R.didRotate"), events.end());
+}
+
+// A turn the screens refuse leaves the screen and the keyboard as the window stands: they never
+// take the device's side against the window.
+TEST_F(WindowEvents, ATurnTheScreensRefuseLeavesTheScreenAndTheKeyboardAsTheWindowIs) {
+    using O = ui::DeviceOrientation;
+    // Upright always, sideways when it may, never upside down.
+    struct Turning : ui::ViewController {
+        bool sideways = false;
+        bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override {
+            return o == ui::InterfaceOrientation::Portrait ||
+                   (sideways && o != ui::InterfaceOrientation::PortraitUpsideDown);
+        }
+    };
+    const struct Case {
+        const char* name;
+        bool sideways;
+        std::vector<O> turns;  // of the device, in order
+        ui::Size window;       // the window's size afterwards
+        double keyboardHeight;
+    } cases[] = {
+        {"sideways refused", false, {O::LandscapeLeft}, {320, 568}, 216},
+        {"upside down after a turn", true, {O::LandscapeRight, O::PortraitUpsideDown}, {568, 320}, 162},
+        {"face up after a turn", true, {O::LandscapeLeft, O::FaceUp}, {568, 320}, 162},
+        {"back from upside down", true, {O::LandscapeRight, O::PortraitUpsideDown, O::Portrait}, {320, 568}, 216},
+    };
+    auto turning = std::make_shared<Turning>();
+    show(turning);
+    auto field = ui::TextField::create(ui::Rect{10, 100, 200, 30});
+    turning->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        turning->sideways = c.sideways;
+        for (O turn : c.turns) ui::Device::current().setOrientation(turn);
+        EXPECT_EQ(window->bounds().size, c.window);
+        EXPECT_EQ(ui::Device::current().screenSize(), c.window);
+        EXPECT_EQ(ui::Keyboard::shared().frame(),
+                  (ui::Rect{0, c.window.height - c.keyboardHeight, c.window.width, c.keyboardHeight}));
+        turning->sideways = true;
+        ui::Device::current().setOrientation(O::Portrait);
+        ASSERT_EQ(window->bounds().size, (ui::Size{320, 568}));
+    }
 }
 
 }  // namespace
