@@ -3,6 +3,8 @@
 #include <cairo.h>
 #include <poppler.h>
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -23,6 +25,9 @@ struct PdfDocument::Impl {
     std::mutex library;
     std::mutex pagesLock;
     std::vector<Page> pages;
+    // The last page the library was asked for: it has passed every page before it, and finds
+    // those again at once. Held under `library`.
+    int passed = 0;
 
     std::optional<Page> known(int index) {
         std::lock_guard<std::mutex> lock(pagesLock);
@@ -31,9 +36,18 @@ struct PdfDocument::Impl {
         return p;
     }
 
+    // The caller holds the library.
+    PopplerPage* lookUp(int index) {
+        PopplerPage* page = poppler_document_get_page(document, index);
+        // Past a page it did not find the library finds no later one (its list ended or broke
+        // there): those are looked up alone, not walked toward.
+        passed = page ? std::max(passed, index) : std::numeric_limits<int>::max();
+        return page;
+    }
+
     // Looks the page up and keeps its size. The caller holds the library.
     Page read(int index) {
-        PopplerPage* page = poppler_document_get_page(document, index);
+        PopplerPage* page = lookUp(index);
         double w = 0, h = 0;
         if (page) {
             poppler_page_get_size(page, &w, &h);
@@ -113,6 +127,19 @@ std::optional<ui::Size> PdfDocument::knownPageSize(int index) const {
     if (!impl_ || index < 0 || index >= pageCount_) return std::nullopt;
     if (auto p = impl_->known(index)) return p->size;
     return std::nullopt;
+}
+
+std::optional<ui::Size> PdfDocument::stepTowardPage(int index, std::chrono::steady_clock::duration step) const {
+    if (!impl_ || index < 0 || index >= pageCount_) return ui::Size{};
+    const auto end = std::chrono::steady_clock::now() + step;
+    for (;;) {
+        // A turn per page passed, so that pages are drawn meanwhile.
+        std::lock_guard<std::mutex> turn(impl_->library);
+        if (auto p = impl_->known(index)) return p->size;
+        if (impl_->passed >= index - 1) return impl_->read(index).size;
+        if (PopplerPage* page = impl_->lookUp(impl_->passed + 1)) g_object_unref(page);
+        if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    }
 }
 
 bool PdfDocument::drawPage(cairo_t* cr, int index) const {

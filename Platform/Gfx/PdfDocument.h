@@ -4,13 +4,17 @@
 // opens as a document with no pages and a status saying why.
 //
 // Opening reads the first page's size only. Finding any other page can take the library time that
-// grows with the page count (a page list held in an object of its own is read again for each page,
-// and a damaged page list is searched again for a page it lacks), so a page's size is read the
-// first time it is asked for. Its calls may come from several threads: they take turns in the
-// library, and knownPageSize and drawPageIfFree never wait for a turn.
+// grows with the page count, so a page's size is read the first time it is asked for: the library
+// finds page N by passing the pages before it in order (it keeps those it passed), and in a page
+// list held in an object of its own it reads that whole object again for each page it passes, so
+// a far page of a large document costs it minutes or hours; a damaged page list is searched again
+// for a page it lacks. stepTowardPage goes that way a short step at a time, so that a reader can
+// stop between steps. Its calls may come from several threads: they take turns in the library
+// (page by page), and knownPageSize and drawPageIfFree never wait for a turn.
 //
 //     auto pdf = gfx::PdfDocument::fromBytes(bytes);
 //     if (pdf.status() == gfx::PdfDocument::Status::Ok) pdf.drawPage(cr, 0);
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +46,10 @@ public:
     ui::Size pageSize(int index) const;
     // The page's size when it has been read already; none otherwise.
     std::optional<ui::Size> knownPageSize(int index) const;
+    // Reads toward page `index` for about `step` and returns its size once read (as pageSize
+    // does); none while the library has further to go. A step passes one page at least, and
+    // keeps the size of none but `index`.
+    std::optional<ui::Size> stepTowardPage(int index, std::chrono::steady_clock::duration step) const;
     // Draws page `index` with its top-left corner at the context's origin, one PDF point to one
     // unit, over white. False when the page cannot be drawn.
     bool drawPage(cairo_t* cr, int index) const;

@@ -3,13 +3,34 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <mutex>
 
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Geometry/Color.h"
+#include "Platform/UI/ActivityIndicator.h"
 #include "Platform/UI/Font.h"
 
 namespace svc {
+
+namespace {
+// How long the reader of the pages goes toward a page before it looks again at what it is asked
+// for: the view may be gone, or the screen elsewhere.
+constexpr std::chrono::milliseconds kPdfReadStep{50};
+}  // namespace
+
+// What the view and the reader of its pages share.
+struct WebPageView::PdfReader {
+    std::mutex lock;
+    // The pages to read, top first (held under `lock`): those near the screen whose size is not
+    // read. The view replaces them as the screen moves, and empties them when it lets the reader go.
+    std::vector<int> pages;
+    // Set when a page was left blank because the reader had the library's turn: it is drawn
+    // again after the reader's step.
+    std::atomic<bool> drawWaited{false};
+};
 
 WebPageView::WebPageView(ui::Rect frame) : View(frame) {}
 
@@ -34,6 +55,8 @@ void WebPageView::showNothing() {
     }
     html_.reset();
     stopReadingPdfPages();
+    for (auto& [index, spinner] : pdfSpinners_) spinner->removeFromSuperview();
+    pdfSpinners_.clear();
     pdf_.reset();
     pdfTops_.clear();
     pdfMeasured_.clear();
@@ -105,35 +128,97 @@ bool WebPageView::measurePdfPagesNear(const ui::Rect& visible) {
         }
         placePdfPages();
     }
-    if (!unread.empty() && !pdfReader_) readPdfPages(std::move(unread));
+    if (pdfReader_) {
+        // Pages that left the screen are not read.
+        std::lock_guard<std::mutex> lock(pdfReader_->lock);
+        pdfReader_->pages = std::move(unread);
+    } else if (!unread.empty()) {
+        readPdfPages(std::move(unread));
+    }
+    placePdfSpinners(visible);
     return changed;
 }
 
 void WebPageView::readPdfPages(std::vector<int> pages) {
-    // On a worker: the library may search a damaged document for a long time, and this thread
-    // goes on meanwhile (the pages wait as blank sheets). The reader stops between two pages once
-    // it is told to; the document is let go with the last of its users.
-    pdfReader_ = std::make_shared<std::atomic<bool>>(false);
+    // On a worker: the library may take minutes to reach a far page, and this thread goes on
+    // meanwhile (the pages wait as blank sheets with a spinner). It goes in short steps and takes
+    // before each the top page of those it is asked for then: it turns to where the screen went,
+    // and it stops once the view is gone. The document is let go with the last of its users.
+    auto reader = std::make_shared<PdfReader>();
+    reader->pages = std::move(pages);
+    pdfReader_ = reader;
     std::weak_ptr<View> weak = weak_from_this();
-    base::RunLoop::main().runOnWorker([weak, document = pdf_, pages = std::move(pages), stop = pdfReader_]() mutable {
-        for (int i : pages) {
-            if (*stop) break;
-            document->pageSize(i);
+    auto report = [weak, reader](bool done) {
+        base::RunLoop::main().post([weak, reader, done] {
+            if (auto self = std::static_pointer_cast<WebPageView>(weak.lock())) self->pdfPagesRead(reader, done);
+        });
+    };
+    base::RunLoop::main().runOnWorker([document = pdf_, reader, report]() mutable {
+        for (;;) {
+            int page = 0;
+            {
+                std::lock_guard<std::mutex> lock(reader->lock);
+                if (reader->pages.empty()) break;
+                page = reader->pages.front();
+            }
+            const bool read = document->stepTowardPage(page, kPdfReadStep).has_value();
+            if (read) {
+                std::lock_guard<std::mutex> lock(reader->lock);
+                std::erase(reader->pages, page);
+            }
+            if (read || reader->drawWaited.exchange(false)) report(false);
         }
         document.reset();
-        base::RunLoop::main().post([weak, stop] {
-            auto self = std::static_pointer_cast<WebPageView>(weak.lock());
-            if (!self || self->pdfReader_ != stop) return;
-            self->pdfReader_.reset();
-            self->touch();  // pages that waited can be drawn
-            if (self->onPdfPagesRead) self->onPdfPagesRead();
-        });
+        report(true);
     });
 }
 
+void WebPageView::pdfPagesRead(const std::shared_ptr<PdfReader>& reader, bool done) {
+    if (pdfReader_ != reader) return;
+    if (done) {
+        pdfReader_.reset();
+        // Pages handed to it after it last looked.
+        std::vector<int> left;
+        {
+            std::lock_guard<std::mutex> lock(reader->lock);
+            left = std::move(reader->pages);
+        }
+        if (!left.empty()) readPdfPages(std::move(left));
+    }
+    touch();  // pages that waited can be drawn
+    if (onPdfPagesRead) onPdfPagesRead();
+}
+
 void WebPageView::stopReadingPdfPages() {
-    if (pdfReader_) *pdfReader_ = true;
+    if (pdfReader_) {
+        std::lock_guard<std::mutex> lock(pdfReader_->lock);
+        pdfReader_->pages.clear();
+    }
     pdfReader_.reset();
+}
+
+void WebPageView::placePdfSpinners(const ui::Rect& visible) {
+    std::map<int, std::shared_ptr<ui::ActivityIndicator>> placed;
+    const int count = pdf_ ? pdf_->pageCount() : 0;
+    for (int i = pdfPageAt(visible.y()); i < count && pdfTops_[static_cast<std::size_t>(i)] < visible.maxY(); ++i) {
+        if (pdfMeasured_[static_cast<std::size_t>(i)]) continue;
+        const ui::Rect shown = pdfPageFrame(i).intersection(visible);
+        if (shown.isEmpty()) continue;
+        std::shared_ptr<ui::ActivityIndicator> spinner;
+        if (auto it = pdfSpinners_.find(i); it != pdfSpinners_.end()) {
+            spinner = std::move(it->second);
+            pdfSpinners_.erase(it);
+        } else {
+            spinner = ui::ActivityIndicator::create(ui::ActivityIndicatorStyle::Gray);
+            spinner->startAnimating();
+            addSubview(spinner);
+        }
+        // In the middle of what shows of the page, as the first page's is in the middle of the view.
+        spinner->setCenter(ui::Point{shown.midX(), shown.midY()});
+        placed.emplace(i, std::move(spinner));
+    }
+    for (auto& [index, spinner] : pdfSpinners_) spinner->removeFromSuperview();
+    pdfSpinners_ = std::move(placed);
 }
 
 void WebPageView::placePdfPages() {
@@ -195,7 +280,10 @@ ui::Size WebPageView::layoutContent(ui::Size viewport, bool fit) {
 ui::Rect WebPageView::pdfPageFrame(int index) const {
     if (!pdf_ || index < 0 || index >= pdf_->pageCount()) return {};
     ui::Size s = pdfShownSize(index);
-    double x = std::max(kPageGap, (bounds().size.width - s.width) / 2);
+    // Across the width laid out: the web view places the pages' spinners before it gives this
+    // view that width.
+    const double width = laidWidth_ > 0 ? laidWidth_ : bounds().size.width;
+    double x = std::max(kPageGap, (width - s.width) / 2);
     return ui::Rect{x, pdfTops_[static_cast<std::size_t>(index)], s.width, s.height};
 }
 
@@ -272,10 +360,11 @@ void WebPageView::drawPdf(cairo_t* cr, const ui::Rect& visible) const {
             cairo_t* pc = cairo_create(r.surface);
             const double k = frame.width() / pdfLaidSize(i).width;
             cairo_scale(pc, pixelScale * k, pixelScale * k);
-            // A page whose size is not read yet, or whose document the reader is in, waits as a
-            // blank sheet, drawn again once the reader is done.
-            keep = pdfMeasured_[static_cast<std::size_t>(i)] &&
-                   pdf_->drawPageIfFree(pc, i) != gfx::PdfDocument::Drawn::NotNow;
+            // A page whose size is not read yet waits as a blank sheet under its spinner; one
+            // whose document the reader is in, until the reader's step is over.
+            const bool measured = pdfMeasured_[static_cast<std::size_t>(i)];
+            keep = measured && pdf_->drawPageIfFree(pc, i) != gfx::PdfDocument::Drawn::NotNow;
+            if (measured && !keep && pdfReader_) pdfReader_->drawWaited = true;
             if (keep) {
                 ++pageRenders_;
             } else {

@@ -7,9 +7,10 @@
 // PDF pages are shown at the scale at which the first page fills the width (a wider page is shrunk
 // to it). Finding a page can cost the PDF library time that grows with the page count, or a long
 // search in a damaged document, so a document shows without its other pages being looked for: a
-// page takes the first page's size, and shows as a blank sheet, until its own size is read on a
-// worker when it comes near the screen (measurePdfPagesNear).
-#include <atomic>
+// page takes the first page's size, and shows as a blank sheet with a spinner turning on it, until
+// its own size is read on a worker when it comes near the screen (measurePdfPagesNear). The worker
+// reads in short steps; between two it turns to the pages near the screen then (those that left it
+// are not read), and it stops once the view is gone.
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +25,10 @@
 #include "Platform/UI/View.h"
 
 typedef struct _cairo_surface cairo_surface_t;
+
+namespace ui {
+class ActivityIndicator;
+}
 
 namespace svc {
 
@@ -62,8 +67,10 @@ public:
     int pdfPageAt(double y) const;
     // Lays out at their own size the PDF pages whose frames lie in `visible` (this view's
     // coordinates) or in the screenful below it; those whose size is not read yet are handed to
-    // a reader on a worker, and onPdfPagesRead is called when it is done. True when the content's
-    // layout changed.
+    // a reader on a worker, in place of those handed to it before, and a spinner turns on each of
+    // them in `visible`. onPdfPagesRead is called after each step of the reader that read one
+    // (or left a page waiting for the library), and when it is done.
+    // True when the content's layout changed.
     bool measurePdfPagesNear(const ui::Rect& visible);
     bool isReadingPdfPages() const { return pdfReader_ != nullptr; }
     std::function<void()> onPdfPagesRead;
@@ -80,6 +87,7 @@ public:
     void touchesEnded(const std::vector<ui::Touch>& touches) override;
 
 private:
+    struct PdfReader;
     struct Rendered {
         cairo_surface_t* surface = nullptr;
         double pixelScale = 0;
@@ -88,7 +96,10 @@ private:
     void drawPdf(cairo_t* cr, const ui::Rect& visible) const;
     void placePdfPages();
     void readPdfPages(std::vector<int> pages);
+    void pdfPagesRead(const std::shared_ptr<PdfReader>& reader, bool done);
     void stopReadingPdfPages();
+    // A spinner on each page in `visible` whose size is not read yet, and on no other.
+    void placePdfSpinners(const ui::Rect& visible);
     // The size page `index` is laid out at: its own once read here, else the first page's.
     ui::Size pdfLaidSize(int index) const;
     // The size page `index` is shown at, in this view's points.
@@ -108,8 +119,9 @@ private:
     std::vector<double> pdfTops_;
     // The pages laid out at their own size.
     std::vector<bool> pdfMeasured_;
-    // Set to stop the reader of the pages at work, if any.
-    std::shared_ptr<std::atomic<bool>> pdfReader_;
+    // The reader of the pages at work, if any, shared with it.
+    std::shared_ptr<PdfReader> pdfReader_;
+    std::map<int, std::shared_ptr<ui::ActivityIndicator>> pdfSpinners_;
     mutable std::map<int, Rendered> rendered_;
     mutable std::size_t pageRenders_ = 0;
     std::optional<ui::Point> touchStart_;

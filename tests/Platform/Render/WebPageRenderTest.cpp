@@ -5,6 +5,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -107,6 +108,24 @@ std::string pdfWithoutReadablePages(int pages) {
     objects.push_back("<< /Type /Pages /MediaBox [0 0 200 300] /Count " + std::to_string(pages) + " /Kids [" + kids +
                       "] >>");
     objects.resize(objects.size() + pages, "42");
+    return testing::pdfOfObjects(objects);
+}
+
+// A PDF of `pages` pages of 300 x 400 points, each filled with grey inside a 10-point margin, whose
+// list of pages (the Kids array) is an object of its own: the library reads that whole object
+// again for each page it passes on its way to another, so a far page costs it time that grows
+// with the square of its number.
+std::string pdfWithPageListApart(int pages) {
+    std::string kids = "[";
+    for (int i = 0; i < pages; ++i) kids += std::to_string(i + 5) + " 0 R ";
+    const std::string content = "0.5 g 10 10 280 380 re f";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids 3 0 R /Count " + std::to_string(pages) + " /MediaBox [0 0 300 400] >>",
+        kids + "]",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    objects.resize(objects.size() + static_cast<std::size_t>(pages), "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
     return testing::pdfOfObjects(objects);
 }
 
@@ -399,6 +418,78 @@ TEST_F(WebPageRender, ASpinnerTurnsWhileAPdfIsRead) {
     EXPECT_TRUE(whileRead);
     ASSERT_NE(web->pageView()->pdf(), nullptr);
     EXPECT_FALSE(spinning());
+}
+
+// A page not drawn yet because its size is still being read shows a spinner, as the first page
+// does while the document is opened: a page far down a document whose page list is an object of
+// its own takes the library long to reach.
+TEST_F(WebPageRender, AFarPdfPageShowsASpinnerUntilItIsRead) {
+    web->loadData(pdfWithPageListApart(300), "application/pdf");
+    settle();
+    web->layoutIfNeeded();
+    auto page = web->pageView();
+    ASSERT_NE(page->pdf(), nullptr);
+    auto spinners = [&] {
+        std::vector<ui::Point> at;
+        for (const auto& v : page->subviews())
+            if (auto s = std::dynamic_pointer_cast<ui::ActivityIndicator>(v); s && s->isAnimating() && !s->isHidden())
+                at.push_back(s->center());
+        return at;
+    };
+    EXPECT_TRUE(spinners().empty());
+
+    // Each in the middle of what shows of its page.
+    auto spinnersLieOnTheirPages = [&] {
+        const ui::Rect seen = web->scrollView()->bounds();
+        const auto at = spinners();
+        for (ui::Point p : at) {
+            const ui::Rect frame = page->pdfPageFrame(page->pdfPageAt(p.y)), shown = frame.intersection(seen);
+            EXPECT_NEAR(p.x, shown.midX(), 0.5);
+            EXPECT_NEAR(p.y, shown.midY(), 0.5);
+        }
+        return at.size();
+    };
+    const ui::Rect last = page->pdfPageFrame(299);
+    web->scrollView()->setContentOffset(ui::Point{0, last.y() - 100});
+    ASSERT_FALSE(page->pdf()->knownPageSize(299).has_value());
+    EXPECT_EQ(spinnersLieOnTheirPages(), 2u) << "on the last two pages";
+    const auto shown = spinners();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](ui::Point p) { return last.contains(p); }));
+    const gfx::Bitmap b = shot();
+    const int top = static_cast<int>(last.y() - web->scrollView()->contentOffset().y);
+    EXPECT_TRUE(sameColour(b.pixel(160, top + 20), kWhite)) << "a blank sheet: " << str(b.pixel(160, top + 20));
+    // Turned sideways and back, the pages are laid out anew: the spinners with them.
+    for (ui::Size size : {ui::Size{480, 320}, ui::Size{320, 480}}) {
+        web->setFrame(ui::Rect{ui::Point{0, 0}, size});
+        web->layoutIfNeeded();
+        EXPECT_GT(spinnersLieOnTheirPages(), 0u) << size.width;
+    }
+    web->scrollView()->setContentOffset(ui::Point{0, last.y() - 100});
+
+    settle();
+    web->layoutIfNeeded();
+    EXPECT_TRUE(page->pdf()->knownPageSize(299).has_value());
+    EXPECT_TRUE(spinners().empty());
+    EXPECT_TRUE(sameColour(shot().pixel(160, top + 20), Rgba{128, 128, 128, 255}));
+}
+
+// The reader of the pages goes toward a far page in short steps and turns to where the screen is
+// before each: a page that left the screen is not read (a fling to the end and back leaves no
+// walk to the end behind it), and the screen's own pages are read at once.
+TEST_F(WebPageRender, PdfPagesThatLeftTheScreenAreNotRead) {
+    web->loadData(pdfWithPageListApart(3000), "application/pdf");
+    settle();
+    web->layoutIfNeeded();
+    auto page = web->pageView();
+    ASSERT_NE(page->pdf(), nullptr);
+    const ui::Rect last = page->pdfPageFrame(2999);
+    web->scrollView()->setContentOffset(ui::Point{0, last.y() - 100});
+    ASSERT_TRUE(page->isReadingPdfPages());
+    web->scrollView()->setContentOffset(ui::Point{0, page->pdfPageFrame(5).y()});
+    settle();
+    web->layoutIfNeeded();
+    EXPECT_TRUE(page->pdf()->knownPageSize(5).has_value());
+    for (int i : {2997, 2998, 2999}) EXPECT_FALSE(page->pdf()->knownPageSize(i).has_value()) << i;
 }
 
 TEST_F(WebPageRender, APdfStillBeingOpenedWhenTheNextPageLoadsIsNotShown) {
