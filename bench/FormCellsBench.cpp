@@ -1,28 +1,40 @@
 // An edit form whose long text ("8") holds a value of 1 MB or 10 MB of one unbroken run (the
 // costliest text to wrap), from the record to the first drawn frame, and a reload of the shown
-// form (a back-fill or an editor's value reloads the whole table). Then the text's editor on such
-// a value: opened from the row and drawn, typed into at the end and in the first line (a
-// character deleted too), each drawn, and "确定" back into the form, drawn again.
+// form (a back-fill or an editor's value reloads the whole table).
 //
-// Baseline in the same run: a bare label of the value's width and the screen's height holding the
-// same value, drawn once. A label lays out only what it shows; the ratio is what the form's rows
-// (a row of 99 lines measured, a screenful drawn) add to that, and what the editor adds.
+// Then the text's editor on such a value, in a client on a server as a person uses it: the form
+// opened, the editor opened from the row and drawn, 100 keys typed at the end one at a time and
+// 100 deleted, each drawn, "确定" back into the form and "保存" until the server has the value
+// (it checks that all of it came). Its baseline: the same form opened and saved as it is, so
+// that the difference is what the editor costs.
+//
+// Baseline of the first two in the same run: a bare label of the value's width and the screen's
+// height holding the same value, drawn once. A label lays out only what it shows; the ratio is
+// what the form's rows (a row of 99 lines measured, a screenful drawn) add to that.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/DKNavigationController.h"
+#include "Classes/MainUI/DKViewController.h"
 #include "Classes/MainUI/UIController/Form/Editors/TextFieldViewController.h"
 #include "Classes/MainUI/UIController/Form/Screens/EditFormController.h"
+#include "Classes/Server/DravikServerDAO.h"
+#include "Classes/Server/DravikServerJsonDAO.h"
 #include "FormBenchFixture.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Base/RunLoop.h"
 #include "Platform/Paint/Render.h"
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Keyboard.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TextView.h"
 #include "Platform/UI/Window.h"
 #include "bench/WorkDone.h"
+#include "testing/ClientStartup.h"
 #include "testing/TestApp.h"
 
 namespace {
@@ -77,41 +89,115 @@ void BM_EditFormHugeValueReload(benchmark::State& state) {
 }
 BENCHMARK(BM_EditFormHugeValueReload)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-void BM_TextEditorHugeValueOpenTypeAndSave(benchmark::State& state) {
-    base::setLogQuiet(true);
-    testing::TestApp app;
-    auto nav = DKNavigationController::create();
-    nav->view()->setFrame(app.window().bounds());
-    app.window().addSubview(nav->view());
-    auto form = formbench::makeEditForm(layout());
-    nav->pushViewController(form, false);
-    form->getDataFromServerSuccess(record(bytesOf(state)));
-    auto frame = [&] {
-        app.window().layoutIfNeeded();
-        gfx::Bitmap drawn = paint::render(app.window(), 1);
+// A client on a fake server with the form above, its memo `bytes` long: opened through the
+// dispatcher and saved through its "保存", as a person does.
+class MemoForm {
+public:
+    explicit MemoForm(std::size_t bytes) : bytes_(bytes) {
+        base::setLogQuiet(true);
+        Value withButtons = layout();
+        withButtons["btn"] = Value::array({Value{{"id", "save"}, {"lbl", "保存"}, {"pck", true}}});
+        Value reply = record(bytes);
+        reply["btn"] = Value::array({Value{{"id", "save"}, {"url", {{"actionType", "save"}, {"dto", "Order"}}}}});
+        server_.reply("getFormConfig", testing::FakeServer::Reply::success(withButtons));
+        server_.reply("getFormData", testing::FakeServer::Reply::success(reply));
+        server_.reply("saveFormData", testing::FakeServer::Reply::success(Value{{"msg", "ok"}}));
+        client_ = testing::startClientOn(server_, {});
+        nav_ = testing::showStack(*client_, {DKViewController::create()});
+    }
+
+    automation::Robot& robot() { return client_->robot(); }
+    const std::shared_ptr<DKNavigationController>& nav() const { return nav_; }
+
+    void frame() {
+        client_->window().layoutIfNeeded();
+        gfx::Bitmap drawn = paint::render(client_->window(), 1);
         benchmark::DoNotOptimize(drawn);
-    };
-    frame();
-    const ui::IndexPath row{0, 1};
+    }
+
+    // The form on top, its record read and drawn; null when it did not open.
+    std::shared_ptr<EditFormController> open() {
+        DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+            Value{{"actionType", "forward_edit"}, {"dto", "Order"}, {"lytn", "F1"}, {"pkey", "K1"}}, Value::object(),
+            std::nullopt, nav_);
+        awaitReply();
+        frame();
+        return std::dynamic_pointer_cast<EditFormController>(nav_->topViewController());
+    }
+
+    // "保存" on the form on top and its reply (the form leaves); true when the server received
+    // the memo whole.
+    bool save() {
+        server_.clearRequests();
+        robot().tap(robot().findButton("保存"));
+        awaitReply();
+        if (const auto alerts = ui::AlertView::visibleAlerts(); !alerts.empty())
+            robot().answerAlert(alerts.back()->buttonTitleAtIndex(0));
+        frame();
+        if (server_.requestCount() == 0) return false;
+        testing::FakeServer::RecordedRequest saved = server_.lastRequest();
+        return base::textAt(saved.req["r"]["data"]["f1"], "value").size() == bytes_;
+    }
+
+private:
+    // Until the client's request was answered and the answer handled.
+    void awaitReply() {
+        robot().waitForRequests([&] { return server_.requestCount(); }, server_.requestCount() + 1, "a request");
+        robot().waitFor(
+            [] {
+                auto latest = DravikServerDAO::latestJsonDAO();
+                return !latest || !latest->isRunning();
+            },
+            "the reply");
+        base::RunLoop::main().drain();
+        robot().advance(0.5);
+    }
+
+    std::size_t bytes_;
+    testing::FakeServer server_;
+    std::unique_ptr<testing::ClientApp> client_;
+    std::shared_ptr<DKNavigationController> nav_;
+};
+
+constexpr int kKeys = 100;
+
+void BM_TextEditorHugeValueOpenTypeAndSave(benchmark::State& state) {
+    MemoForm memo(bytesOf(state));
     for (auto _ : state) {
-        form->tableView_didSelectRowAtIndexPath(*form->tableview(), row);
-        app.robot().advance(1);
-        auto editor = std::dynamic_pointer_cast<TextFieldViewController>(nav->topViewController());
+        auto form = memo.open();
+        if (!bench::requireWork(state, form != nullptr, "the form did not open")) break;
+        form->tableView_didSelectRowAtIndexPath(*form->tableview(), ui::IndexPath{0, 1});
+        memo.robot().advance(1);
+        auto editor = std::dynamic_pointer_cast<TextFieldViewController>(memo.nav()->topViewController());
         if (!bench::requireWork(state, editor && editor->textView(), "the row opened no editor")) break;
-        frame();
-        auto& text = *editor->textView();
-        text.insertText("完");
-        frame();
-        text.setSelectedRange(ui::TextRange{1, 0});
-        text.insertText("号X");
-        text.deleteBackward();
-        frame();
-        editor->selectAction();
-        app.robot().advance(1);
-        frame();
+        memo.frame();
+        // One key at a time, each drawn, as the window draws it.
+        auto& keyboard = ui::Keyboard::shared();
+        for (int i = 0; i < kKeys; ++i) {
+            keyboard.type(i % 2 ? "完" : "z");
+            memo.frame();
+        }
+        for (int i = 0; i < kKeys; ++i) {
+            keyboard.pressDelete();
+            memo.frame();
+        }
+        memo.robot().tap(memo.robot().findButton("确定"));
+        memo.robot().advance(1);
+        memo.frame();
+        if (!bench::requireWork(state, memo.save(), "the memo was not saved whole")) break;
     }
 }
 BENCHMARK(BM_TextEditorHugeValueOpenTypeAndSave)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// Its baseline: the form opened and saved as it is.
+void BM_TextEditorBaselineHugeValueOpenAndSave(benchmark::State& state) {
+    MemoForm memo(bytesOf(state));
+    for (auto _ : state) {
+        if (!bench::requireWork(state, memo.open() != nullptr, "the form did not open")) break;
+        if (!bench::requireWork(state, memo.save(), "the memo was not saved whole")) break;
+    }
+}
+BENCHMARK(BM_TextEditorBaselineHugeValueOpenAndSave)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The bare baseline: one label of the value's width and a screen's height holding the value, drawn
 // once.

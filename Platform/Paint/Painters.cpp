@@ -258,32 +258,21 @@ void drawTextView(cairo_t* cr, const ui::TextView& view) {
     cairo_save(cr);
     cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
     cairo_clip(cr);
+    const double lineHeight = TextMetrics::lineHeight(font);
     if (view.hasText()) {
         // Only the lines in sight (and one more at either end, for ink that reaches past its line).
-        TextLayout layout = view.shownLayout(area.width());
-        std::size_t first = 0, end = layout.lines.size();
-        if (layout.lineHeight > 0) {
-            const double above = std::floor((b.y() - top) / layout.lineHeight) - 1;
-            const double below = std::ceil((b.maxY() - top) / layout.lineHeight) + 1;
-            first = above > 0 ? std::min(end, static_cast<std::size_t>(above)) : 0;
-            end = below > 0 ? std::min(end, static_cast<std::size_t>(below)) : 0;
-        }
-        if (first < end) {
-            layout.lines.erase(layout.lines.begin() + static_cast<std::ptrdiff_t>(end), layout.lines.end());
-            layout.lines.erase(layout.lines.begin(), layout.lines.begin() + static_cast<std::ptrdiff_t>(first));
-            Renderer::drawLayout(cr, layout, font, view.textColor(), area,
-                                 top + layout.lineHeight * static_cast<double>(first), -1, view.textAlignment());
-        }
+        const ui::TextView::ShownLines shown = view.linesBetween(b.y() - top - lineHeight, b.maxY() - top + lineHeight);
+        if (!shown.layout.lines.empty())
+            Renderer::drawLayout(cr, shown.layout, font, view.textColor(), area, top + shown.top, -1,
+                                 view.textAlignment());
     }
     if (view.isEditing()) {
-        // The caret at the end of the selection: after the last line of the text before it.
-        const TextLayout l = view.shownLayoutBeforeCaret(area.width());
-        const double lineHeight = TextMetrics::lineHeight(font);
-        const double width = l.lines.empty() ? 0 : std::min(l.lines.back().width, area.width());
-        const double x = Renderer::alignedX(area, width, view.textAlignment()) + width;
+        // The caret at the end of the selection.
+        const ui::TextView::CaretPlace caret = view.caretPlace();
+        const double x = Renderer::alignedX(area, std::min(caret.lineWidth, area.width()), view.textAlignment()) +
+                         std::min(caret.before, area.width());
         Renderer::setSource(cr, kTint);
-        cairo_rectangle(cr, std::min(x, area.maxX() - 2), top + std::max(0.0, l.height - lineHeight) + 1, 2,
-                        std::max(1.0, lineHeight - 2));
+        cairo_rectangle(cr, std::min(x, area.maxX() - 2), top + caret.lineTop + 1, 2, std::max(1.0, lineHeight - 2));
         cairo_fill(cr);
     }
     cairo_restore(cr);

@@ -1,6 +1,7 @@
 #include "Platform/UI/TextField.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "Platform/Base/NotificationCenter.h"
@@ -10,6 +11,8 @@ namespace ui {
 // ---------------------------------------------------------------- UTF-16 helpers
 
 namespace {
+std::atomic<std::uint64_t> gBytesDecoded{0};
+
 struct CodePoint {
     char32_t cp;
     std::size_t byte;   // offset of its first byte
@@ -35,6 +38,7 @@ CodePoint decodeAt(std::string_view s, std::size_t i) {
 
 // The code points of a short text (a list of them costs 32 bytes a byte of text).
 std::vector<CodePoint> decode(std::string_view s) {
+    gBytesDecoded.fetch_add(s.size(), std::memory_order_relaxed);
     std::vector<CodePoint> out;
     for (std::size_t i = 0; i < s.size();) {
         out.push_back(decodeAt(s, i));
@@ -45,14 +49,15 @@ std::vector<CodePoint> decode(std::string_view s) {
 
 // Byte offset of UTF-16 offset `u` (clamped; inside a pair: the pair's start).
 std::size_t byteOffset(std::string_view s, std::size_t u) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < s.size();) {
+    std::size_t units = 0, i = 0;
+    for (; i < s.size();) {
         const CodePoint c = decodeAt(s, i);
-        if (units + c.units > u) return i;
+        if (units + c.units > u) break;
         units += c.units;
         i += c.bytes;
     }
-    return s.size();
+    gBytesDecoded.fetch_add(i, std::memory_order_relaxed);
+    return i;
 }
 
 bool isExtender(char32_t c) {
@@ -65,6 +70,7 @@ bool isRegional(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 }  // namespace
 
 std::size_t utf16Length(std::string_view utf8) {
+    gBytesDecoded.fetch_add(utf8.size(), std::memory_order_relaxed);
     std::size_t n = 0;
     for (std::size_t i = 0; i < utf8.size();) {
         const CodePoint c = decodeAt(utf8, i);
@@ -122,6 +128,8 @@ std::size_t lastCharacterStart(const std::vector<CodePoint>& cps, bool& reachedH
     return start;
 }
 }  // namespace
+
+std::uint64_t utf16BytesDecoded() { return gBytesDecoded.load(std::memory_order_relaxed); }
 
 TextRange lastCharacterRange(std::string_view text) {
     if (text.empty()) return TextRange{0, 0};

@@ -4,6 +4,7 @@
 // (EditingDidBegin, EditingChanged, EditingDidEnd, EditingDidEndOnExit). Every change a person
 // types is offered to the delegate first as a range in UTF-16 units plus a replacement.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ std::string replaceUtf16Range(std::string_view text, TextRange range, std::strin
 // The range of the last character as a person sees it (base + combining marks, variation
 // selectors, emoji modifiers and zero-width-joined sequences, flag pairs); empty at the start.
 TextRange lastCharacterRange(std::string_view text);
+// The bytes of text the helpers above have decoded since the process started (each walks the
+// text it is given, up to the offset it looks for): what an edit costs in them.
+std::uint64_t utf16BytesDecoded();
 
 enum class TextBorderStyle { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
 enum class TextFieldViewMode { Never = 0, WhileEditing = 1, UnlessEditing = 2, Always = 3 };

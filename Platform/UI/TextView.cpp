@@ -1,9 +1,11 @@
 #include "Platform/UI/TextView.h"
 
 #include <algorithm>
-#include <limits>
+#include <atomic>
+#include <cmath>
 
 #include "Platform/Base/NotificationCenter.h"
+#include "Platform/Base/Text.h"
 
 namespace ui {
 
@@ -15,13 +17,6 @@ void TextView::describeState(std::map<std::string, std::string>& out) const {
     View::describeState(out);
     if (!editable_) out["editable"] = "NO";
     if (editing_) out["editing"] = "YES";
-}
-
-void TextView::setText(const std::string& text) {
-    if (text == text_) return;
-    text_ = text;
-    selection_ = TextRange{utf16Length(text_), 0};
-    touch();
 }
 
 void TextView::setFont(const Font& f) { setProperty(font_, f); }
@@ -45,52 +40,405 @@ double TextView::textWidth() const {
     return width > 16 ? width - 16 : width;
 }
 
-gfx::TextLayout TextView::laidOut(std::string_view text, double width) const {
-    std::string shown =
-        gfx::TextMetrics::boundedText(text, gfx::TextMetrics::kMaxLaidOutBytes, std::numeric_limits<int>::max());
-    const gfx::FontSpec spec = font_.spec();
-    for (auto it = layouts_.begin(); it != layouts_.end(); ++it) {
-        if (it->font == spec && it->width == width && it->shown == shown) {
-            std::rotate(it, std::next(it), layouts_.end());
-            return layouts_.back().layout;
+namespace {
+
+std::atomic<std::size_t> gBlockBytes{TextView::kBlockBytes};
+
+// Bytes of the paragraph end ("\r\n", "\n", "\r" or U+2029) at `at` of `text`; 0 for none.
+std::size_t paragraphEndAt(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return 0;
+    if (text[at] == '\r') return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+    if (text[at] == '\n') return 1;
+    return text.substr(at, 3) == "\u2029" ? 3 : 0;
+}
+
+bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::size_t TextView::blockBytes() { return gBlockBytes.load(std::memory_order_relaxed); }
+
+void TextView::setBlockBytes(std::size_t bytes) { gBlockBytes.store(std::max<std::size_t>(bytes, 16)); }
+
+// ---- blocks ----
+
+std::size_t TextView::blockEnd(std::size_t start, std::size_t to) const {
+    const std::size_t limit = blockBytes();
+    if (to - start <= limit) return to;
+    const std::string_view head(text_.data() + start, limit);
+    // Whole paragraphs, as many as fit ("\r\n" kept together).
+    if (const std::size_t end = head.find_last_of("\r\n"); end != std::string_view::npos)
+        return start + end + paragraphEndAt(text_, start + end);
+    // A piece of a longer paragraph (with the paragraph end that comes right after it): a
+    // block's worth, or half of what there is where less than half a block of the paragraph
+    // would be left (a piece ends a line: not one of a few characters); after a blank near
+    // there, so that a word stays whole, else at a character.
+    if (const std::size_t ends = paragraphEndAt(text_, start + limit)) return start + limit + ends;
+    std::size_t cut = start + limit;
+    if (const std::string_view rest(text_.data() + cut, to - cut);
+        rest.size() < limit / 2 && rest.find_first_of("\r\n") == std::string_view::npos)
+        cut = start + (to - start) / 2;
+    const std::string_view piece(text_.data() + start, cut - start);
+    if (const std::size_t blank = piece.find_last_of(" \t"); blank != std::string_view::npos && blank >= piece.size() * 3 / 4)
+        return start + blank + 1;
+    while (cut > start && continues(text_[cut])) --cut;
+    if (cut == start)
+        for (cut = start + 1; cut < to && continues(text_[cut]);) ++cut;
+    return cut;
+}
+
+bool TextView::endsBlock(std::size_t start, std::size_t end) const {
+    if (end == text_.size() || text_[end - 1] == '\n') return true;
+    if (text_[end - 1] == '\r') return text_[end] != '\n';
+    // A piece of a paragraph ends a block only where the paragraph is longer than a block.
+    const std::size_t paragraph = std::string_view(text_.data() + start, end - start).find_last_of("\r\n");
+    const std::size_t piece = paragraph == std::string_view::npos ? end - start : end - start - paragraph - 1;
+    return piece >= blockBytes() / 2;
+}
+
+std::vector<TextView::Block> TextView::blocksOf(std::size_t from, std::size_t to) const {
+    std::vector<Block> out;
+    for (std::size_t start = from; start < to;) {
+        const std::size_t end = blockEnd(start, to);
+        const std::string_view text(text_.data() + start, end - start);
+        Block b;
+        b.bytes = text.size();
+        b.units = utf16Length(text);
+        b.breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        b.endsWithBreak = text.back() == '\n' || text.back() == '\r';
+        out.push_back(std::move(b));
+        start = end;
+    }
+    return out;
+}
+
+void TextView::checkLayout() const {
+    const gfx::FontSpec font = font_.spec();
+    const double width = textWidth();
+    if (font == laidOutFont_ && width == laidOutWidth_) return;
+    laidOutFont_ = font;
+    laidOutWidth_ = width;
+    lineHeight_ = gfx::TextMetrics::lineHeight(font);
+    for (const Block& b : blocks_) {
+        b.laidOut = false;
+        b.lines.clear();
+        b.lines.shrink_to_fit();
+    }
+}
+
+double TextView::heightOf(std::size_t index) const {
+    const Block& b = blocks_[index];
+    if (b.laidOut) return lineHeight_ * static_cast<double>(b.lines.size());
+    if (b.bytes == 0) return 0;
+    // Estimated: a paragraph takes a line, and more as it is wider than a line; a CJK character
+    // is about an em wide, a Latin letter about half.
+    const bool last = index + 1 == blocks_.size();
+    const auto paragraphs = static_cast<double>(b.breaks + (last || !b.endsWithBreak ? 1 : 0));
+    const double ems = 0.5 * static_cast<double>(b.units) + 0.25 * static_cast<double>(b.bytes - std::min(b.bytes, b.units));
+    double lines = paragraphs;
+    if (laidOutWidth_ > 0) lines = std::max(paragraphs, std::ceil(ems * laidOutFont_.size / laidOutWidth_ + paragraphs / 2));
+    return lineHeight_ * lines;
+}
+
+std::string_view TextView::shownText(std::size_t index, std::size_t start) const {
+    const Block& b = blocks_[index];
+    std::string_view text(text_.data() + start, b.bytes);
+    // The paragraph end that closes a block begins the next one's text: it adds no line here.
+    if (index + 1 < blocks_.size() && b.endsWithBreak) {
+        text.remove_suffix(1);
+        if (!text.empty() && text.back() == '\r' && text_[start + b.bytes - 1] == '\n') text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool TextView::linesOf(std::string_view text, std::size_t from, int maxLines, std::vector<Line>& lines) const {
+    const gfx::TextLayout layout =
+        gfx::TextMetrics::layout(text.substr(from), laidOutFont_, laidOutWidth_, maxLines, gfx::Wrap::Word);
+    // A paragraph's lines follow each other; between paragraphs lies the end of one.
+    std::size_t at = from;
+    for (const gfx::TextLine& line : layout.lines) {
+        at = std::min(at, text.size());
+        lines.push_back(Line{at, std::min(line.text.size(), text.size() - at), line.width});
+        at += line.text.size();
+        at += paragraphEndAt(text, at);
+    }
+    return !layout.truncated;
+}
+
+void TextView::layOut(std::size_t index, std::size_t start) const {
+    const Block& b = blocks_[index];
+    if (b.laidOut) return;
+    b.lines.clear();
+    linesOf(shownText(index, start), 0, 0, b.lines);
+    b.laidOut = true;
+}
+
+void TextView::layOutChanged(std::size_t index, std::size_t start, const std::vector<Line>& before, std::size_t at,
+                             std::size_t removed, std::size_t inserted) const {
+    const Block& b = blocks_[index];
+    const std::string_view text = shownText(index, start);
+    // A line is made by the text from its start to a little past its end: the lines up to two
+    // before the line changed stay. From there a few lines are laid out, and more until one
+    // starts where one started before (the rest is as it was, moved by what the change added).
+    const std::size_t changed = lineAt(before, at);
+    const std::size_t kept = changed >= 2 ? changed - 2 : 0;
+    const std::size_t from = before[kept].start;
+    for (int count = 8;; count *= 2) {
+        b.lines.assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(kept));
+        const bool whole = linesOf(text, from, count, b.lines);
+        for (std::size_t i = kept + 1; i < b.lines.size(); ++i) {
+            const std::size_t lineStart = b.lines[i].start;
+            if (lineStart < at + inserted) continue;
+            const std::size_t was = lineStart - inserted + removed;
+            const auto same = std::lower_bound(before.begin(), before.end(), was,
+                                               [](const Line& l, std::size_t o) { return l.start < o; });
+            if (same == before.end() || same->start != was) continue;
+            b.lines.resize(i);
+            for (auto it = same; it != before.end(); ++it)
+                b.lines.push_back(Line{it->start - removed + inserted, it->length, it->width});
+            b.laidOut = true;
+            return;
+        }
+        if (whole) break;
+    }
+    b.laidOut = true;
+}
+
+std::size_t TextView::lineAt(const std::vector<Line>& lines, std::size_t offset) {
+    const auto after =
+        std::upper_bound(lines.begin(), lines.end(), offset, [](std::size_t o, const Line& l) { return o < l.start; });
+    return after == lines.begin() ? 0 : static_cast<std::size_t>(after - lines.begin()) - 1;
+}
+
+TextView::Place TextView::placeOfByte(std::size_t byte) const {
+    checkLayout();
+    Place p;
+    for (; p.block + 1 < blocks_.size() && byte >= p.byte + blocks_[p.block].bytes; ++p.block) {
+        p.byte += blocks_[p.block].bytes;
+        p.unit += blocks_[p.block].units;
+        p.top += heightOf(p.block);
+    }
+    return p;
+}
+
+TextView::Place TextView::placeOfUnit(std::size_t unit) const {
+    checkLayout();
+    Place p;
+    for (; p.block + 1 < blocks_.size() && unit >= p.unit + blocks_[p.block].units; ++p.block) {
+        p.byte += blocks_[p.block].bytes;
+        p.unit += blocks_[p.block].units;
+        p.top += heightOf(p.block);
+    }
+    return p;
+}
+
+void TextView::replaceBytes(std::size_t from, std::size_t to, const std::string& replacement) {
+    // The blocks the change touches, and those after them while they go on with a paragraph the
+    // change left short.
+    Place first = placeOfByte(from);
+    const Place touched = first;
+    std::size_t next = first.block, end = first.byte;
+    bool wasLaidOut = false;
+    std::size_t unitsBefore = 0;
+    do {
+        wasLaidOut = wasLaidOut || blocks_[next].laidOut;
+        unitsBefore += blocks_[next].units;
+        end += blocks_[next].bytes;
+        ++next;
+    } while (next < blocks_.size() && end < to);
+    const std::size_t touchedEnd = next;
+    text_.replace(from, to - from, replacement);
+    end = end - (to - from) + replacement.size();
+    // The block before is cut anew with them when they are gone (it may become the last, whose
+    // paragraph end adds a line), or when they now start with a paragraph end that ends the
+    // piece of a paragraph it holds.
+    if (first.block > 0 && (end == first.byte || (!blocks_[first.block - 1].endsWithBreak &&
+                                                  paragraphEndAt(text_, first.byte) > 0))) {
+        --first.block;
+        first.byte -= blocks_[first.block].bytes;
+        wasLaidOut = wasLaidOut || blocks_[first.block].laidOut;
+        unitsBefore += blocks_[first.block].units;
+    }
+    while (next < blocks_.size() && end > first.byte && !endsBlock(first.byte, end)) {
+        wasLaidOut = wasLaidOut || blocks_[next].laidOut;
+        unitsBefore += blocks_[next].units;
+        end += blocks_[next++].bytes;
+    }
+    std::vector<Block> made = blocksOf(first.byte, end);
+    std::size_t unitsAfter = 0;
+    for (const Block& b : made) unitsAfter += b.units;
+    units_ = units_ - unitsBefore + unitsAfter;
+    // A change inside one laid-out block that stays one block (a key, mostly) is laid out again
+    // about the change.
+    std::vector<Line> before;
+    const bool inside = first.block == touched.block && next == touchedEnd && next == first.block + 1 &&
+                        made.size() == 1 && blocks_[first.block].laidOut && !blocks_[first.block].lines.empty() &&
+                        blocks_[first.block].endsWithBreak == made.front().endsWithBreak;
+    if (inside) before = std::move(blocks_[first.block].lines);
+    const auto at = blocks_.begin() + static_cast<std::ptrdiff_t>(first.block);
+    blocks_.erase(at, blocks_.begin() + static_cast<std::ptrdiff_t>(next));
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(first.block), std::make_move_iterator(made.begin()),
+                   std::make_move_iterator(made.end()));
+    if (blocks_.empty()) blocks_.emplace_back();
+    if (inside) {
+        layOutChanged(first.block, first.byte, before, from - first.byte, to - from, replacement.size());
+        return;
+    }
+    // What was shown is shown again at once, so that its height stays exact (a long text put
+    // in is laid out as it comes in sight).
+    if (wasLaidOut && end - first.byte <= 4 * blockBytes()) {
+        std::size_t start = first.byte;
+        for (std::size_t i = first.block; i < first.block + made.size(); start += blocks_[i++].bytes) layOut(i, start);
+    }
+}
+
+void TextView::setText(const std::string& text) {
+    if (text == text_) return;
+    text_ = base::isValidUtf8(text) ? text : base::repairUtf8(text);
+    blocks_ = blocksOf(0, text_.size());
+    if (blocks_.empty()) blocks_.emplace_back();
+    units_ = 0;
+    for (const Block& b : blocks_) units_ += b.units;
+    selection_ = TextRange{units_, 0};
+    selectionStart_ = selectionEnd_ = text_.size();
+    touch();
+}
+
+// ---- what is shown ----
+
+Size TextView::contentSize() const {
+    checkLayout();
+    double height = 0;
+    for (std::size_t i = 0; i < blocks_.size(); ++i) height += heightOf(i);
+    return Size{bounds().width(), height + 16};
+}
+
+TextView::ShownLines TextView::linesBetween(double from, double to) const {
+    checkLayout();
+    ShownLines out;
+    out.layout.lineHeight = lineHeight_;
+    double y = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < blocks_.size() && y < to; start += blocks_[i++].bytes) {
+        if (y + heightOf(i) <= from) {
+            y += heightOf(i);
+            continue;
+        }
+        layOut(i, start);
+        for (const Line& line : blocks_[i].lines) {
+            const double top = y;
+            y += lineHeight_;
+            if (y <= from) continue;
+            if (top >= to) break;
+            if (out.layout.lines.empty()) out.top = top;
+            out.layout.lines.push_back(gfx::TextLine{text_.substr(start + line.start, line.length), line.width});
+            out.layout.width = std::max(out.layout.width, line.width);
         }
     }
-    if (layouts_.size() >= 2) layouts_.erase(layouts_.begin());
-    gfx::TextLayout layout = gfx::TextMetrics::layout(shown, spec, width, 0, gfx::Wrap::Word);
-    layouts_.push_back(KeptLayout{spec, width, std::move(shown), layout});
-    return layout;
+    out.layout.height = lineHeight_ * static_cast<double>(out.layout.lines.size());
+    return out;
 }
 
-gfx::TextLayout TextView::shownLayout(double width) const { return laidOut(text_, width); }
-
-gfx::TextLayout TextView::shownLayoutBeforeCaret(double width) const {
-    const std::size_t caret = utf16ByteOffset(text_, selection_.location + selection_.length);
-    return laidOut(std::string_view(text_).substr(0, caret), width);
+TextView::CaretPlace TextView::caretPlace() const {
+    const Place p = placeOfByte(selectionEnd_);
+    layOut(p.block, p.byte);
+    const Block& b = blocks_[p.block];
+    CaretPlace caret;
+    caret.lineTop = p.top;
+    if (b.lines.empty()) return caret;
+    const std::size_t offset = selectionEnd_ - p.byte, index = lineAt(b.lines, offset);
+    const Line& line = b.lines[index];
+    caret.lineTop += lineHeight_ * static_cast<double>(index);
+    caret.lineWidth = line.width;
+    const std::size_t before = std::min(offset - std::min(offset, line.start), line.length);
+    if (before > 0)
+        caret.before = gfx::TextMetrics::measure(std::string_view(text_).substr(p.byte + line.start, before), laidOutFont_).width;
+    return caret;
 }
-
-Size TextView::contentSize() const { return Size{bounds().width(), shownLayout(textWidth()).height + 16}; }
 
 void TextView::scrollRangeToVisible(TextRange range) {
     if (!scrollEnabled_) return;
-    const std::size_t start = utf16ByteOffset(text_, range.location);
-    gfx::TextLayout l = laidOut(std::string_view(text_).substr(0, start), textWidth());
-    double lineTop = 8 + std::max(0.0, l.height - l.lineHeight);
-    double lineBottom = 8 + std::max(l.height, l.lineHeight);
-    double visibleH = bounds().height() - contentInset_.top - contentInset_.bottom;
+    scrollToByte(positionOfUnit(std::min(range.location, units_)).byte);
+}
+
+void TextView::scrollToByte(std::size_t byte) {
+    const Place p = placeOfByte(byte);
+    layOut(p.block, p.byte);
+    const double lineTop = 8 + p.top + lineHeight_ * static_cast<double>(lineAt(blocks_[p.block].lines, byte - p.byte));
+    const double lineBottom = lineTop + lineHeight_;
+    const double visibleH = bounds().height() - contentInset_.top - contentInset_.bottom;
     Point o = contentOffset_;
     if (lineTop < o.y + contentInset_.top)
         o.y = lineTop - contentInset_.top;
     else if (lineBottom > o.y + contentInset_.top + visibleH)
         o.y = lineBottom - contentInset_.top - visibleH;
     o.y = std::max(o.y, -contentInset_.top);
+    // The blocks that come in sight above the caret's (and a line more, which is drawn for the
+    // ink that reaches past its line) are laid out keeping it where it is: the text above moves
+    // by what their estimates were off.
+    double anchorTop = p.top;  // the caret's block's
+    auto layOutAbove = [&] {
+        double top = anchorTop;  // that of the block below the one laid out
+        std::size_t start = p.byte;
+        for (std::size_t i = p.block; i-- > 0 && 8 + top > o.y - lineHeight_;) {
+            start -= blocks_[i].bytes;
+            const double before = heightOf(i);
+            layOut(i, start);
+            const double moved = heightOf(i) - before;
+            o.y += moved;
+            anchorTop += moved;
+            top += moved - heightOf(i);
+        }
+        o.y = std::max(o.y, -contentInset_.top);
+    };
+    layOutAbove();
+    // And those below it. Where the text ends in sight, it ends at the foot of what is shown (a
+    // text made shorter does not leave the view empty below it).
+    double y = 8 + anchorTop;
+    std::size_t i = p.block;
+    for (std::size_t start = p.byte; i < blocks_.size() && y < o.y + bounds().height(); start += blocks_[i++].bytes) {
+        layOut(i, start);
+        y += heightOf(i);
+    }
+    if (const double lowest = y + 8 - bounds().height() + contentInset_.bottom; i == blocks_.size() && o.y > lowest) {
+        o.y = lowest;
+        layOutAbove();
+    }
     setContentOffset(o);
 }
 
+void TextView::keepCaretInSight(Size formerSize) {
+    if (editing_ && scrollEnabled_ && bounds().size != formerSize) scrollToByte(selectionEnd_);
+}
+
+void TextView::setFrame(const Rect& frame) {
+    const Size size = bounds().size;
+    View::setFrame(frame);
+    keepCaretInSight(size);
+}
+
+void TextView::setBounds(const Rect& bounds) {
+    const Size size = this->bounds().size;
+    View::setBounds(bounds);
+    keepCaretInSight(size);
+}
+
+TextView::Position TextView::positionOfUnit(std::size_t unit) const {
+    const Place p = placeOfUnit(unit);
+    const std::string_view block(text_.data() + p.byte, blocks_[p.block].bytes);
+    const std::size_t offset = utf16ByteOffset(block, unit - p.unit);
+    // (inside a surrogate pair: at its start)
+    return Position{p.byte + offset, p.unit + utf16Length(block.substr(0, offset))};
+}
+
 void TextView::setSelectedRange(TextRange r) {
-    std::size_t len = utf16Length(text_);
-    r.location = std::min(r.location, len);
-    r.length = std::min(r.length, len - r.location);
-    selection_ = r;
+    r.location = std::min(r.location, units_);
+    r.length = std::min(r.length, units_ - r.location);
+    const Position start = positionOfUnit(r.location);
+    const Position end = r.length == 0 ? start : positionOfUnit(r.location + r.length);
+    selection_ = TextRange{start.unit, end.unit - start.unit};
+    selectionStart_ = start.byte;
+    selectionEnd_ = end.byte;
     if (auto d = delegate()) d->didChangeSelection(*this);
 }
 
@@ -102,8 +450,11 @@ bool TextView::becomeFirstResponder() {
     Keyboard::Handover handover;
     if (!View::becomeFirstResponder()) return false;
     editing_ = editable_;
-    selection_ = TextRange{utf16Length(text_), 0};
+    selection_ = TextRange{units_, 0};
+    selectionStart_ = selectionEnd_ = text_.size();
     touch();
+    // Typing goes where the caret shows.
+    if (editing_ && scrollEnabled_) scrollToByte(selectionEnd_);
     if (editable_) {
         if (auto d = delegate()) d->didBeginEditing(*this);
         base::NotificationCenter::defaultCenter().post("UITextViewTextDidBeginEditingNotification", this);
@@ -132,18 +483,26 @@ bool TextView::replaceRange(TextRange range, const std::string& replacement) {
     if (!editing_) return false;
     auto keep = weak_from_this().lock();
     if (auto d = delegate(); d && !d->shouldChangeTextInRange(*this, range, replacement)) return false;
+    const std::size_t start = std::min(range.location, units_);
+    const std::size_t end = start + std::min(range.length, units_ - start);
+    // Where the selection's ends are known already; elsewhere found in the block that holds it.
+    auto positionOf = [&](std::size_t unit) {
+        if (unit == selection_.location) return Position{selectionStart_, unit};
+        if (unit == selection_.location + selection_.length) return Position{selectionEnd_, unit};
+        return positionOfUnit(unit);
+    };
+    const Position from = positionOf(start), to = end == start ? from : positionOf(end);
+    const bool valid = base::isValidUtf8(replacement);
+    const std::string repaired = valid ? std::string() : base::repairUtf8(replacement);
+    const std::string& typed = valid ? replacement : repaired;
     // In place: a long text is not copied for a character typed.
-    const std::size_t length = utf16Length(text_);
-    const std::size_t start = std::min(range.location, length);
-    const std::size_t end = start + std::min(range.length, length - start);
-    const std::size_t from = utf16ByteOffset(text_, start);
-    text_.replace(from, utf16ByteOffset(text_, end) - from, replacement);
-    std::size_t caret = start + utf16Length(replacement);
-    selection_ = TextRange{std::min(caret, utf16Length(text_)), 0};
+    replaceBytes(from.byte, to.byte, typed);
+    selection_ = TextRange{from.unit + utf16Length(typed), 0};
+    selectionStart_ = selectionEnd_ = from.byte + typed.size();
     touch();
     if (auto d = delegate()) d->didChange(*this);
     base::NotificationCenter::defaultCenter().post("UITextViewTextDidChangeNotification", this);
-    scrollRangeToVisible(selection_);
+    if (scrollEnabled_) scrollToByte(selectionEnd_);
     return true;
 }
 
@@ -154,7 +513,16 @@ void TextView::deleteBackward() {
     TextRange r = selection_;
     if (r.length == 0) {
         if (r.location == 0) return;
-        r = lastCharacterRange(std::string_view(text_).substr(0, utf16ByteOffset(text_, r.location)));
+        // The character before the caret, told by the text just before it (all of it only when
+        // that character reaches back further, such as a long run of flags).
+        constexpr std::size_t kTail = 1024;
+        std::size_t from = selectionEnd_ > kTail ? selectionEnd_ - kTail : 0;
+        while (from > 0 && (static_cast<unsigned char>(text_[from]) & 0xC0) == 0x80) --from;
+        const TextRange last = lastCharacterRange(std::string_view(text_).substr(from, selectionEnd_ - from));
+        if (last.location == 0 && from > 0)
+            r = lastCharacterRange(std::string_view(text_).substr(0, selectionEnd_));
+        else
+            r = TextRange{r.location - std::min(r.location, last.length), last.length};
     }
     replaceRange(r, "");
 }

@@ -1,6 +1,13 @@
 #pragma once
 // A multi-line text view: scrollable, editable or read-only. Editing goes through the keyboard
 // like a text field; changes a person types are offered to the delegate first.
+//
+// The whole text is shown and edited, however long it is, and only what comes in sight is laid
+// out. The text is kept in blocks of whole paragraphs (a paragraph longer than a block is cut
+// into pieces, and a piece ends a line), each laid out on its own when it is first shown or the
+// caret goes into it; until then a block counts an estimate of its height. The caret keeps its
+// byte offset, and the blocks their bytes and UTF-16 units, so that a key costs its block, not
+// the text.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +48,9 @@ public:
     std::string text() const override { return text_; }
     void describeState(std::map<std::string, std::string>& out) const override;
 
-    void setText(const std::string& text);  // as the program does: no delegate, no events
+    // As the program does: no delegate, no events. Bytes that are not UTF-8 are kept as U+FFFD,
+    // as they are shown.
+    void setText(const std::string& text);
     const Font& font() const { return font_; }
     void setFont(const Font& f);
     const Color& textColor() const { return textColor_; }
@@ -60,16 +69,35 @@ public:
     void setContentInset(EdgeInsets e);
     Point contentOffset() const { return contentOffset_; }
     void setContentOffset(Point p);
-    // The laid-out text's size (width = bounds width), plus 8-point margins at top and bottom.
+    // The laid-out text's size (width = bounds width), plus 8-point margins at top and bottom;
+    // the blocks not yet laid out count their estimates.
     Size contentSize() const;
-    // The text as it is shown, laid out in `width`: no more than its leading
-    // gfx::TextMetrics::kMaxLaidOutBytes, however long it is (the whole text is still edited and
-    // kept). The same for the text before the caret (the end of the selection), which ends where
-    // the caret is drawn.
-    gfx::TextLayout shownLayout(double width) const;
-    gfx::TextLayout shownLayoutBeforeCaret(double width) const;
+    // The lines that lie (partly) between `from` and `to`, in points down from the text's first
+    // line, laid out as they are shown (in the bounds' width less the margins); the first one's
+    // top in `top`.
+    struct ShownLines {
+        double top = 0;
+        gfx::TextLayout layout;
+    };
+    ShownLines linesBetween(double from, double to) const;
+    // Where the caret (the end of the selection) is shown: its line's top (from the text's first
+    // line), that line's width and the width of its text before the caret.
+    struct CaretPlace {
+        double lineTop = 0, lineWidth = 0, before = 0;
+    };
+    CaretPlace caretPlace() const;
     // Scrolls so that the UTF-16 `range` is visible (the line holding its start).
     void scrollRangeToVisible(TextRange range);
+    // While editing, a change of size (the keyboard, the device turned) keeps the caret in sight.
+    void setFrame(const Rect& frame) override;
+    void setBounds(const Rect& bounds) override;
+
+    // The bytes of a block: whole paragraphs up to this many, or a piece of a longer paragraph.
+    static constexpr std::size_t kBlockBytes = 4096;
+    static std::size_t blockBytes();
+    // Sets it for every view made or edited after (16 at least): a test has many blocks in a
+    // short text.
+    static void setBlockBytes(std::size_t bytes);
 
     // ---- keyboard ----
     KeyboardType keyboardType() const override { return keyboardType_; }
@@ -89,6 +117,7 @@ public:
     TextRange selectedRange() const { return selection_; }
     void setSelectedRange(TextRange r);
     bool canBecomeFirstResponder() const override { return editable_ || selectable_; }
+    // Editing starts with the caret after the text, scrolled into sight.
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     bool hasText() const override { return !text_.empty(); }
@@ -101,20 +130,64 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
 
 private:
-    // layoutShown() of `text`, kept while the part of it that is shown, the font and the width
-    // stay the same (typing past the shown part lays nothing out again).
-    gfx::TextLayout laidOut(std::string_view text, double width) const;
-    double textWidth() const;
-
-    struct KeptLayout {
-        gfx::FontSpec font;
-        double width;
-        std::string shown;
-        gfx::TextLayout layout;
+    struct Line {
+        std::size_t start = 0, length = 0;  // bytes from the block's start
+        double width = 0;
     };
-    mutable std::vector<KeptLayout> layouts_;  // the text's and the text's before the caret, newest last
+    struct Block {
+        std::size_t bytes = 0, units = 0;  // of the text; UTF-16 units
+        std::size_t breaks = 0;            // line feeds in it
+        bool endsWithBreak = false;        // with a paragraph end
+        // Laid out as it comes in sight.
+        mutable bool laidOut = false;
+        mutable std::vector<Line> lines;
+    };
+    // A block, its first byte and unit in the text, and its top (points down from the first line).
+    struct Place {
+        std::size_t block = 0, byte = 0, unit = 0;
+        double top = 0;
+    };
+
+    double textWidth() const;
+    // Forgets the blocks' lines when the font or the width they were laid out in has changed.
+    void checkLayout() const;
+    double heightOf(std::size_t block) const;
+    // The text block `block` (at `start`) lays out.
+    std::string_view shownText(std::size_t block, std::size_t start) const;
+    // Adds to `lines` those of `text` from its byte `from` on (which starts a line), at most
+    // `maxLines` (0: all); true when that is all of them.
+    bool linesOf(std::string_view text, std::size_t from, int maxLines, std::vector<Line>& lines) const;
+    void layOut(std::size_t block, std::size_t start) const;
+    // Lays block `block` out again after its bytes [at, at + removed) became `inserted` bytes,
+    // from `before`, its lines until then: a key costs the lines about it.
+    void layOutChanged(std::size_t block, std::size_t start, const std::vector<Line>& before, std::size_t at,
+                       std::size_t removed, std::size_t inserted) const;
+    // The line of a laid-out block holding byte `offset` of it (where a line wraps: the next).
+    static std::size_t lineAt(const std::vector<Line>& lines, std::size_t offset);
+    // The block holding byte `byte` (the text's end: the last), or UTF-16 unit `unit`.
+    Place placeOfByte(std::size_t byte) const;
+    Place placeOfUnit(std::size_t unit) const;
+    // UTF-16 unit `unit` in bytes, and in units again (inside a surrogate pair: at its start).
+    struct Position {
+        std::size_t byte = 0, unit = 0;
+    };
+    Position positionOfUnit(std::size_t unit) const;
+    // Blocks for text_[from, to), which ends a paragraph or the text.
+    std::vector<Block> blocksOf(std::size_t from, std::size_t to) const;
+    std::size_t blockEnd(std::size_t start, std::size_t to) const;
+    bool endsBlock(std::size_t start, std::size_t end) const;
+    // text_[from, to) replaced, the blocks it touches made anew.
+    void replaceBytes(std::size_t from, std::size_t to, const std::string& replacement);
+    // Scrolls so that the line holding byte `byte` is in sight, and lays out what comes in sight
+    // around it, that line staying where it is.
+    void scrollToByte(std::size_t byte);
+    void keepCaretInSight(Size formerSize);
 
     std::string text_;
+    std::vector<Block> blocks_ = std::vector<Block>(1);  // at least one, empty for an empty text
+    std::size_t units_ = 0;          // the text's UTF-16 units
+    mutable gfx::FontSpec laidOutFont_;
+    mutable double laidOutWidth_ = -1, lineHeight_ = 0;
     Font font_ = Font::system(12);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Left;
@@ -129,6 +202,7 @@ private:
     std::weak_ptr<TextViewDelegate> delegate_;
     bool editing_ = false;
     TextRange selection_;
+    std::size_t selectionStart_ = 0, selectionEnd_ = 0;  // the selection's bytes
 };
 
 }  // namespace ui

@@ -3,6 +3,9 @@
 // untouched rich text keeps its markup, and the save sends the values.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <optional>
+
 #include "tests/Classes/Form/Edit/FormEditFixture.h"
 #include "Classes/MainUI/UIController/Form/Editors/TextFieldViewController.h"
 #include "Platform/Gfx/TextMetrics.h"
@@ -118,6 +121,94 @@ TEST_F(TextEditFormTest, AHugeTextIsSavedWholeWithWhatWasTypedAndLaidOutOnlyAsFa
     waitForReplies("saveFormData");
     EXPECT_TRUE(base::textAt(lastRequest("saveFormData")["r"]["data"]["memo"], "value") == edited)
         << "the whole text is sent";
+}
+
+// Where the caret of the editor shows on `shot` (the window drawn at scale 1): the box of the
+// caret's ink inside what the text view shows (below the title bar); nothing when it is not there.
+std::optional<ui::Rect> caretOnScreen(const gfx::Bitmap& shot, const ui::TextView& view) {
+    const ui::Rect frame = view.convertRectTo(view.bounds(), nullptr);
+    const int top = static_cast<int>(frame.y() + view.contentInset().top);
+    const int bottom = static_cast<int>(frame.maxY() - view.contentInset().bottom);
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = static_cast<int>(frame.x()); x < static_cast<int>(frame.maxX()); ++x) {
+            const gfx::Rgba p = shot.pixel(x, y);
+            if (p.r < 60 && p.g > 90 && p.g < 160 && p.b > 220)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    if (x1 < 0) return std::nullopt;
+    return ui::Rect{static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(x1 - x0 + 1),
+                    static_cast<double>(y1 - y0 + 1)};
+}
+
+// Dark ink on `shot` in the band of rows [top, bottom) between x0 and x1.
+bool inkIn(const gfx::Bitmap& shot, double x0, double x1, double top, double bottom) {
+    for (int y = static_cast<int>(top); y < static_cast<int>(bottom); ++y)
+        for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x)
+            if (const gfx::Rgba p = shot.pixel(x, y); p.r < 120 && p.g < 120 && p.b < 120) return true;
+    return false;
+}
+
+// The editor opens with its caret in sight, after the memo's last line, and the keys change the
+// text where the caret shows: four deletions take the last line's "TAIL" off the screen, the "Z"
+// typed shows before the caret, and that is the text "保存" sends. A memo of a few screens, and one
+// longer than the 64 KB a label shows.
+TEST_F(TextEditFormTest, KeysChangeTheMemoWhereTheCaretShows) {
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+    } cases[] = {{"a few screens", 4 * 1024}, {"longer than a label shows", 100 * 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string memo;
+        for (int i = 0; memo.size() < c.bytes; ++i) memo += "第" + std::to_string(i) + "行：茶园东区巡检记录。\n";
+        memo += "TAIL";
+        Value reply = orderReply();
+        reply["data"]["memo"] = Value{{"value", memo}};
+        server_.reply("getFormData", FakeServer::Reply::success(reply));
+        auto form = openOrder();
+        ASSERT_TRUE(form);
+        auto editor = openEditor(*form, "memo");
+        ASSERT_TRUE(editor);
+        const ui::TextView& view = *editor->textView();
+        const double left = view.convertRectTo(view.bounds(), nullptr).x() + 8;
+        auto shot = [&] { return paint::render(*nav_->view()->window(), 1); };
+
+        gfx::Bitmap opened = shot();
+        auto caret = caretOnScreen(opened, view);
+        ASSERT_TRUE(caret) << "the caret shows as the editor opens";
+        EXPECT_TRUE(inkIn(opened, left, caret->x(), caret->y(), caret->maxY())) << "after the last line";
+
+        robot().deleteBackward(4);
+        gfx::Bitmap deleted = shot();
+        caret = caretOnScreen(deleted, view);
+        ASSERT_TRUE(caret) << "the caret shows after the deletions";
+        EXPECT_NEAR(caret->x(), left, 2) << "at the start of the emptied line";
+        EXPECT_FALSE(inkIn(deleted, left, view.convertRectTo(view.bounds(), nullptr).maxX(), caret->y(), caret->maxY()))
+            << "the line is empty";
+        EXPECT_TRUE(inkIn(deleted, left, left + 100, caret->y() - view.font().lineHeight(), caret->y() - 2))
+            << "under the memo's other lines";
+
+        robot().type("Z");
+        gfx::Bitmap typed = shot();
+        caret = caretOnScreen(typed, view);
+        ASSERT_TRUE(caret) << "the caret shows after the key";
+        EXPECT_NEAR(caret->x(), left + view.font().sizeOfText("Z").width, 2) << "after the Z";
+        EXPECT_TRUE(inkIn(typed, left, caret->x(), caret->y(), caret->maxY())) << "the Z shows";
+
+        robot().tap(robot().findButton("确定"));
+        robot().advance(1);
+        ASSERT_EQ(nav_->topViewController(), form);
+        const std::string edited = memo.substr(0, memo.size() - 4) + "Z";
+        EXPECT_TRUE(base::textAt(entryOf(*form, "memo"), "value") == edited) << "the record holds what was typed";
+        pressButton("保存");
+        waitForReplies("saveFormData");
+        EXPECT_TRUE(base::textAt(lastRequest("saveFormData")["r"]["data"]["memo"], "value") == edited)
+            << "what the screen showed is sent";
+        robot().answerAlert("确定");  // saved
+        nav_->popToRootViewController(false);
+        robot().advance(1);
+    }
 }
 
 TEST_F(TextEditFormTest, CancelLeavesTheRecord) {

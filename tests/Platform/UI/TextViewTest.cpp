@@ -1,0 +1,207 @@
+// The text view on long texts: all of the text is shown as it is scrolled through, edits across the
+// blocks it is laid out in keep the text and its lines what one layout of the whole text has, and
+// a key costs what it changes, not the text.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "Platform/Base/NotificationCenter.h"
+#include "Platform/Base/Text.h"
+#include "Platform/Gfx/TextMetrics.h"
+#include "Platform/Paint/Render.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/Keyboard.h"
+#include "Platform/UI/TextView.h"
+
+using namespace ui;
+
+namespace {
+
+class TextViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base::NotificationCenter::defaultCenter().reset();
+        Keyboard::shared().reset();
+        Device::current().reset();
+        root = View::create(Rect{0, 0, 320, 568});
+        view = TextView::create(Rect{0, 0, 320, 400});
+        view->setFont(Font::system(16));
+        root->addSubview(view);
+    }
+    void TearDown() override {
+        root->endEditing();
+        base::NotificationCenter::defaultCenter().reset();
+        Keyboard::shared().reset();
+        TextView::setBlockBytes(TextView::kBlockBytes);
+    }
+
+    void draw() {
+        gfx::Bitmap shot = paint::render(*view, 1);
+        (void)shot;
+    }
+
+    // Paragraphs of 0 to 29 CJK characters and digits, some wrapping, until `bytes`.
+    static std::string paragraphs(std::size_t bytes) {
+        std::string text;
+        for (int i = 0; text.size() < bytes; ++i) {
+            text += std::to_string(i);
+            for (int k = 0; k < (i * 7) % 30; ++k) text += "茶";
+            text += "\n";
+        }
+        return text;
+    }
+
+    std::shared_ptr<View> root;
+    std::shared_ptr<TextView> view;
+};
+
+// Scrolled through to its end, a text longer than the part a label lays out has every line shown,
+// as one layout of the whole text has them.
+TEST_F(TextViewTest, AllOfALongTextIsShownAsItIsScrolledThrough) {
+    const std::string text = paragraphs(80 * 1024) + "最后一行";
+    view->setText(text);
+    for (double y = 0; y < view->contentSize().height; y += view->bounds().height()) {
+        view->setContentOffset(Point{0, y});
+        draw();
+    }
+    const gfx::TextLayout whole = gfx::TextMetrics::layout(text, view->font().spec(), 304, 0, gfx::Wrap::Word);
+    EXPECT_EQ(view->contentSize().height, whole.height + 16);
+    const TextView::ShownLines last = view->linesBetween(whole.height - 1, whole.height);
+    ASSERT_EQ(last.layout.lines.size(), 1u);
+    EXPECT_EQ(last.layout.lines[0].text, "最后一行") << "scrolling reaches the end";
+}
+
+// Edits where the text's blocks meet and across them keep the text, its lines and the caret's line
+// what they are in one layout of the whole text. The blocks are made small, so that a short text
+// has many.
+TEST_F(TextViewTest, EditsAcrossBlocksKeepTheTextAndItsLinesWhole) {
+    TextView::setBlockBytes(256);
+    std::string expected = paragraphs(3000);
+    view->setText(expected);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    const gfx::FontSpec font = view->font().spec();
+    auto check = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(view->text(), expected);
+        const gfx::TextLayout whole = gfx::TextMetrics::layout(expected, font, 304, 0, gfx::Wrap::Word);
+        const TextView::ShownLines shown = view->linesBetween(0, 1e9);
+        ASSERT_EQ(shown.layout.lines.size(), whole.lines.size());
+        for (std::size_t i = 0; i < whole.lines.size(); ++i) ASSERT_EQ(shown.layout.lines[i].text, whole.lines[i].text) << i;
+        EXPECT_EQ(view->contentSize().height, whole.height + 16);
+        // The caret shows on the line that holds it (where a line wraps, at the next one's start).
+        const std::size_t caret = utf16ByteOffset(expected, view->selectedRange().location);
+        std::size_t line = 0;
+        for (std::size_t i = 0, start = 0; i < whole.lines.size(); ++i) {
+            if (start <= caret) line = i;
+            start += whole.lines[i].text.size();
+            if (start < expected.size() && expected[start] == '\n') ++start;
+        }
+        EXPECT_EQ(view->caretPlace().lineTop, whole.lineHeight * static_cast<double>(line));
+    };
+    // UTF-16 offset of paragraph `n`'s start.
+    auto paragraph = [&](int n) {
+        std::size_t at = 0;
+        for (int i = 0; i < n; ++i) at = expected.find('\n', at) + 1;
+        return utf16Length(std::string_view(expected).substr(0, at));
+    };
+    auto edit = [&](TextRange range, const std::string& typed) {
+        view->setSelectedRange(range);
+        if (typed.empty())
+            view->deleteBackward();
+        else
+            view->insertText(typed);
+        if (typed.empty() && range.length == 0) range = TextRange{range.location - 1, 1};
+        expected = replaceUtf16Range(expected, range, typed);
+    };
+
+    for (int n = 10; n < 40; ++n) {
+        edit(TextRange{paragraph(n), 0}, "");
+        check("paragraph " + std::to_string(n) + " joined to the one before");
+        edit(view->selectedRange(), "\n");
+        check("and parted again");
+        edit(TextRange{paragraph(n), 0}, "起");
+        check("a character at the start of paragraph " + std::to_string(n));
+        edit(view->selectedRange(), "");
+        check("and deleted");
+    }
+    edit(TextRange{paragraph(5), paragraph(60) - paragraph(5) - 1}, "中\n间");
+    check("paragraphs across blocks replaced");
+    const std::size_t end = utf16Length(expected);
+    edit(TextRange{end, 0}, "\n");
+    check("a line break at the end");
+    edit(view->selectedRange(), "尾");
+    check("a character on the last line");
+    edit(view->selectedRange(), "");
+    edit(view->selectedRange(), "");
+    check("both deleted");
+
+    // A paragraph longer than a block is cut into pieces, which break its lines where they meet.
+    // A line break typed anywhere in it, and deleted, keeps its text, and its lines are the
+    // paragraphs' (an empty one only for an empty paragraph).
+    auto pieces = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(view->text(), expected);
+        std::string shown, paragraphs;
+        std::size_t emptyLines = 0, emptyParagraphs = 0;
+        for (const gfx::TextLine& line : view->linesBetween(0, 1e9).layout.lines) {
+            shown += line.text;
+            emptyLines += line.text.empty();
+        }
+        for (const std::string& paragraph : base::split(expected, "\n")) {
+            paragraphs += paragraph;
+            emptyParagraphs += paragraph.empty();
+        }
+        ASSERT_EQ(shown, paragraphs);
+        ASSERT_EQ(emptyLines, emptyParagraphs);
+    };
+    const std::string longer(300, 'x');
+    edit(TextRange{paragraph(20), 0}, longer);
+    pieces("a long paragraph");
+    for (std::size_t i = 1; i < longer.size(); ++i) {
+        // Cut afresh, so that the line break falls on the end of each piece.
+        view->setText("");
+        view->setText(expected);
+        edit(TextRange{paragraph(20) + i, 0}, "\n");
+        pieces("a line break in it after " + std::to_string(i));
+        edit(view->selectedRange(), "");
+        pieces("and deleted");
+    }
+    edit(TextRange{paragraph(20), longer.size()}, "");
+    check("the long paragraph deleted");
+
+    edit(TextRange{0, utf16Length(expected)}, "");
+    check("all deleted");
+    edit(TextRange{0, 0}, "一\n");
+    check("typed into the emptied view");
+}
+
+// A key costs what it changes, not the text: typing into a text of 2 MB at its end and in its
+// middle, each key drawn, decodes and lays out a few blocks of it a key.
+TEST_F(TextViewTest, AKeyCostsTheBlockItChangesNotTheText) {
+    const std::string text = paragraphs(3 << 19) + std::string(1 << 19, 'x');
+    const std::size_t middle = utf16Length(text) / 2;
+    view->setText(text);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    draw();
+    const std::uint64_t decoded = utf16BytesDecoded(), laidOut = gfx::TextMetrics::bytesLaidOut();
+    int keys = 0;
+    auto key = [&](const std::string& typed) {
+        if (typed.empty())
+            view->deleteBackward();
+        else
+            view->insertText(typed);
+        draw();
+        ++keys;
+    };
+    for (int i = 0; i < 30; ++i) key(i % 10 == 9 ? "\n" : "字");
+    for (int i = 0; i < 30; ++i) key("");
+    view->setSelectedRange(TextRange{middle, 0});
+    for (int i = 0; i < 30; ++i) key("a");
+    for (int i = 0; i < 30; ++i) key("");
+    EXPECT_TRUE(view->text() == text) << "the text is as it was";
+    EXPECT_LT((utf16BytesDecoded() - decoded) / keys, 8 * TextView::kBlockBytes);
+    EXPECT_LT((gfx::TextMetrics::bytesLaidOut() - laidOut) / keys, 8 * TextView::kBlockBytes);
+}
+
+}  // namespace
