@@ -18,11 +18,15 @@
 
 namespace {
 
-// A socket listening on 127.0.0.1:`port` (0: any free port); closed with the object.
+// A socket listening on 127.0.0.1:`port` (0: any free port); closed with the object. As a server
+// would, it takes a port that only closed connections still name (the shell's probes, and other
+// tests', leave such ports behind): a port is free when nothing listens on it.
 class Listener {
 public:
     explicit Listener(int port) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        if (fd_ >= 0) ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
