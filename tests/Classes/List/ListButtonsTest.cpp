@@ -75,6 +75,8 @@ TEST_F(ListButtonsTest, RowButtonsRunAtOnceFromTheSheetOrNotAtAll) {
                                                {"sid", "S-svc"}}));
     robot().waitFor([] { return !ui::AlertView::visibleAlerts().empty(); }, "the server's message");
     robot().answerAlert("确定");
+    // The list is asked for again after the service: its rows are taken anew before the next tap.
+    waitForPage(list, 2);
 
     // Two buttons: the sheet; "取消" runs nothing; the one that asks first runs once confirmed.
     tapRow(list, 1);
@@ -92,6 +94,7 @@ TEST_F(ListButtonsTest, RowButtonsRunAtOnceFromTheSheetOrNotAtAll) {
     EXPECT_EQ(serviceRequests().back()["r"], Value::array({records[1]}));
     robot().waitFor([] { return !ui::AlertView::visibleAlerts().empty(); }, "the server's message");
     robot().answerAlert("确定");
+    waitForPage(list, 3);
 
     // A locked button shows its message and does not run; a row without buttons does nothing.
     tapRow(list, 2);
