@@ -424,7 +424,8 @@ TEST_F(WebPageRender, ASpinnerTurnsWhileAPdfIsRead) {
 // does while the document is opened: a page far down a document whose page list is an object of
 // its own takes the library long to reach.
 TEST_F(WebPageRender, AFarPdfPageShowsASpinnerUntilItIsRead) {
-    web->loadData(pdfWithPageListApart(300), "application/pdf");
+    constexpr int kPages = 1000;
+    web->loadData(pdfWithPageListApart(kPages), "application/pdf");
     settle();
     web->layoutIfNeeded();
     auto page = web->pageView();
@@ -449,26 +450,36 @@ TEST_F(WebPageRender, AFarPdfPageShowsASpinnerUntilItIsRead) {
         }
         return at.size();
     };
-    const ui::Rect last = page->pdfPageFrame(299);
+    const ui::Rect last = page->pdfPageFrame(kPages - 1);
     web->scrollView()->setContentOffset(ui::Point{0, last.y() - 100});
-    ASSERT_FALSE(page->pdf()->knownPageSize(299).has_value());
+    ASSERT_FALSE(page->pdf()->knownPageSize(kPages - 1).has_value());
     EXPECT_EQ(spinnersLieOnTheirPages(), 2u) << "on the last two pages";
     const auto shown = spinners();
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](ui::Point p) { return last.contains(p); }));
     const gfx::Bitmap b = shot();
     const int top = static_cast<int>(last.y() - web->scrollView()->contentOffset().y);
     EXPECT_TRUE(sameColour(b.pixel(160, top + 20), kWhite)) << "a blank sheet: " << str(b.pixel(160, top + 20));
-    // Turned sideways and back, the pages are laid out anew: the spinners with them.
+    // Turned sideways and back, the pages are laid out anew: the spinners with them. The reader
+    // goes on meanwhile and may have read the pages by then (a fast machine does), so what holds is
+    // that no page shown is a blank sheet without its spinner.
     for (ui::Size size : {ui::Size{480, 320}, ui::Size{320, 480}}) {
         web->setFrame(ui::Rect{ui::Point{0, 0}, size});
         web->layoutIfNeeded();
-        EXPECT_GT(spinnersLieOnTheirPages(), 0u) << size.width;
+        spinnersLieOnTheirPages();
+        const ui::Rect seen = web->scrollView()->bounds();
+        const auto at = spinners();
+        for (int i = page->pdfPageAt(seen.y()); i < kPages && page->pdfPageFrame(i).y() < seen.maxY(); ++i) {
+            const ui::Rect frame = page->pdfPageFrame(i);
+            if (page->pdf()->knownPageSize(i) || frame.intersection(seen).isEmpty()) continue;
+            EXPECT_TRUE(std::any_of(at.begin(), at.end(), [&](ui::Point p) { return frame.contains(p); }))
+                << "page " << i << " at " << size.width;
+        }
     }
     web->scrollView()->setContentOffset(ui::Point{0, last.y() - 100});
 
     settle();
     web->layoutIfNeeded();
-    EXPECT_TRUE(page->pdf()->knownPageSize(299).has_value());
+    EXPECT_TRUE(page->pdf()->knownPageSize(kPages - 1).has_value());
     EXPECT_TRUE(spinners().empty());
     EXPECT_TRUE(sameColour(shot().pixel(160, top + 20), Rgba{128, 128, 128, 255}));
 }
