@@ -210,10 +210,10 @@ std::size_t TextView::lineAt(const std::vector<Line>& lines, std::size_t offset)
     return after == lines.begin() ? 0 : static_cast<std::size_t>(after - lines.begin()) - 1;
 }
 
-TextView::Place TextView::placeOfByte(std::size_t byte) const {
+TextView::Place TextView::placeOf(std::size_t Place::*at, std::size_t Block::*size, std::size_t value) const {
     checkLayout();
     Place p;
-    for (; p.block + 1 < blocks_.size() && byte >= p.byte + blocks_[p.block].bytes; ++p.block) {
+    for (; p.block + 1 < blocks_.size() && value >= p.*at + blocks_[p.block].*size; ++p.block) {
         p.byte += blocks_[p.block].bytes;
         p.unit += blocks_[p.block].units;
         p.top += heightOf(p.block);
@@ -221,16 +221,9 @@ TextView::Place TextView::placeOfByte(std::size_t byte) const {
     return p;
 }
 
-TextView::Place TextView::placeOfUnit(std::size_t unit) const {
-    checkLayout();
-    Place p;
-    for (; p.block + 1 < blocks_.size() && unit >= p.unit + blocks_[p.block].units; ++p.block) {
-        p.byte += blocks_[p.block].bytes;
-        p.unit += blocks_[p.block].units;
-        p.top += heightOf(p.block);
-    }
-    return p;
-}
+TextView::Place TextView::placeOfByte(std::size_t byte) const { return placeOf(&Place::byte, &Block::bytes, byte); }
+
+TextView::Place TextView::placeOfUnit(std::size_t unit) const { return placeOf(&Place::unit, &Block::units, unit); }
 
 void TextView::replaceBytes(std::size_t from, std::size_t to, const std::string& replacement) {
     // The blocks the change touches, and those after them while they go on with a paragraph the
@@ -320,8 +313,8 @@ TextView::ShownLines TextView::linesBetween(double from, double to) const {
     double y = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i < blocks_.size() && y < to; start += blocks_[i++].bytes) {
-        if (y + heightOf(i) <= from) {
-            y += heightOf(i);
+        if (const double height = heightOf(i); y + height <= from) {
+            y += height;
             continue;
         }
         layOut(i, start);
@@ -517,7 +510,7 @@ void TextView::deleteBackward() {
         // that character reaches back further, such as a long run of flags).
         constexpr std::size_t kTail = 1024;
         std::size_t from = selectionEnd_ > kTail ? selectionEnd_ - kTail : 0;
-        while (from > 0 && (static_cast<unsigned char>(text_[from]) & 0xC0) == 0x80) --from;
+        while (from > 0 && continues(text_[from])) --from;
         const TextRange last = lastCharacterRange(std::string_view(text_).substr(from, selectionEnd_ - from));
         if (last.location == 0 && from > 0)
             r = lastCharacterRange(std::string_view(text_).substr(0, selectionEnd_));

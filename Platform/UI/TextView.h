@@ -164,7 +164,9 @@ private:
                        std::size_t removed, std::size_t inserted) const;
     // The line of a laid-out block holding byte `offset` of it (where a line wraps: the next).
     static std::size_t lineAt(const std::vector<Line>& lines, std::size_t offset);
-    // The block holding byte `byte` (the text's end: the last), or UTF-16 unit `unit`.
+    // The block holding byte `byte` (the text's end: the last), or UTF-16 unit `unit`: the first
+    // whose `at` and `size` reach past `value`.
+    Place placeOf(std::size_t Place::*at, std::size_t Block::*size, std::size_t value) const;
     Place placeOfByte(std::size_t byte) const;
     Place placeOfUnit(std::size_t unit) const;
     // UTF-16 unit `unit` in bytes, and in units again (inside a surrogate pair: at its start).
