@@ -131,7 +131,8 @@ std::size_t lastCharacterStart(const std::vector<CodePoint>& cps, bool& reachedH
 
 std::uint64_t utf16BytesDecoded() { return gBytesDecoded.load(std::memory_order_relaxed); }
 
-TextRange lastCharacterRange(std::string_view text) {
+TextRange lastCharacterRange(std::string_view text, bool* restsOnHead) {
+    if (restsOnHead) *restsOnHead = false;
     if (text.empty()) return TextRange{0, 0};
     // Only the end of the text decides, so a tail of it is decoded (from a byte that starts a
     // character), and the whole text only when the last character reaches back to the tail's head.
@@ -146,6 +147,7 @@ TextRange lastCharacterRange(std::string_view text) {
         cps = decode(text);
         start = lastCharacterStart(cps, reachedHead);
     }
+    if (restsOnHead) *restsOnHead = reachedHead;
     std::size_t loc = utf16Length(text.substr(0, from)), len = 0;
     for (std::size_t i = 0; i < cps.size(); ++i) (i < start ? loc : len) += cps[i].units;
     return TextRange{loc, len};

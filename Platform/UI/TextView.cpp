@@ -506,16 +506,19 @@ void TextView::deleteBackward() {
     TextRange r = selection_;
     if (r.length == 0) {
         if (r.location == 0) return;
-        // The character before the caret, told by the text just before it (all of it only when
-        // that character reaches back further, such as a long run of flags).
-        constexpr std::size_t kTail = 1024;
-        std::size_t from = selectionEnd_ > kTail ? selectionEnd_ - kTail : 0;
-        while (from > 0 && continues(text_[from])) --from;
-        const TextRange last = lastCharacterRange(std::string_view(text_).substr(from, selectionEnd_ - from));
-        if (last.location == 0 && from > 0)
-            r = lastCharacterRange(std::string_view(text_).substr(0, selectionEnd_));
-        else
+        // The character before the caret, told by the text just before it: twice as much of it
+        // while the answer rests on the first characters looked at (a long run of flags, whose
+        // pairs are counted from its start).
+        for (std::size_t tail = 1024;; tail *= 2) {
+            std::size_t from = selectionEnd_ > tail ? selectionEnd_ - tail : 0;
+            while (from > 0 && continues(text_[from])) --from;
+            bool restsOnHead = false;
+            const TextRange last =
+                lastCharacterRange(std::string_view(text_).substr(from, selectionEnd_ - from), &restsOnHead);
+            if (restsOnHead && from > 0) continue;
             r = TextRange{r.location - std::min(r.location, last.length), last.length};
+            break;
+        }
     }
     replaceRange(r, "");
 }

@@ -96,15 +96,29 @@ TEST_F(TextInputTest, DeleteBackwardRemovesOneCharacterAsAPersonSeesIt) {
         {"after a long text", std::string(100000, 'a') + "中文", std::string(100000, 'a') + "中"},
         {"a long even run of flag letters", "x" + repeat("🇨", 100), "x" + repeat("🇨", 98)},
         {"a long odd run of flag letters", "x" + repeat("🇨", 101), "x" + repeat("🇨", 100)},
+        // Runs longer than the part of the text before the caret that is looked at first.
+        {"an odd run of flag letters past 1 KB", "x" + repeat("🇨", 257), "x" + repeat("🇨", 256)},
+        {"an even run of flag letters past 1 KB", "x" + repeat("🇨", 258), "x" + repeat("🇨", 256)},
+        {"an odd run of flag letters past 4 KB", repeat("🇨", 1025), repeat("🇨", 1024)},
         {"a letter with many combining marks", "x" + repeat("a", 1) + repeat("\u0301", 200), "x"},
     };
+    // A text field and a text view alike.
+    auto view = TextView::create(Rect{10, 100, 200, 100});
+    root->addSubview(view);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         field->setText(c.before);
         ASSERT_TRUE(field->becomeFirstResponder());
         field->deleteBackward();
-        EXPECT_EQ(field->rawText(), c.after);
+        EXPECT_EQ(field->rawText(), c.after) << "in a text field";
         field->resignFirstResponder();
+        view->setText(c.before);
+        ASSERT_TRUE(view->becomeFirstResponder());
+        view->deleteBackward();
+        EXPECT_TRUE(view->text() == c.after)
+            << "in a text view: " << c.before.size() - view->text().size() << " bytes deleted, not "
+            << c.before.size() - c.after.size();
+        view->resignFirstResponder();
     }
 }
 
