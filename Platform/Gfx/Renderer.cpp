@@ -38,7 +38,14 @@ void Renderer::drawLine(cairo_t* cr, const std::string& text, const FontSpec& fo
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    // Pango ends a text at a NUL: it takes its place as a blank, as it was laid out.
+    if (text.find('\0') != std::string::npos) {
+        std::string blanked = text;
+        std::replace(blanked.begin(), blanked.end(), '\0', ' ');
+        pango_layout_set_text(layout, blanked.data(), static_cast<int>(blanked.size()));
+    } else {
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    }
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);
     cairo_new_path(cr);  // no current point left for the next shape to start from

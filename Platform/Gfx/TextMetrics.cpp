@@ -386,11 +386,14 @@ double lineWidth(PangoLayoutLine* line) {
 // The bytes of a long paragraph laid out at a time (see TextMetrics::layout): a few lines' worth.
 constexpr std::size_t kParagraphStretch = 512;
 
-// Text with invalid UTF-8 replaced, so Pango never rejects it.
+// Text with invalid UTF-8 replaced, so Pango never rejects it, and each NUL a blank: Pango ends a
+// text at a NUL, and a blank keeps its place (one byte, so the lines' bytes stay the text's).
 std::string sanitize(std::string_view text) {
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::string(text);
-    gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string out(fixed);
+    std::string out(text);
+    std::replace(out.begin(), out.end(), '\0', ' ');
+    if (g_utf8_validate(out.data(), static_cast<gssize>(out.size()), nullptr)) return out;
+    gchar* fixed = g_utf8_make_valid(out.data(), static_cast<gssize>(out.size()));
+    out = fixed;
     g_free(fixed);
     return out;
 }

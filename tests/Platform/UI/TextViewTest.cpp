@@ -3,6 +3,7 @@
 // a key costs what it changes, not the text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -70,6 +71,34 @@ TEST_F(TextViewTest, AllOfALongTextIsShownAsItIsScrolledThrough) {
     const TextView::ShownLines last = view->linesBetween(whole.height - 1, whole.height);
     ASSERT_EQ(last.layout.lines.size(), 1u);
     EXPECT_EQ(last.layout.lines[0].text, "最后一行") << "scrolling reaches the end";
+}
+
+// A NUL in a text takes its place as a blank does: the rest of its paragraph shows, and the
+// lines after it stay where their bytes put them.
+TEST_F(TextViewTest, ANulTakesItsPlaceAndTheLinesAfterItStay) {
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "甲\0乙丙丁\n第二行\n第三行"s,
+        "\0起首\n次行"s,
+        "一段很长的文字，\0换行之后还有许多文字，一直写到第二行和第三行去。\n末行\0"s,
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        std::string blank = text;
+        std::replace(blank.begin(), blank.end(), '\0', ' ');
+        view->setText(blank);
+        const gfx::Bitmap expected = paint::render(*view, 1);
+        const TextView::ShownLines lines = view->linesBetween(0, 1e9);
+        view->setText(text);
+        EXPECT_TRUE(view->text() == text);
+        const TextView::ShownLines shown = view->linesBetween(0, 1e9);
+        ASSERT_EQ(shown.layout.lines.size(), lines.layout.lines.size());
+        for (std::size_t i = 0; i < lines.layout.lines.size(); ++i)
+            EXPECT_EQ(shown.layout.lines[i].text.size(), lines.layout.lines[i].text.size()) << "line " << i;
+        EXPECT_EQ(view->contentSize().height, lines.layout.height + 16);
+        const gfx::Bitmap drawn = paint::render(*view, 1);
+        EXPECT_TRUE(drawn.bytes() == expected.bytes()) << "drawn as with a blank in its place";
+    }
 }
 
 // Edits where the text's blocks meet and across them keep the text, its lines and the caret's line
