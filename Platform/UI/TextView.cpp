@@ -69,17 +69,18 @@ std::size_t TextView::blockEnd(std::size_t start, std::size_t to) const {
     // Whole paragraphs, as many as fit ("\r\n" kept together).
     if (const std::size_t end = head.find_last_of("\r\n"); end != std::string_view::npos)
         return start + end + paragraphEndAt(text_, start + end);
-    // A piece of a longer paragraph (with the paragraph end that comes right after it): a
-    // block's worth, or half of what there is where less than half a block of the paragraph
-    // would be left (a piece ends a line: not one of a few characters); after a blank near
-    // there, so that a word stays whole, else at a character.
+    // A paragraph of a block, with its end.
     if (const std::size_t ends = paragraphEndAt(text_, start + limit)) return start + limit + ends;
+    // A piece of a longer paragraph (a piece ends a line): a block's worth, or half of what is
+    // left of the paragraph where less than half a block would be left after a block, so that
+    // no piece is one of a few characters; after a blank in its last quarter when there is one
+    // (the piece keeping half a block), so that a word stays whole, else at a character.
+    const std::size_t paragraphEnd = std::min(text_.find_first_of("\r\n", start + limit), to);
     std::size_t cut = start + limit;
-    if (const std::string_view rest(text_.data() + cut, to - cut);
-        rest.size() < limit / 2 && rest.find_first_of("\r\n") == std::string_view::npos)
-        cut = start + (to - start) / 2;
+    if (paragraphEnd - cut < limit / 2) cut = start + (paragraphEnd - start) / 2;
     const std::string_view piece(text_.data() + start, cut - start);
-    if (const std::size_t blank = piece.find_last_of(" \t"); blank != std::string_view::npos && blank >= piece.size() * 3 / 4)
+    if (const std::size_t blank = piece.find_last_of(" \t");
+        blank != std::string_view::npos && blank >= std::max(piece.size() * 3 / 4, limit / 2))
         return start + blank + 1;
     while (cut > start && continues(text_[cut])) --cut;
     if (cut == start)
@@ -87,13 +88,17 @@ std::size_t TextView::blockEnd(std::size_t start, std::size_t to) const {
     return cut;
 }
 
-bool TextView::endsBlock(std::size_t start, std::size_t end) const {
-    if (end == text_.size() || text_[end - 1] == '\n') return true;
-    if (text_[end - 1] == '\r') return text_[end] != '\n';
-    // A piece of a paragraph ends a block only where the paragraph is longer than a block.
-    const std::size_t paragraph = std::string_view(text_.data() + start, end - start).find_last_of("\r\n");
-    const std::size_t piece = paragraph == std::string_view::npos ? end - start : end - start - paragraph - 1;
-    return piece >= blockBytes() / 2;
+bool TextView::mayEndBlock(std::size_t from, std::size_t at, std::size_t to) const {
+    if (at == 0 || at >= text_.size()) return true;
+    if (text_[at - 1] == '\n') return true;
+    if (text_[at - 1] == '\r') return text_[at] != '\n';
+    // Inside a paragraph: the piece before `at` and the one after it are each a quarter of a
+    // block at least, and too long to be one block.
+    const std::string_view before(text_.data() + from, at - from), after(text_.data() + at, to - at);
+    const std::size_t pieceBefore = before.size() - (before.find_last_of("\r\n") + 1);  // (npos + 1 is 0)
+    const std::size_t pieceAfter = std::min(after.find_first_of("\r\n"), after.size());
+    const std::size_t limit = blockBytes();
+    return pieceBefore >= limit / 4 && pieceAfter >= limit / 4 && pieceBefore + pieceAfter > limit;
 }
 
 std::vector<TextView::Block> TextView::blocksOf(std::size_t from, std::size_t to) const {
@@ -170,6 +175,8 @@ void TextView::layOut(std::size_t index, std::size_t start) const {
     if (b.laidOut) return;
     b.lines.clear();
     linesOf(shownText(index, start), 0, 0, b.lines);
+    // A block of a paragraph's end alone is an empty paragraph: an empty line.
+    if (b.lines.empty() && b.bytes > 0) b.lines.emplace_back();
     b.laidOut = true;
 }
 
@@ -201,6 +208,7 @@ void TextView::layOutChanged(std::size_t index, std::size_t start, const std::ve
         }
         if (whole) break;
     }
+    if (b.lines.empty() && b.bytes > 0) b.lines.emplace_back();
     b.laidOut = true;
 }
 
@@ -226,38 +234,47 @@ TextView::Place TextView::placeOfByte(std::size_t byte) const { return placeOf(&
 TextView::Place TextView::placeOfUnit(std::size_t unit) const { return placeOf(&Place::unit, &Block::units, unit); }
 
 void TextView::replaceBytes(std::size_t from, std::size_t to, const std::string& replacement) {
-    // The blocks the change touches, and those after them while they go on with a paragraph the
-    // change left short.
+    // The blocks the change touches.
     Place first = placeOfByte(from);
     const Place touched = first;
     std::size_t next = first.block, end = first.byte;
     bool wasLaidOut = false;
     std::size_t unitsBefore = 0;
+    auto take = [&](std::size_t block) {
+        wasLaidOut = wasLaidOut || blocks_[block].laidOut;
+        unitsBefore += blocks_[block].units;
+    };
     do {
-        wasLaidOut = wasLaidOut || blocks_[next].laidOut;
-        unitsBefore += blocks_[next].units;
+        take(next);
         end += blocks_[next].bytes;
         ++next;
     } while (next < blocks_.size() && end < to);
     const std::size_t touchedEnd = next;
     text_.replace(from, to - from, replacement);
     end = end - (to - from) + replacement.size();
-    // The block before is cut anew with them when they are gone (it may become the last, whose
-    // paragraph end adds a line), or when they now start with a paragraph end that ends the
-    // piece of a paragraph it holds.
-    if (first.block > 0 && (end == first.byte || (!blocks_[first.block - 1].endsWithBreak &&
-                                                  paragraphEndAt(text_, first.byte) > 0))) {
-        --first.block;
-        first.byte -= blocks_[first.block].bytes;
-        wasLaidOut = wasLaidOut || blocks_[first.block].laidOut;
-        unitsBefore += blocks_[first.block].units;
+    // They are cut anew, with the blocks beside them while a block would end where it may not:
+    // inside a paragraph the change left a block or shorter, or beside a short piece of a longer
+    // one. The block before is cut anew too when they are gone (it may become the last, whose
+    // paragraph end adds a line).
+    std::vector<Block> made;
+    for (;;) {
+        made = blocksOf(first.byte, end);
+        if (first.block > 0) {
+            const std::size_t before = blocks_[first.block - 1].bytes;
+            if (made.empty() || !mayEndBlock(first.byte - before, first.byte, first.byte + made.front().bytes)) {
+                take(--first.block);
+                first.byte -= before;
+                continue;
+            }
+        }
+        if (next < blocks_.size() && !made.empty() &&
+            !mayEndBlock(end - made.back().bytes, end, end + blocks_[next].bytes)) {
+            take(next);
+            end += blocks_[next++].bytes;
+            continue;
+        }
+        break;
     }
-    while (next < blocks_.size() && end > first.byte && !endsBlock(first.byte, end)) {
-        wasLaidOut = wasLaidOut || blocks_[next].laidOut;
-        unitsBefore += blocks_[next].units;
-        end += blocks_[next++].bytes;
-    }
-    std::vector<Block> made = blocksOf(first.byte, end);
     std::size_t unitsAfter = 0;
     for (const Block& b : made) unitsAfter += b.units;
     units_ = units_ - unitsBefore + unitsAfter;

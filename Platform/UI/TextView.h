@@ -177,7 +177,10 @@ private:
     // Blocks for text_[from, to), which ends a paragraph or the text.
     std::vector<Block> blocksOf(std::size_t from, std::size_t to) const;
     std::size_t blockEnd(std::size_t start, std::size_t to) const;
-    bool endsBlock(std::size_t start, std::size_t end) const;
+    // Whether a block may end at byte `at`, the block before it starting at `from` and the one
+    // after it ending at `to`: at a paragraph's end, or between two pieces of a paragraph too
+    // long to be one block, neither shorter than a quarter of a block.
+    bool mayEndBlock(std::size_t from, std::size_t at, std::size_t to) const;
     // text_[from, to) replaced, the blocks it touches made anew.
     void replaceBytes(std::size_t from, std::size_t to, const std::string& replacement);
     // Scrolls so that the line holding byte `byte` is in sight, and lays out what comes in sight

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "Platform/Base/NotificationCenter.h"
@@ -203,6 +205,83 @@ TEST_F(TextViewTest, EditsAcrossBlocksKeepTheTextAndItsLinesWhole) {
     check("all deleted");
     edit(TextRange{0, 0}, "一\n");
     check("typed into the emptied view");
+}
+
+// However a text is edited, a paragraph of a block or less is wrapped as one, as it is on its
+// own, and a longer one keeps its text, its pieces starting at most one line more each. Blocks
+// are made small, so that a short text has many; first the join that once kept a break: a
+// paragraph that ends a block with more than half a block of it, joined to the next one's first.
+TEST_F(TextViewTest, AParagraphOfABlockOrLessIsAlwaysWrappedAsOne) {
+    constexpr std::size_t kBlock = 256;
+    TextView::setBlockBytes(kBlock);
+    const gfx::FontSpec font = view->font().spec();
+    std::string expected;
+    auto check = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(view->text() == expected);
+        const std::vector<gfx::TextLine> lines = view->linesBetween(0, 1e9).layout.lines;
+        std::size_t next = 0;
+        if (expected.empty()) {
+            ASSERT_TRUE(lines.empty());
+            return;
+        }
+        for (const std::string& paragraph : base::split(expected, "\n")) {
+            SCOPED_TRACE("the paragraph at line " + std::to_string(next) + ": " + paragraph.substr(0, 40));
+            std::vector<std::string> shown;
+            std::size_t bytes = 0;
+            do {
+                ASSERT_LT(next, lines.size()) << "lines are missing";
+                shown.push_back(lines[next].text);
+                bytes += lines[next++].text.size();
+            } while (bytes < paragraph.size());
+            ASSERT_EQ(bytes, paragraph.size());
+            const gfx::TextLayout alone = gfx::TextMetrics::layout(paragraph, font, 304, 0, gfx::Wrap::Word);
+            std::vector<std::string> wrapped;
+            for (const gfx::TextLine& line : alone.lines) wrapped.push_back(line.text);
+            if (wrapped.empty()) wrapped.emplace_back();
+            if (paragraph.size() <= kBlock)
+                ASSERT_EQ(shown, wrapped);
+            else
+                ASSERT_LE(shown.size(), wrapped.size() + paragraph.size() / (kBlock / 2));
+        }
+        ASSERT_EQ(next, lines.size()) << "no line more";
+    };
+    auto edit = [&](TextRange range, const std::string& typed) {
+        view->setSelectedRange(range);
+        view->insertText(typed);
+        expected = replaceUtf16Range(expected, range, typed);
+    };
+
+    // An empty paragraph after one that fills a block starts a block of its own.
+    expected = std::string(255, 'a') + "\n\n" + std::string(300, 'y');
+    view->setText(expected);
+    check("an empty paragraph after a block's worth");
+
+    const std::string ends(200, 'a'), starts = "bbb ccc ddd eee fff ggg hhh iii jjj kkk";
+    expected = std::string(40, 'x') + "\n" + ends + "\n" + starts + "\n" + std::string(300, 'y');
+    view->setText(expected);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    check("as set");
+    const std::size_t join = 40 + 1 + ends.size();
+    edit(TextRange{join, 1}, "");
+    check("joined across a block's end");
+
+    // Edits of every size anywhere: words, CJK, line breaks, and deletions.
+    std::mt19937 random(10);
+    auto below = [&](std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const char* pieces[] = {"茶", "园", " ", "word ", "\n", "\n\n", "东区巡检，"};
+    for (int i = 0; i < 400; ++i) {
+        const std::size_t units = utf16Length(expected), at = below(units + 1);
+        if (below(3) == 0) {
+            edit(TextRange{at, std::min(below(kBlock * 2) + 1, units - at)}, "");
+        } else {
+            std::string typed;
+            for (std::size_t n = below(kBlock / 2) + 1; typed.size() < n;) typed += pieces[below(std::size(pieces))];
+            edit(TextRange{at, 0}, typed);
+        }
+        check("edit " + std::to_string(i));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
 }
 
 // A key costs what it changes, not the text: typing into a text of 2 MB at its end and in its
