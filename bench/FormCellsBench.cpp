@@ -8,11 +8,19 @@
 // (it checks that all of it came). Its baseline: the same form opened and saved as it is, so
 // that the difference is what the editor costs.
 //
+// And on a memo of 10 MB opened in that editor (its caret after the text): one drag of a finger
+// from its end to its top, twice the memo's height as first estimated in 60 moves (the text laid
+// out on the way is taller than estimated; the finger goes on past the top), a frame drawn after
+// each, and each frame of the spring back at its top; and a tap on its first line, then a key, drawn. Their
+// baseline: the same drag, each move drawn, over a plain scroll view of the same height on a screen
+// of that client, so that the difference is what the text costs.
+//
 // Baseline of the first two in the same run: a bare label of the value's width and the screen's
 // height holding the same value, drawn once. A label lays out only what it shows; the ratio is
 // what the form's rows (a row of 99 lines measured, a screenful drawn) add to that.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -107,6 +115,7 @@ public:
     }
 
     automation::Robot& robot() { return client_->robot(); }
+    ui::Window& window() { return client_->window(); }
     const std::shared_ptr<DKNavigationController>& nav() const { return nav_; }
 
     void frame() {
@@ -198,6 +207,115 @@ void BM_TextEditorBaselineHugeValueOpenAndSave(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextEditorBaselineHugeValueOpenAndSave)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+constexpr int kDragMoves = 60;
+
+// The memo's editor, open on top of its form, drawn; null when it did not open.
+std::shared_ptr<TextFieldViewController> openEditor(MemoForm& memo) {
+    auto form = memo.open();
+    if (!form) return nullptr;
+    form->tableView_didSelectRowAtIndexPath(*form->tableview(), ui::IndexPath{0, 1});
+    memo.robot().advance(1);
+    auto editor = std::dynamic_pointer_cast<TextFieldViewController>(memo.nav()->topViewController());
+    if (!editor || !editor->textView()) return nullptr;
+    memo.frame();
+    return editor;
+}
+
+// Back to the screen beneath the form, nothing kept.
+void closeEditor(MemoForm& memo) {
+    memo.nav()->popToRootViewController(false);
+    memo.robot().advance(1);
+}
+
+// A finger put down in the middle of `view` and moved down by `distance` in kDragMoves moves, a
+// frame after each, then lifted; then the frames of the spring back, one every 1/60 s. True when
+// it came to rest at the top.
+bool dragToTop(MemoForm& memo, ui::ScrollView& view, double distance) {
+    ui::Window& window = memo.window();
+    const ui::Rect shown = view.convertRectTo(view.bounds(), nullptr);
+    const ui::Point from{shown.midX(), shown.midY()};
+    window.beginDrag(from);
+    for (int i = 1; i <= kDragMoves; ++i) {
+        window.dragTo(ui::Point{from.x, from.y + distance * i / kDragMoves});
+        memo.frame();
+    }
+    window.endDrag(ui::Point{from.x, from.y + distance});
+    for (int i = 0; i < 30 && view.isDecelerating(); ++i) {
+        memo.robot().advance(1.0 / 60);
+        memo.frame();
+    }
+    return !view.isDecelerating() && view.contentOffset().y == -view.contentInset().top;
+}
+
+void BM_TextEditorHugeValueDragToTop(benchmark::State& state) {
+    MemoForm memo(bytesOf(state));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = openEditor(memo);
+        state.ResumeTiming();
+        if (!bench::requireWork(state, editor != nullptr, "the row opened no editor")) break;
+        ui::TextView& view = *editor->textView();
+        const bool atTop = dragToTop(memo, view, 2 * view.contentSize().height);
+        state.PauseTiming();
+        const ui::TextView::ShownLines first = view.linesBetween(0, 1);
+        const bool firstLine = !first.layout.lines.empty() && first.top == 0;
+        closeEditor(memo);
+        state.ResumeTiming();
+        if (!bench::requireWork(state, atTop && firstLine, "the drag did not bring the memo's top in sight")) break;
+    }
+}
+// (Each iteration opens the editor, untimed: a few are enough.)
+BENCHMARK(BM_TextEditorHugeValueDragToTop)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_TextEditorHugeValueTapFirstLineAndKey(benchmark::State& state) {
+    MemoForm memo(bytesOf(state));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = openEditor(memo);
+        bool ready = editor && dragToTop(memo, *editor->textView(), 2 * editor->textView()->contentSize().height);
+        state.ResumeTiming();
+        if (!bench::requireWork(state, ready, "the memo's top is not in sight")) break;
+        ui::TextView& view = *editor->textView();
+        // After the first character of the first line.
+        const ui::Rect shown = view.convertRectTo(view.bounds(), nullptr);
+        const double x = shown.x() + 8 + view.font().sizeOfText("x").width + 1;
+        memo.robot().tapAt(ui::Point{x, shown.y() + view.contentInset().top + 8 + view.font().lineHeight() / 2});
+        ui::Keyboard::shared().type("完");
+        memo.frame();
+        state.PauseTiming();
+        const bool typed = view.text().compare(0, 4, "x完") == 0 && view.text().size() == bytesOf(state) + 3;
+        closeEditor(memo);
+        state.ResumeTiming();
+        if (!bench::requireWork(state, typed, "the key did not go where the first line was tapped")) break;
+    }
+}
+BENCHMARK(BM_TextEditorHugeValueTapFirstLineAndKey)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Their baseline: the same drag over a plain scroll view as high as the memo's text, on a screen
+// of the same client, each move drawn.
+void BM_TextEditorBaselineDragPlainScrollView(benchmark::State& state) {
+    MemoForm memo(bytesOf(state));
+    auto editor = openEditor(memo);
+    const double height = editor ? editor->textView()->contentSize().height : 0;
+    closeEditor(memo);
+    auto screen = DKViewController::create();
+    memo.nav()->pushViewController(screen, false);
+    memo.robot().advance(1);
+    auto plain = ui::ScrollView::create(screen->clientView()->bounds());
+    plain->setContentSize(ui::Size{plain->bounds().width(), height});
+    plain->setBackgroundColor(ui::Color::whiteColor());
+    screen->clientView()->addSubview(plain);
+    for (auto _ : state) {
+        state.PauseTiming();
+        plain->setContentOffset(ui::Point{0, std::max(0.0, height - plain->bounds().height())});
+        memo.frame();
+        state.ResumeTiming();
+        if (!bench::requireWork(state, height > 0 && dragToTop(memo, *plain, 2 * height), "the drag did not reach the top"))
+            break;
+    }
+}
+BENCHMARK(BM_TextEditorBaselineDragPlainScrollView)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The bare baseline: one label of the value's width and a screen's height holding the value, drawn
 // once.

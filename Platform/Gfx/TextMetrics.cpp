@@ -883,6 +883,23 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
     return out;
 }
 
+std::size_t TextMetrics::offsetAtX(std::string_view line, const FontSpec& font, double x) {
+    if (line.empty() || !(x > 0)) return 0;
+    const int units = pangoUnits(x);
+    if (units < 0) return line.size();
+    const std::string text = sanitize(line);
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    PangoLayout* layout = makeLayout(e, text, font);
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout, units, 0, &index, &trailing);
+    g_object_unref(layout);
+    // At the character's far side: past the characters of the grapheme.
+    const char* at = text.data() + std::clamp<std::ptrdiff_t>(index, 0, static_cast<std::ptrdiff_t>(text.size()));
+    for (const char* end = text.data() + text.size(); trailing > 0 && at < end; --trailing) at = g_utf8_next_char(at);
+    return std::min(static_cast<std::size_t>(at - text.data()), line.size());
+}
+
 TextMetrics::AdvanceWidth TextMetrics::advanceWidth(std::string_view text, const FontSpec& font) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);

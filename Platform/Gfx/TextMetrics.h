@@ -82,6 +82,10 @@ public:
     // boundedText() cuts it.
     static TextLayout layoutShown(std::string_view text, const FontSpec& font, double maxWidth, int maxLines,
                                   Wrap wrap, Truncation truncation = Truncation::None);
+    // The byte offset in `line` (a line of text, as laid out) of the boundary between two
+    // characters, as a person sees them, nearest to `x` points from the line's start: 0 before
+    // it, its size past its end.
+    static std::size_t offsetAtX(std::string_view line, const FontSpec& font, double x);
     // Layouts made since the process started (each costs time in proportion to its text).
     static std::uint64_t layoutsMade();
     // The bytes of text those layouts were given, added up.

@@ -41,7 +41,7 @@ ScrollView::~ScrollView() {
 
 void ScrollView::describeState(std::map<std::string, std::string>& out) const {
     View::describeState(out);
-    out["contentSize"] = toString(contentSize_);
+    out["contentSize"] = toString(contentSize());
     out["contentOffset"] = toString(contentOffset());
     if (zoomScale_ != 1) out["zoomScale"] = num(zoomScale_);
     if (pagingEnabled_) out["paging"] = "YES";
@@ -81,6 +81,19 @@ void ScrollView::setContentOffset(Point offset) {
     setBounds(Rect{offset, b.size});
 }
 
+void ScrollView::moveWithContent(Point delta) {
+    if (delta == Point{}) return;
+    dragStartOffset_ = Point{dragStartOffset_.x + delta.x, dragStartOffset_.y + delta.y};
+    settleFrom_ = Point{settleFrom_.x + delta.x, settleFrom_.y + delta.y};
+    settleTo_ = Point{settleTo_.x + delta.x, settleTo_.y + delta.y};
+    const Point o = contentOffset();
+    setContentOffset(Point{o.x + delta.x, o.y + delta.y});
+}
+
+void ScrollView::keepGlideWithinContent() {
+    if (decelerating_ && !pagingEnabled_) settleTo_ = clampedOffset(settleTo_);
+}
+
 void ScrollView::setContentOffset(Point offset, bool animated) {
     if (!animated || offset == contentOffset()) {
         setContentOffset(offset);
@@ -105,8 +118,9 @@ Point ScrollView::minimumContentOffset() const { return Point{-contentInset_.lef
 Point ScrollView::maximumContentOffset() const {
     Point lo = minimumContentOffset();
     Size s = bounds().size;
-    return Point{std::max(lo.x, contentSize_.width + contentInset_.right - s.width),
-                 std::max(lo.y, contentSize_.height + contentInset_.bottom - s.height)};
+    const Size content = contentSize();
+    return Point{std::max(lo.x, content.width + contentInset_.right - s.width),
+                 std::max(lo.y, content.height + contentInset_.bottom - s.height)};
 }
 
 Point ScrollView::clampedOffset(Point o) const {
@@ -131,11 +145,11 @@ void ScrollView::setDecelerationRate(double rate) { decelerationRate_ = clampTo(
 // ---- the finger ----
 
 bool ScrollView::canScrollHorizontally() const {
-    return alwaysBounceHorizontal_ || contentSize_.width + contentInset_.left + contentInset_.right > bounds().width();
+    return alwaysBounceHorizontal_ || contentSize().width + contentInset_.left + contentInset_.right > bounds().width();
 }
 
 bool ScrollView::canScrollVertically() const {
-    return alwaysBounceVertical_ || contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().height();
+    return alwaysBounceVertical_ || contentSize().height + contentInset_.top + contentInset_.bottom > bounds().height();
 }
 
 Point ScrollView::rubberBanded(Point raw) const {
@@ -189,8 +203,9 @@ void ScrollView::endDrag(Point velocity) {
     Settle kind = Settle::Animate;
     if (pagingEnabled_) {
         Size s = bounds().size;
-        target = clampedOffset(Point{snapToPage(cur.x, s.width, contentSize_.width, velocity.x),
-                                     snapToPage(cur.y, s.height, contentSize_.height, velocity.y)});
+        const Size content = contentSize();
+        target = clampedOffset(Point{snapToPage(cur.x, s.width, content.width, velocity.x),
+                                     snapToPage(cur.y, s.height, content.height, velocity.y)});
         if (!canScrollHorizontally()) target.x = clamped.x;
         if (!canScrollVertically()) target.y = clamped.y;
     } else {

@@ -79,7 +79,8 @@ public:
     void setDelegate(std::weak_ptr<ScrollViewDelegate> d) { delegate_ = std::move(d); }
 
     // ---- content ----
-    Size contentSize() const { return contentSize_; }
+    // What the content measures: as set, or as a view that lays its content out itself says.
+    virtual Size contentSize() const { return contentSize_; }
     void setContentSize(Size size);
     Point contentOffset() const { return bounds().origin; }
     // Sets the offset as given (no clamping, as the platform does); reports didScroll when it moved.
@@ -165,6 +166,11 @@ public:
 protected:
     // Called after every change of the content offset, before the delegate's didScroll.
     virtual void contentOffsetDidChange() {}
+    // The content moved by `delta` where it lies (laid out anew above what is shown): the offset
+    // moves with it, and so does a drag or a glide under way, so that what is shown stays.
+    void moveWithContent(Point delta);
+    // The content's size changed under a glide: it ends within the new bounds.
+    void keepGlideWithinContent();
     // The view the delegate names for zooming, or null.
     std::shared_ptr<View> zoomView();
 

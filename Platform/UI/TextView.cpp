@@ -9,7 +9,7 @@
 
 namespace ui {
 
-TextView::TextView(Rect frame) : View(frame) { setMultipleTouchEnabled(true); }
+TextView::TextView(Rect frame) : ScrollView(frame) { setMultipleTouchEnabled(true); }
 
 TextView::~TextView() = default;
 
@@ -30,10 +30,6 @@ void TextView::setEditable(bool on) {
     if (!on && isFirstResponder()) resignFirstResponder();
     touch();
 }
-
-void TextView::setContentInset(EdgeInsets e) { setProperty(contentInset_, e); }
-
-void TextView::setContentOffset(Point p) { setProperty(contentOffset_, p); }
 
 double TextView::textWidth() const {
     const double width = bounds().width();
@@ -75,9 +71,10 @@ std::size_t TextView::blockEnd(std::size_t start, std::size_t to) const {
     // left of the paragraph where less than half a block would be left after a block, so that
     // no piece is one of a few characters; after a blank in its last quarter when there is one
     // (the piece keeping half a block), so that a word stays whole, else at a character.
-    const std::size_t paragraphEnd = std::min(text_.find_first_of("\r\n", start + limit), to);
     std::size_t cut = start + limit;
-    if (paragraphEnd - cut < limit / 2) cut = start + (paragraphEnd - start) / 2;
+    const std::string_view next(text_.data() + cut, std::min(to - cut, limit / 2));
+    if (const std::size_t left = std::min(next.find_first_of("\r\n"), next.size()); left < limit / 2)
+        cut = start + (limit + left) / 2;
     const std::string_view piece(text_.data() + start, cut - start);
     if (const std::size_t blank = piece.find_last_of(" \t");
         blank != std::string_view::npos && blank >= std::max(piece.size() * 3 / 4, limit / 2))
@@ -304,7 +301,13 @@ void TextView::replaceBytes(std::size_t from, std::size_t to, const std::string&
 
 void TextView::setText(const std::string& text) {
     if (text == text_) return;
-    text_ = base::isValidUtf8(text) ? text : base::repairUtf8(text);
+    const bool isValid = base::isValidUtf8(text);
+    const std::string repaired = isValid ? std::string() : base::repairUtf8(text);
+    const std::string& valid = isValid ? text : repaired;
+    // With room to type into: a key must not copy a long text into new memory.
+    text_.clear();
+    text_.reserve(valid.size() + valid.size() / 16 + 4096);
+    text_.assign(valid);
     blocks_ = blocksOf(0, text_.size());
     if (blocks_.empty()) blocks_.emplace_back();
     units_ = 0;
@@ -312,6 +315,7 @@ void TextView::setText(const std::string& text) {
     selection_ = TextRange{units_, 0};
     selectionStart_ = selectionEnd_ = text_.size();
     touch();
+    layOutInSight();
 }
 
 // ---- what is shown ----
@@ -367,7 +371,7 @@ TextView::CaretPlace TextView::caretPlace() const {
 }
 
 void TextView::scrollRangeToVisible(TextRange range) {
-    if (!scrollEnabled_) return;
+    if (!isScrollEnabled()) return;
     scrollToByte(positionOfUnit(std::min(range.location, units_)).byte);
 }
 
@@ -376,13 +380,14 @@ void TextView::scrollToByte(std::size_t byte) {
     layOut(p.block, p.byte);
     const double lineTop = 8 + p.top + lineHeight_ * static_cast<double>(lineAt(blocks_[p.block].lines, byte - p.byte));
     const double lineBottom = lineTop + lineHeight_;
-    const double visibleH = bounds().height() - contentInset_.top - contentInset_.bottom;
-    Point o = contentOffset_;
-    if (lineTop < o.y + contentInset_.top)
-        o.y = lineTop - contentInset_.top;
-    else if (lineBottom > o.y + contentInset_.top + visibleH)
-        o.y = lineBottom - contentInset_.top - visibleH;
-    o.y = std::max(o.y, -contentInset_.top);
+    const EdgeInsets inset = contentInset();
+    const double visibleH = bounds().height() - inset.top - inset.bottom;
+    Point o = contentOffset();
+    if (lineTop < o.y + inset.top)
+        o.y = lineTop - inset.top;
+    else if (lineBottom > o.y + inset.top + visibleH)
+        o.y = lineBottom - inset.top - visibleH;
+    o.y = std::max(o.y, -inset.top);
     // The blocks that come in sight above the caret's (and a line more, which is drawn for the
     // ink that reaches past its line) are laid out keeping it where it is: the text above moves
     // by what their estimates were off.
@@ -399,7 +404,7 @@ void TextView::scrollToByte(std::size_t byte) {
             anchorTop += moved;
             top += moved - heightOf(i);
         }
-        o.y = std::max(o.y, -contentInset_.top);
+        o.y = std::max(o.y, -inset.top);
     };
     layOutAbove();
     // And those below it. Where the text ends in sight, it ends at the foot of what is shown (a
@@ -410,27 +415,113 @@ void TextView::scrollToByte(std::size_t byte) {
         layOut(i, start);
         y += heightOf(i);
     }
-    if (const double lowest = y + 8 - bounds().height() + contentInset_.bottom; i == blocks_.size() && o.y > lowest) {
+    if (const double lowest = y + 8 - bounds().height() + inset.bottom; i == blocks_.size() && o.y > lowest) {
         o.y = lowest;
         layOutAbove();
     }
     setContentOffset(o);
 }
 
-void TextView::keepCaretInSight(Size formerSize) {
-    if (editing_ && scrollEnabled_ && bounds().size != formerSize) scrollToByte(selectionEnd_);
+void TextView::sizeDidChange(Size formerSize) {
+    if (bounds().size == formerSize) return;
+    if (editing_ && isScrollEnabled()) {
+        scrollToByte(selectionEnd_);
+        return;
+    }
+    layOutInSight();
+    if (const Point most = maximumContentOffset(); !isDragging() && !isDecelerating() && contentOffset().y > most.y)
+        setContentOffset(Point{contentOffset().x, most.y});
 }
 
 void TextView::setFrame(const Rect& frame) {
     const Size size = bounds().size;
-    View::setFrame(frame);
-    keepCaretInSight(size);
+    ScrollView::setFrame(frame);
+    sizeDidChange(size);
 }
 
 void TextView::setBounds(const Rect& bounds) {
     const Size size = this->bounds().size;
-    View::setBounds(bounds);
-    keepCaretInSight(size);
+    ScrollView::setBounds(bounds);
+    sizeDidChange(size);
+}
+
+void TextView::contentOffsetDidChange() { layOutInSight(); }
+
+void TextView::layOutInSight() {
+    if (layingOut_) return;
+    layingOut_ = true;
+    checkLayout();
+    // In points down from the text's first line: the top of what is shown, and what is laid out.
+    double shownTop = contentOffset().y - 8;
+    double from = shownTop - lineHeight_, to = shownTop + bounds().height() + lineHeight_;
+    double y = 0, moved = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < blocks_.size() && y < to; start += blocks_[i++].bytes) {
+        const double height = heightOf(i);
+        if (y + height <= from) {
+            y += height;
+            continue;
+        }
+        if (!blocks_[i].laidOut) {
+            layOut(i, start);
+            // A block that starts above what is shown grows or shrinks upwards.
+            if (const double change = heightOf(i) - height; y < shownTop && change != 0) {
+                moved += change;
+                shownTop += change;
+                from += change;
+                to += change;
+            }
+        }
+        y += heightOf(i);
+    }
+    if (moved != 0) moveWithContent(Point{0, moved});
+    keepGlideWithinContent();
+    layingOut_ = false;
+}
+
+std::size_t TextView::byteAt(Point point) const {
+    checkLayout();
+    const double y = point.y - 8;  // from the text's first line
+    double top = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < blocks_.size(); start += blocks_[i++].bytes) {
+        const bool last = i + 1 == blocks_.size();
+        if (!last && y >= top + heightOf(i)) {
+            top += heightOf(i);
+            continue;
+        }
+        layOut(i, start);
+        if (y >= top + heightOf(i)) {
+            if (last) break;
+            top += heightOf(i);
+            continue;
+        }
+        const std::vector<Line>& lines = blocks_[i].lines;
+        if (lines.empty()) return start;
+        const double row = y <= top ? 0 : std::floor((y - top) / lineHeight_);
+        const Line& line = lines[std::min(lines.size() - 1, static_cast<std::size_t>(row))];
+        // Where the line is drawn: 8 points in, aligned in the text's width.
+        const double width = textWidth(), shown = std::min(line.width, width);
+        double x = point.x - bounds().x() - (bounds().width() > 16 ? 8 : 0);
+        if (alignment_ == TextAlignment::Center) x -= (width - shown) / 2;
+        if (alignment_ == TextAlignment::Right) x -= width - shown;
+        const std::string_view text = std::string_view(text_).substr(start + line.start, line.length);
+        return start + line.start + gfx::TextMetrics::offsetAtX(text, laidOutFont_, x);
+    }
+    return text_.size();
+}
+
+std::size_t TextView::offsetAt(Point point) const {
+    const std::size_t byte = byteAt(point);
+    const Place p = placeOfByte(byte);
+    return p.unit + utf16Length(std::string_view(text_).substr(p.byte, byte - p.byte));
+}
+
+void TextView::placeCaret(std::size_t byte) {
+    const Place p = placeOfByte(byte);
+    selection_ = TextRange{p.unit + utf16Length(std::string_view(text_).substr(p.byte, byte - p.byte)), 0};
+    selectionStart_ = selectionEnd_ = byte;
+    touch();
 }
 
 TextView::Position TextView::positionOfUnit(std::size_t unit) const {
@@ -460,11 +551,12 @@ bool TextView::becomeFirstResponder() {
     Keyboard::Handover handover;
     if (!View::becomeFirstResponder()) return false;
     editing_ = editable_;
-    selection_ = TextRange{units_, 0};
-    selectionStart_ = selectionEnd_ = text_.size();
-    touch();
+    if (tappedByte_)
+        placeCaret(*tappedByte_);
+    else
+        placeCaret(text_.size());
     // Typing goes where the caret shows.
-    if (editing_ && scrollEnabled_) scrollToByte(selectionEnd_);
+    if (editing_ && isScrollEnabled()) scrollToByte(selectionEnd_);
     if (editable_) {
         if (auto d = delegate()) d->didBeginEditing(*this);
         base::NotificationCenter::defaultCenter().post("UITextViewTextDidBeginEditingNotification", this);
@@ -512,7 +604,7 @@ bool TextView::replaceRange(TextRange range, const std::string& replacement) {
     touch();
     if (auto d = delegate()) d->didChange(*this);
     base::NotificationCenter::defaultCenter().post("UITextViewTextDidChangeNotification", this);
-    if (scrollEnabled_) scrollToByte(selectionEnd_);
+    if (isScrollEnabled()) scrollToByte(selectionEnd_);
     return true;
 }
 
@@ -541,11 +633,21 @@ void TextView::deleteBackward() {
 }
 
 void TextView::touchesEnded(const std::vector<Touch>& touches) {
-    if (editable_ || selectable_) {
-        becomeFirstResponder();
+    if (!(editable_ || selectable_) || touches.empty()) {
+        ScrollView::touchesEnded(touches);
         return;
     }
-    View::touchesEnded(touches);
+    const std::size_t byte = byteAt(touches.front().location);
+    if (!isFirstResponder()) {
+        tappedByte_ = byte;
+        becomeFirstResponder();
+        tappedByte_.reset();
+        return;
+    }
+    if (!editing_) return;
+    placeCaret(byte);
+    if (auto d = delegate()) d->didChangeSelection(*this);
+    if (isScrollEnabled()) scrollToByte(selectionEnd_);
 }
 
 }  // namespace ui

@@ -1,14 +1,17 @@
 #pragma once
-// A multi-line text view: scrollable, editable or read-only. Editing goes through the keyboard
-// like a text field; changes a person types are offered to the delegate first.
+// A multi-line text view: a scroll view of its text, editable or read-only. Editing goes through
+// the keyboard like a text field; changes a person types are offered to the delegate first. A
+// tap puts the caret at the character boundary nearest to it; a drag scrolls.
 //
 // The whole text is shown and edited, however long it is, and only what comes in sight is laid
 // out. The text is kept in blocks of whole paragraphs (a paragraph longer than a block is cut
 // into pieces, and a piece ends a line), each laid out on its own when it is first shown or the
 // caret goes into it; until then a block counts an estimate of its height. The caret keeps its
 // byte offset, and the blocks their bytes and UTF-16 units, so that a key costs its block, not
-// the text.
+// the text. Blocks that come in sight above the top of what is shown are laid out keeping what
+// is shown where it is.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +19,8 @@
 #include "Platform/Gfx/TextMetrics.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Keyboard.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/TextField.h"
-#include "Platform/UI/View.h"
 
 namespace ui {
 
@@ -38,7 +41,7 @@ public:
     virtual void didChangeSelection(TextView& view) { (void)view; }
 };
 
-class TextView : public View, public TextInput {
+class TextView : public ScrollView, public TextInput {
 public:
     explicit TextView(Rect frame = {});
     ~TextView() override;
@@ -63,15 +66,9 @@ public:
     void setSelectable(bool on) { selectable_ = on; }
 
     // ---- scrolling ----
-    bool isScrollEnabled() const { return scrollEnabled_; }
-    void setScrollEnabled(bool on) { scrollEnabled_ = on; }
-    EdgeInsets contentInset() const { return contentInset_; }
-    void setContentInset(EdgeInsets e);
-    Point contentOffset() const { return contentOffset_; }
-    void setContentOffset(Point p);
     // The laid-out text's size (width = bounds width), plus 8-point margins at top and bottom;
     // the blocks not yet laid out count their estimates.
-    Size contentSize() const;
+    Size contentSize() const override;
     // The lines that lie (partly) between `from` and `to`, in points down from the text's first
     // line, laid out as they are shown (in the bounds' width less the margins); the first one's
     // top in `top`.
@@ -88,6 +85,10 @@ public:
     CaretPlace caretPlace() const;
     // Scrolls so that the UTF-16 `range` is visible (the line holding its start).
     void scrollRangeToVisible(TextRange range);
+    // The UTF-16 offset of the character boundary nearest to `point` (in the view's own
+    // coordinates, which scroll with the text): on the line at its height, the text's end below
+    // the last line.
+    std::size_t offsetAt(Point point) const;
     // While editing, a change of size (the keyboard, the device turned) keeps the caret in sight.
     void setFrame(const Rect& frame) override;
     void setBounds(const Rect& bounds) override;
@@ -117,7 +118,7 @@ public:
     TextRange selectedRange() const { return selection_; }
     void setSelectedRange(TextRange r);
     bool canBecomeFirstResponder() const override { return editable_ || selectable_; }
-    // Editing starts with the caret after the text, scrolled into sight.
+    // Editing starts with the caret after the text, scrolled into sight (or where a tap put it).
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     bool hasText() const override { return !text_.empty(); }
@@ -127,7 +128,12 @@ public:
     void pressReturn() override { insertText("\n"); }
     bool replaceRange(TextRange range, const std::string& replacement);
 
+    // A tap: the caret where it was tapped, and editing begun when it had not.
     void touchesEnded(const std::vector<Touch>& touches) override;
+
+protected:
+    // What comes in sight is laid out.
+    void contentOffsetDidChange() override;
 
 private:
     struct Line {
@@ -186,7 +192,17 @@ private:
     // Scrolls so that the line holding byte `byte` is in sight, and lays out what comes in sight
     // around it, that line staying where it is.
     void scrollToByte(std::size_t byte);
-    void keepCaretInSight(Size formerSize);
+    // After a change of size: the caret kept in sight while editing, else what comes in sight
+    // laid out and the view not scrolled past the text's end.
+    void sizeDidChange(Size formerSize);
+    // Lays out the blocks in sight (and a line beyond either edge, for the ink that reaches past
+    // its line); a block above the top of what is shown moves the offset by what its estimate
+    // was off, so that what is shown stays where it is.
+    void layOutInSight();
+    // The byte of the character boundary nearest to `point`.
+    std::size_t byteAt(Point point) const;
+    // The caret at byte `byte` (a character boundary).
+    void placeCaret(std::size_t byte);
 
     std::string text_;
     std::vector<Block> blocks_ = std::vector<Block>(1);  // at least one, empty for an empty text
@@ -198,9 +214,9 @@ private:
     TextAlignment alignment_ = TextAlignment::Left;
     bool editable_ = true;
     bool selectable_ = true;
-    bool scrollEnabled_ = true;
-    EdgeInsets contentInset_;
-    Point contentOffset_;
+    bool layingOut_ = false;
+    // Where a tap puts the caret as it begins editing.
+    std::optional<std::size_t> tappedByte_;
     KeyboardType keyboardType_ = KeyboardType::Default;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     std::shared_ptr<View> inputAccessoryView_, inputView_;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Platform/Base/NotificationCenter.h"
+#include "Platform/Base/RunLoop.h"
 #include "Platform/Base/Text.h"
 #include "Platform/Gfx/TextMetrics.h"
 #include "Platform/Paint/Render.h"
@@ -282,6 +283,108 @@ TEST_F(TextViewTest, AParagraphOfABlockOrLessIsAlwaysWrappedAsOne) {
         check("edit " + std::to_string(i));
         if (::testing::Test::HasFatalFailure()) return;
     }
+}
+
+// A tap puts the caret at the character boundary nearest to it, on the line at its height, in
+// whatever block of a long text that line lies; below the last line, at the end. A flag made of
+// two code points is never cut. Tapped before editing, the caret starts where it was tapped.
+TEST_F(TextViewTest, ATapPutsTheCaretAtTheNearestCharacterBoundary) {
+    TextView::setBlockBytes(256);
+    const std::string text = paragraphs(6000) + "旗🇨🇳尾";
+    view->setText(text);
+    const double lineHeight = view->font().lineHeight();
+    auto tap = [&](Point p) { view->touchesEnded({Touch{p, p, 1}}); };
+    // Where line `n` of the text lies in the view, and its text.
+    const gfx::TextLayout whole = gfx::TextMetrics::layout(text, view->font().spec(), 304, 0, gfx::Wrap::Word);
+    auto lineStart = [&](std::size_t n) {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            at += whole.lines[i].text.size();
+            if (text[at] == '\n') ++at;
+        }
+        return at;
+    };
+    auto unitsTo = [&](std::size_t byte) { return utf16Length(std::string_view(text).substr(0, byte)); };
+    auto width = [&](std::string_view s) { return view->font().sizeOfText(std::string(s)).width; };
+
+    // All of it laid out, so that its lines lie where one layout of the whole text puts them.
+    ASSERT_EQ(view->linesBetween(0, 1e9).layout.lines.size(), whole.lines.size());
+    // Scrolled into the middle of the text: a line there, tapped before editing began.
+    const std::size_t n = whole.lines.size() / 2;
+    view->setContentOffset(Point{0, lineHeight * static_cast<double>(n) - 100});
+    draw();
+    const double y = 8 + lineHeight * (static_cast<double>(n) + 0.5);
+    const std::string& line = whole.lines[n].text;
+    ASSERT_GE(line.size(), 6u);
+    // The bytes of the line's first character.
+    const auto lead = static_cast<unsigned char>(line[0]);
+    const std::size_t second = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    tap(Point{8 + width(line.substr(0, second)) - 1, y});
+    ASSERT_TRUE(view->isEditing());
+    EXPECT_EQ(view->selectedRange().location, unitsTo(lineStart(n) + second)) << "the tap began editing there";
+    EXPECT_NEAR(view->contentOffset().y, lineHeight * static_cast<double>(n) - 100, lineHeight)
+        << "where it was tapped, not at the text's end";
+
+    struct Case {
+        const char* name;
+        Point at;
+        std::size_t byte;
+    } cases[] = {
+        {"left of a line", {2, y}, lineStart(n)},
+        {"in the left half of its second character", {8 + width(line.substr(0, second)) + 1, y}, lineStart(n) + second},
+        {"right of its end", {316, y}, lineStart(n) + line.size()},
+        {"in the top margin", {8 + width(text.substr(0, 1)) + 1, 2}, 1},
+        {"in the middle of the flag", {8 + width("旗") + width("🇨🇳") / 2 - 1, 8 + lineHeight * (whole.lines.size() - 0.5)},
+         text.size() - std::string("🇨🇳尾").size()},
+        {"below the last line", {20, 8 + lineHeight * (whole.lines.size() + 3.0)}, text.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tap(c.at);
+        EXPECT_EQ(view->selectedRange().location, unitsTo(c.byte));
+        EXPECT_EQ(view->offsetAt(c.at), unitsTo(c.byte));
+    }
+    view->setSelectedRange(TextRange{unitsTo(lineStart(n)), 0});
+    view->insertText("Z");
+    EXPECT_EQ(view->text().substr(lineStart(n), 1), "Z") << "a key types where the caret is";
+}
+
+// A drag through text not laid out yet keeps what is shown under the finger: blocks that come in
+// sight above it are laid out without moving what is already shown. Released past the top, the
+// text comes back to its first line; the drag lays out what it passes on screen, not the text.
+TEST_F(TextViewTest, ADragThroughTextNotLaidOutYetMovesWithTheFinger) {
+    base::RunLoop& loop = base::RunLoop::main();
+    loop.reset();
+    loop.setVirtualClock(true);
+    const std::string text = paragraphs(2 << 20);
+    view->setText(text);
+    ASSERT_TRUE(view->becomeFirstResponder());  // at the end
+    draw();
+    const std::uint64_t laidOut = gfx::TextMetrics::bytesLaidOut();
+    Point finger{160, 100};
+    ASSERT_TRUE(view->beginDrag(finger));
+    const double step = 150;
+    for (int i = 0; i < 200 && view->contentOffset().y > 0; ++i) {
+        // The character at a point of the screen moves down with the finger.
+        const std::size_t under = view->offsetAt(Point{100, view->contentOffset().y + 60});
+        finger.y += step;
+        view->dragTo(finger);
+        draw();
+        ASSERT_EQ(view->offsetAt(Point{100, view->contentOffset().y + 60 + step}), under) << "step " << i;
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    finger.y += view->contentSize().height;  // on past the top
+    view->dragTo(finger);
+    view->endDrag();
+    loop.advance(2);
+    draw();
+    EXPECT_EQ(view->contentOffset().y, 0);
+    const TextView::ShownLines first = view->linesBetween(0, 1);
+    ASSERT_FALSE(first.layout.lines.empty());
+    EXPECT_EQ(first.layout.lines[0].text, "0");
+    EXPECT_EQ(first.top, 0);
+    EXPECT_LT(gfx::TextMetrics::bytesLaidOut() - laidOut, std::size_t{2} << 20) << "not the whole text";
+    loop.reset();
 }
 
 // A key costs what it changes, not the text: typing into a text of 2 MB at its end and in its

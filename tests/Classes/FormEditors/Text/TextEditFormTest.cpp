@@ -211,6 +211,63 @@ TEST_F(TextEditFormTest, KeysChangeTheMemoWhereTheCaretShows) {
     }
 }
 
+// A memo of 200 lines opens on its last lines, the caret after them. A drag of the finger down
+// the screen brings its first lines back, a tap on the first line puts the caret where it was
+// tapped, and the keys change the memo there; what the screen shows is what "保存" sends.
+TEST_F(TextEditFormTest, AMemoScrollsUnderADragAndIsEditedWhereItIsTapped) {
+    std::string memo;
+    for (int i = 0; i < 200; ++i) memo += "第" + std::to_string(i) + "行：茶园东区巡检记录。\n";
+    memo += "末行";
+    Value reply = orderReply();
+    reply["data"]["memo"] = Value{{"value", memo}};
+    server_.reply("getFormData", FakeServer::Reply::success(reply));
+    auto form = openOrder();
+    ASSERT_TRUE(form);
+    auto editor = openEditor(*form, "memo");
+    ASSERT_TRUE(editor);
+    auto textView = editor->textView();
+    const ui::TextView& view = *textView;
+    const ui::Rect frame = view.convertRectTo(view.bounds(), nullptr);
+    const double lineHeight = view.font().lineHeight();
+    // The lines shown first below the title bar (from the text's top margin, at the top).
+    auto firstShown = [&] {
+        const double top = view.contentOffset().y + view.contentInset().top - 8;
+        return view.linesBetween(top, top + 9);
+    };
+    auto shot = [&] { return paint::render(*nav_->view()->window(), 1); };
+    ASSERT_NE(firstShown().layout.lines.at(0).text, "第0行：茶园东区巡检记录。") << "it opens at its end";
+
+    robot().drag(textView, 0, view.contentSize().height);
+    robot().advance(2);
+    EXPECT_EQ(view.contentOffset().y, -view.contentInset().top) << "scrolled back to its top, not past it";
+    const ui::TextView::ShownLines top = firstShown();
+    ASSERT_EQ(top.layout.lines.at(0).text, "第0行：茶园东区巡检记录。");
+    EXPECT_EQ(top.top, 0);
+
+    // A tap just right of the boundary after "第0".
+    const double firstLine = frame.y() + view.contentInset().top + 8;
+    const double boundary = frame.x() + 8 + view.font().sizeOfText("第0").width;
+    robot().tapAt(ui::Point{boundary + 2, firstLine + lineHeight / 2});
+    EXPECT_EQ(view.selectedRange().location, 2u) << "the caret after 第0";
+    robot().type("号");
+    gfx::Bitmap typed = shot();
+    auto caret = caretOnScreen(typed, view);
+    ASSERT_TRUE(caret) << "the caret shows where typing went";
+    EXPECT_NEAR(caret->x(), boundary + view.font().sizeOfText("号").width, 3);
+    EXPECT_GE(caret->y(), firstLine - 1);
+    EXPECT_LE(caret->maxY(), firstLine + lineHeight + 1) << "on the first line";
+    EXPECT_TRUE(inkIn(typed, frame.x() + 8, caret->x(), caret->y(), caret->maxY())) << "after the line's start";
+
+    robot().tap(robot().findButton("确定"));
+    robot().advance(1);
+    const std::string edited = "第0号" + memo.substr(4);
+    EXPECT_TRUE(base::textAt(entryOf(*form, "memo"), "value") == edited) << "the record holds what was typed";
+    pressButton("保存");
+    waitForReplies("saveFormData");
+    EXPECT_TRUE(base::textAt(lastRequest("saveFormData")["r"]["data"]["memo"], "value") == edited)
+        << "what the screen showed is sent";
+}
+
 TEST_F(TextEditFormTest, CancelLeavesTheRecord) {
     auto form = openOrder();
     ASSERT_TRUE(form);

@@ -165,6 +165,36 @@ TEST_F(TextEditorTest, ConfirmAndCancelWriteOnlyAnEditedText) {
     }
 }
 
+// Read only, a memo longer than the screen opens on its first lines; a drag up brings its last
+// line in sight, and a tap shows no keyboard and changes nothing.
+TEST_F(TextEditorTest, AReadOnlyMemoScrollsToItsEnd) {
+    std::string memo;
+    for (int i = 0; i < 200; ++i) memo += "第" + std::to_string(i) + "行：只读的巡检记录。\n";
+    memo += "末行";
+    auto editor = open("8", Value{{"value", memo}}, true);
+    ASSERT_TRUE(editor);
+    auto text = editor->textView();
+    auto shown = [&] {
+        const double top = text->contentOffset().y + text->contentInset().top - 8;
+        const double bottom = text->contentOffset().y + text->bounds().height() - text->contentInset().bottom - 8;
+        std::vector<std::string> lines;
+        for (const gfx::TextLine& line : text->linesBetween(top, bottom).layout.lines) lines.push_back(line.text);
+        return lines;
+    };
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown().front(), "第0行：只读的巡检记录。");
+
+    robot().drag(text, 0, -text->contentSize().height);
+    robot().advance(2);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown().back(), "末行") << "the last line in sight";
+    EXPECT_EQ(text->contentOffset().y, text->maximumContentOffset().y) << "not scrolled past it";
+
+    robot().tap(text);
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(text->text(), memo);
+}
+
 TEST_F(TextEditorTest, TheTextViewLeavesRoomForTheKeyboard) {
     auto editor = open("8", json(R"({"value": "x"})"));
     ASSERT_TRUE(editor);
