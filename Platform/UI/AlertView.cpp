@@ -22,6 +22,35 @@ std::vector<std::shared_ptr<AlertView>>& shown() {
     return list;
 }
 
+// What waits for alerts to go (afterVisibleAlerts), in the order it was asked.
+struct Waiting {
+    std::vector<std::weak_ptr<AlertView>> alerts;
+    std::function<void()> then;
+};
+
+std::vector<Waiting>& waiting() {
+    static std::vector<Waiting> list;
+    return list;
+}
+
+// Runs, in order, what no longer waits for an alert on screen.
+void runWhatNoLongerWaits() {
+    std::vector<std::function<void()>> ready;
+    std::vector<Waiting> still;
+    for (Waiting& w : waiting()) {
+        const bool up = std::any_of(w.alerts.begin(), w.alerts.end(), [](const std::weak_ptr<AlertView>& a) {
+            auto alert = a.lock();
+            return alert && alert->isVisible();
+        });
+        if (up)
+            still.push_back(std::move(w));
+        else
+            ready.push_back(std::move(w.then));
+    }
+    waiting() = std::move(still);
+    for (auto& then : ready) then();
+}
+
 }  // namespace
 
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
@@ -129,7 +158,18 @@ bool AlertView::isFirstOtherButtonEnabled() {
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() { return shown(); }
 
+void AlertView::afterVisibleAlerts(std::function<void()> then) {
+    if (!then) return;
+    if (shown().empty()) {
+        then();
+        return;
+    }
+    std::vector<std::weak_ptr<AlertView>> up(shown().begin(), shown().end());
+    waiting().push_back(Waiting{std::move(up), std::move(then)});
+}
+
 void AlertView::removeAll() {
+    waiting().clear();
     auto list = shown();
     shown().clear();
     for (auto& a : list) {
@@ -166,6 +206,7 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool animated) {
     else
         removeFromSuperview();
     if (d) d->didDismissWithButtonIndex(*this, index);
+    runWhatNoLongerWaits();
 }
 
 bool AlertView::clickButton(int index) {

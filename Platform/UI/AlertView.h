@@ -11,6 +11,7 @@
 //
 // The title and message are laid out bounded (see ModalPanel) in a text area that scrolls inside
 // the alert when they are taller than the screen leaves room for, so the buttons stay on screen.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,7 +115,12 @@ public:
 
     // Alerts on screen, oldest first (the newest is in front).
     static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
-    // Removes every alert without telling delegates (test isolation).
+    // Runs `then` once every alert on screen now has gone (after the last one's didDismiss), or
+    // at once when none is up, so what it shows comes after what the user is reading. Alerts
+    // shown meanwhile are not waited for.
+    static void afterVisibleAlerts(std::function<void()> then);
+    // Removes every alert without telling delegates, and forgets what waits for them (test
+    // isolation).
     static void removeAll();
 
     void layoutSubviews() override;

@@ -92,6 +92,33 @@ TEST_F(Alerts, SeveralAlertsStackWithTheNewestInFront) {
     EXPECT_FALSE(window->overlayView()->isHidden());
 }
 
+// What must come after the boxes the user is reading waits until the last of them is answered;
+// a box shown meanwhile is not waited for, and removeAll forgets what waits.
+TEST_F(Alerts, WhatWaitsForTheAlertsOnScreenRunsOnceTheLastOfThemGoes) {
+    Events& seen = recorder->seen;
+    AlertView::afterVisibleAlerts([&] { seen.push_back("none up"); });
+    EXPECT_EQ(seen, (Events{"none up"}));
+
+    auto first = AlertView::create("一", "", recorder, std::string("好"));
+    auto second = AlertView::create("二", "", {}, std::string("好"));
+    auto later = AlertView::create("三", "", {}, std::string("好"));
+    first->show();
+    second->show();
+    AlertView::afterVisibleAlerts([&] { seen.push_back("after one and two"); });
+    later->show();
+    second->clickButton(0);
+    first->clickButton(0);
+    EXPECT_EQ(seen, (Events{"none up", "willPresent", "didPresent", "clicked 0", "willDismiss 0 shown",
+                            "didDismiss 0 gone", "after one and two"}));
+    EXPECT_EQ(AlertView::visibleAlerts(), (std::vector<std::shared_ptr<AlertView>>{later}));
+
+    AlertView::afterVisibleAlerts([&] { seen.push_back("forgotten"); });
+    AlertView::removeAll();
+    later->show();
+    later->clickButton(0);
+    EXPECT_EQ(seen.back(), "after one and two");
+}
+
 TEST_F(Alerts, AnAlertWithoutDelegateJustGoesAway) {
     std::weak_ptr<AlertView> weak;
     {
