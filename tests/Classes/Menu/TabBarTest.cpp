@@ -325,8 +325,8 @@ TEST_F(TabBarTest, TheFirstScreenOfATabThatGoesByItselfLeavesNoBlankTab) {
         DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
             c.button, Value{{"buttonId", "submit"}, {"buttonType", "edit_form"}}, std::nullopt, tab);
         settle(c.opt, sent + 1);
-        ui::AlertView::removeAll();
-        robot().advance(1);
+        while (!ui::AlertView::visibleAlerts().empty()) robot().answerAlert("确定");
+        settle(c.load, loads + 2);
 
         EXPECT_TRUE(top() == tabBar) << "the tab bar stays";
         EXPECT_EQ(server_.requestsFor(c.load).size(), loads + 2) << "loaded once more, as the tab or as the follow-up";
@@ -336,6 +336,66 @@ TEST_F(TabBarTest, TheFirstScreenOfATabThatGoesByItselfLeavesNoBlankTab) {
         EXPECT_EQ(tab->topViewController()->title(), c.title);
         const auto shown = titleBarButtons();
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "返回"), c.back ? 1 : 0) << robot().dump();
+    }
+}
+
+// The first screen of a tab closes after its reply, whose box is up, and the tab's loading anew
+// meets an error of its own (the deleted record is no longer found). The user reads the reply's
+// box first, answers it, and only then reads what the loading says, never the other way round.
+TEST_F(TabBarTest, WhatTheTabSaysAsItLoadsAgainComesAfterTheBoxOfTheReplyThatClosedItsFirstScreen) {
+    struct Case {
+        const char* name;
+        Value first;          // the tab's item
+        const char* opt;      // the command the form's button sends
+        Value button;         // its url
+        const char* said;     // in the reply to it
+        const char* load;     // the command that loads the tab's first screen
+        const char* refusal;  // the server's answer to it the second time
+    };
+    const Case cases[] = {
+        {"an edit form's record deleted",
+         json(R"({"actionType": "forward_edit", "dto": "Order", "lytn": "F1", "pkey": "K1"})"), "deleteData",
+         json(R"({"actionType": "delete", "dto": "Order"})"), "已删除 1 条记录", "getFormData", "记录不存在或已删除"},
+        {"a custom form submitted", json(R"({"actionType": "forward_custom_form", "id": "log"})"),
+         "doServiceByRecord", json(R"({"actionType": "biz_service", "dto": "Log", "sid": "submit"})"),
+         "工作日志已提交", "getCustomForm", "今天的日志已提交过"},
+    };
+    server_.reply("getFormConfig", FakeServer::Reply::success(json(R"({"lbl": "订单",
+        "stn": [{"lbl": "", "item": [{"fld": {"name": "code", "type": "A", "lbl": "单号"}}]}],
+        "btn": [{"id": "del", "lbl": "删除"}]})")));
+    const auto boxes = [] {
+        std::vector<std::string> messages;  // oldest first: the last one lies on top
+        for (const auto& alert : ui::AlertView::visibleAlerts()) messages.push_back(alert->message());
+        return messages;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.reply("getFormData", FakeServer::Reply::success(json(R"({"data": {"code": {"value": "D-1"}}})")));
+        server_.reply("getCustomForm", FakeServer::Reply::success(json(R"({"lbl": "日志",
+            "stn": [{"lbl": "", "item": [{"fld": {"name": "content", "type": "F", "lbl": "内容"}}]}],
+            "btn": [{"id": "submit", "lbl": "提交"}]})")));
+        server_.reply(c.opt, FakeServer::Reply::success(Value{{"msg", c.said}}));
+        const std::size_t loads = server_.requestsFor(c.load).size();
+        auto tabBar = openTabBar(Value{{"app", Value::array({{{"id", "a1"}, {"label", "销售"}}})},
+                                       {"sct", Value::array({{{"id", "s1"}, {"label", "s1"}, {"url", c.first}}})}});
+        auto tab = std::dynamic_pointer_cast<DKTabBarNavigationController>(tabBar->viewControllers().at(1));
+        ASSERT_NE(tab, nullptr);
+        tapTab(tabBar, 1);
+        settle(c.load, loads + 1);
+        ASSERT_EQ(tab->viewControllers().size(), 2u) << robot().dump();
+        ASSERT_TRUE(boxes().empty());
+
+        server_.reply(c.load, FakeServer::Reply::error("1", c.refusal));
+        const std::size_t sent = server_.requestsFor(c.opt).size();
+        DKFunction::pushViewByUrl_parameters_confirmMessage_naviController(
+            c.button, Value{{"buttonId", "b"}, {"buttonType", "edit_form"}}, std::nullopt, tab);
+        settle(c.opt, sent + 1);
+        EXPECT_EQ(boxes(), std::vector<std::string>{c.said});
+
+        robot().answerAlert("确定");
+        settle(c.load, loads + 2);
+        EXPECT_EQ(boxes(), std::vector<std::string>{c.refusal});
+        ui::AlertView::removeAll();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Classes/MainUI/UIController/Login/MenuController.h"
 #include "Classes/Server/DravikServerDAO.h"
 #include "Platform/Base/Exception.h"
+#include "Platform/UI/AlertView.h"
 #include "Platform/UI/TabBarController.h"
 
 std::shared_ptr<DKTabBarNavigationController> DKTabBarNavigationController::create(const ui::ViewControllerPtr& root) {
@@ -104,9 +105,15 @@ ui::ViewControllerPtr DKTabBarNavigationController::popViewController(bool anima
     if (!needBackBtn_) {
         // The first screen went by itself (a form closing after its submit, save, delete or
         // service): the tab loads its item again, as choosing it does, instead of showing the
-        // empty placeholder, which cannot be left without another tab.
+        // empty placeholder, which cannot be left without another tab. The form's reply is up
+        // in its box ("已删除 1 条记录"): the loading starts once the user has answered it, so
+        // what the loading says (the deleted record no longer found) comes after it, not above.
         auto popped = DKNavigationController::popViewController(animated);
-        onRequestMenu();
+        std::weak_ptr<DKTabBarNavigationController> weak =
+            std::static_pointer_cast<DKTabBarNavigationController>(shared_from_this());
+        ui::AlertView::afterVisibleAlerts([weak] {
+            if (auto tab = weak.lock()) tab->onRequestMenu();
+        });
         return popped;
     }
     root->view()->setAlpha(1);

@@ -9,9 +9,9 @@
 // it asks for later: there is nothing to go back to in the tab. A screen that replaces the first
 // screen (a form's follow-up) is the first screen in its turn. With a home tab, returning past
 // screens stops at the tab's first screen, and when the first screen goes all the same (a form
-// that closes itself) the tab loads its item again, as choosing it does. On a tab bar without a
-// home tab, popping the tab's first screen makes the placeholder opaque again and leaves the
-// whole tab bar.
+// that closes itself) the tab loads its item again, as choosing it does, once the boxes up then
+// (the form's reply) are answered. On a tab bar without a home tab, popping the tab's first
+// screen makes the placeholder opaque again and leaves the whole tab bar.
 #include <memory>
 #include <string>
 #include <vector>
