@@ -159,6 +159,48 @@ TEST(MALabelTest, TheLastLineItsHeightHoldsEndsInAnEllipsis) {
     EXPECT_EQ(shown.lines.size(), 3u);
 }
 
+// A value cut to the lines its height holds is drawn as it was laid out: each line's ink reaches
+// where the line ends, its "…" included, and nothing is left out of a line cut to fill the width.
+TEST(MALabelTest, ACutValueIsDrawnToTheEndOfItsEllipsis) {
+    struct Case {
+        const char* text;
+        double width;
+        int lines;
+    } cases[] = {
+        {"客户要求木箱包装，轻拿轻放。", 157, 1},
+        {"福建省南平市武夷山市人民路14号", 157, 1},
+        {"茶园照片.png,发货说明.txt,质检报告.pdf,产品手册.doc,样品资料.zip", 150, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto label = MALabel::create();
+        label->setFont(ui::Font::boldSystem(16));
+        label->setTextColor(ui::Color::black());
+        label->setNumberOfLines(99);
+        label->setText(c.text);
+        const double lineHeight = label->font().lineHeight();
+        label->setFrame(ui::Rect{0, 0, c.width, lineHeight * c.lines + 4});
+        const gfx::TextLayout& shown = label->shownLayout(label->bounds());
+        ASSERT_EQ(shown.lines.size(), static_cast<std::size_t>(c.lines));
+        ASSERT_TRUE(shown.lines.back().text.ends_with("…"));
+        const gfx::Bitmap bitmap = paint::render(*label, 1);
+        for (int i = 0; i < c.lines; ++i) {
+            SCOPED_TRACE(i);
+            const gfx::TextLine& line = shown.lines[static_cast<std::size_t>(i)];
+            int inkEnd = 0;
+            for (int y = static_cast<int>(i * shown.lineHeight); y < static_cast<int>((i + 1) * shown.lineHeight); ++y)
+                for (int x = 0; x < bitmap.width(); ++x)
+                    if (bitmap.pixel(x, y).a > 0) inkEnd = std::max(inkEnd, x + 1);
+            // Past where the line would end without its last character.
+            std::string head = line.text;
+            while (!head.empty() && (static_cast<unsigned char>(head.back()) & 0xC0) == 0x80) head.pop_back();
+            if (!head.empty()) head.pop_back();
+            EXPECT_GT(inkEnd, gfx::TextMetrics::measure(head, label->font().spec()).width + 1)
+                << "the line drawn to its end: " << line.text;
+        }
+    }
+}
+
 class LabelTest : public testing::ClientScreenTest {};
 
 TEST_F(LabelTest, ACaptionTapOpensTheKeyboardOnItsFieldAndShowsNoMessage) {

@@ -63,12 +63,8 @@ void MALabel::draw(cairo_t* cr, const ui::Rect& bounds) const {
     if (text().empty()) return;
     ui::Color color = currentTextColor();
     if (!isEnabled()) color.a *= 0.45;
-    const gfx::TextLayout& layout = shownLayout(bounds);
-    double y = bounds.y();
-    for (const gfx::TextLine& line : layout.lines) {
-        // Each line as laid out: it fits the width, so nothing is wrapped or cut again.
-        gfx::Renderer::drawText(cr, line.text, font().spec(), color, ui::Rect{bounds.x(), y, bounds.width(), layout.lineHeight},
-                                textAlignment(), 1, gfx::Truncation::None);
-        y += layout.lineHeight;
-    }
+    // The lines as laid out, from the top: a line laid out again on its own may wrap where the
+    // first layout kept it whole (a line cut with "…" fills the width to the last point), which
+    // would drop its end, the "…" with it.
+    gfx::Renderer::drawLayout(cr, shownLayout(bounds), font().spec(), color, bounds, bounds.y(), -1, textAlignment());
 }
