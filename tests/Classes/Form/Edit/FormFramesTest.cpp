@@ -61,6 +61,27 @@ protected:
                     : nullptr;
     }
 
+    // What the row of a read-only value shows: its height and the lines its value draws.
+    struct RowShown {
+        double height = 0;
+        std::vector<std::string> lines;
+        bool operator==(const RowShown&) const = default;
+        friend void PrintTo(const RowShown& row, std::ostream* out) {
+            *out << row.height << " high:";
+            for (const std::string& line : row.lines) *out << " \"" << line << "\"";
+        }
+    };
+    RowShown shownOf(EditableFormController& form, const std::string& fieldName) {
+        RowShown shown;
+        auto control = valueOf(form, fieldName);
+        EXPECT_TRUE(control && control->label()) << fieldName;
+        if (!control || !control->label()) return shown;
+        shown.height = form.tableview()->rectForRowAtIndexPath(pathOf(form, fieldName)).height();
+        const MALabel& label = *control->label();
+        for (const auto& line : label.shownLayout(label.bounds()).lines) shown.lines.push_back(line.text);
+        return shown;
+    }
+
     // Opens the long text's editor (its keyboard comes up at once), types and confirms.
     void editLongText(EditableFormController& form) {
         tapRow(form, "memo");
@@ -196,6 +217,70 @@ TEST_F(FormFramesTest, InLandscapeTheSwitchStaysBesideItsCaptionWithTheOtherValu
         EXPECT_EQ(text->frame().x(), 110);
         EXPECT_EQ(text->frame().maxX(), city->contentView()->bounds().width() - 20) << "the value takes the width";
         EXPECT_EQ(toggle->frame().x(), text->frame().x()) << "the switch where the values start";
+    }
+}
+
+// A form lays its rows out for the width it has after a turn, whether it was on screen or under
+// another screen when the device turned: its rows show their values as a form opened at that
+// width does, a long value on as many lines as it takes there, one held to a line cut with "…"
+// where it does not fit, never cut short without one as if it were the whole value.
+TEST_F(FormFramesTest, AfterATurnTheRowsAreLaidOutForTheWidthTheFormHas) {
+    startClient(testing::repositoryLookOptions(Value{{"needScreenVHChange", true}}));
+    Value layout = orderLayout();
+    Value& items = layout["stn"][1]["item"];
+    items[0]["fld"]["type"] = "8";
+    items.push_back(json(R"({"fld": {"name": "loc", "type": "8", "lbl": "送货位置", "vline": 1}, "lbls": 2})"));
+    const Value entries{{"note", {{"value", "客户要求木箱包装，轻拿轻放。"}}},
+                        {"loc", {{"value", "福建省南平市武夷山市人民路14号，仓库东门"}}}};
+    const ui::DeviceOrientation portrait = ui::DeviceOrientation::Portrait;
+    const ui::DeviceOrientation landscape = ui::DeviceOrientation::LandscapeLeft;
+
+    auto turn = [&](ui::DeviceOrientation to) {
+        robot().rotate(to);
+        robot().advance(1);
+    };
+    auto close = [&] {
+        nav_->popViewController(false);
+        robot().advance(1);
+    };
+
+    struct Case {
+        const char* name;
+        ui::DeviceOrientation from, to;
+        bool covered;  // another screen lies over the form while the device turns
+    };
+    const Case cases[] = {
+        {"to portrait, on screen", landscape, portrait, false},
+        {"to portrait, under another screen", landscape, portrait, true},
+        {"to landscape, on screen", portrait, landscape, false},
+        {"to landscape, under another screen", portrait, landscape, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The form opened at the width it is turned to.
+        turn(c.to);
+        auto fresh = openWith(layout, entries, "TURN");
+        ASSERT_TRUE(fresh);
+        const RowShown note = shownOf(*fresh, "note"), loc = shownOf(*fresh, "loc");
+        EXPECT_EQ(note.lines.size(), c.to == portrait ? 2u : 1u);
+        ASSERT_EQ(loc.lines.size(), 1u);
+        EXPECT_EQ(loc.lines[0].ends_with("…"), c.to == portrait);
+        close();
+
+        turn(c.from);
+        auto form = openWith(layout, entries, "TURN");
+        ASSERT_TRUE(form);
+        EXPECT_NE(shownOf(*form, "note"), note) << "laid out for the other width first";
+        if (c.covered) {
+            nav_->pushViewController(DKViewController::create(), false);
+            robot().advance(1);
+        }
+        turn(c.to);
+        if (c.covered) close();
+        ASSERT_EQ(nav_->topViewController(), form);
+        EXPECT_EQ(shownOf(*form, "note"), note);
+        EXPECT_EQ(shownOf(*form, "loc"), loc);
+        close();
     }
 }
 

@@ -66,6 +66,13 @@ void EditableFormController::didRotateFromInterfaceOrientation(ui::InterfaceOrie
     if (const auto& table = tableview()) {
         const ui::Point within = table->clampedOffset(table->contentOffset());
         if (!(within == table->contentOffset())) table->setContentOffset(within);
+        // A row is as high as its value's lines at the table's width: after a turn, also one this
+        // form missed under another screen, the rows are measured again, or a value would keep
+        // the lines of the old width, cut short without a sign or with room to spare.
+        if (rowsWidth_ && *rowsWidth_ != table->bounds().width()) {
+            table->beginUpdates();
+            table->endUpdates();
+        }
     }
     if (record_.withFormButtonsBarHeight() != 0) buildWithFormBar();
 }
@@ -212,8 +219,9 @@ std::optional<double> EditableFormController::tableView_heightForRowAtIndexPath(
         }
     }
     if (kind == fieldtype::Kind::RichText) return height() / 3 + 10;
-    return static_cast<double>(DKFormCells::rowHeight(
-        formKind(), item, formrows::textShown(item, record_.displayText(item)), tableview()->bounds().width()));
+    rowsWidth_ = tableview()->bounds().width();
+    return static_cast<double>(
+        DKFormCells::rowHeight(formKind(), item, formrows::textShown(item, record_.displayText(item)), *rowsWidth_));
 }
 
 std::shared_ptr<ui::TableViewCell> EditableFormController::tableView_cellForRowAtIndexPath(

@@ -71,7 +71,8 @@ public:
     // Lays the form out again (as after a rotation): a screen above it may have shown the keyboard
     // while this form still heard it and shortened the table.
     void viewWillAppear(bool animated) override;
-    // The table as the keyboard leaves it, within its rows, and the with-form bar for the width.
+    // The table as the keyboard leaves it, within its rows, the rows' heights for its width, and
+    // the with-form bar for the width.
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
     // ---- table ----
@@ -135,6 +136,8 @@ private:
     std::string imageSizeKey(const base::Value& item, const ui::IndexPath& indexPath) const;
 
     std::map<std::string, DKSize> imageSizeMap_;
+    // The table's width when the rows' heights were last asked for.
+    std::optional<double> rowsWidth_;
     std::shared_ptr<WithFormButtonsBar> withFormBar_;
     std::shared_ptr<ui::ActionSheet> buttonSheet_;
 };
