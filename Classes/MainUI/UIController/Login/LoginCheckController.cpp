@@ -54,7 +54,10 @@ std::string LoginCheckController::captchaImageUrl() const {
 void LoginCheckController::viewDidLoad() {
     DKTableViewController::viewDidLoad();
     setTitle("登录验证");
-    leftBarButton_withStyle_selector("重新登录", 0, &LoginCheckController::logout);
+    if (resumesScreens_)
+        leftBarButton_withStyle_selector("取消", 0, &LoginCheckController::leave);
+    else
+        leftBarButton_withStyle_selector("重新登录", 0, &LoginCheckController::logout);
     if (tableview()) tableview()->setBackgroundColor(ui::Color::clear());
     statJsonDao_ = loginStat::create();
 
@@ -174,8 +177,20 @@ void LoginCheckController::refresh() {
 
 bool LoginCheckController::getDataFromServerSuccess(const base::Value& result) {
     auto keep = shared_from_this();
+    if (resumesScreens_) {
+        LoginController::recordLogin(partyId_, userId_, password_, result, statJsonDao_);
+        leave();
+        return true;
+    }
     LoginController::loginSuccessSteps(*this, partyId_, userId_, password_, result, true, statJsonDao_);
     return true;
+}
+
+void LoginCheckController::leave() {
+    if (auto responder = findFirstResponder()) responder->resignFirstResponder();
+    // Nothing lies above it: the root stack takes this screen off before it pushes another.
+    auto nav = navigationController();
+    if (nav && nav->topViewController() == shared_from_this()) nav->popViewController(true);
 }
 
 void LoginCheckController::logout() { logoutApp(); }

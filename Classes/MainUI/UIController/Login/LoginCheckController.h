@@ -9,6 +9,11 @@
 // (sendApply: an empty code is refused with "提示" / "请输入验证码！") and "刷新" (loads the image
 // again). The title-bar button "重新登录" asks "确定重新登录?" and goes back to the login screen.
 //
+// Opened for the re-login box (setResumesScreens), the check belongs to screens the user is in the
+// middle of: a successful login is recorded (steps 1 to 3 of the login success steps) and the
+// screen leaves, uncovering the screens as they were, with what was typed in them; its title-bar
+// button is "取消", which leaves it at once. A refused code keeps it up, as on the login road.
+//
 // Registered under "LoginCheckController" with a no-argument factory.
 #include <memory>
 #include <string>
@@ -37,6 +42,9 @@ public:
     void setUserId(std::string value) { userId_ = std::move(value); }
     const std::string& password() const { return password_; }
     void setPassword(std::string value) { password_ = std::move(value); }
+    // The check of a re-login: it returns to the screens beneath instead of opening the menu.
+    bool resumesScreens() const { return resumesScreens_; }
+    void setResumesScreens(bool value) { resumesScreens_ = value; }
     const std::shared_ptr<loginStat>& statJsonDao() const { return statJsonDao_; }
     std::shared_ptr<ui::TextField> checkCode() const { return checkCode_.lock(); }
 
@@ -63,10 +71,13 @@ public:
 private:
     std::shared_ptr<ui::TableViewCell> makeCodeRow();
     std::shared_ptr<ui::TableViewCell> makeButtonRow();
+    // Back to the screens beneath (a re-login's check).
+    void leave();
 
     std::string partyId_;
     std::string userId_;
     std::string password_;
+    bool resumesScreens_ = false;
     std::shared_ptr<loginStat> statJsonDao_;
     std::weak_ptr<ui::TextField> checkCode_;
     std::shared_ptr<ui::TableViewCell> cells_[2];

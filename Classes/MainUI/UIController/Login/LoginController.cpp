@@ -84,7 +84,7 @@ public:
             std::shared_ptr<ui::NavigationController> nav;
             if (auto* app = DravikAppDelegate::current()) nav = app->navController();
             if (!nav && owner) nav = owner->navigationController();
-            if (nav) nav->pushViewController(makeLoginCheck(partyId_, userId_, password_), true);
+            if (nav) nav->pushViewController(makeLoginCheck(partyId_, userId_, password_, true), true);
             finish(owner);
             return true;
         }
@@ -368,11 +368,13 @@ bool LoginController::getServerError_returnMessage(const std::string& code, cons
 
 std::shared_ptr<ui::ViewController> LoginController::makeLoginCheck(const std::string& partyId,
                                                                    const std::string& userId,
-                                                                   const std::string& password) {
+                                                                   const std::string& password,
+                                                                   bool resumesScreens) {
     auto check = LoginCheckController::create();
     check->setPartyId(partyId);
     check->setUserId(userId);
     check->setPassword(password);
+    check->setResumesScreens(resumesScreens);
     check->navigationItem()->setHidesBackButton(true);
     return check;
 }

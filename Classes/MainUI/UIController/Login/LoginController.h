@@ -24,7 +24,9 @@
 // for reply code 4 and, when the box posts "username:password", logs in again on the current
 // server for the current member with the typed user and password. A successful re-login
 // records the login as steps 1 to 3 do and leaves the screens as they are; one that asks for a
-// picture code opens the captcha screen; a failed one is shown by the error presenter.
+// picture code opens the captcha screen over them, which records the login the same way once
+// the code is taken and goes back to them (the menu is not opened again); a failed one is shown
+// by the error presenter.
 //
 // Registered under "LoginController" with a no-argument factory.
 #include <cstdint>
@@ -102,9 +104,10 @@ public:
     // Steps 1 to 3 only.
     static void recordLogin(const std::string& partyId, const std::string& userId, const std::string& password,
                             const base::Value& reply, const std::shared_ptr<loginStat>& stat);
-    // The captcha screen for an account, not yet pushed.
+    // The captcha screen for an account, not yet pushed; `resumesScreens` for a re-login.
     static std::shared_ptr<ui::ViewController> makeLoginCheck(const std::string& partyId, const std::string& userId,
-                                                             const std::string& password);
+                                                             const std::string& password,
+                                                             bool resumesScreens = false);
 
     // ---- state ----
     const std::shared_ptr<DKLoginView>& loginView() const { return loginView_; }
