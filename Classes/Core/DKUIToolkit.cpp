@@ -336,7 +336,9 @@ ui::Image::Ptr DKUIToolkit::copyScreen() {
     const ui::Rect frame = view->frame();
     int width = static_cast<int>(truncated(std::ceil(frame.size.width)));
     int height = static_cast<int>(truncated(std::ceil(frame.size.height)));
-    if (ui::isLandscape(ui::Application::shared().statusBarOrientation())) std::swap(width, height);
+    // A view that turned with the window is already wider than high; only one still standing
+    // upright is turned.
+    if (ui::isLandscape(ui::Application::shared().statusBarOrientation()) && width < height) std::swap(width, height);
     if (width <= 0 || height <= 0) return nullptr;
     return ui::Image::fromBitmap(paint::render(*view, 1).onCanvas(width, height));
 }

@@ -236,7 +236,8 @@ public:
     // ---- other ----
     // A deep copy, made as a value: the tree is not written out as JSON text and read back.
     static base::Value getObjectCopy(const base::Value& object);
-    // The root navigation view drawn into an image of its size (turned in landscape).
+    // The root navigation view drawn into an image of its size for the current orientation: the
+    // long side across in landscape, as the window turned it.
     static ui::Image::Ptr copyScreen();
     static std::string getChineseSpell(std::string_view text);
     // A sheet of the buttons' "lbl" and "取消"; null for fewer than two buttons.

@@ -40,10 +40,16 @@ TEST(CopyScreen, DrawsTheRootStackAtItsSize) {
 
     application.setStatusBarOrientation(ui::InterfaceOrientation::LandscapeLeft);
     auto turned = DKUIToolkit::copyScreen();
-    application.setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
     ASSERT_TRUE(turned);
     EXPECT_EQ(turned->size(), (ui::Size{480, 320}));
     EXPECT_EQ(turned->bitmap().pixel(100, 100), (gfx::Rgba{255, 0, 0, 255}));
+    // A stack that turned with the window is drawn as it stands, not turned a second time.
+    nav->view()->setFrame(ui::Rect{0, 0, 480, 320});
+    auto sideways = DKUIToolkit::copyScreen();
+    application.setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
+    ASSERT_TRUE(sideways);
+    EXPECT_EQ(sideways->size(), (ui::Size{480, 320}));
+    EXPECT_EQ(sideways->bitmap().pixel(460, 300), (gfx::Rgba{255, 0, 0, 255}));
 
     application.setDelegate(previous);
 }
