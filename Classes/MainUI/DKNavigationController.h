@@ -10,7 +10,8 @@
 // - A pop refreshes the menu screen it uncovers (see DKMenuRefresh) and stops the shared activity
 //   label.
 // - Push and pop can run with a view transition of 0.7 seconds in place of the platform's slide.
-// - It turns with the device to portrait and both landscapes (mask 26), never upside down.
+// - It turns with the device to portrait and both landscapes (mask 26), never upside down, and
+//   not at all while its top screen holds the interface where it stands (the option pop-up).
 //
 // Make it with create(); start-up makes the root stack by its registered name
 // ("DKNavigationController"), with identifierId 0.
@@ -54,7 +55,6 @@ public:
     void pushViewController_animatedWithTransition(const ui::ViewControllerPtr& vc, ui::TransitionKind transition);
     ui::ViewControllerPtr popViewControllerAnimatedWithTransition(ui::TransitionKind transition);
 
-    bool shouldAutorotate() const override { return true; }
     unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMask::AllButUpsideDown; }
 
 protected:

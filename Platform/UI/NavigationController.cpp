@@ -245,6 +245,11 @@ bool NavigationController::shouldAutorotateToInterfaceOrientation(InterfaceOrien
     return ViewController::shouldAutorotateToInterfaceOrientation(o);
 }
 
+bool NavigationController::shouldAutorotate() const {
+    auto top = topViewController();
+    return !top || top->shouldAutorotate();
+}
+
 unsigned NavigationController::supportedInterfaceOrientations() const {
     if (auto top = topViewController()) return top->supportedInterfaceOrientations();
     return ViewController::supportedInterfaceOrientations();

@@ -80,6 +80,8 @@ public:
     void loadView() override;
     std::vector<ViewControllerPtr> childrenOnScreen() const override;
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation o) const override;
+    // The top screen may hold the interface where it stands.
+    bool shouldAutorotate() const override;
     unsigned supportedInterfaceOrientations() const override;
 
     // Where the top screen's view goes, in the controller's view.

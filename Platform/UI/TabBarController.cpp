@@ -405,6 +405,11 @@ bool TabBarController::shouldAutorotateToInterfaceOrientation(InterfaceOrientati
     return true;
 }
 
+bool TabBarController::shouldAutorotate() const {
+    auto vc = selectedViewController();
+    return !vc || vc->shouldAutorotate();
+}
+
 unsigned TabBarController::supportedInterfaceOrientations() const {
     if (auto vc = selectedViewController()) return vc->supportedInterfaceOrientations();
     return ViewController::supportedInterfaceOrientations();

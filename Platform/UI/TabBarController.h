@@ -182,6 +182,8 @@ public:
     void loadView() override;
     std::vector<ViewControllerPtr> childrenOnScreen() const override;
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation o) const override;
+    // The selected screen may hold the interface where it stands.
+    bool shouldAutorotate() const override;
     unsigned supportedInterfaceOrientations() const override;
 
     // Whether the bar is hidden for the selected screen (a pushed screen hides the bottom bar).

@@ -98,6 +98,8 @@ public:
     // ---- rotation ----
     // Whether the screen turns to `o`; portrait only unless overridden.
     virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation o) const;
+    // False holds the interface where it stands; the navigation and tab bar controllers ask the
+    // screen they show.
     virtual bool shouldAutorotate() const { return true; }
     // The orientations the screen supports: by default those shouldAutorotate… accepts.
     virtual unsigned supportedInterfaceOrientations() const;

@@ -3,6 +3,7 @@
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/ScrollView.h"
+#include "Platform/UI/TabBarController.h"
 #include "Platform/UI/TextField.h"
 #include "tests/Platform/Screens/ScreensFixture.h"
 
@@ -108,6 +109,41 @@ TEST_F(WindowEvents, TheKeyWindowTurnsWithTheDevice) {
     EXPECT_EQ(nav->navigationBar()->frame().width(), 568);
     auto events = take();
     EXPECT_NE(std::find(events.begin(), events.end(), "R.didRotate"), events.end());
+}
+
+// A screen that holds the interface where it stands (shouldAutorotate false) holds the window
+// from inside the navigation and tab bar controllers that show it; once it lets go, it turns.
+TEST_F(WindowEvents, AScreenShownInsideTheControllersHoldsTheTurn) {
+    struct Holding : Screen {
+        using Screen::Screen;
+        bool holds = true;
+        bool shouldAutorotate() const override { return !holds; }
+    };
+    const struct Case {
+        const char* name;
+        bool inTab;
+    } cases[] = {{"on a navigation stack", false}, {"on the stack of a tab", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holding = std::make_shared<Holding>("H", journal);
+        holding->setRotates(true);
+        auto nav = ui::NavigationController::create(screen("B", journal));
+        nav->pushViewController(holding, false);
+        if (c.inTab) {
+            auto tabs = ui::TabBarController::create();
+            tabs->setViewControllers({nav});
+            show(tabs);
+        } else {
+            show(nav);
+        }
+        EXPECT_FALSE(window->rotateTo(ui::InterfaceOrientation::LandscapeLeft));
+        EXPECT_EQ(window->bounds().size, (ui::Size{320, 568}));
+        EXPECT_EQ(ui::Application::shared().statusBarOrientation(), ui::InterfaceOrientation::Portrait);
+        holding->holds = false;
+        EXPECT_TRUE(window->rotateTo(ui::InterfaceOrientation::LandscapeLeft));
+        EXPECT_EQ(window->bounds().size, (ui::Size{568, 320}));
+        ASSERT_TRUE(window->rotateTo(ui::InterfaceOrientation::Portrait));
+    }
 }
 
 // A turn the screens refuse leaves the screen and the keyboard as the window stands: they never

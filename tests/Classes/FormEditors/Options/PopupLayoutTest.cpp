@@ -1,11 +1,14 @@
-// Where the option pop-up puts its list for short and long lists, one or several choices, and the
-// pushed option screen; a picture of the pop-up with icons for a person to look at.
+// Where the option pop-up puts its list for short and long lists, one or several choices, and
+// through a turn of the device; the pushed option screen; a picture of the pop-up with icons for a
+// person to look at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "Classes/MainUI/UIController/Form/Editors/SelectFieldViewController.h"
 #include "FormOptionsFixture.h"
+#include "Platform/UI/Device.h"
+#include "Platform/UI/Window.h"
 #include "testing/BuildPaths.h"
 
 namespace form_options_test {
@@ -74,6 +77,65 @@ TEST_F(FormOptionsTest, ALongListScrollsUnderTheHintAndThePictureOfThePopUpWithI
     ASSERT_TRUE(openPopup(*form, "state"));
     robot().advance(1);
     EXPECT_TRUE(robot().screenshot((shots / "options-popup-single.png").string(), &why)) << why;
+}
+
+// The pop-up does not turn: while it is up a turn of the device leaves the window and the screen's
+// size as they stand, with the list and its "取消" and "确定" wholly on screen; once it has gone, the
+// window and the form turn to the device. Its picture is of the form as it stands, also sideways.
+TEST_F(FormOptionsTest, ATurnWaitsUntilThePopUpHasGoneAndTheListStaysOnScreen) {
+    using O = ui::DeviceOrientation;
+    const struct Case {
+        const char* name;
+        const char* field;
+        O opened, turned;
+    } cases[] = {
+        {"one choice, opened sideways", "kind", O::LandscapeLeft, O::Portrait},
+        {"one choice, opened upright", "kind", O::Portrait, O::LandscapeLeft},
+        {"several, opened upright", "tags", O::Portrait, O::LandscapeRight},
+        {"several, opened sideways", "tags", O::LandscapeRight, O::Portrait},
+    };
+    auto form = openOrder();
+    ASSERT_TRUE(form);
+    auto window = ui::Window::keyWindow();
+    ASSERT_TRUE(window);
+    auto sizeFor = [](O o) { return ui::isPortrait(o) ? ui::Size{320, 568} : ui::Size{568, 320}; };
+    auto wholeOnScreen = [&](const ui::View& v) {
+        const ui::Rect r = v.convertRectTo(v.bounds(), nullptr);
+        const ui::Size screen = window->bounds().size;
+        return r.minX() >= 0 && r.minY() >= 0 && r.maxX() <= screen.width && r.maxY() <= screen.height;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        robot().rotate(c.opened);
+        robot().advance(1);
+        ASSERT_EQ(window->bounds().size, sizeFor(c.opened));
+        auto shownPopup = openPopup(*form, c.field);
+        ASSERT_TRUE(shownPopup);
+        ASSERT_TRUE(shownPopup->backView() && shownPopup->backView()->image());
+        EXPECT_EQ(shownPopup->backView()->image()->size(), sizeFor(c.opened)) << "the form as it stands";
+
+        robot().rotate(c.turned);
+        robot().advance(1);
+        EXPECT_EQ(window->bounds().size, sizeFor(c.opened)) << "the window holds while the pop-up is up";
+        EXPECT_EQ(ui::Device::current().screenSize(), sizeFor(c.opened));
+        EXPECT_EQ(shownPopup->view()->bounds().size, sizeFor(c.opened));
+        EXPECT_TRUE(wholeOnScreen(*shownPopup->tableView()));
+        if (!shownPopup->isSingleSelect()) {
+            ASSERT_TRUE(shownPopup->footView());
+            for (int tag : {PopUpSelectFieldViewController::kCancelTag, PopUpSelectFieldViewController::kConfirmTag}) {
+                auto button = shownPopup->footView()->viewWithTag(tag);
+                ASSERT_TRUE(button) << tag;
+                EXPECT_TRUE(wholeOnScreen(*button)) << button->text();
+            }
+        }
+
+        robot().tapAt(ui::Point{160, 8});
+        letClose();
+        ASSERT_EQ(nav_->topViewController(), form);
+        EXPECT_EQ(window->bounds().size, sizeFor(c.turned)) << "the window follows the device once it has gone";
+        EXPECT_EQ(form->view()->bounds().size.width, sizeFor(c.turned).width);
+        EXPECT_EQ(form->tableview()->bounds().width(), sizeFor(c.turned).width);
+    }
 }
 
 TEST_F(FormOptionsTest, ThePushedOptionScreenCommitsAsThePopUpDoes) {

@@ -11,9 +11,11 @@
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
+#include "Platform/UI/Device.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/Window.h"
 
 namespace {
 
@@ -177,12 +179,19 @@ void DKPopupViewController::popoutView() {
     auto keep = shared_from_this();
     if (nav->topViewController() == keep) {
         nav->popViewController(false);
-        return;
+    } else {
+        // Something came on top meanwhile: the pop-up leaves the stack from where it is.
+        std::vector<ui::ViewControllerPtr> stack = nav->viewControllers();
+        stack.erase(std::remove(stack.begin(), stack.end(), keep), stack.end());
+        nav->setViewControllers(std::move(stack), false);
     }
-    // Something came on top meanwhile: the pop-up leaves the stack from where it is.
-    std::vector<ui::ViewControllerPtr> stack = nav->viewControllers();
-    stack.erase(std::remove(stack.begin(), stack.end(), keep), stack.end());
-    nav->setViewControllers(std::move(stack), false);
+    followTheDevice();
+}
+
+void DKPopupViewController::followTheDevice() {
+    auto window = ui::Window::keyWindow();
+    if (!window) return;
+    if (auto o = ui::interfaceOrientationForDevice(ui::Device::current().orientation())) window->rotateTo(*o);
 }
 
 void DKPopupViewController::restoreNavigationBar() {

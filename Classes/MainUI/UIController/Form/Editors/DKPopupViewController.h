@@ -3,7 +3,8 @@
 // It is pushed without animation; its own view holds the picture (taken when the pop-up is made),
 // a black veil at 0.8 over it, and a grouped table that slides up from below the screen. Closing
 // slides the table down again and takes the pop-up off the stack. The pop-up has no title bar and
-// never turns with the device.
+// never turns with the device: while it is up the window keeps its orientation (the list and the
+// picture are laid out for it), and once it has gone the window turns to the device's.
 //
 // On its own it shows three placeholder rows and closes on any tap; the option editor
 // (PopUpSelectFieldViewController) is the pop-up the client shows.
@@ -67,6 +68,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
+    bool shouldAutorotate() const override { return false; }
     // The pop-up covers the whole screen: no logo header above it.
     int identiferId() const override { return 0; }
 
@@ -83,6 +85,11 @@ public:
     // first row's top ones, the last row's bottom ones).
     void tableView_willDisplayCell_forRowAtIndexPath(ui::TableView& tableView, ui::TableViewCell& cell,
                                                      const ui::IndexPath& indexPath) override;
+
+protected:
+    // Once the pop-up has left the stack: the window turns to the device's orientation, which it
+    // held back while the pop-up was up.
+    static void followTheDevice();
 
 private:
     std::shared_ptr<ui::ImageView> backView_;

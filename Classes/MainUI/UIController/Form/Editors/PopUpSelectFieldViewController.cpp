@@ -219,4 +219,5 @@ void PopUpSelectFieldViewController::selectCancelAction() {
     if (!nav || nav->topViewController() != shared_from_this()) return;
     restoreNavigationBar();
     nav->popViewController(true);
+    followTheDevice();
 }
