@@ -9,9 +9,8 @@
 // that the difference is what the editor costs.
 //
 // And on a memo of 10 MB opened in that editor (its caret after the text): one drag of a finger
-// from its end to its top, twice the memo's height as first estimated in 60 moves (the text laid
-// out on the way is taller than estimated; the finger goes on past the top), a frame drawn after
-// each, and each frame of the spring back at its top; and a tap on its first line, then a key, drawn. Their
+// from its end to its top in 60 moves, each a share of the way left (the text laid out on the
+// way is taller than it was estimated before), a frame drawn after each; and a tap on its first line, then a key, drawn. Their
 // baseline: the same drag, each move drawn, over a plain scroll view of the same height on a screen
 // of that client, so that the difference is what the text costs.
 //
@@ -21,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -228,24 +228,25 @@ void closeEditor(MemoForm& memo) {
     memo.robot().advance(1);
 }
 
-// A finger put down in the middle of `view` and moved down by `distance` in kDragMoves moves, a
-// frame after each, then lifted; then the frames of the spring back, one every 1/60 s. True when
-// it came to rest at the top.
-bool dragToTop(MemoForm& memo, ui::ScrollView& view, double distance) {
+// A finger put down in the middle of `view` and moved down in kDragMoves moves until the top of
+// the content is in sight, each move an equal share of the way left to it, a frame after each;
+// then lifted (and the frames of a spring back, if any). True when it came to rest at the top.
+bool dragToTop(MemoForm& memo, ui::ScrollView& view) {
     ui::Window& window = memo.window();
     const ui::Rect shown = view.convertRectTo(view.bounds(), nullptr);
-    const ui::Point from{shown.midX(), shown.midY()};
-    window.beginDrag(from);
-    for (int i = 1; i <= kDragMoves; ++i) {
-        window.dragTo(ui::Point{from.x, from.y + distance * i / kDragMoves});
+    ui::Point finger{shown.midX(), shown.midY()};
+    window.beginDrag(finger);
+    for (int i = 0; i < kDragMoves; ++i) {
+        finger.y += (view.contentOffset().y + view.contentInset().top) / (kDragMoves - i);
+        window.dragTo(finger);
         memo.frame();
     }
-    window.endDrag(ui::Point{from.x, from.y + distance});
+    window.endDrag(finger);
     for (int i = 0; i < 30 && view.isDecelerating(); ++i) {
         memo.robot().advance(1.0 / 60);
         memo.frame();
     }
-    return !view.isDecelerating() && view.contentOffset().y == -view.contentInset().top;
+    return !view.isDecelerating() && std::abs(view.contentOffset().y + view.contentInset().top) < 1;
 }
 
 void BM_TextEditorHugeValueDragToTop(benchmark::State& state) {
@@ -256,7 +257,7 @@ void BM_TextEditorHugeValueDragToTop(benchmark::State& state) {
         state.ResumeTiming();
         if (!bench::requireWork(state, editor != nullptr, "the row opened no editor")) break;
         ui::TextView& view = *editor->textView();
-        const bool atTop = dragToTop(memo, view, 2 * view.contentSize().height);
+        const bool atTop = dragToTop(memo, view);
         state.PauseTiming();
         const ui::TextView::ShownLines first = view.linesBetween(0, 1);
         const bool firstLine = !first.layout.lines.empty() && first.top == 0;
@@ -273,7 +274,7 @@ void BM_TextEditorHugeValueTapFirstLineAndKey(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto editor = openEditor(memo);
-        bool ready = editor && dragToTop(memo, *editor->textView(), 2 * editor->textView()->contentSize().height);
+        bool ready = editor && dragToTop(memo, *editor->textView());
         state.ResumeTiming();
         if (!bench::requireWork(state, ready, "the memo's top is not in sight")) break;
         ui::TextView& view = *editor->textView();
@@ -311,7 +312,7 @@ void BM_TextEditorBaselineDragPlainScrollView(benchmark::State& state) {
         plain->setContentOffset(ui::Point{0, std::max(0.0, height - plain->bounds().height())});
         memo.frame();
         state.ResumeTiming();
-        if (!bench::requireWork(state, height > 0 && dragToTop(memo, *plain, 2 * height), "the drag did not reach the top"))
+        if (!bench::requireWork(state, height > 0 && dragToTop(memo, *plain), "the drag did not reach the top"))
             break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 
 #include "Platform/Base/NotificationCenter.h"
@@ -125,18 +126,25 @@ void TextView::checkLayout() const {
         b.laidOut = false;
         b.lines.clear();
         b.lines.shrink_to_fit();
+        b.laidTo = 0;
+        b.restHeight = 0;
     }
 }
 
 double TextView::heightOf(std::size_t index) const {
     const Block& b = blocks_[index];
     if (b.laidOut) return lineHeight_ * static_cast<double>(b.lines.size());
+    if (!b.lines.empty()) return lineHeight_ * static_cast<double>(b.lines.size()) + b.restHeight;
     if (b.bytes == 0) return 0;
-    // Estimated: a paragraph takes a line, and more as it is wider than a line; a CJK character
-    // is about an em wide, a Latin letter about half.
     const bool last = index + 1 == blocks_.size();
-    const auto paragraphs = static_cast<double>(b.breaks + (last || !b.endsWithBreak ? 1 : 0));
-    const double ems = 0.5 * static_cast<double>(b.units) + 0.25 * static_cast<double>(b.bytes - std::min(b.bytes, b.units));
+    return estimatedHeight(b.units, b.bytes, b.breaks + (last || !b.endsWithBreak ? 1 : 0));
+}
+
+double TextView::estimatedHeight(std::size_t units, std::size_t bytes, std::size_t paragraphCount) const {
+    // A paragraph takes a line, and more as it is wider than a line; a CJK character is about an
+    // em wide, a Latin letter about half.
+    const auto paragraphs = static_cast<double>(paragraphCount);
+    const double ems = 0.5 * static_cast<double>(units) + 0.25 * static_cast<double>(bytes - std::min(bytes, units));
     double lines = paragraphs;
     if (laidOutWidth_ > 0) lines = std::max(paragraphs, std::ceil(ems * laidOutFont_.size / laidOutWidth_ + paragraphs / 2));
     return lineHeight_ * lines;
@@ -170,11 +178,34 @@ bool TextView::linesOf(std::string_view text, std::size_t from, int maxLines, st
 void TextView::layOut(std::size_t index, std::size_t start) const {
     const Block& b = blocks_[index];
     if (b.laidOut) return;
-    b.lines.clear();
-    linesOf(shownText(index, start), 0, 0, b.lines);
+    layOutPart(index, start, 0);
+}
+
+void TextView::layOutPart(std::size_t index, std::size_t start, std::size_t lineCount) const {
+    const Block& b = blocks_[index];
+    if (b.laidOut || (lineCount > 0 && b.lines.size() >= lineCount)) return;
+    const std::string_view text = shownText(index, start);
+    // On from the line after those known (a line starts there, so its lines are the same).
+    const std::size_t from = b.lines.empty() ? 0 : b.laidTo;
+    const std::size_t more = lineCount > 0 ? lineCount - b.lines.size() : 0;
+    bool all = true;
+    if (from < text.size() || b.lines.empty())
+        all = linesOf(text, from, static_cast<int>(std::min<std::size_t>(more, INT_MAX)), b.lines);
+    else
+        b.lines.push_back(Line{from, 0, 0});  // the empty line after a final paragraph end
     // A block of a paragraph's end alone is an empty paragraph: an empty line.
     if (b.lines.empty() && b.bytes > 0) b.lines.emplace_back();
-    b.laidOut = true;
+    if (all) {
+        b.laidOut = true;
+        b.restHeight = 0;
+        return;
+    }
+    const Line& last = b.lines.back();
+    b.laidTo = last.start + last.length;
+    b.laidTo += paragraphEndAt(text, b.laidTo);
+    const std::string_view rest = text.substr(std::min(b.laidTo, text.size()));
+    b.restHeight = estimatedHeight(utf16Length(rest), rest.size(),
+                                   static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
 }
 
 void TextView::layOutChanged(std::size_t index, std::size_t start, const std::vector<Line>& before, std::size_t at,
@@ -238,7 +269,7 @@ void TextView::replaceBytes(std::size_t from, std::size_t to, const std::string&
     bool wasLaidOut = false;
     std::size_t unitsBefore = 0;
     auto take = [&](std::size_t block) {
-        wasLaidOut = wasLaidOut || blocks_[block].laidOut;
+        wasLaidOut = wasLaidOut || !blocks_[block].lines.empty();
         unitsBefore += blocks_[block].units;
     };
     do {
@@ -338,19 +369,27 @@ TextView::ShownLines TextView::linesBetween(double from, double to) const {
             y += height;
             continue;
         }
-        layOut(i, start);
+        // Its lines as far as `to`.
+        layOutPart(i, start, linesTo(to - y));
+        double top = y;
         for (const Line& line : blocks_[i].lines) {
-            const double top = y;
-            y += lineHeight_;
-            if (y <= from) continue;
-            if (top >= to) break;
-            if (out.layout.lines.empty()) out.top = top;
+            const double lineTop = top;
+            top += lineHeight_;
+            if (top <= from) continue;
+            if (lineTop >= to) break;
+            if (out.layout.lines.empty()) out.top = lineTop;
             out.layout.lines.push_back(gfx::TextLine{text_.substr(start + line.start, line.length), line.width});
             out.layout.width = std::max(out.layout.width, line.width);
         }
+        y += heightOf(i);
     }
     out.layout.height = lineHeight_ * static_cast<double>(out.layout.lines.size());
     return out;
+}
+
+std::size_t TextView::linesTo(double height) const {
+    if (!(lineHeight_ > 0) || !(height > 0)) return 1;
+    return static_cast<std::size_t>(std::min(std::ceil(height / lineHeight_), 1e9));
 }
 
 TextView::CaretPlace TextView::caretPlace() const {
@@ -451,31 +490,54 @@ void TextView::layOutInSight() {
     if (layingOut_) return;
     layingOut_ = true;
     checkLayout();
-    // In points down from the text's first line: the top of what is shown, and what is laid out.
-    double shownTop = contentOffset().y - 8;
-    double from = shownTop - lineHeight_, to = shownTop + bounds().height() + lineHeight_;
-    double y = 0, moved = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < blocks_.size() && y < to; start += blocks_[i++].bytes) {
-        const double height = heightOf(i);
-        if (y + height <= from) {
-            y += height;
-            continue;
-        }
-        if (!blocks_[i].laidOut) {
-            layOut(i, start);
-            // A block that starts above what is shown grows or shrinks upwards.
-            if (const double change = heightOf(i) - height; y < shownTop && change != 0) {
-                moved += change;
-                shownTop += change;
-                from += change;
-                to += change;
+    // Rounds until nothing more comes in sight: what is laid out above a line already shown
+    // moves the offset with it.
+    for (int round = 0; round < 4; ++round) {
+        // In points down from the text's first line: the top of what is shown, and what is laid
+        // out (a line more at either edge).
+        const double shownTop = contentOffset().y - 8, shownBottom = shownTop + bounds().height();
+        const double from = shownTop - lineHeight_, to = shownBottom + lineHeight_;
+        // The first line in sight laid out already (found before anything is laid out): it
+        // stays where it is shown.
+        std::optional<std::pair<std::size_t, double>> anchor;  // its block, and its top
+        std::size_t anchorLine = 0;
+        double y = 0;
+        for (std::size_t i = 0; i < blocks_.size() && y < shownBottom && !anchor; ++i) {
+            const double height = heightOf(i);
+            const Block& b = blocks_[i];
+            if (y + height > shownTop && !b.lines.empty()) {
+                const double first = std::max(0.0, std::ceil((shownTop - y) / lineHeight_));
+                if (first < static_cast<double>(b.lines.size()) && y + first * lineHeight_ < shownBottom) {
+                    anchorLine = static_cast<std::size_t>(first);
+                    anchor = std::make_pair(i, y + first * lineHeight_);
+                }
             }
+            y += height;
         }
-        y += heightOf(i);
+        bool laid = false;
+        y = 0;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < blocks_.size() && y < to; start += blocks_[i++].bytes) {
+            const double height = heightOf(i);
+            if (y + height <= from) {
+                y += height;
+                continue;
+            }
+            const Block& b = blocks_[i];
+            if (!b.laidOut && b.lines.size() < linesTo(to - y)) {
+                layOutPart(i, start, linesTo(to - y));
+                laid = true;
+            }
+            y += heightOf(i);
+        }
+        keepGlideWithinContent();
+        if (!laid || !anchor) break;
+        double top = 0;
+        for (std::size_t i = 0; i < anchor->first; ++i) top += heightOf(i);
+        const double moved = top + static_cast<double>(anchorLine) * lineHeight_ - anchor->second;
+        if (moved == 0) break;
+        moveWithContent(Point{0, moved});
     }
-    if (moved != 0) moveWithContent(Point{0, moved});
-    keepGlideWithinContent();
     layingOut_ = false;
 }
 

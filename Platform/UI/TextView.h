@@ -144,9 +144,12 @@ private:
         std::size_t bytes = 0, units = 0;  // of the text; UTF-16 units
         std::size_t breaks = 0;            // line feeds in it
         bool endsWithBreak = false;        // with a paragraph end
-        // Laid out as it comes in sight.
+        // Laid out as it comes in sight: its lines from the first, all of them once laidOut;
+        // until then, where the lines known end (the next starts) and the rest's estimated height.
         mutable bool laidOut = false;
         mutable std::vector<Line> lines;
+        mutable std::size_t laidTo = 0;
+        mutable double restHeight = 0;
     };
     // A block, its first byte and unit in the text, and its top (points down from the first line).
     struct Place {
@@ -158,12 +161,18 @@ private:
     // Forgets the blocks' lines when the font or the width they were laid out in has changed.
     void checkLayout() const;
     double heightOf(std::size_t block) const;
+    // The height of text not laid out: its lines as wide as its characters are, about.
+    double estimatedHeight(std::size_t units, std::size_t bytes, std::size_t paragraphs) const;
+    // The lines that lie within `height` points (at least one).
+    std::size_t linesTo(double height) const;
     // The text block `block` (at `start`) lays out.
     std::string_view shownText(std::size_t block, std::size_t start) const;
     // Adds to `lines` those of `text` from its byte `from` on (which starts a line), at most
     // `maxLines` (0: all); true when that is all of them.
     bool linesOf(std::string_view text, std::size_t from, int maxLines, std::vector<Line>& lines) const;
     void layOut(std::size_t block, std::size_t start) const;
+    // Lays out the block's first `lineCount` lines at least (0: all of them).
+    void layOutPart(std::size_t block, std::size_t start, std::size_t lineCount) const;
     // Lays block `block` out again after its bytes [at, at + removed) became `inserted` bytes,
     // from `before`, its lines until then: a key costs the lines about it.
     void layOutChanged(std::size_t block, std::size_t start, const std::vector<Line>& before, std::size_t at,
@@ -195,9 +204,10 @@ private:
     // After a change of size: the caret kept in sight while editing, else what comes in sight
     // laid out and the view not scrolled past the text's end.
     void sizeDidChange(Size formerSize);
-    // Lays out the blocks in sight (and a line beyond either edge, for the ink that reaches past
-    // its line); a block above the top of what is shown moves the offset by what its estimate
-    // was off, so that what is shown stays where it is.
+    // Lays out the lines in sight (and a line beyond either edge, for the ink that reaches past
+    // its line), each block from its first line as far as they reach; what comes in sight above
+    // a line that was shown already moves the offset by what its estimate was off, so that what
+    // is shown stays where it is.
     void layOutInSight();
     // The byte of the character boundary nearest to `point`.
     std::size_t byteAt(Point point) const;
