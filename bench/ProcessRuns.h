@@ -26,6 +26,7 @@ inline std::filesystem::path buildDir() { return std::filesystem::read_symlink("
 struct Run {
     double seconds = -1;  // wall time; negative when the program failed
     long peakKb = 0;      // the largest resident set it had; 0 when it could not be read
+    int traceError = 0;   // why the program could not be traced (an errno of ptrace), 0 when it was
 };
 
 // The peak resident set ("VmHWM") of the running process `pid`, in kB; 0 when there is none.
@@ -46,7 +47,9 @@ inline long residentPeakKb(pid_t pid) {
 // does) and this process's resident set when it is forked, so once a benchmark process has grown
 // every program it starts looks as large as it. The child is traced for that alone: it stops once
 // after its exec and once as it exits, while its memory is still there to be read; signals pass
-// on as they came. Where tracing is refused, the program runs untraced and its peak is 0.
+// on as they came. Where tracing is refused (a seccomp filter, Yama's ptrace_scope 3, a tracer
+// already following this process's children), the program runs untraced, its peak is 0 and
+// `traceError` says why.
 inline Run runOnce(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -58,13 +61,14 @@ inline Run runOnce(const std::vector<std::string>& args, const std::vector<std::
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
+    volatile int traceError = 0;  // written by the child, which runs in this memory until its exec
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = vfork();
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
         if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
         if (null > 2) close(null);
-        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) traceError = errno;
         sigprocmask(SIG_SETMASK, &previous, nullptr);
         execve(argv[0], argv.data(), env.empty() ? environ : envp.data());
         _exit(127);
@@ -72,6 +76,7 @@ inline Run runOnce(const std::vector<std::string>& args, const std::vector<std::
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     Run run;
     if (pid < 0) return run;
+    run.traceError = traceError;
     const auto data = [](long value) { return reinterpret_cast<void*>(value); };
     bool execed = false;
     long peakKb = 0;

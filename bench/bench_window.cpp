@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -141,7 +142,12 @@ void BM_WindowFirstFrame(benchmark::State& state) {
             break;
         }
         if (ours.peakKb <= 0 || bare.peakKb <= 0) {
-            state.SkipWithError("no peak memory was read: the programs could not be traced as they ended");
+            const int refused = ours.traceError ? ours.traceError : bare.traceError;
+            const std::string why =
+                refused ? "no peak memory: the kernel refuses to trace the programs started here (ptrace: " +
+                              std::string(std::strerror(refused)) + "), and a program's own peak is read as it ends"
+                        : "no peak memory was read: the programs could not be traced as they ended";
+            state.SkipWithError(why.c_str());
             break;
         }
         state.SetIterationTime(ours.seconds);
