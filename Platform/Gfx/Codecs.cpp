@@ -110,6 +110,7 @@ int reductionFactor(PixelSize s, const DecodeLimits& limits) {
         k = std::max(k, static_cast<long long>(std::sqrt(static_cast<double>(pixelsOf(s)) / maxPixels)));
         while (reduced(k) > maxPixels) ++k;
     }
+    k = std::max(k, ceilDiv(std::max(s.width, s.height), std::max(1, limits.maxSide)));
     return static_cast<int>(std::min<long long>(k, std::max(s.width, s.height)));
 }
 

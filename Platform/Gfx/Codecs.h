@@ -27,6 +27,12 @@ inline ImageFormat sniffFormat(const Bytes& b) { return sniffFormat(b.data(), b.
 
 // The most pixels a decoded picture holds (64 MB of RGBA); larger pictures are reduced.
 inline constexpr long long kMaxDecodedPixels = 4096LL * 4096LL;
+// The longest side a decoded picture has, so that it is drawn at any size: Cairo holds no side
+// longer than 32767 pixels, and a picture drawn smaller is sampled up to half a destination
+// pixel's worth of its own pixels beyond its edge (half its side, shrunk to a pixel), which must
+// stay within the same range. A picture of fewer pixels than the cap but a longer side (a strip
+// 40000 pixels wide) is reduced all the same.
+inline constexpr int kMaxDecodedSide = 16384;
 // The most pixels a picture may have to be decoded at all. A PNG is inflated whole even when it
 // is reduced (about 70 ms per million pixels), so its limit is lower than a JPEG's, whose
 // scaled decoding skips most of the work.
@@ -38,8 +44,9 @@ struct DecodeLimits {
     // the largest whole factor that keeps it at least this large in one of its sides.
     int fitWidth = 0;
     int fitHeight = 0;
-    // Never more pixels than this in the result.
+    // Never more pixels than `maxPixels` in the result, nor a side longer than `maxSide`.
     long long maxPixels = kMaxDecodedPixels;
+    int maxSide = kMaxDecodedSide;
 };
 
 // Pixel size read from the header only (no decoding), or nothing.

@@ -27,6 +27,8 @@
 namespace gfx {
 namespace {
 
+static_assert(kMaxDecodedSide + kMaxDecodedSide / 2 <= surfaces::kCairoMaxSide, "a decoded picture is drawn at any size");
+
 using ui::Rect;
 
 struct ScaledCopy {

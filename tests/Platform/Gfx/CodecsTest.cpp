@@ -184,8 +184,11 @@ TEST(Codecs, PngRowsAreLibpngsForEveryKindOfPicture) {
         if ((c.bitmap.stride() + 1) * static_cast<std::size_t>(c.bitmap.height()) <= detail::kPngSegmentBytes) {
             EXPECT_TRUE(ours == libpng);
         }
-        const auto back = decodeImage(ours);
-        ASSERT_TRUE(back && back->width() == c.bitmap.width() && back->height() == c.bitmap.height());
+        // Read back whole, however long its rows.
+        const auto picture = decodePicture(ours.data(), ours.size(), DecodeLimits{0, 0, kMaxDecodedPixels, 1 << 20});
+        ASSERT_TRUE(picture);
+        const Bitmap* back = &picture->bitmap;
+        ASSERT_TRUE(back->width() == c.bitmap.width() && back->height() == c.bitmap.height());
         EXPECT_TRUE(std::equal(back->data(), back->data() + back->stride() * back->height(), c.bitmap.data()));
     }
 }
@@ -364,6 +367,9 @@ TEST(CodecLimits, TheReductionFactorKeepsTheCapAndTheBox) {
         {{4096, 4096}, {}, 1},       {{4097, 4096}, {}, 2},         {{16384, 16384}, {}, 4},
         {{65535, 65535}, {}, 16},         {{640, 480}, {114, 114}, 4},   {{640, 480}, {114, 0}, 5},
         {{10, 10}, {0, 0, 0}, 10},   {{0, 10}, {}, 1},
+        // No side longer than one drawn at any size, however few the pixels, and even for a box.
+        {{16384, 1024}, {}, 1},      {{16385, 1}, {}, 2},           {{60, 65000}, {}, 4},
+        {{40000, 100}, {40000, 100}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.source.width) + "x" + std::to_string(c.source.height));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -400,6 +401,35 @@ TEST(RendererImages, ContentModesPlaceTheImage) {
                     << "image " << i << " mode " << static_cast<int>(c.mode) << " at (" << p.x << "," << p.y << "): "
                     << str(b.pixel(p.x, p.y));
         }
+    }
+}
+
+TEST(RendererImages, APictureLongerThanADrawingSurfaceIsReducedAndDrawn) {
+    // Few pixels in all, but a side longer than a drawing surface holds: reduced while it
+    // decodes, keeping its shape and its size in points, and drawn.
+    struct Case {
+        const char* what;
+        int width, height;
+        bool jpeg;
+    } cases[] = {
+        {"a PNG strip", 40000, 60, false},
+        {"a tall JPEG", 60, 65000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const gfx::Bitmap red(c.width, c.height, kRed);
+        auto image = ui::Image::fromData(c.jpeg ? gfx::encodeJpeg(red, 1) : gfx::encodePng(red));
+        ASSERT_TRUE(image);
+        EXPECT_LE(std::max(image->pixelWidth(), image->pixelHeight()), gfx::kMaxDecodedSide);
+        EXPECT_NEAR(image->size().width, c.width, 2);
+        EXPECT_NEAR(image->size().height, c.height, 2);
+        auto root = whiteRoot(60, 60);
+        auto view = ui::ImageView::create(Rect{0, 0, 60, 60});
+        view->setImage(image);
+        view->setContentMode(ui::ContentMode::ScaleToFill);
+        root->addSubview(view);
+        const gfx::Bitmap b = paint::render(*root, 1);
+        EXPECT_TRUE(near(b.pixel(30, 30), kRed, 12)) << str(b.pixel(30, 30));
     }
 }
 
