@@ -29,7 +29,7 @@ void show(const std::shared_ptr<AListController>& screen, const base::Value& lay
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzing::setUpOnce("/tmp/fuzz-cards-XXXXXX", true);
+    fuzzing::setUpOnce("fuzz-cards", true);
     const base::Value doc = base::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (base::isDiscarded(doc)) return 0;
     const base::Value& layout = fuzzing::part(doc, "layout");

@@ -42,7 +42,7 @@ void show(const std::shared_ptr<AListLookupController>& screen, const base::Valu
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzing::setUpOnce("/tmp/fuzz-card-lookup-XXXXXX", true);
+    fuzzing::setUpOnce("fuzz-card-lookup", true);
     const base::Value doc = base::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (base::isDiscarded(doc)) return 0;
     const base::Value& layout = fuzzing::part(doc, "layout");

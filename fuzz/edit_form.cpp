@@ -82,7 +82,7 @@ void pressButtons(EditableFormController& form) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzing::setUpOnce("/tmp/fuzz-edit-form-XXXXXX");
+    fuzzing::setUpOnce("fuzz-edit-form");
     const Value doc = base::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (base::isDiscarded(doc)) return 0;
     const auto [layout, reply] = fuzzing::layoutAndReply(doc, fixedLayout());

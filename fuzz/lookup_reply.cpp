@@ -64,7 +64,7 @@ void setUpField(Lookup& lookup, bool multi) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzing::setUpOnce("/tmp/fuzz-lookup-XXXXXX");
+    fuzzing::setUpOnce("fuzz-lookup");
     const base::Value doc = base::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (base::isDiscarded(doc)) return 0;
     const auto [layout, reply] = fuzzing::layoutAndReply(doc, fixedLayout());

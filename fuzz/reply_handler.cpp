@@ -3,8 +3,6 @@
 // success. An input that starts with "HTTP nnn\n" is a reply of status nnn with the rest as its
 // body; any other input is a body of status 200. Run with inputs up to 256 KB
 // (reply_handler.options), so deeply nested replies are reached.
-#include <stdlib.h>
-
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +15,7 @@
 #include "Classes/Server/DKServer2ViewDelegate.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Platform/Base/Paths.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
@@ -37,9 +36,7 @@ struct CountingDelegate : DKServer2ViewDelegate {
 
 void setUpOnce() {
     static bool done = [] {
-        char folder[] = "/tmp/fuzz-reply-XXXXXX";
-        if (!::mkdtemp(folder)) std::abort();
-        base::Paths::setDataRoot(folder);
+        base::Paths::setDataRoot(fuzzing::scratchFolder("fuzz-reply").string());
         DKAppEnvironment::setReloginBoxHook([] {});
         return true;
     }();

@@ -1,12 +1,9 @@
 #pragma once
-// What the fuzz targets of the list and lookup screens share: a data root of their own under /tmp
-// with quiet logs, set up once per process; the card screens' stand-in picture view; and the
-// parts of an input {"layout", "reply"}; two pages of a reply shown on a card screen.
-#include <stdlib.h>
-
-#include <cstdlib>
+// What the fuzz targets of the list and lookup screens share: a data root of their own (the
+// process's scratch folder) with quiet logs, set up once per process; the card screens' stand-in
+// picture view; and the parts of an input {"layout", "reply"}; two pages of a reply shown on a
+// card screen.
 #include <memory>
-#include <string>
 
 #include "Classes/Core/DKClassRegistry.h"
 #include "Classes/Core/DKUIToolkit.h"
@@ -16,6 +13,7 @@
 #include "Platform/Paint/Render.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/TableView.h"
+#include "fuzz/scratch.h"
 
 namespace fuzzing {
 
@@ -30,15 +28,13 @@ private:
     base::Value attribute_;
 };
 
-// The first call makes a fresh data root from the mkdtemp template `folderTemplate`
-// ("/tmp/fuzz-<name>-XXXXXX") and quiets the log; with `stillPictures` the card pictures are
-// StillPicture views ("DKImageView"), so nothing is downloaded. Later calls do nothing.
-inline void setUpOnce(const char* folderTemplate, bool stillPictures = false) {
+// The first call makes the data root, the scratch folder named `name` ("fuzz-<target>"), and
+// quiets the log; with `stillPictures` the card pictures are StillPicture views ("DKImageView"),
+// so nothing is downloaded. Later calls do nothing.
+inline void setUpOnce(const char* name, bool stillPictures = false) {
     static const bool done = [&] {
-        std::string folder = folderTemplate;
-        if (!::mkdtemp(folder.data())) std::abort();
         base::setLogQuiet(true);
-        base::Paths::setDataRoot(folder);
+        base::Paths::setDataRoot(scratchFolder(name).string());
         if (stillPictures) {
             static const DKClassRegistrar<StillPicture> picture("DKImageView", [](ui::Rect frame) -> std::shared_ptr<ui::View> {
                 return std::make_shared<StillPicture>(frame);

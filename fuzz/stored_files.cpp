@@ -1,12 +1,9 @@
 // Arbitrary bytes as the property-list files the client reads at start and at login: the
 // constants and the skins list of the resources folder, and the layout cache's records. Reading
 // them, and everything derived from them (skins, colours, cached layouts), must never crash.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -17,6 +14,7 @@
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/Base/PropertyList.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
@@ -26,21 +24,9 @@ void setUpOnce() {
     static bool done = [] {
         // Files live in memory: rewriting the same few files on a disk makes the file system
         // flush them each time (truncate-and-rewrite), which cost almost all of the time per input.
-        // They go into the folder the runner names, which it removes when the run is over:
-        // libFuzzer ends a run without the exit handlers, so the one below does not always run.
-        const char* runner = std::getenv("DRAVIK_FUZZ_SCRATCH");
-        std::string inMemory = std::string(runner && *runner ? runner : "/dev/shm") + "/fuzz-files-XXXXXX";
-        char onDisk[] = "/tmp/fuzz-files-XXXXXX";
-        char* folder = ::mkdtemp(inMemory.data());
-        if (!folder) folder = ::mkdtemp(onDisk);
-        if (!folder) std::abort();
-        static const std::string scratch = folder;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(scratch, ec);
-        });
-        base::Paths::setDataRoot(std::string(folder) + "/root");
-        gResources = std::string(folder) + "/resources";
+        const std::string folder = fuzzing::scratchFolder("fuzz-files", true).string();
+        base::Paths::setDataRoot(folder + "/root");
+        gResources = folder + "/resources";
         base::Files::createDirectory(gResources, true);
         base::Bundle::main().setResourcePath(gResources);
         return true;

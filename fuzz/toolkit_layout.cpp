@@ -9,9 +9,11 @@
 #include <string_view>
 
 #include "Classes/Core/DKUIToolkit.h"
+#include "Platform/Base/Paths.h"
 #include "Platform/Base/Value.h"
 #include "Platform/Paint/Render.h"
 #include "Platform/UI/TableViewCell.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
@@ -25,6 +27,9 @@ const base::Value& part(const base::Value& doc, const char* key) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The settings the toolkit reads are kept in a data root of this run, not the user's.
+    static const bool dataRoot = (base::Paths::setDataRoot(fuzzing::scratchFolder("fuzz-toolkit").string()), true);
+    (void)dataRoot;
     const base::Value doc = base::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (base::isDiscarded(doc)) return 0;
     const base::Value& layout = part(doc, "layout");

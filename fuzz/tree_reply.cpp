@@ -2,8 +2,6 @@
 // the screen opens with and the reply to every node it fetches. The lazy tree opens, closes and
 // fetches its rows, the collapsible tree chooses its tabs, crumbs and searches; whatever the
 // reply holds, neither may crash, hang or leave a fetch unanswered.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,14 +16,13 @@
 #include "Platform/Base/Log.h"
 #include "Platform/Base/Paths.h"
 #include "Platform/UI/AlertView.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
 void setUpOnce() {
     static bool done = [] {
-        char folder[] = "/tmp/fuzz-tree-XXXXXX";
-        if (!::mkdtemp(folder)) std::abort();
-        base::Paths::setDataRoot(folder);
+        base::Paths::setDataRoot(fuzzing::scratchFolder("fuzz-tree").string());
         base::setLogQuiet(true);
         DKAppEnvironment::setReloginBoxHook([] {});
         return true;

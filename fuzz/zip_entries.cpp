@@ -1,8 +1,5 @@
 // Arbitrary bytes as a zip archive through the unpacker: whatever happens, only the target folder
 // may appear beside the archive, and nothing inside it may be a link.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,24 +8,12 @@
 #include <string>
 
 #include "Classes/Tools/DKZipArchive.h"
+#include "fuzz/scratch.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-const fs::path& workFolder() {
-    static const fs::path dir = [] {
-        std::string pattern = (fs::temp_directory_path() / "fuzz-zip-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
-    return dir;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path& dir = workFolder();
+    const fs::path& dir = fuzzing::scratchFolder("fuzz-zip");
     const fs::path archive = dir / "in.zip";
     const fs::path target = dir / "out";
     {
