@@ -374,6 +374,12 @@ PangoLayout* makeLayout(Engine& e, std::string_view text, const FontSpec& f) {
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    // No hyphen is added where a word is broken: a line is drawn as its text, which holds none,
+    // and the hyphen's room is not kept at the line's end.
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
     return layout;
 }
 
@@ -383,8 +389,14 @@ double lineWidth(PangoLayoutLine* line) {
     return logical.width / double(PANGO_SCALE);
 }
 
-// The bytes of a long paragraph laid out at a time (see TextMetrics::layout): a few lines' worth.
-constexpr std::size_t kParagraphStretch = 512;
+// The bytes of a long paragraph laid out at a time (see TextMetrics::layout): about four lines of
+// Latin letters (a byte each, half an em wide), or three of CJK, in `maxWidth`. Pango shapes the
+// rest of the stretch again for each line it breaks, so a stretch of many lines costs more than
+// it saves.
+std::size_t paragraphStretch(double maxWidth, const FontSpec& font) {
+    const double bytes = 8 * maxWidth / usableFontSize(font.size);
+    return static_cast<std::size_t>(std::clamp(std::isfinite(bytes) ? bytes : 1024.0, 128.0, 1024.0));
+}
 
 // Text with invalid UTF-8 replaced, so Pango never rejects it, and each NUL a blank: Pango ends a
 // text at a NUL, and a blank keeps its place (one byte, so the lines' bytes stay the text's).
@@ -812,7 +824,7 @@ TextLayout TextMetrics::layout(std::string_view rawText, const FontSpec& font, d
         const std::string_view rest = std::string_view(text).substr(start);
         pango_find_paragraph_boundary(rest.data(), static_cast<int>(rest.size()), &delimiter, &next);
         const std::string_view paragraph = rest.substr(0, static_cast<std::size_t>(delimiter));
-        for (std::size_t from = 0, stretch = kParagraphStretch;;) {
+        for (std::size_t from = 0, stretch = paragraphStretch(maxWidth, font);;) {
             const bool whole = !(maxWidth > 0) || paragraph.size() - from <= stretch;
             std::size_t end = whole ? paragraph.size() : from + stretch;
             while (!whole && (static_cast<unsigned char>(paragraph[end]) & 0xC0) == 0x80) --end;

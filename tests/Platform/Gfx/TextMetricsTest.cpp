@@ -186,6 +186,14 @@ TEST(TextMetrics, ManyLinesComeBackEachWithItsOwnTextAndWidth) {
     EXPECT_NE(three.lines[2].text.find("…"), std::string::npos);
 }
 
+// As the text engine lays text out: a word broken across lines gets no hyphen (none is drawn).
+static void withoutHyphens(PangoLayout* layout) {
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+}
+
 // Paragraphs laid out one by one break into the lines Pango gives the whole text, whatever ends
 // them: line feeds, carriage returns alone or before a line feed, the paragraph separator, empty
 // paragraphs, a final line feed.
@@ -199,6 +207,7 @@ TEST(TextMetrics, LinesAreThoseOfPangosLayoutOfTheWholeText) {
         pango_font_description_free(d);
         pango_layout_set_width(layout, pangoUnits(width));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        withoutHyphens(layout);
         pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
         std::vector<std::pair<std::string, double>> lines;
         for (GSList* node = pango_layout_get_lines_readonly(layout); node; node = node->next) {
@@ -435,6 +444,7 @@ TEST(TextMetrics, PlainTextsLaidOutFromAdvancesAgreeWithPango) {
                 pango_layout_set_font_description(reference, d);
                 pango_font_description_free(d);
                 pango_layout_set_text(reference, text, -1);
+                withoutHyphens(reference);
                 if (width > 0) {
                     pango_layout_set_width(reference, pangoUnits(width));
                     pango_layout_set_wrap(reference, PANGO_WRAP_WORD_CHAR);
