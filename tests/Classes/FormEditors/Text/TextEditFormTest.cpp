@@ -32,6 +32,14 @@ protected:
         server_.reply("saveFormData", FakeServer::Reply::success(json(R"({"msg": "ok"})")));
     }
 
+    // The order form, its long text holding `memo`.
+    std::shared_ptr<EditFormController> openOrderWithMemo(const std::string& memo) {
+        Value reply = orderReply();
+        reply["data"]["memo"] = Value{{"value", memo}};
+        server_.reply("getFormData", FakeServer::Reply::success(reply));
+        return openOrder();
+    }
+
     std::shared_ptr<TextFieldViewController> openEditor(EditFormController& form, const std::string& field) {
         tapRow(form, field);
         robot().advance(1);
@@ -90,10 +98,7 @@ TEST_F(TextEditFormTest, AHugeTextIsSavedWholeWithWhatWasTypedAndLaidOutOnlyAsFa
     std::string huge;
     for (int i = 0; huge.size() < (std::size_t{3} << 20); ++i)
         huge += "第" + std::to_string(i) + "次巡检：茶园东区，温度 21℃，湿度 68%。\n";
-    Value reply = orderReply();
-    reply["data"]["memo"] = Value{{"value", huge}};
-    server_.reply("getFormData", FakeServer::Reply::success(reply));
-    auto form = openOrder();
+    auto form = openOrderWithMemo(huge);
     ASSERT_TRUE(form);
     auto draw = [&] { (void)paint::render(*nav_->view()->window(), 1); };
 
@@ -163,10 +168,7 @@ TEST_F(TextEditFormTest, KeysChangeTheMemoWhereTheCaretShows) {
         std::string memo;
         for (int i = 0; memo.size() < c.bytes; ++i) memo += "第" + std::to_string(i) + "行：茶园东区巡检记录。\n";
         memo += "TAIL";
-        Value reply = orderReply();
-        reply["data"]["memo"] = Value{{"value", memo}};
-        server_.reply("getFormData", FakeServer::Reply::success(reply));
-        auto form = openOrder();
+        auto form = openOrderWithMemo(memo);
         ASSERT_TRUE(form);
         auto editor = openEditor(*form, "memo");
         ASSERT_TRUE(editor);
@@ -218,10 +220,7 @@ TEST_F(TextEditFormTest, AMemoScrollsUnderADragAndIsEditedWhereItIsTapped) {
     std::string memo;
     for (int i = 0; i < 200; ++i) memo += "第" + std::to_string(i) + "行：茶园东区巡检记录。\n";
     memo += "末行";
-    Value reply = orderReply();
-    reply["data"]["memo"] = Value{{"value", memo}};
-    server_.reply("getFormData", FakeServer::Reply::success(reply));
-    auto form = openOrder();
+    auto form = openOrderWithMemo(memo);
     ASSERT_TRUE(form);
     auto editor = openEditor(*form, "memo");
     ASSERT_TRUE(editor);
