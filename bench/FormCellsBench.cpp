@@ -10,9 +10,10 @@
 //
 // And on a memo of 10 MB opened in that editor (its caret after the text): one drag of a finger
 // from its end to its top in 60 moves, each a share of the way left (the text laid out on the
-// way is taller than it was estimated before), a frame drawn after each; and a tap on its first line, then a key, drawn. Their
-// baseline: the same drag, each move drawn, over a plain scroll view of the same height on a screen
-// of that client, so that the difference is what the text costs.
+// way is taller than it was estimated before), a frame drawn after each; and a tap on its first
+// line, then a key, drawn. Their baseline: the same drag, each move drawn, over a plain scroll
+// view of the same height on a screen of that client, so that the difference is what the text
+// costs.
 //
 // Baseline of the first two in the same run: a bare label of the value's width and the screen's
 // height holding the same value, drawn once. A label lays out only what it shows; the ratio is

@@ -219,6 +219,8 @@ protected:
     // Views of the client view that a list screen lays out above the keyboard: tables and the data
     // grids.
     static bool isTableOrGrid(const ui::View& view);
+    // The back buttons' action: takes the screen off its stack when it is the top screen.
+    void popIfOnTop();
 
 private:
     // `selector` on this screen while it lives.
@@ -231,8 +233,6 @@ private:
     }
 
     class ItemHost;
-    // The back buttons' action: takes the screen off its stack when it is the top screen.
-    void popIfOnTop();
     void showItem(const ui::BarButtonItemPtr& item, bool left);
     void layoutListViews(double tableHeight);
     template <class F>

@@ -573,15 +573,15 @@ std::size_t TextView::byteAt(Point point) const {
     return text_.size();
 }
 
-std::size_t TextView::offsetAt(Point point) const {
-    const std::size_t byte = byteAt(point);
+std::size_t TextView::unitOfByte(std::size_t byte) const {
     const Place p = placeOfByte(byte);
     return p.unit + utf16Length(std::string_view(text_).substr(p.byte, byte - p.byte));
 }
 
+std::size_t TextView::offsetAt(Point point) const { return unitOfByte(byteAt(point)); }
+
 void TextView::placeCaret(std::size_t byte) {
-    const Place p = placeOfByte(byte);
-    selection_ = TextRange{p.unit + utf16Length(std::string_view(text_).substr(p.byte, byte - p.byte)), 0};
+    selection_ = TextRange{unitOfByte(byte), 0};
     selectionStart_ = selectionEnd_ = byte;
     touch();
 }

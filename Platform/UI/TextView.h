@@ -211,6 +211,8 @@ private:
     void layOutInSight();
     // The byte of the character boundary nearest to `point`.
     std::size_t byteAt(Point point) const;
+    // The UTF-16 offset of byte `byte` (a character boundary).
+    std::size_t unitOfByte(std::size_t byte) const;
     // The caret at byte `byte` (a character boundary).
     void placeCaret(std::size_t byte);
 

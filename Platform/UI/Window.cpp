@@ -94,8 +94,7 @@ void Window::makeKeyAndVisible() {
         orientationToken_ = base::NotificationCenter::defaultCenter().addObserver(
             this, "UIDeviceOrientationDidChangeNotification", nullptr, [weakSelf](const base::Notification&) {
                 auto w = weakSelf.lock();
-                if (!w || !w->isKeyWindow()) return;
-                if (auto o = interfaceOrientationForDevice(Device::current().orientation())) w->rotateTo(*o);
+                if (w && w->isKeyWindow()) w->turnToDevice();
             });
     }
     if (!wasVisible && root_) {
@@ -305,6 +304,11 @@ bool Window::rotateTo(InterfaceOrientation o, double duration) {
     for (auto& vc : screens) vc->notifyWillAnimateRotation(o, duration);
     for (auto& vc : screens) vc->notifyDidRotate(from);
     return true;
+}
+
+bool Window::turnToDevice() {
+    const auto o = interfaceOrientationForDevice(Device::current().orientation());
+    return o && rotateTo(*o);
 }
 
 }  // namespace ui

@@ -97,6 +97,10 @@ public:
     // takes the size of the screen in that orientation (views follow by autoresizing), the
     // status bar turns, will-animate and did-rotate hooks. Returns whether it turned.
     bool rotateTo(InterfaceOrientation o, double duration = kRotationDuration);
+    // Turns to the device's orientation, as a turn of the device does (the key window follows
+    // each one): where a screen held the interface, once it lets go. Returns whether it turned;
+    // a device lying flat names no orientation.
+    bool turnToDevice();
 
 protected:
     void didChangeSubviewOrder() override;

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "Platform/Base/NotificationCenter.h"
 #include "Platform/Base/RunLoop.h"

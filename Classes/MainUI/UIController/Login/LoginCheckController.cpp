@@ -189,8 +189,7 @@ bool LoginCheckController::getDataFromServerSuccess(const base::Value& result) {
 void LoginCheckController::leave() {
     if (auto responder = findFirstResponder()) responder->resignFirstResponder();
     // Nothing lies above it: the root stack takes this screen off before it pushes another.
-    auto nav = navigationController();
-    if (nav && nav->topViewController() == shared_from_this()) nav->popViewController(true);
+    popIfOnTop();
 }
 
 void LoginCheckController::logout() { logoutApp(); }

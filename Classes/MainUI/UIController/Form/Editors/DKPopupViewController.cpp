@@ -11,7 +11,6 @@
 #include "Platform/Gfx/Renderer.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Application.h"
-#include "Platform/UI/Device.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableViewCell.h"
@@ -189,9 +188,7 @@ void DKPopupViewController::popoutView() {
 }
 
 void DKPopupViewController::followTheDevice() {
-    auto window = ui::Window::keyWindow();
-    if (!window) return;
-    if (auto o = ui::interfaceOrientationForDevice(ui::Device::current().orientation())) window->rotateTo(*o);
+    if (auto window = ui::Window::keyWindow()) window->turnToDevice();
 }
 
 void DKPopupViewController::restoreNavigationBar() {
