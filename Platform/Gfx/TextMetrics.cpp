@@ -909,7 +909,11 @@ std::size_t TextMetrics::offsetAtX(std::string_view line, const FontSpec& font, 
     // At the character's far side: past the characters of the grapheme.
     const char* at = text.data() + std::clamp<std::ptrdiff_t>(index, 0, static_cast<std::ptrdiff_t>(text.size()));
     for (const char* end = text.data() + text.size(); trailing > 0 && at < end; --trailing) at = g_utf8_next_char(at);
-    return std::min(static_cast<std::size_t>(at - text.data()), line.size());
+    const std::size_t offset = std::min(static_cast<std::size_t>(at - text.data()), line.size());
+    // A line that a line separator ends: the caret after it would stand at the next line's start.
+    constexpr std::string_view kLineSeparator = "\u2028";
+    if (offset == line.size() && line.ends_with(kLineSeparator)) return offset - kLineSeparator.size();
+    return offset;
 }
 
 TextMetrics::AdvanceWidth TextMetrics::advanceWidth(std::string_view text, const FontSpec& font) {

@@ -84,7 +84,7 @@ public:
                                   Wrap wrap, Truncation truncation = Truncation::None);
     // The byte offset in `line` (a line of text, as laid out) of the boundary between two
     // characters, as a person sees them, nearest to `x` points from the line's start: 0 before
-    // it, its size past its end.
+    // it, its size past its end (before the line separator that ends it, if one does).
     static std::size_t offsetAtX(std::string_view line, const FontSpec& font, double x);
     // Layouts made since the process started (each costs time in proportion to its text).
     static std::uint64_t layoutsMade();

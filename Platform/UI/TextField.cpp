@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Platform/Base/NotificationCenter.h"
+#include "Platform/Gfx/TextBoundaries.h"
 
 namespace ui {
 
@@ -36,17 +37,6 @@ CodePoint decodeAt(std::string_view s, std::size_t i) {
     return {cp, i, len, cp >= 0x10000 ? 2u : 1u};
 }
 
-// The code points of a short text (a list of them costs 32 bytes a byte of text).
-std::vector<CodePoint> decode(std::string_view s) {
-    gBytesDecoded.fetch_add(s.size(), std::memory_order_relaxed);
-    std::vector<CodePoint> out;
-    for (std::size_t i = 0; i < s.size();) {
-        out.push_back(decodeAt(s, i));
-        i += out.back().bytes;
-    }
-    return out;
-}
-
 // Byte offset of UTF-16 offset `u` (clamped; inside a pair: the pair's start).
 std::size_t byteOffset(std::string_view s, std::size_t u) {
     std::size_t units = 0, i = 0;
@@ -60,13 +50,6 @@ std::size_t byteOffset(std::string_view s, std::size_t u) {
     return i;
 }
 
-bool isExtender(char32_t c) {
-    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || (c >= 0xFE00 && c <= 0xFE0F) ||
-           (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) ||
-           (c >= 0x3099 && c <= 0x309A) || c == 0x200C;
-}
-bool isRegional(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 }  // namespace
 
 std::size_t utf16Length(std::string_view utf8) {
@@ -95,62 +78,25 @@ std::string replaceUtf16Range(std::string_view text, TextRange range, std::strin
     return out;
 }
 
-namespace {
-// Index in `cps` of the first code point of the last character. `reachedHead` when the answer
-// rests on the first code points (an earlier one, cut off, could have changed it).
-std::size_t lastCharacterStart(const std::vector<CodePoint>& cps, bool& reachedHead) {
-    std::size_t n = cps.size();
-    std::size_t start = n - 1;
-    // "\r\n" is one character.
-    if (cps[start].cp == '\n' && start > 0 && cps[start - 1].cp == '\r') {
-        --start;
-    } else {
-        for (;;) {
-            if (isExtender(cps[start].cp) && start > 0) {
-                --start;
-                continue;
-            }
-            if (start >= 2 && cps[start - 1].cp == 0x200D) {  // joined to what comes before
-                start -= 2;
-                continue;
-            }
-            break;
-        }
-        if (isRegional(cps[start].cp)) {
-            // Flags are pairs: count the run of regional indicators that ends here.
-            std::size_t k = 0;
-            for (std::size_t j = start + 1; j-- > 0 && isRegional(cps[j].cp);) ++k;
-            if (k == start + 1) reachedHead = true;
-            if (k >= 2 && k % 2 == 0) --start;
-        }
-    }
-    if (start < 2) reachedHead = true;
-    return start;
-}
-}  // namespace
-
 std::uint64_t utf16BytesDecoded() { return gBytesDecoded.load(std::memory_order_relaxed); }
 
-TextRange lastCharacterRange(std::string_view text, bool* restsOnHead) {
+TextRange deletedByBackspace(std::string_view text, bool* restsOnHead) {
     if (restsOnHead) *restsOnHead = false;
     if (text.empty()) return TextRange{0, 0};
-    // Only the end of the text decides, so a tail of it is decoded (from a byte that starts a
-    // character), and the whole text only when the last character reaches back to the tail's head.
+    // Only the end of the text decides, so a tail of it is looked at (from a byte that starts a
+    // character), and the whole text only when the answer reaches back to the tail's head.
     constexpr std::size_t kTail = 256;
     std::size_t from = text.size() > kTail ? text.size() - kTail : 0;
     while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
-    std::vector<CodePoint> cps = decode(text.substr(from));
-    bool reachedHead = false;
-    std::size_t start = lastCharacterStart(cps, reachedHead);
-    if (reachedHead && from > 0) {
+    gfx::BackspaceRange deleted = gfx::backspaceRange(text.substr(from));
+    if (deleted.restsOnHead && from > 0) {
         from = 0;
-        cps = decode(text);
-        start = lastCharacterStart(cps, reachedHead);
+        deleted = gfx::backspaceRange(text);
     }
-    if (restsOnHead) *restsOnHead = reachedHead;
-    std::size_t loc = utf16Length(text.substr(0, from)), len = 0;
-    for (std::size_t i = 0; i < cps.size(); ++i) (i < start ? loc : len) += cps[i].units;
-    return TextRange{loc, len};
+    if (restsOnHead) *restsOnHead = deleted.restsOnHead;
+    const std::size_t start = from + deleted.start;
+    const std::size_t location = utf16Length(text.substr(0, start));
+    return TextRange{location, utf16Length(text.substr(start))};
 }
 
 // ---------------------------------------------------------------- TextField
@@ -300,7 +246,7 @@ void TextField::deleteBackward() {
     if (r.length == 0) {
         if (r.location == 0) return;
         std::string before = replaceUtf16Range(text_, TextRange{r.location, utf16Length(text_)}, "");
-        r = lastCharacterRange(before);
+        r = deletedByBackspace(before);
     }
     replaceRange(r, "");
 }

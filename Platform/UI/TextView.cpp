@@ -7,6 +7,7 @@
 
 #include "Platform/Base/NotificationCenter.h"
 #include "Platform/Base/Text.h"
+#include "Platform/Gfx/TextBoundaries.h"
 
 namespace ui {
 
@@ -15,7 +16,7 @@ TextView::TextView(Rect frame) : ScrollView(frame) { setMultipleTouchEnabled(tru
 TextView::~TextView() = default;
 
 void TextView::describeState(std::map<std::string, std::string>& out) const {
-    View::describeState(out);
+    ScrollView::describeState(out);
     if (!editable_) out["editable"] = "NO";
     if (editing_) out["editing"] = "YES";
 }
@@ -51,6 +52,11 @@ std::size_t paragraphEndAt(std::string_view text, std::size_t at) {
 
 bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// Whether `text` ends with a paragraph end (or is empty).
+bool endsParagraph(std::string_view text) {
+    return text.empty() || text.back() == '\n' || text.back() == '\r' || text.ends_with("\u2029");
+}
+
 }  // namespace
 
 std::size_t TextView::blockBytes() { return gBlockBytes.load(std::memory_order_relaxed); }
@@ -79,7 +85,26 @@ std::size_t TextView::blockEnd(std::size_t start, std::size_t to) const {
     const std::string_view piece(text_.data() + start, cut - start);
     if (const std::size_t blank = piece.find_last_of(" \t");
         blank != std::string_view::npos && blank >= std::max(piece.size() * 3 / 4, limit / 2))
-        return start + blank + 1;
+        cut = start + blank + 1;
+    return characterEnd(start, cut, to);
+}
+
+std::size_t TextView::characterEnd(std::size_t start, std::size_t at, std::size_t to) const {
+    // The characters about `at` decide: some before it, from where a character begins (and
+    // from the start of a run of flag letters, which pair from there), and a few after it.
+    constexpr std::size_t kBefore = 128, kAfter = 32;
+    std::size_t from = at - std::min(at - start, kBefore);
+    while (from > start && continues(text_[from])) --from;
+    constexpr std::string_view kFlagLetterHead = "\xF0\x9F\x87";  // U+1F1E6 .. U+1F1FF
+    while (from - start >= 4 && std::string_view(text_).substr(from - 4, 3) == kFlagLetterHead &&
+           static_cast<unsigned char>(text_[from - 1]) >= 0xA6)
+        from -= 4;
+    std::size_t end = std::min(to, at + kAfter);
+    while (end < to && continues(text_[end])) ++end;
+    const std::size_t stop = from + gfx::caretStopAtOrBefore(std::string_view(text_).substr(from, end - from), at - from);
+    if (stop > from) return stop;
+    // A character longer than what is looked at ends at a code point.
+    std::size_t cut = at;
     while (cut > start && continues(text_[cut])) --cut;
     if (cut == start)
         for (cut = start + 1; cut < to && continues(text_[cut]);) ++cut;
@@ -96,7 +121,8 @@ bool TextView::mayEndBlock(std::size_t from, std::size_t at, std::size_t to) con
     const std::size_t pieceBefore = before.size() - (before.find_last_of("\r\n") + 1);  // (npos + 1 is 0)
     const std::size_t pieceAfter = std::min(after.find_first_of("\r\n"), after.size());
     const std::size_t limit = blockBytes();
-    return pieceBefore >= limit / 4 && pieceAfter >= limit / 4 && pieceBefore + pieceAfter > limit;
+    return pieceBefore >= limit / 4 && pieceAfter >= limit / 4 && pieceBefore + pieceAfter > limit &&
+           characterEnd(from, at, to) == at;
 }
 
 std::vector<TextView::Block> TextView::blocksOf(std::size_t from, std::size_t to) const {
@@ -107,8 +133,8 @@ std::vector<TextView::Block> TextView::blocksOf(std::size_t from, std::size_t to
         Block b;
         b.bytes = text.size();
         b.units = utf16Length(text);
-        b.breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
         b.endsWithBreak = text.back() == '\n' || text.back() == '\r';
+        b.estimatedLines = estimatedLines(text);
         out.push_back(std::move(b));
         start = end;
     }
@@ -119,15 +145,23 @@ void TextView::checkLayout() const {
     const gfx::FontSpec font = font_.spec();
     const double width = textWidth();
     if (font == laidOutFont_ && width == laidOutWidth_) return;
+    if (!(font == laidOutFont_)) {
+        for (char c = ' '; c < 0x7F; ++c)
+            asciiWidths_[static_cast<std::size_t>(c)] = gfx::TextMetrics::advanceWidth(std::string_view(&c, 1), font).width;
+        asciiWidths_['\t'] = 4 * asciiWidths_[' '];  // half of the eight blanks to a tab stop
+    }
     laidOutFont_ = font;
     laidOutWidth_ = width;
     lineHeight_ = gfx::TextMetrics::lineHeight(font);
+    std::size_t start = 0;
     for (const Block& b : blocks_) {
         b.laidOut = false;
         b.lines.clear();
         b.lines.shrink_to_fit();
         b.laidTo = 0;
         b.restHeight = 0;
+        b.estimatedLines = estimatedLines(std::string_view(text_).substr(start, b.bytes));
+        start += b.bytes;
     }
 }
 
@@ -136,18 +170,82 @@ double TextView::heightOf(std::size_t index) const {
     if (b.laidOut) return lineHeight_ * static_cast<double>(b.lines.size());
     if (!b.lines.empty()) return lineHeight_ * static_cast<double>(b.lines.size()) + b.restHeight;
     if (b.bytes == 0) return 0;
+    // The last block's final paragraph end is followed by an empty line.
     const bool last = index + 1 == blocks_.size();
-    return estimatedHeight(b.units, b.bytes, b.breaks + (last || !b.endsWithBreak ? 1 : 0));
+    return lineHeight_ * (b.estimatedLines + (last && b.endsWithBreak ? 1 : 0));
 }
 
-double TextView::estimatedHeight(std::size_t units, std::size_t bytes, std::size_t paragraphCount) const {
-    // A paragraph takes a line, and more as it is wider than a line; a CJK character is about an
-    // em wide, a Latin letter about half.
-    const auto paragraphs = static_cast<double>(paragraphCount);
-    const double ems = 0.5 * static_cast<double>(units) + 0.25 * static_cast<double>(bytes - std::min(bytes, units));
-    double lines = paragraphs;
-    if (laidOutWidth_ > 0) lines = std::max(paragraphs, std::ceil(ems * laidOutFont_.size / laidOutWidth_ + paragraphs / 2));
-    return lineHeight_ * lines;
+double TextView::estimatedLines(std::string_view text) const {
+    // Each paragraph is as wide as its characters, about: ASCII as the font measures it, CJK,
+    // kana and Hangul an em, an emoji a little more, other letters 0.6 of an em, marks and
+    // joiners nothing. It takes as many lines as it fills, a line at least; where it wraps
+    // between words, a line holds a letter or so less (a word that does not fit goes on the
+    // next line, the blank before it is not drawn).
+    if (!(laidOutWidth_ > 0)) {
+        std::size_t paragraphs = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) paragraphs += paragraphEndAt(text, i) > 0 && text.substr(i, 2) != "\r\n";
+        return static_cast<double>(paragraphs + (endsParagraph(text) && !text.empty() ? 0 : 1));
+    }
+    const double em = laidOutFont_.size, wordRoom = asciiWidths_['e'];
+    double lines = 0, width = 0;
+    bool blanks = false, open = false;
+    auto endParagraph = [&] {
+        const double room = std::max(em, laidOutWidth_ - (blanks && width > laidOutWidth_ ? wordRoom : 0));
+        lines += std::max(1.0, std::ceil(width / room));
+        width = 0;
+        blanks = open = false;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+                endParagraph();
+            } else {
+                width += asciiWidths_[c];
+                blanks = blanks || c == ' ' || c == '\t';
+                open = true;
+            }
+            ++i;
+            continue;
+        }
+        open = true;
+        if (c < 0xE0) {
+            // Two bytes: letters of Latin, Greek, Cyrillic, Arabic, Hebrew; combining marks.
+            const bool mark = c == 0xCC || (c == 0xCD && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xB0);
+            width += mark ? 0 : 0.6 * em;
+            i += 2;
+        } else if (c < 0xF0) {
+            const auto c1 = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+            if (c == 0xE2 && c1 == 0x80 && i + 2 < text.size()) {
+                // General punctuation: joiners and marks of direction take nothing; U+2029 ends
+                // a paragraph.
+                const auto c2 = static_cast<unsigned char>(text[i + 2]);
+                if (c2 == 0xA9) {
+                    endParagraph();
+                } else if (!(c2 >= 0x8B && c2 <= 0x8F)) {
+                    width += 0.6 * em;
+                }
+            } else if (c == 0xEF && c1 == 0xB8) {
+                // Variation selectors take nothing.
+            } else {
+                // U+3000 on (CJK, kana, Hangul syllables, full-width forms) an em; the scripts of
+                // South and South-East Asia below it less.
+                width += c >= 0xE3 ? em : 0.6 * em;
+            }
+            i += 3;
+        } else {
+            // Emoji, and CJK beyond the first plane; skin tones and tag letters take nothing.
+            const auto c1 = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+            const auto c2 = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
+            const auto c3 = i + 3 < text.size() ? static_cast<unsigned char>(text[i + 3]) : 0;
+            const bool modifier = c1 == 0x9F && c2 == 0x8F && c3 >= 0xBB;
+            const bool tag = c == 0xF3 && c1 == 0xA0;
+            width += modifier || tag ? 0 : 1.2 * em;
+            i += 4;
+        }
+    }
+    if (open || text.empty()) endParagraph();
+    return lines;
 }
 
 std::string_view TextView::shownText(std::size_t index, std::size_t start) const {
@@ -204,8 +302,8 @@ void TextView::layOutPart(std::size_t index, std::size_t start, std::size_t line
     b.laidTo = last.start + last.length;
     b.laidTo += paragraphEndAt(text, b.laidTo);
     const std::string_view rest = text.substr(std::min(b.laidTo, text.size()));
-    b.restHeight = estimatedHeight(utf16Length(rest), rest.size(),
-                                   static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
+    // (A paragraph end that the rest ends with, the last block's, has an empty line after it.)
+    b.restHeight = lineHeight_ * (estimatedLines(rest) + (endsParagraph(rest) ? 1 : 0));
 }
 
 void TextView::layOutChanged(std::size_t index, std::size_t start, const std::vector<Line>& before, std::size_t at,
@@ -685,7 +783,7 @@ void TextView::deleteBackward() {
             while (from > 0 && continues(text_[from])) --from;
             bool restsOnHead = false;
             const TextRange last =
-                lastCharacterRange(std::string_view(text_).substr(from, selectionEnd_ - from), &restsOnHead);
+                deletedByBackspace(std::string_view(text_).substr(from, selectionEnd_ - from), &restsOnHead);
             if (restsOnHead && from > 0) continue;
             r = TextRange{r.location - std::min(r.location, last.length), last.length};
             break;

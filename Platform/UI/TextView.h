@@ -10,6 +10,7 @@
 // byte offset, and the blocks their bytes and UTF-16 units, so that a key costs its block, not
 // the text. Blocks that come in sight above the top of what is shown are laid out keeping what
 // is shown where it is.
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,8 @@ public:
 
     std::string className() const override { return "TextView"; }
     std::string text() const override { return text_; }
+    // The text where it is held, not copied (a long one is megabytes).
+    const std::string& rawText() const { return text_; }
     void describeState(std::map<std::string, std::string>& out) const override;
 
     // As the program does: no delegate, no events. Bytes that are not UTF-8 are kept as U+FFFD,
@@ -142,7 +145,7 @@ private:
     };
     struct Block {
         std::size_t bytes = 0, units = 0;  // of the text; UTF-16 units
-        std::size_t breaks = 0;            // line feeds in it
+        mutable double estimatedLines = 0;  // of its text, while it is not laid out (see estimatedLines)
         bool endsWithBreak = false;        // with a paragraph end
         // Laid out as it comes in sight: its lines from the first, all of them once laidOut;
         // until then, where the lines known end (the next starts) and the rest's estimated height.
@@ -161,8 +164,9 @@ private:
     // Forgets the blocks' lines when the font or the width they were laid out in has changed.
     void checkLayout() const;
     double heightOf(std::size_t block) const;
-    // The height of text not laid out: its lines as wide as its characters are, about.
-    double estimatedHeight(std::size_t units, std::size_t bytes, std::size_t paragraphs) const;
+    // The lines of text not laid out: its paragraphs as wide as their characters are, about. A
+    // paragraph end that closes the text adds no line (the next text begins with it).
+    double estimatedLines(std::string_view text) const;
     // The lines that lie within `height` points (at least one).
     std::size_t linesTo(double height) const;
     // The text block `block` (at `start`) lays out.
@@ -192,9 +196,13 @@ private:
     // Blocks for text_[from, to), which ends a paragraph or the text.
     std::vector<Block> blocksOf(std::size_t from, std::size_t to) const;
     std::size_t blockEnd(std::size_t start, std::size_t to) const;
+    // The last character boundary at or before byte `at`, as a person sees characters, in the
+    // text from `start` to `to` (past `start`; where one character is longer than a hundred or so
+    // bytes, a code point's boundary).
+    std::size_t characterEnd(std::size_t start, std::size_t at, std::size_t to) const;
     // Whether a block may end at byte `at`, the block before it starting at `from` and the one
     // after it ending at `to`: at a paragraph's end, or between two pieces of a paragraph too
-    // long to be one block, neither shorter than a quarter of a block.
+    // long to be one block, neither shorter than a quarter of a block, at a character's end.
     bool mayEndBlock(std::size_t from, std::size_t at, std::size_t to) const;
     // text_[from, to) replaced, the blocks it touches made anew.
     void replaceBytes(std::size_t from, std::size_t to, const std::string& replacement);
@@ -221,6 +229,8 @@ private:
     std::size_t units_ = 0;          // the text's UTF-16 units
     mutable gfx::FontSpec laidOutFont_;
     mutable double laidOutWidth_ = -1, lineHeight_ = 0;
+    // The advances of the ASCII characters in the font laid out, for the estimates.
+    mutable std::array<double, 128> asciiWidths_{};
     Font font_ = Font::system(12);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Left;

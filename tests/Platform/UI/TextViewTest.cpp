@@ -17,6 +17,8 @@
 #include "Platform/UI/Device.h"
 #include "Platform/UI/Keyboard.h"
 #include "Platform/UI/TextView.h"
+#include "Shell/Automation/ViewDump.h"
+#include "testing/TextSamples.h"
 
 using namespace ui;
 
@@ -101,6 +103,38 @@ TEST_F(TextViewTest, ANulTakesItsPlaceAndTheLinesAfterItStay) {
         EXPECT_EQ(view->contentSize().height, lines.layout.height + 16);
         const gfx::Bitmap drawn = paint::render(*view, 1);
         EXPECT_TRUE(drawn.bytes() == expected.bytes()) << "drawn as with a blank in its place";
+    }
+}
+
+// Until it is laid out, text counts an estimate of its height near its real height, so that a
+// drag far into it lands about where the finger went.
+TEST_F(TextViewTest, TextNotLaidOutYetCountsAboutItsRealHeight) {
+    std::string lines, sentences, cjk;
+    // Lines of about 52 bytes: a number and fifteen CJK characters, not quite a line wide.
+    for (int i = 0; lines.size() < 300 * 1024; ++i) lines += std::to_string(100000 + i) + "东区茶园巡检记录第一二三四五六\n";
+    for (int i = 0; sentences.size() < 300 * 1024; ++i) {
+        sentences += "Inspection " + std::to_string(i) + " of the east tea garden found the rows dry";
+        sentences += i % 9 == 8 ? ".\n" : ", and then ";
+    }
+    for (int i = 0; cjk.size() < 300 * 1024; ++i) cjk += i % 200 == 199 ? "。\n" : i % 11 == 10 ? "，" : "东区茶园巡检";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"short lines of digits and CJK", lines},
+        {"paragraphs of a line or two", paragraphs(300 * 1024)},
+        {"long lines of words", sentences},
+        {"CJK paragraphs", cjk},
+        {"mixed scripts, short lines", testing::mixedScripts(300 * 1024, 4)},
+        {"mixed scripts, long lines", testing::mixedScripts(300 * 1024, 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setText(c.text);
+        const double estimated = view->contentSize().height;
+        view->linesBetween(0, 1e9);  // all of it laid out
+        const double real = view->contentSize().height;
+        EXPECT_NEAR(estimated / real, 1, 0.1) << estimated << " for " << real;
     }
 }
 
@@ -347,6 +381,58 @@ TEST_F(TextViewTest, ATapPutsTheCaretAtTheNearestCharacterBoundary) {
     view->setSelectedRange(TextRange{unitsTo(lineStart(n)), 0});
     view->insertText("Z");
     EXPECT_EQ(view->text().substr(lineStart(n), 1), "Z") << "a key types where the caret is";
+
+    // Right of a line that a line separator ends: before the separator, on the line tapped.
+    view->setText("第一行\u2028第二行");
+    tap(Point{316, 8 + lineHeight / 2});
+    EXPECT_EQ(view->selectedRange().location, 3u);
+    view->insertText("Z");
+    EXPECT_EQ(view->text(), "第一行Z\u2028第二行");
+}
+
+// A paragraph longer than a block is cut into pieces between characters as a person sees them: a
+// character on the cut is drawn whole on one line, and a tap right of the line before it puts the
+// caret before it, never inside it. So too after an edit that joins characters across a cut.
+TEST_F(TextViewTest, APieceOfALongParagraphEndsBetweenCharactersAsAPersonSeesThem) {
+    const double lineHeight = view->font().lineHeight();
+    auto tap = [&](Point p) { view->touchesEnded({Touch{p, p, 1}}); };
+    // The line of `text` that holds `character` whole, or -1.
+    auto lineHolding = [&](const std::string& character) {
+        const std::vector<gfx::TextLine> lines = view->linesBetween(0, 1e9).layout.lines;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].text.find(character) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    struct Case {
+        const char* name;
+        std::string character;
+        std::size_t bytesBeforeTheCut;
+    } cases[] = {
+        {"flag", "🇨🇳", 4},
+        {"family", "👨‍👩‍👧", 11},
+        {"skin tone", "👍🏽", 4},
+        {"accent", "e\u0301", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string head(TextView::kBlockBytes - c.bytesBeforeTheCut, 'a'), tail(4000, 'b');
+        view->setText(head + c.character + tail);
+        const int line = lineHolding(c.character);
+        ASSERT_GT(line, 0) << "drawn whole on one line";
+        ASSERT_TRUE(view->becomeFirstResponder());
+        tap(Point{316, 8 + lineHeight * (line - 0.5)});
+        view->insertText("Z");
+        EXPECT_TRUE(view->text() == head + "Z" + c.character + tail) << "typed before it, not inside";
+        view->resignFirstResponder();
+    }
+
+    // An accent typed at the start of a piece joins the letter before the cut to it.
+    const std::string head(TextView::kBlockBytes, 'a'), tail(4000, 'b');
+    view->setText(head + tail);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    view->setSelectedRange(TextRange{head.size(), 0});
+    view->insertText("\u0301");
+    EXPECT_GT(lineHolding("a\u0301"), 0) << "the letter and its accent drawn together";
 }
 
 // A drag through text not laid out yet keeps what is shown under the finger: blocks that come in
@@ -379,6 +465,8 @@ TEST_F(TextViewTest, ADragThroughTextNotLaidOutYetMovesWithTheFinger) {
     loop.advance(2);
     draw();
     EXPECT_EQ(view->contentOffset().y, 0);
+    EXPECT_NE(automation::describeView(*view).find(" contentOffset=\"{"), std::string::npos)
+        << "a dump tells where the text is scrolled";
     const TextView::ShownLines first = view->linesBetween(0, 1);
     ASSERT_FALSE(first.layout.lines.empty());
     EXPECT_EQ(first.layout.lines[0].text, "0");
@@ -388,7 +476,8 @@ TEST_F(TextViewTest, ADragThroughTextNotLaidOutYetMovesWithTheFinger) {
 }
 
 // A key costs what it changes, not the text: typing into a text of 2 MB at its end and in its
-// middle, each key drawn, decodes and lays out a few blocks of it a key.
+// middle, each key drawn, decodes and lays out a few blocks of it a key, and the text stays in
+// the memory it was given.
 TEST_F(TextViewTest, AKeyCostsTheBlockItChangesNotTheText) {
     const std::string text = paragraphs(3 << 19) + std::string(1 << 19, 'x');
     const std::size_t middle = utf16Length(text) / 2;
@@ -396,6 +485,7 @@ TEST_F(TextViewTest, AKeyCostsTheBlockItChangesNotTheText) {
     ASSERT_TRUE(view->becomeFirstResponder());
     draw();
     const std::uint64_t decoded = utf16BytesDecoded(), laidOut = gfx::TextMetrics::bytesLaidOut();
+    const char* const held = view->rawText().data();
     int keys = 0;
     auto key = [&](const std::string& typed) {
         if (typed.empty())
@@ -411,6 +501,7 @@ TEST_F(TextViewTest, AKeyCostsTheBlockItChangesNotTheText) {
     for (int i = 0; i < 30; ++i) key("a");
     for (int i = 0; i < 30; ++i) key("");
     EXPECT_TRUE(view->text() == text) << "the text is as it was";
+    EXPECT_EQ(view->rawText().data(), held) << "a key does not copy the text into new memory";
     EXPECT_LT((utf16BytesDecoded() - decoded) / keys, 8 * TextView::kBlockBytes);
     EXPECT_LT((gfx::TextMetrics::bytesLaidOut() - laidOut) / keys, 8 * TextView::kBlockBytes);
 }
