@@ -8,9 +8,10 @@
 // (it checks that all of it came). Its baseline: the same form opened and saved as it is, so
 // that the difference is what the editor costs.
 //
-// And on a memo of 10 MB opened in that editor (its caret after the text): one drag of a finger
-// from its end to its top in 60 moves, each a share of the way left (the text laid out on the
-// way is taller than it was estimated before), a frame drawn after each; and a tap on its first
+// And on a memo of 10 MB opened in that editor (its caret after the text), of one unbroken run or
+// of paragraphs in many scripts: one drag of a finger from its end to its top in 60 moves, each
+// a share of the way left (the text laid out on the way may be taller or shorter than it was
+// estimated before), a frame drawn after each; and, on the unbroken run, a tap on its first
 // line, then a key, drawn. Their baseline: the same drag, each move drawn, over a plain scroll
 // view of the same height on a screen of that client, so that the difference is what the text
 // costs.
@@ -45,6 +46,7 @@
 #include "bench/WorkDone.h"
 #include "testing/ClientStartup.h"
 #include "testing/TestApp.h"
+#include "testing/TextSamples.h"
 
 namespace {
 
@@ -60,11 +62,13 @@ Value layout() {
                                      {{"fld", formbench::field(2, "E")}}}}}}}};
 }
 
-Value record(std::size_t bytes) {
+Value record(std::string memo) {
     return Value{{"data", {{"f0", {{"value", "SO20260001"}}},
-                           {"f1", {{"value", std::string(bytes, 'x')}}},
+                           {"f1", {{"value", std::move(memo)}}},
                            {"f2", {{"value", "12.5"}}}}}};
 }
+
+Value record(std::size_t bytes) { return record(std::string(bytes, 'x')); }
 
 std::size_t bytesOf(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)) << 20; }
 
@@ -102,11 +106,12 @@ BENCHMARK(BM_EditFormHugeValueReload)->Arg(1)->Arg(10)->Unit(benchmark::kMillise
 // dispatcher and saved through its "保存", as a person does.
 class MemoForm {
 public:
-    explicit MemoForm(std::size_t bytes) : bytes_(bytes) {
+    explicit MemoForm(std::size_t bytes) : MemoForm(std::string(bytes, 'x')) {}
+    explicit MemoForm(std::string memo) : bytes_(memo.size()) {
         base::setLogQuiet(true);
         Value withButtons = layout();
         withButtons["btn"] = Value::array({Value{{"id", "save"}, {"lbl", "保存"}, {"pck", true}}});
-        Value reply = record(bytes);
+        Value reply = record(std::move(memo));
         reply["btn"] = Value::array({Value{{"id", "save"}, {"url", {{"actionType", "save"}, {"dto", "Order"}}}}});
         server_.reply("getFormConfig", testing::FakeServer::Reply::success(withButtons));
         server_.reply("getFormData", testing::FakeServer::Reply::success(reply));
@@ -250,8 +255,8 @@ bool dragToTop(MemoForm& memo, ui::ScrollView& view) {
     return !view.isDecelerating() && std::abs(view.contentOffset().y + view.contentInset().top) < 1;
 }
 
-void BM_TextEditorHugeValueDragToTop(benchmark::State& state) {
-    MemoForm memo(bytesOf(state));
+// The drag on `memo`, its editor opened untimed for each iteration.
+void dragMemoToTop(benchmark::State& state, MemoForm& memo) {
     for (auto _ : state) {
         state.PauseTiming();
         auto editor = openEditor(memo);
@@ -267,8 +272,21 @@ void BM_TextEditorHugeValueDragToTop(benchmark::State& state) {
         if (!bench::requireWork(state, atTop && firstLine, "the drag did not bring the memo's top in sight")) break;
     }
 }
+
+void BM_TextEditorHugeValueDragToTop(benchmark::State& state) {
+    MemoForm memo(bytesOf(state));
+    dragMemoToTop(state, memo);
+}
 // (Each iteration opens the editor, untimed: a few are enough.)
 BENCHMARK(BM_TextEditorHugeValueDragToTop)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same on a memo as people write one: paragraphs of a line to a few, their words in many
+// scripts, with emoji, accents and tabs.
+void BM_TextEditorMixedScriptsDragToTop(benchmark::State& state) {
+    MemoForm memo(testing::mixedScripts(bytesOf(state), 12));
+    dragMemoToTop(state, memo);
+}
+BENCHMARK(BM_TextEditorMixedScriptsDragToTop)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_TextEditorHugeValueTapFirstLineAndKey(benchmark::State& state) {
     MemoForm memo(bytesOf(state));
