@@ -77,9 +77,21 @@ void ScrollView::setBounds(const Rect& b) {
 }
 
 void ScrollView::setContentOffset(Point offset) {
-    Rect b = bounds();
-    setBounds(Rect{offset, b.size});
+    if (!(offset == contentOffset())) {
+        // The program puts the content somewhere: a glide, spring-back or page snap under way
+        // would carry it back to where it was heading, so it ends here; a finger still down moves
+        // the content on from where it is put.
+        stopScrolling();
+        if (dragging_) {
+            const Point raw = unbanded(offset);
+            dragStartOffset_ =
+                Point{raw.x + lastDragPoint_.x - dragStartPoint_.x, raw.y + lastDragPoint_.y - dragStartPoint_.y};
+        }
+    }
+    moveTo(offset);
 }
+
+void ScrollView::moveTo(Point offset) { setBounds(Rect{offset, bounds().size}); }
 
 void ScrollView::moveWithContent(Point delta) {
     if (delta == Point{}) return;
@@ -87,7 +99,7 @@ void ScrollView::moveWithContent(Point delta) {
     settleFrom_ = Point{settleFrom_.x + delta.x, settleFrom_.y + delta.y};
     settleTo_ = Point{settleTo_.x + delta.x, settleTo_.y + delta.y};
     const Point o = contentOffset();
-    setContentOffset(Point{o.x + delta.x, o.y + delta.y});
+    moveTo(Point{o.x + delta.x, o.y + delta.y});
 }
 
 void ScrollView::keepGlideWithinContent() {
@@ -163,6 +175,18 @@ Point ScrollView::rubberBanded(Point raw) const {
     return Point{axis(raw.x, lo.x, hi.x), axis(raw.y, lo.y, hi.y)};
 }
 
+// The finger's offset that rubberBanded() shows at `shown`.
+Point ScrollView::unbanded(Point shown) const {
+    Point lo = minimumContentOffset(), hi = maximumContentOffset();
+    auto axis = [this](double v, double a, double b) {
+        if (!bounces_) return v;
+        if (v < a) return a - (a - v) * 2;
+        if (v > b) return b + (v - b) * 2;
+        return v;
+    };
+    return Point{axis(shown.x, lo.x, hi.x), axis(shown.y, lo.y, hi.y)};
+}
+
 bool ScrollView::beginDrag(Point point) {
     if (!scrollEnabled_) return false;
     // A finger on moving content stops it where it is.
@@ -172,6 +196,7 @@ bool ScrollView::beginDrag(Point point) {
     dragging_ = true;
     lockedAxis_ = 0;
     dragStartPoint_ = point;
+    lastDragPoint_ = point;
     dragStartOffset_ = contentOffset();
     if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
     return true;
@@ -179,6 +204,7 @@ bool ScrollView::beginDrag(Point point) {
 
 void ScrollView::dragTo(Point point) {
     if (!dragging_) return;
+    lastDragPoint_ = point;
     double dx = point.x - dragStartPoint_.x, dy = point.y - dragStartPoint_.y;
     if (directionalLock_ && lockedAxis_ == 0 && (dx != 0 || dy != 0))
         lockedAxis_ = std::abs(dx) >= std::abs(dy) ? 1 : 2;
@@ -188,7 +214,7 @@ void ScrollView::dragTo(Point point) {
     Point shown = rubberBanded(raw);
     if (!h) shown.x = contentOffset().x;
     if (!v) shown.y = contentOffset().y;
-    setContentOffset(shown);
+    moveTo(shown);
 }
 
 void ScrollView::endDrag(Point velocity) {
@@ -222,7 +248,7 @@ void ScrollView::endDrag(Point velocity) {
         if (auto d = delegate()) d->scrollViewWillEndDragging_withVelocity_targetContentOffset(*this, velocity, target);
     }
     bool decelerate = std::abs(target.x - cur.x) >= kSettleEpsilon || std::abs(target.y - cur.y) >= kSettleEpsilon;
-    if (!decelerate && !(target == cur)) setContentOffset(target);  // sub-point remainder
+    if (!decelerate && !(target == cur)) moveTo(target);  // sub-point remainder
     if (auto d = delegate()) d->scrollViewDidEndDragging_willDecelerate(*this, decelerate);
     if (decelerate) startSettling(target, kind);
 }
@@ -258,12 +284,12 @@ void ScrollView::settleStep() {
         finishSettling();
         return;
     }
-    setContentOffset(Point{settleTo_.x - dx * remaining, settleTo_.y - dy * remaining});
+    moveTo(Point{settleTo_.x - dx * remaining, settleTo_.y - dy * remaining});
 }
 
 void ScrollView::finishSettling() {
     cancelTimer(settleTimer_);
-    setContentOffset(settleTo_);
+    moveTo(settleTo_);
     decelerating_ = false;
     if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
 }
@@ -317,7 +343,7 @@ void ScrollView::applyZoom(double scale, View* view) {
     Point o = contentOffset();
     double k = old > 0 ? scale / old : 1;
     Point keep{(o.x + s.width / 2) * k - s.width / 2, (o.y + s.height / 2) * k - s.height / 2};
-    setContentOffset(zooming_ ? keep : clampedOffset(keep));
+    moveTo(zooming_ ? keep : clampedOffset(keep));
     if (auto d = delegate()) d->scrollViewDidZoom(*this);
 }
 

@@ -84,6 +84,9 @@ public:
     void setContentSize(Size size);
     Point contentOffset() const { return bounds().origin; }
     // Sets the offset as given (no clamping, as the platform does); reports didScroll when it moved.
+    // A move ends a deceleration, spring-back or page snap under way where it puts the content
+    // (without didEndDecelerating, as stopScrolling), and a drag under way goes on from there;
+    // the offset it already has changes nothing (a layout that keeps it leaves a glide alone).
     void setContentOffset(Point offset);
     // Animated: the offset moves at once, didEndScrollingAnimation follows after kAnimationDuration.
     void setContentOffset(Point offset, bool animated);
@@ -177,6 +180,9 @@ protected:
 private:
     enum class Settle { Decelerate, Animate };
     Point rubberBanded(Point raw) const;
+    Point unbanded(Point shown) const;
+    // Moves the offset for the finger, a glide's step or the content: nothing under way ends.
+    void moveTo(Point offset);
     void startSettling(Point target, Settle kind);
     void settleStep();
     void finishSettling();
@@ -207,6 +213,7 @@ private:
     bool decelerating_ = false;
     bool zooming_ = false;
     Point dragStartPoint_;
+    Point lastDragPoint_;
     Point dragStartOffset_;
     int lockedAxis_ = 0;  // 0 none yet, 1 horizontal, 2 vertical
 

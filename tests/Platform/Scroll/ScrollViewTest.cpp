@@ -195,6 +195,83 @@ TEST_F(ScrollFixture, AFingerDuringDecelerationStopsItForGood) {
     EXPECT_EQ(std::count(rec->events.begin(), rec->events.end(), "didEndDecelerating"), 0);
 }
 
+// ---- the program moving the content while it moves ----
+
+enum class Motion { SpringBack, Glide, PageSnap };
+
+struct MovedWhileMovingCase {
+    Motion motion;
+    Point setTo;
+};
+
+class OffsetSetWhileMoving : public ScrollFixture, public ::testing::WithParamInterface<MovedWhileMovingCase> {};
+
+TEST_P(OffsetSetWhileMoving, StopsTheMotionWhereTheOffsetIsPut) {
+    const MovedWhileMovingCase& c = GetParam();
+    switch (c.motion) {
+        case Motion::SpringBack:
+            sv->setContentSize(Size{320, 1000});
+            sv->setContentOffset(Point{0, 520});
+            drag(0, -200);  // 100 past the end
+            sv->endDrag();
+            break;
+        case Motion::Glide:
+            sv->setContentSize(Size{320, 3000});
+            drag(0, -100);
+            sv->endDrag(Point{0, 1000});
+            break;
+        case Motion::PageSnap:
+            sv->setContentSize(Size{5 * 320, 480});
+            sv->setPagingEnabled(true);
+            drag(-200, 0);
+            sv->endDrag();
+            break;
+    }
+    loop.advance(0.05);
+    ASSERT_TRUE(sv->isDecelerating());
+    rec->events.clear();
+    sv->setContentOffset(c.setTo);
+    EXPECT_FALSE(sv->isDecelerating());
+    loop.advance(2);
+    EXPECT_DOUBLE_EQ(sv->contentOffset().x, c.setTo.x);
+    EXPECT_DOUBLE_EQ(sv->contentOffset().y, c.setTo.y);
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"scroll"}));  // no didEndDecelerating, as stopScrolling
+    EXPECT_EQ(loop.pendingTimerCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OffsetSetWhileMoving,
+                         ::testing::Values(MovedWhileMovingCase{Motion::SpringBack, Point{0, 0}},
+                                           MovedWhileMovingCase{Motion::Glide, Point{0, 1500}},
+                                           MovedWhileMovingCase{Motion::PageSnap, Point{960, 0}}));
+
+struct SetDuringDragCase {
+    double startOffset;
+    double fingerDy;  // before the offset is set
+    double setTo;
+    double thenDy;    // the finger's further way
+    double shown;
+};
+
+class OffsetSetDuringADrag : public ScrollFixture, public ::testing::WithParamInterface<SetDuringDragCase> {};
+
+TEST_P(OffsetSetDuringADrag, TheFingerMovesTheContentOnFromWhereItIsPut) {
+    const SetDuringDragCase& c = GetParam();
+    sv->setContentSize(Size{320, 1000});  // largest offset 520
+    sv->setContentOffset(Point{0, c.startOffset});
+    drag(0, c.fingerDy);
+    sv->setContentOffset(Point{0, c.setTo});
+    EXPECT_TRUE(sv->isDragging());
+    sv->dragTo(Point{160, 240 + c.fingerDy + c.thenDy});
+    EXPECT_DOUBLE_EQ(sv->contentOffset().y, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OffsetSetDuringADrag,
+                         ::testing::Values(SetDuringDragCase{0, -100, 300, -20, 320},
+                                           // pulled past the end, put at the top
+                                           SetDuringDragCase{520, -100, 0, -20, 20},
+                                           // put past the top, pulled on down: the band's half rate
+                                           SetDuringDragCase{300, 50, -40, 20, -50}));
+
 TEST_F(ScrollFixture, AnimatedOffsetMovesAtOnceAndReportsTheEndAfterTheAnimation) {
     sv->setContentSize(Size{320, 3000});
     sv->setContentOffset(Point{0, 400}, true);
