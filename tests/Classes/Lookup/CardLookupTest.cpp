@@ -3,6 +3,7 @@
 // and the empty page, paging by dragging.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
 
 #include "Classes/Core/DKUIToolkit.h"
@@ -412,6 +413,79 @@ TEST_F(CardLookupDragTest, PullingPastTheEndLoadsTheNextPageAppendedOrReplacing)
         closeAll();
     }
 }
+
+// The page a pull asked for replaces the cards from its first one whether the cards spring back,
+// glide or follow the finger when it comes; a finger still down moves it from there.
+enum class Moving { SpringBack, Glide, Drag };
+
+std::string movingName(const ::testing::TestParamInfo<Moving>& info) {
+    switch (info.param) {
+        case Moving::SpringBack: return "SpringBack";
+        case Moving::Glide: return "Glide";
+        case Moving::Drag: return "Drag";
+    }
+    return "";
+}
+
+class CardLookupPageWhileMovingTest : public CardLookupDragTest, public ::testing::WithParamInterface<Moving> {};
+
+TEST_P(CardLookupPageWhileMovingTest, APulledPageOpensAtItsTop) {
+    const Moving moving = GetParam();
+    relaunch(true);
+    // The pages after the first wait on the server until the cards move as the case says (or the
+    // test ends).
+    struct Gate {
+        std::promise<void> opening;
+        std::shared_future<void> opened = opening.get_future().share();
+        bool open = false;
+        void letThrough() {
+            if (!open) opening.set_value();
+            open = true;
+        }
+        ~Gate() { letThrough(); }
+    } gate;
+    const std::shared_future<void> held = gate.opened;
+    server_.on("getListData", [held](const Value& req, const auto&) {
+        const int p = base::intAt(req, "p");
+        if (p > 1) held.wait();
+        Value rows = Value::array();
+        for (int i = 0; i < 20; ++i)
+            rows.push_back(staff("p" + std::to_string(p) + "-" + std::to_string(i), "人员" + std::to_string(i)));
+        return FakeServer::Reply::success(Value{{"rl", rows}, {"tp", 2}});
+    });
+    open("U", Value::object(), cardLayout(true));
+    auto table = lookup_->tableview();
+    const double top = -table->contentInset().top;
+    if (moving == Moving::SpringBack) gate.letThrough();
+    pullPastEnd(90);
+    robot().waitForRequests(server_, "getListData", 2);
+    if (moving == Moving::Glide) {
+        robot().advance(1);
+        table->beginDrag(ui::Point{160, 200});
+        table->dragTo(ui::Point{160, 300});
+        table->endDrag(ui::Point{0, -500});  // a flick back up the page
+        ASSERT_TRUE(table->isDecelerating());
+    } else if (moving == Moving::Drag) {
+        robot().advance(1);
+        table->beginDrag(ui::Point{160, 200});
+        table->dragTo(ui::Point{160, 300});
+    }
+    gate.letThrough();
+    robot().waitFor([&] { return base::textAt(lookup_->listData()[0], "key") == "p2-0"; }, "page 2");
+    EXPECT_EQ(table->contentOffset().y, top);
+    if (moving == Moving::Drag) {
+        table->dragTo(ui::Point{160, 280});
+        EXPECT_EQ(table->contentOffset().y, top + 20);
+        table->endDrag();
+    }
+    robot().advance(2);
+    EXPECT_EQ(table->contentOffset().y, moving == Moving::Drag ? top + 20 : top);
+    EXPECT_FALSE(table->isDecelerating());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CardLookupPageWhileMovingTest,
+                         ::testing::Values(Moving::SpringBack, Moving::Glide, Moving::Drag),
+                         movingName);
 
 }  // namespace
 }  // namespace lookup_test

@@ -2,6 +2,8 @@
 // failed pages, card heights, buttons run through the dispatcher.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "CardFixture.h"
 #include "Classes/Core/DKFunction.h"
 #include "Classes/MainUI/UIController/List/Card/AListCell.h"
@@ -446,6 +448,79 @@ TEST_F(DragPagingTest, ANewPageOpensAtItsTopAndTheSamePageWhereItWas) {
     waitFor([&] { return firstKey(*list) == "p1-0"; }, "page 1");
     EXPECT_EQ(table->contentOffset().y, top);
 }
+
+// The cards move on their own or under the finger when the page a pull asked for comes: it
+// replaces them from its first card all the same, and a finger still down moves it from there.
+enum class Moving { SpringBack, Glide, Drag };
+
+std::string movingName(const ::testing::TestParamInfo<Moving>& info) {
+    switch (info.param) {
+        case Moving::SpringBack: return "SpringBack";
+        case Moving::Glide: return "Glide";
+        case Moving::Drag: return "Drag";
+    }
+    return "";
+}
+
+class PageComingWhileMovingTest : public DragPagingTest, public ::testing::WithParamInterface<Moving> {};
+
+TEST_P(PageComingWhileMovingTest, APulledPageOpensAtItsTop) {
+    const Moving moving = GetParam();
+    useConstants(Value{{"dragListLastAndMore", true}});
+    // The pages after the first wait on the server until the cards move as the case says (or the
+    // test ends).
+    struct Gate {
+        std::promise<void> opening;
+        std::shared_future<void> opened = opening.get_future().share();
+        bool open = false;
+        void letThrough() {
+            if (!open) opening.set_value();
+            open = true;
+        }
+        ~Gate() { letThrough(); }
+    } gate;
+    const std::shared_future<void> held = gate.opened;
+    server_.on("getListData", [pages = pagedRecords(3, 20), held](const Value& req, const FakeServer::RecordedRequest& r) {
+        if (base::intAt(req, "p") > 1) held.wait();
+        return pages(req, r);
+    });
+    auto list = open(AListController::initWithStyle(0), layout(1));
+    auto table = list->tableview();
+    if (moving == Moving::SpringBack) gate.letThrough();
+    pullPastEnd(*list, 90);
+    robot().waitForRequests(server_, "getListData", 2);
+    if (moving == Moving::Glide) {
+        robot().advance(1);
+        table->beginDrag(ui::Point{160, 200});
+        table->dragTo(ui::Point{160, 300});
+        table->endDrag(ui::Point{0, -500});  // a flick back up the page
+        ASSERT_TRUE(table->isDecelerating());
+    } else if (moving == Moving::Drag) {
+        robot().advance(1);
+        table->beginDrag(ui::Point{160, 200});
+        table->dragTo(ui::Point{160, 300});
+    }
+    gate.letThrough();
+    waitFor([&] { return firstKey(*list) == "p2-0"; }, "page 2");
+    EXPECT_EQ(table->contentOffset().y, 0);
+    if (moving == Moving::Drag) {
+        table->dragTo(ui::Point{160, 280});
+        EXPECT_EQ(table->contentOffset().y, 20);
+        table->endDrag();
+    }
+    robot().advance(2);
+    EXPECT_EQ(table->contentOffset().y, moving == Moving::Drag ? 20 : 0);
+    EXPECT_FALSE(table->isDecelerating());
+
+    // And a pull past the top from there goes back to page 1.
+    robot().drag(table, 0, 180);
+    ASSERT_EQ(list->page(), 1);
+    waitFor([&] { return firstKey(*list) == "p1-0"; }, "page 1 again");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PageComingWhileMovingTest,
+                         ::testing::Values(Moving::SpringBack, Moving::Glide, Moving::Drag),
+                         movingName);
 
 // ---- buttons ----
 
