@@ -195,32 +195,44 @@ TEST_F(TextEditorTest, AReadOnlyMemoScrollsToItsEnd) {
     EXPECT_EQ(text->text(), memo);
 }
 
-TEST_F(TextEditorTest, TheTextViewLeavesRoomForTheKeyboard) {
-    auto editor = open("8", json(R"({"value": "x"})"));
-    ASSERT_TRUE(editor);
-    const double w = editor->width(), h = editor->height();
-    EXPECT_EQ(editor->textView()->frame(), (ui::Rect{0, 0, w, h - 216}))
-        << "in portrait until the keyboard tells its height";
-    EXPECT_EQ(editor->textView()->contentInset().bottom, 3);
-    EXPECT_EQ(editor->textView()->contentInset().top, 64) << "the text starts below the title bar";
-    EXPECT_EQ(editor->textView()->contentOffset().y, -64);
-    EXPECT_EQ(editor->textView()->font().pointSize(), 16);
-
-    base::Notification shown;
-    shown.userInfo = json(R"({"UIKeyboardBoundsUserInfoKey": {"x": 0, "y": 0, "width": 320, "height": 250}})");
-    editor->keyboardDidShown(shown);
-    EXPECT_EQ(editor->textView()->frame(), (ui::Rect{0, 0, w, h - 250}));
-    editor->keyboardDidHidden(base::Notification{});
-    EXPECT_EQ(editor->textView()->frame(), (ui::Rect{0, 0, w, h}));
-    nav_->popToRootViewController(false);
-    robot().advance(1);
-
-    robot().rotate(ui::DeviceOrientation::LandscapeLeft);
-    robot().advance(1);
-    auto wide = open("8", json(R"({"value": "x"})"), true);
-    ASSERT_TRUE(wide);
-    ASSERT_GT(wide->width(), wide->height());
-    EXPECT_EQ(wide->textView()->frame(), (ui::Rect{0, 0, wide->width(), wide->height() - 140})) << "landscape";
+// Editable, the text view leaves the keyboard's room until the keyboard tells its height; read
+// only, no keyboard opens and the text takes the whole screen.
+TEST_F(TextEditorTest, TheTextViewLeavesRoomForTheKeyboardOnlyWhenOneOpens) {
+    struct Case {
+        const char* name;
+        ui::DeviceOrientation orientation;
+        bool readOnly;
+        double room;  // below the text view, until the keyboard tells its height
+    } cases[] = {
+        {"portrait", ui::DeviceOrientation::Portrait, false, 216},
+        {"landscape", ui::DeviceOrientation::LandscapeLeft, false, 140},
+        {"portrait, read only", ui::DeviceOrientation::Portrait, true, 0},
+        {"landscape, read only", ui::DeviceOrientation::LandscapeLeft, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        robot().rotate(c.orientation);
+        robot().advance(1);
+        auto editor = open("8", json(R"({"value": "x"})"), c.readOnly);
+        ASSERT_TRUE(editor);
+        const double w = editor->width(), h = editor->height();
+        EXPECT_EQ(w > h, c.orientation == ui::DeviceOrientation::LandscapeLeft);
+        EXPECT_EQ(editor->textView()->frame(), (ui::Rect{0, 0, w, h - c.room}));
+        EXPECT_EQ(editor->textView()->contentInset().bottom, 3);
+        EXPECT_EQ(editor->textView()->contentInset().top, 64) << "the text starts below the title bar";
+        EXPECT_EQ(editor->textView()->contentOffset().y, -64);
+        EXPECT_EQ(editor->textView()->font().pointSize(), 16);
+        if (!c.readOnly) {
+            base::Notification shown;
+            shown.userInfo = json(R"({"UIKeyboardBoundsUserInfoKey": {"x": 0, "y": 0, "width": 320, "height": 250}})");
+            editor->keyboardDidShown(shown);
+            EXPECT_EQ(editor->textView()->frame(), (ui::Rect{0, 0, w, h - 250}));
+            editor->keyboardDidHidden(base::Notification{});
+            EXPECT_EQ(editor->textView()->frame(), (ui::Rect{0, 0, w, h}));
+        }
+        nav_->popToRootViewController(false);
+        robot().advance(1);
+    }
 }
 
 // The text is drawn in from the screen's edge, as the view lays it out, and the caret shows where

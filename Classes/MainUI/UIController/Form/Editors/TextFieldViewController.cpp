@@ -112,7 +112,10 @@ void TextFieldViewController::viewDidLoad() {
     rightBarButton_withStyle_selector(kDoneTitle, 2, &TextFieldViewController::selectAction);
     leftBarButton_withStyle_selector(kCancelTitle, 0, &TextFieldViewController::selectCancelAction);
 
-    const double room = width() > height() ? kLandscapeKeyboardRoom : kPortraitKeyboardRoom;
+    // Room for the keyboard until it tells its height; read only, none opens and the text takes
+    // the whole screen.
+    double room = 0;
+    if (!isReadOnly_) room = width() > height() ? kLandscapeKeyboardRoom : kPortraitKeyboardRoom;
     textView_ = ui::TextView::create(ui::Rect{0, 0, width(), height() - room});
     textView_->setFont(ui::Font::system(16));
     textView_->setAutoresizingMask(ui::AutoresizingAll);

@@ -12,7 +12,8 @@
 //
 // Long text is edited as it stands. The value goes back through the form that opened the editor
 // (DKFieldWriteTarget), the field's entry with its new "value"; no label and no "__" entry.
-// Read only, the text is only shown and "确定" only closes.
+// Read only, the text is only shown, on the whole screen (no keyboard opens), and "确定" only
+// closes.
 #include <memory>
 #include <string>
 
