@@ -283,6 +283,63 @@ TEST_F(SignScreenTest, SettingsAreStoredOnlyOnConfirmAndDriveThePad) {
     EXPECT_EQ(again->lineWidthPicker()->selectedRowInComponent(0), 5) << "the wheel opens on the stored width";
 }
 
+// Opened upright or sideways and turned, the settings are laid out for the width they have
+// then: the swatch, the width text and the name keep to the right end of their rows, and the
+// wheel keeps to where it was, below the foot until 线宽设定 brings it up, at the foot while up.
+TEST_F(SignScreenTest, SettingsKeepTheirRowsAndWheelThroughATurn) {
+    using O = ui::DeviceOrientation;
+    struct Case {
+        O opened, turned;
+        bool wheelUp;  // when turned
+    } cases[] = {
+        {O::LandscapeLeft, O::Portrait, false},
+        {O::Portrait, O::LandscapeLeft, false},
+        {O::LandscapeLeft, O::Portrait, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.opened == O::Portrait ? "portrait" : "landscape") + (c.wheelUp ? ", wheel up" : ""));
+        robot().rotate(c.opened);
+        robot().advance(1);
+        auto settings = SignedSettingController::create();
+        push(settings);
+        if (c.wheelUp) {
+            robot().selectRow(0, 1, settings->tableview());
+            robot().advance(0.5);
+        }
+        robot().rotate(c.turned);
+        robot().advance(1);
+        const double w = settings->width(), h = settings->height();
+        ASSERT_EQ(w > h, c.turned != O::Portrait);
+
+        // Where the screen puts them when built at this width, each inside the window.
+        const std::pair<std::shared_ptr<ui::View>, ui::Rect> accessories[] = {
+            {settings->swatch(), ui::Rect{w - 70, 5, 35, 35}},
+            {settings->widthLabel(), ui::Rect{w - 110, 10, 75, 25}},
+            {settings->nameField(), ui::Rect{w - 200, 10, 180, 25}},
+        };
+        for (const auto& [view, frame] : accessories) {
+            EXPECT_EQ(view->frame(), frame);
+            const ui::Rect shown = view->convertRectTo(view->bounds(), nullptr);
+            EXPECT_GE(shown.x(), 0);
+            EXPECT_LE(shown.maxX(), client_->window().bounds().width());
+        }
+        EXPECT_TRUE(robot().hasText("3.5像素宽"));
+
+        auto wheel = settings->lineWidthPicker();
+        EXPECT_EQ(settings->isWidthPickerShown(), c.wheelUp);
+        EXPECT_EQ(wheel->frame(), (ui::Rect{0, c.wheelUp ? h - 216 : h, w, 216}));
+        robot().selectRow(0, 1, settings->tableview());
+        robot().advance(0.5);
+        EXPECT_EQ(settings->isWidthPickerShown(), !c.wheelUp) << "线宽设定 turns the wheel over";
+        EXPECT_EQ(wheel->frame(), (ui::Rect{0, c.wheelUp ? h : h - 216, w, 216}));
+
+        nav_->popViewController(false);
+        robot().advance(1);
+    }
+    robot().rotate(O::Portrait);
+    robot().advance(1);
+}
+
 TEST_F(SignScreenTest, AFileNameThatIsNoPlainNameIsRefused) {
     const char* const names[] = {"../x", "a/b", "a\\b", "x;location=y", "k=v", "tab\there"};
     for (const char* name : names) {

@@ -42,17 +42,17 @@ void SignedSettingController::viewDidLoad() {
     const double w = width(), h = height();
     lineWidth_ = static_cast<float>(SignedView::lineWidth());
 
-    swatch_ = ui::View::create(ui::Rect{w - 70, 5, 35, 35});
+    swatch_ = ui::View::create(ui::Rect{});
     swatch_->setTag(kAccessoryTag);
     swatch_->setBackgroundColor(SignedView::strokeColor());
 
-    widthLabel_ = ui::Label::create(ui::Rect{w - 110, 10, 75, 25});
+    widthLabel_ = ui::Label::create(ui::Rect{});
     widthLabel_->setTag(kAccessoryTag);
     widthLabel_->setTextColor(accessoryTextColor());
     widthLabel_->setBackgroundColor(ui::Color::clear());
     widthLabel_->setText(SignedView::lineWidthText(lineWidth_));
 
-    nameField_ = ui::TextField::create(ui::Rect{w - 200, 10, 180, 25});
+    nameField_ = ui::TextField::create(ui::Rect{});
     nameField_->setTag(kAccessoryTag);
     nameField_->setTextAlignment(ui::TextAlignment::Right);
     nameField_->setTextColor(accessoryTextColor());
@@ -61,10 +61,13 @@ void SignedSettingController::viewDidLoad() {
     nameField_->setClearsOnBeginEditing(false);
     if (auto stored = base::UserDefaults::standard().stringForKey(SignedView::kFileNameKey))
         nameField_->setText(base::Files::deletingPathExtension(*stored));
+    placeAccessories();
     auto self = std::static_pointer_cast<SignedSettingController>(shared_from_this());
     nameField_->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self));
 
     lineWidthPicker_ = ui::PickerView::create(ui::Rect{0, h, w, kPickerHeight});
+    // A turn keeps it where it stands against the foot: below it while put away, at it while up.
+    lineWidthPicker_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleTopMargin);
     lineWidthPicker_->setShowsSelectionIndicator(true);
     lineWidthPicker_->setDataSource(std::weak_ptr<ui::PickerViewDataSource>(self));
     lineWidthPicker_->setDelegate(std::weak_ptr<ui::PickerViewDelegate>(self));
@@ -73,7 +76,22 @@ void SignedSettingController::viewDidLoad() {
 
 void SignedSettingController::viewWillAppear(bool animated) {
     DKTableViewController::viewWillAppear(animated);
+    placeAccessories();
     if (lineWidthPicker_) lineWidthPicker_->setFrame(ui::Rect{0, height(), width(), kPickerHeight});
+}
+
+void SignedSettingController::didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) {
+    DKTableViewController::didRotateFromInterfaceOrientation(from);
+    placeAccessories();
+}
+
+// The rows' content views take their width only as the table lays them out, so the accessories
+// are placed from the screen's width, not kept at a margin of their row.
+void SignedSettingController::placeAccessories() {
+    const double w = width();
+    if (swatch_) swatch_->setFrame(ui::Rect{w - 70, 5, 35, 35});
+    if (widthLabel_) widthLabel_->setFrame(ui::Rect{w - 110, 10, 75, 25});
+    if (nameField_) nameField_->setFrame(ui::Rect{w - 200, 10, 180, 25});
 }
 
 // ---- table ----

@@ -4,7 +4,8 @@
 // the foot) and the file name of later signatures. Nothing is stored until "确定"; leaving any
 // other way keeps the settings as they were. A file name that could not be a plain file name of
 // the temporary folder, or would break the file-transfer header (";", "="), is refused with a
-// message and nothing is stored.
+// message and nothing is stored. A turn of the device lays the rows out for the new width and
+// leaves the wheel put away or up as it was.
 #include <memory>
 #include <string>
 
@@ -41,6 +42,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation from) override;
 
     // "确定": stores the three settings (the name only when one is typed) and closes the screen.
     void confirmAction();
@@ -77,6 +79,8 @@ public:
 
 private:
     void slideWidthPicker(bool up);
+    // The swatch, the width text and the name field at the right end of their rows.
+    void placeAccessories();
 
     float lineWidth_ = 3.5f;
     std::shared_ptr<ui::View> swatch_;
