@@ -262,7 +262,9 @@ void DravikServerJsonDAO::handleReply() {
     }
     const std::string code = failureCode(returnCode_);
     if (code != "99" && base::intValue(std::string_view(code)) == 4) {
-        DKAppEnvironment::showReloginBox();
+        // A logout met by an expired session has ended it all the same: there is nothing to log
+        // in to again, and the user is on the way to the login screen.
+        if (methodName_ != "logout") DKAppEnvironment::showReloginBox();
         tellDelegateError("4", messageText(returnMessage_));
         return;
     }

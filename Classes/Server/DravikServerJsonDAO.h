@@ -14,7 +14,8 @@
 //          beside it); a layout answer is stored in the layout cache first (when the facade set
 //          cacheType and the key);
 //   4      the login has expired: the re-login box is shown (the environment's hook), then the
-//          delegate hears "4" with the server's message;
+//          delegate hears "4" with the server's message; for "logout" no box, as the session
+//          it was to end is over all the same;
 //   other  the delegate hears the code and "msg"; a code that is missing, empty, or neither text
 //          nor number is reported as "99" with kNotJsonMessage, whatever the "msg" says.
 // A redirect (a 3xx status) is not the servlet's answer, whatever its body says: it is reported as

@@ -7,6 +7,7 @@
 #include "Classes/MainUI/UIController/Login/DKGridMenuCell.h"
 #include "Classes/MainUI/UIController/Login/DKTabBarController.h"
 #include "Classes/MainUI/UIController/Login/MenuCell.h"
+#include "Classes/Server/DravikServerDAO.h"
 #include "MenuFixture.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
@@ -337,20 +338,44 @@ TEST_F(MenuTest, HtmlItemsOpenTheWebScreenWithThePartnerOfTheirPosition) {
     EXPECT_TRUE(fetched);
 }
 
+// 确定 ends the session: the logout goes out and the root stack returns to its first screen (the
+// login screen), with nothing over it once the reply is in, also when the server answers that
+// the session had ended already (no re-login box: there is nothing to log in to again).
 TEST_F(MenuTest, ReloginAsksFirstAndThenReturnsToTheLoginScreen) {
-    auto menu = openMenu(base::Value::array({{{"id", "a1"}, {"label", "销售"}}}), true);
-    server_.reply("logout", FakeServer::Reply::success(nullptr));
+    struct Case {
+        const char* name;
+        FakeServer::Reply logout;
+    } cases[] = {
+        {"session ended by the logout", FakeServer::Reply::success(nullptr)},
+        {"session ended on the server before", FakeServer::Reply::error("4", "登录已失效，请重新登录")},
+    };
+    std::size_t logouts = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto menu = openMenu(base::Value::array({{{"id", "a1"}, {"label", "销售"}}}), true);
+        server_.reply("logout", c.logout);
 
-    robot().tap("重新登录");
-    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(ui::AlertView::visibleAlerts()[0]->title(), "确定重新登录?");
-    robot().answerAlert("取消");
-    EXPECT_EQ(top(), menu);
+        robot().tap("重新登录");
+        ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+        EXPECT_EQ(ui::AlertView::visibleAlerts()[0]->title(), "确定重新登录?");
+        robot().answerAlert("取消");
+        EXPECT_EQ(top(), menu);
 
-    robot().tap("重新登录");
-    robot().answerAlert("确定");
-    EXPECT_EQ(nav_->viewControllers().size(), 1u);
-    robot().waitForRequests(server_, "logout");
+        robot().tap("重新登录");
+        robot().answerAlert("确定");
+        EXPECT_EQ(nav_->viewControllers().size(), 1u);
+        robot().waitForRequests(server_, "logout", ++logouts);
+        robot().waitFor(
+            [] {
+                auto latest = DravikServerDAO::latestJsonDAO();
+                return !latest || !latest->isRunning();
+            },
+            "the logout's reply");
+        robot().advance(1);
+        EXPECT_EQ(nav_->viewControllers().size(), 1u);
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "nothing over the login screen";
+        ui::AlertView::removeAll();
+    }
 }
 
 TEST_F(MenuTest, ExitEndsTheApplicationThroughTheNormalPath) {
