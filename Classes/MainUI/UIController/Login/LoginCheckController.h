@@ -43,7 +43,6 @@ public:
     const std::string& password() const { return password_; }
     void setPassword(std::string value) { password_ = std::move(value); }
     // The check of a re-login: it returns to the screens beneath instead of opening the menu.
-    bool resumesScreens() const { return resumesScreens_; }
     void setResumesScreens(bool value) { resumesScreens_ = value; }
     const std::shared_ptr<loginStat>& statJsonDao() const { return statJsonDao_; }
     std::shared_ptr<ui::TextField> checkCode() const { return checkCode_.lock(); }
