@@ -285,7 +285,8 @@ TEST_F(SignScreenTest, SettingsAreStoredOnlyOnConfirmAndDriveThePad) {
 
 // Opened upright or sideways and turned, the settings are laid out for the width they have
 // then: the swatch, the width text and the name keep to the right end of their rows, and the
-// wheel keeps to where it was, below the foot until 线宽设定 brings it up, at the foot while up.
+// wheel keeps to where it was, below the foot until 线宽设定 brings it up, at the foot while up,
+// its widths in the middle.
 TEST_F(SignScreenTest, SettingsKeepTheirRowsAndWheelThroughATurn) {
     using O = ui::DeviceOrientation;
     struct Case {
@@ -332,6 +333,15 @@ TEST_F(SignScreenTest, SettingsKeepTheirRowsAndWheelThroughATurn) {
         robot().advance(0.5);
         EXPECT_EQ(settings->isWidthPickerShown(), !c.wheelUp) << "线宽设定 turns the wheel over";
         EXPECT_EQ(wheel->frame(), (ui::Rect{0, c.wheelUp ? h : h - 216, w, 216}));
+        if (c.wheelUp) {
+            robot().selectRow(0, 1, settings->tableview());
+            robot().advance(0.5);
+        }
+        // Up, its widths read in the middle of the screen, upright or sideways.
+        ASSERT_TRUE(settings->isWidthPickerShown());
+        const auto row = wheel->viewForRow(wheel->selectedRowInComponent(0), 0);
+        ASSERT_TRUE(row);
+        EXPECT_NEAR(row->convertRectTo(row->bounds(), nullptr).midX(), w / 2, 7);
 
         nav_->popViewController(false);
         robot().advance(1);

@@ -166,10 +166,13 @@ void SignedSettingController::colorPickerViewController_didSelectColor(ColorPick
 // ---- width wheel ----
 
 std::shared_ptr<ui::View> SignedSettingController::pickerView_viewForRow_forComponent_reusingView(
-    ui::PickerView&, int row, int, std::shared_ptr<ui::View> reusing) {
+    ui::PickerView& picker, int row, int, std::shared_ptr<ui::View> reusing) {
     auto label = std::dynamic_pointer_cast<ui::Label>(reusing);
     if (!label) {
-        label = ui::Label::create(ui::Rect{7, 0, 292, 50});
+        // 292 wide on an upright phone: the wheel's width less the same margins, so the text stays
+        // in the middle sideways too, and after a turn.
+        label = ui::Label::create(ui::Rect{7, 0, std::max(0.0, picker.bounds().width() - 28), 50});
+        label->setAutoresizingMask(ui::FlexibleWidth);
         label->setTextAlignment(ui::TextAlignment::Center);
         label->setBackgroundColor(ui::Color::clear());
     }
