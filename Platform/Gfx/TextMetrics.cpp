@@ -34,12 +34,44 @@ const char* kDefaultFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 // The pinned family has no ballot boxes ("☑", "☐"); this face draws them and any other symbol the
 // pinned family lacks. Everything the pinned family covers is still drawn and measured with it.
 const char* kSymbolFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Emoji in colour. Pango asks for the family "emoji" for a run of emoji (a character shown as an
+// emoji by default, or one followed by U+FE0F); the configuration below maps it to this face.
+const char* kEmojiFontFile = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 
-// Fontconfig sees only the pinned file and the symbol fallback. Bold is synthesised by emboldening
-// (the family has one weight), as the usual system configuration would do it.
+// Fontconfig sees only the pinned file, the symbol fallback and the emoji face. The emoji face
+// holds its glyphs as pictures of one size (109 pixels): they are scaled to the size asked for.
+// Bold is synthesised by emboldening (the family has one weight). Both as the usual system
+// configuration does it.
 const char* kConfig = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
 <fontconfig>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <edit name="pixelsizefixupfactor" mode="assign">
+      <divide><name target="pattern">pixelsize</name><name target="font">pixelsize</name></divide>
+    </edit>
+  </match>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <test name="pixelsizefixupfactor" compare="not_eq"><double>1.0</double></test>
+    <edit name="matrix" mode="assign">
+      <times>
+        <name>matrix</name>
+        <matrix><name>pixelsizefixupfactor</name><double>0</double><double>0</double><name>pixelsizefixupfactor</name></matrix>
+      </times>
+    </edit>
+    <edit name="size" mode="assign"><divide><name>size</name><name>pixelsizefixupfactor</name></divide></edit>
+  </match>
+  <alias binding="same">
+    <family>emoji</family>
+    <prefer><family>Noto Color Emoji</family></prefer>
+  </alias>
+  <!-- Other text falls back to the symbol face before the emoji face, whatever else would rank
+       them: a symbol such as the ballot box is drawn and measured as it always was. -->
+  <alias binding="same">
+    <family>WenQuanYi Micro Hei</family>
+    <default><family>DejaVu Sans</family></default>
+  </alias>
   <match target="font">
     <test name="weight" compare="less_eq"><const>medium</const></test>
     <test name="weight" target="pattern" compare="more_eq"><const>bold</const></test>
@@ -240,7 +272,8 @@ bool addFontsFromCaches(FcConfig* config, const std::vector<std::string>& files)
 }
 
 void addPinnedFonts(FcConfig* config, const std::vector<std::string>& files) {
-    const bool ours = files.size() == 2 && files[0] == kDefaultFontFile && files[1] == kSymbolFontFile;
+    const bool ours = files.size() == 3 && files[0] == kDefaultFontFile && files[1] == kSymbolFontFile &&
+                      files[2] == kEmojiFontFile;
     if (ours && addFontsFromCaches(config, files)) return;
     for (const auto& f : files)
         if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(f.c_str())))
@@ -303,7 +336,7 @@ struct Engine {
         file = env && *env ? env : kDefaultFontFile;
         FcConfig* config = FcConfigCreate();
         FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcFalse);
-        addPinnedFonts(config, {file, std::string(kSymbolFontFile)});
+        addPinnedFonts(config, {file, std::string(kSymbolFontFile), std::string(kEmojiFontFile)});
         makeDefaultConfiguration(config);
         fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);

@@ -8,6 +8,8 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,13 +19,14 @@
 using namespace gfx;
 
 // The engine reads its fonts from the system's font caches where they are current. What it sees
-// must be what scanning the two files gives: the same faces, described alike, and no other file
+// must be what scanning the three files gives: the same faces, described alike, and no other file
 // of their folders (each cache lists a whole folder).
 TEST(TextMetrics, TheEnginesFontsAreTheScannedFontFilesAndNothingElse) {
     FcConfig* engine = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(TextMetrics::fontMap()));
     ASSERT_NE(engine, nullptr);
     FcConfig* scanned = FcConfigCreate();
-    for (const char* f : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+    for (const char* f : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                          "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"})
         ASSERT_TRUE(FcConfigAppFontAddFile(scanned, reinterpret_cast<const FcChar8*>(f)));
     auto described = [](FcConfig* c) {
         std::vector<std::string> out;
@@ -37,7 +40,7 @@ TEST(TextMetrics, TheEnginesFontsAreTheScannedFontFilesAndNothingElse) {
     };
     const auto expected = described(scanned);
     FcConfigDestroy(scanned);
-    EXPECT_EQ(expected.size(), 3u);  // the family's two faces and the symbol face
+    EXPECT_EQ(expected.size(), 4u);  // the family's two faces, the symbol face and the emoji face
     EXPECT_EQ(described(engine), expected);
 }
 
@@ -351,6 +354,70 @@ struct PangoReference {
         return std::ceil(logical.width / double(PANGO_SCALE) - 1e-6);
     }
 };
+
+// Every emoji of the emoji list (the system's copy of Unicode's emoji-test.txt: each emoji, each
+// sequence of them shown as one, and the skin tones and hair styles) comes out of the colour emoji
+// face as one glyph: no missing-glyph box, no sequence falling apart into the emoji it joins, none
+// drawn in the monochrome symbol face.
+TEST(TextMetrics, EveryEmojiOfTheEmojiListIsOneGlyphOfTheColourEmojiFace) {
+    std::ifstream list("/usr/share/unicode/emoji/emoji-test.txt");
+    ASSERT_TRUE(list) << "the list comes with the package unicode-data";
+    std::vector<std::string> emoji;
+    for (std::string line; std::getline(list, line);) {
+        const std::size_t semicolon = line.find(';');
+        if (line.empty() || line[0] == '#' || semicolon == std::string::npos) continue;
+        std::istringstream status(line.substr(semicolon + 1));
+        std::string word;
+        status >> word;
+        if (word != "fully-qualified" && word != "component") continue;
+        std::istringstream codes(line.substr(0, semicolon));
+        std::string text;
+        for (std::string hex; codes >> hex;) {
+            char utf8[6];
+            text.append(utf8, static_cast<std::size_t>(g_unichar_to_utf8(std::stoul(hex, nullptr, 16), utf8)));
+        }
+        emoji.push_back(text);
+    }
+    ASSERT_GT(emoji.size(), 3600u);
+
+    // Each is itemized and shaped as a layout of it would be (without working out the extents of
+    // every glyph, which costs a picture decoded per emoji).
+    const PangoReference pango;
+    PangoFontDescription* font = TextMetrics::newFontDescription(FontSpec{17});
+    pango_context_set_font_description(pango.context, font);
+    pango_font_description_free(font);
+    PangoAttrList* attributes = pango_attr_list_new();
+    PangoGlyphString* shaped = pango_glyph_string_new();
+    int wrong = 0;
+    for (std::size_t i = 0; i < emoji.size() && wrong < 10; ++i) {
+        const std::string& text = emoji[i];
+        int glyphs = 0;
+        std::string faces;
+        GList* items = pango_itemize(pango.context, text.data(), 0, static_cast<int>(text.size()), attributes, nullptr);
+        for (GList* l = items; l; l = l->next) {
+            auto* item = static_cast<PangoItem*>(l->data);
+            if (PangoFont* face = item->analysis.font) {
+                PangoFontDescription* d = pango_font_describe(face);
+                faces += std::string(pango_font_description_get_family(d)) + ";";
+                pango_font_description_free(d);
+            } else {
+                faces += "no face;";
+            }
+            pango_shape_full(text.data() + item->offset, item->length, text.data(), static_cast<int>(text.size()),
+                             &item->analysis, shaped);
+            for (int g = 0; g < shaped->num_glyphs; ++g)
+                if (shaped->glyphs[g].glyph != PANGO_GLYPH_EMPTY) ++glyphs;
+            pango_item_free(item);
+        }
+        g_list_free(items);
+        if (glyphs != 1 || faces != "Noto Color Emoji;") {
+            ADD_FAILURE() << text << ": " << glyphs << " glyphs from " << faces;
+            ++wrong;
+        }
+    }
+    pango_glyph_string_free(shaped);
+    pango_attr_list_unref(attributes);
+}
 
 // A width added up from character advances is only called exact where Pango laying the text out
 // gives the same number: every pair of a mixed set of characters (kerned Latin pairs among them),

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,54 @@ TEST(RendererText, AScrolledTextViewDrawsTheLinesItsEdgesCut) {
     const double band = 0.35 * lineHeight;
     EXPECT_GT(inkOf(b, Rect{0, 0, 200, band}).count, 20) << "line 20, cut by the top edge";
     EXPECT_GT(inkOf(b, Rect{0, 5 * lineHeight - band, 200, band}).count, 20) << "line 25, cut by the bottom edge";
+}
+
+// Emoji are drawn in their own colours, not as boxes or in the text's colour, wherever text is
+// shown: a label (a form's values), a text view (the long-text editor) and a text field (a form's
+// field being edited), in the regular, bold and italic fonts.
+TEST(RendererText, EmojiAreDrawnInTheirColours) {
+    // Pixels of a colour: neither black, white nor a grey between them.
+    auto coloured = [](const gfx::Bitmap& b) {
+        int count = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x) {
+                const Rgba p = b.pixel(x, y);
+                count += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 80;
+            }
+        return count;
+    };
+    const std::pair<const char*, std::function<std::shared_ptr<ui::View>(const std::string&, const ui::Font&)>> views[] = {
+        {"label",
+         [](const std::string& text, const ui::Font& font) {
+             auto label = ui::Label::create(Rect{0, 0, 120, 40});
+             label->setFont(font);
+             label->setText(text);
+             return std::shared_ptr<ui::View>(label);
+         }},
+        {"text view",
+         [](const std::string& text, const ui::Font& font) {
+             auto view = ui::TextView::create();
+             view->setFrame(Rect{0, 0, 120, 40});
+             view->setFont(font);
+             view->setText(text);
+             return std::shared_ptr<ui::View>(view);
+         }},
+        {"text field",
+         [](const std::string& text, const ui::Font& font) {
+             auto field = ui::TextField::create(Rect{0, 0, 120, 40});
+             field->setFont(font);
+             field->setText(text);
+             return std::shared_ptr<ui::View>(field);
+         }},
+    };
+    for (const auto& [what, make] : views)
+        for (const ui::Font& font : {ui::Font::system(17), ui::Font::boldSystem(17), ui::Font::italicSystem(17)})
+            for (const char* text : {"🍵", "😀", "茶🍵好"}) {
+                SCOPED_TRACE(std::string(what) + ", " + text + ", " + font.description());
+                auto root = whiteRoot(120, 40);
+                root->addSubview(make(text, font));
+                EXPECT_GT(coloured(paint::render(*root, 2)), 30);  // the tea in the cup is green
+            }
 }
 
 TEST(RendererText, ShadowAndHighlightColours) {
