@@ -8,6 +8,7 @@
 #include "Platform/UI/SegmentedControl.h"
 #include "testing/ClientScreenTest.h"
 #include "testing/Json.h"
+#include "testing/TestApp.h"
 
 namespace {
 
@@ -20,7 +21,13 @@ Value itemsNamed(const std::vector<std::string>& titles) {
     return items;
 }
 
-TEST(SectionBarLayout, SegmentsAreNinetyWideCentredOrScrolling) {
+// A bar takes its tint from the client's settings, which are made in the data root on first use:
+// each test has a data root of its own, never the user's, also when it runs alone in its process.
+class SectionBarLayout : public ::testing::Test {
+    testing::TestApp app_;
+};
+
+TEST_F(SectionBarLayout, SegmentsAreNinetyWideCentredOrScrolling) {
     struct Case {
         double width;
         std::size_t count;
@@ -41,7 +48,7 @@ TEST(SectionBarLayout, SegmentsAreNinetyWideCentredOrScrolling) {
     }
 }
 
-TEST(SectionBarLayout, TitlesAreCutAfterSixCharacters) {
+TEST_F(SectionBarLayout, TitlesAreCutAfterSixCharacters) {
     struct Case {
         const char* label;
         const char* title;
@@ -63,7 +70,7 @@ TEST(SectionBarLayout, TitlesAreCutAfterSixCharacters) {
     EXPECT_EQ(bar->scrollView()->frame(), (ui::Rect{10, 3, 300, 30}));
 }
 
-TEST(SectionBarLayout, ARefreshPlacesTheSegmentsForTheNewWidth) {
+TEST_F(SectionBarLayout, ARefreshPlacesTheSegmentsForTheNewWidth) {
     auto bar = DKSectionBar::initWithFrame(ui::Rect{0, 0, 320, 36});
     bar->refreshFrame_itemsCount(ui::Rect{0, 0, 568, 36}, 3);
     EXPECT_EQ(bar->frame(), (ui::Rect{0, 0, 568, 36}));
