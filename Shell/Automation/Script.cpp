@@ -62,6 +62,7 @@ const std::map<std::string, Signature>& signatures() {
         {"expect-text", {1, {K::Text}}},
         {"expect-no-text", {1, {K::Text}}},
         {"expect-request", {3, {K::Text, K::Text, K::Text}}},
+        {"say", {1, {K::Text}}},
     };
     return table;
 }
@@ -318,6 +319,9 @@ ScriptResult runScript(Robot& robot, const std::vector<ScriptCommand>& commands,
                     f.close();
                     if (!f) throw Stop("dump: could not write " + path(a[0]).string());
                 }
+            } else if (n == "say") {
+                // Flushed at once: the person watching a long run sees where it is as it goes.
+                if (options.out) *options.out << a[0] << '\n' << std::flush;
             } else if (n == "screenshot") {
                 std::string why;
                 if (!robot.screenshot(path(a[0]).string(), &why)) throw Stop("screenshot: " + why);

@@ -44,6 +44,8 @@
 //                                  wait until the server got COUNT (default 1) requests of
 //                                  command OPT in all (real time, default 5)
 //     dump [FILE]                  print the view dump, or write it to FILE
+//     say TEXT                     print TEXT as a line where the dump is printed (where the run
+//                                  is, for the person watching it)
 //     screenshot FILE              save a PNG (fails when no renderer is available)
 //     expect-text TEXT             fail unless TEXT is visible
 //     expect-no-text TEXT          fail when TEXT is visible
@@ -95,7 +97,7 @@ std::vector<std::string> splitScriptLine(const std::string& line);
 std::vector<ScriptCommand> parseScript(const std::string& text);
 
 struct ScriptOptions {
-    std::ostream* out = nullptr;               // where "dump" prints (nothing when null)
+    std::ostream* out = nullptr;               // where "dump" and "say" print (nothing when null)
     std::filesystem::path baseDir;             // FILE arguments are relative to it
     // Requests of a command the server has received so far; "wait-request" fails without it.
     std::function<std::size_t(const std::string& opt)> requestCount;

@@ -107,6 +107,7 @@ struct ScriptRun : ::testing::Test {
 
 TEST_F(ScriptRun, SucceedsWhenEveryExpectationHolds) {
     auto r = run(
+        "say \"The login screen\"\n"
         "expect-text 松溪工坊\n"
         "expect-no-text 欢迎\n"
         "tap-tag 12\n"
@@ -116,11 +117,12 @@ TEST_F(ScriptRun, SucceedsWhenEveryExpectationHolds) {
         "advance 1.5\n"
         "dump\n");
     EXPECT_TRUE(r.ok) << ::testing::PrintToString(r.failures);
-    EXPECT_EQ(r.commandsRun, 8u);
+    EXPECT_EQ(r.commandsRun, 9u);
     EXPECT_EQ(field->rawText(), "demo");
     EXPECT_EQ(logins, 1);
     EXPECT_DOUBLE_EQ(base::RunLoop::main().now(), 1.5);
     EXPECT_NE(out.str().find("Label (0,40,320,30) \"松溪工坊\""), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().rfind("The login screen\n", 0), 0u) << "said first, on a line of its own";
 }
 
 TEST_F(ScriptRun, TapsAPointOfTheWindow) {
