@@ -8,9 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
+#include <system_error>
 
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/Card/AListController.h"
@@ -22,6 +23,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 #include "bench/grid_baseline.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -30,10 +32,16 @@ using base::Value;
 constexpr int kRecords = 1000;
 constexpr double kWidth = 320, kHeight = 568, kScale = 2;
 
+// The data root of these benchmarks, removed at exit.
 void setUpOnce() {
     static const bool done = [] {
-        std::string tmpl = "/tmp/dravik-bench-cards-XXXXXX";
-        if (!::mkdtemp(tmpl.data())) std::abort();
+        std::string tmpl = testing::makeTempDir("dravik-bench-cards").string();
+        static std::string root = tmpl;
+        std::atexit([] {
+            base::UserDefaults::synchronizeStandard();  // nothing left to write after the removal
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        });
         base::setLogQuiet(true);
         base::Paths::setDataRoot(tmpl);
         base::UserDefaults::resetStandard();

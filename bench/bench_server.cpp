@@ -16,8 +16,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 
 #include "Classes/Core/DKUserDefaults.h"
@@ -35,10 +37,16 @@
 
 namespace {
 
-// One data root for the whole run, made on first use.
+// One data root for the whole run, made on first use and removed at exit.
 const std::string& dataRoot() {
     static const std::string root = [] {
         std::string tmpl = testing::makeTempDir("dravik-bench-server").string();
+        static std::string removed = tmpl;  // made before the handler, so it outlives it
+        std::atexit([] {
+            base::UserDefaults::synchronizeStandard();  // nothing left to write after the removal
+            std::error_code ec;
+            std::filesystem::remove_all(removed, ec);
+        });
         base::setLogQuiet(true);
         base::Paths::setDataRoot(tmpl);
         base::UserDefaults::resetStandard();
