@@ -248,13 +248,14 @@ bool addFontsFromCaches(FcConfig* config, const std::vector<std::string>& files)
         std::string folder = f.substr(0, slash);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
             folders.push_back(folder);
-            reject += "<glob>" + folder + "/*</glob>";
+            reject.append("<glob>").append(folder).append("/*</glob>");
         }
-        accept += "<glob>" + f + "</glob>";
+        accept.append("<glob>").append(f).append("</glob>");
     }
-    const std::string selection = std::string("<?xml version=\"1.0\"?><fontconfig><cachedir>") + kSystemFontCaches +
-                                  "</cachedir><selectfont><rejectfont>" + reject + "</rejectfont><acceptfont>" +
-                                  accept + "</acceptfont></selectfont></fontconfig>";
+    // (Appended piece by piece: a chain of + makes GCC 12 warn of bounds it does not overrun.)
+    std::string selection = "<?xml version=\"1.0\"?><fontconfig><cachedir>";
+    selection.append(kSystemFontCaches).append("</cachedir><selectfont><rejectfont>").append(reject);
+    selection.append("</rejectfont><acceptfont>").append(accept).append("</acceptfont></selectfont></fontconfig>");
     if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(selection.c_str()), FcFalse))
         return false;
     // A cache is loaded only if it is current for its folder as the folder is now (this never

@@ -1,7 +1,8 @@
 #pragma once
 // Text measurement with Pango and one pinned font family. Fontconfig is pointed at a private
-// configuration that knows only the pinned font file and one fallback face for the symbols the
-// family lacks (such as "☑"), so the host's fonts never change a measurement. 1 point = 1 pixel; hinting off and metrics unrounded at a fixed resolution,
+// configuration that knows only the pinned font file, one fallback face for the symbols the
+// family lacks (such as "☑") and a colour emoji face, so the host's fonts never change a
+// measurement. 1 point = 1 pixel; hinting off and metrics unrounded at a fixed resolution,
 // then sizes rounded up to whole points, so results are the same on every machine.
 #include <span>
 #include <string>
