@@ -10,6 +10,7 @@
 #include "Classes/MainUI/UIController/List/Lookup/AListLookupController.h"
 #include "LookupFixture.h"
 #include "Platform/UI/TableView.h"
+#include "testing/PageWhileMoving.h"
 
 namespace lookup_test {
 namespace {
@@ -416,16 +417,7 @@ TEST_F(CardLookupDragTest, PullingPastTheEndLoadsTheNextPageAppendedOrReplacing)
 
 // The page a pull asked for replaces the cards from its first one whether the cards spring back,
 // glide or follow the finger when it comes; a finger still down moves it from there.
-enum class Moving { SpringBack, Glide, Drag };
-
-std::string movingName(const ::testing::TestParamInfo<Moving>& info) {
-    switch (info.param) {
-        case Moving::SpringBack: return "SpringBack";
-        case Moving::Glide: return "Glide";
-        case Moving::Drag: return "Drag";
-    }
-    return "";
-}
+using testing::Moving;
 
 class CardLookupPageWhileMovingTest : public CardLookupDragTest, public ::testing::WithParamInterface<Moving> {};
 
@@ -434,17 +426,8 @@ TEST_P(CardLookupPageWhileMovingTest, APulledPageOpensAtItsTop) {
     relaunch(true);
     // The pages after the first wait on the server until the cards move as the case says (or the
     // test ends).
-    struct Gate {
-        std::promise<void> opening;
-        std::shared_future<void> opened = opening.get_future().share();
-        bool open = false;
-        void letThrough() {
-            if (!open) opening.set_value();
-            open = true;
-        }
-        ~Gate() { letThrough(); }
-    } gate;
-    const std::shared_future<void> held = gate.opened;
+    testing::ReplyGate gate;
+    const std::shared_future<void> held = gate.held();
     server_.on("getListData", [held](const Value& req, const auto&) {
         const int p = base::intAt(req, "p");
         if (p > 1) held.wait();
@@ -459,33 +442,14 @@ TEST_P(CardLookupPageWhileMovingTest, APulledPageOpensAtItsTop) {
     if (moving == Moving::SpringBack) gate.letThrough();
     pullPastEnd(90);
     robot().waitForRequests(server_, "getListData", 2);
-    if (moving == Moving::Glide) {
-        robot().advance(1);
-        table->beginDrag(ui::Point{160, 200});
-        table->dragTo(ui::Point{160, 300});
-        table->endDrag(ui::Point{0, -500});  // a flick back up the page
-        ASSERT_TRUE(table->isDecelerating());
-    } else if (moving == Moving::Drag) {
-        robot().advance(1);
-        table->beginDrag(ui::Point{160, 200});
-        table->dragTo(ui::Point{160, 300});
-    }
-    gate.letThrough();
+    testing::letPageThroughWhile(moving, *table, robot(), gate);
     robot().waitFor([&] { return base::textAt(lookup_->listData()[0], "key") == "p2-0"; }, "page 2");
-    EXPECT_EQ(table->contentOffset().y, top);
-    if (moving == Moving::Drag) {
-        table->dragTo(ui::Point{160, 280});
-        EXPECT_EQ(table->contentOffset().y, top + 20);
-        table->endDrag();
-    }
-    robot().advance(2);
-    EXPECT_EQ(table->contentOffset().y, moving == Moving::Drag ? top + 20 : top);
-    EXPECT_FALSE(table->isDecelerating());
+    testing::expectPageAtItsTop(moving, *table, robot(), top);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CardLookupPageWhileMovingTest,
                          ::testing::Values(Moving::SpringBack, Moving::Glide, Moving::Drag),
-                         movingName);
+                         testing::movingName);
 
 }  // namespace
 }  // namespace lookup_test

@@ -14,6 +14,7 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TextField.h"
 #include "testing/BuildPaths.h"
+#include "testing/PageWhileMoving.h"
 #include "Shell/Automation/ViewDump.h"
 
 using card_test::CardListTest;
@@ -451,16 +452,7 @@ TEST_F(DragPagingTest, ANewPageOpensAtItsTopAndTheSamePageWhereItWas) {
 
 // The cards move on their own or under the finger when the page a pull asked for comes: it
 // replaces them from its first card all the same, and a finger still down moves it from there.
-enum class Moving { SpringBack, Glide, Drag };
-
-std::string movingName(const ::testing::TestParamInfo<Moving>& info) {
-    switch (info.param) {
-        case Moving::SpringBack: return "SpringBack";
-        case Moving::Glide: return "Glide";
-        case Moving::Drag: return "Drag";
-    }
-    return "";
-}
+using testing::Moving;
 
 class PageComingWhileMovingTest : public DragPagingTest, public ::testing::WithParamInterface<Moving> {};
 
@@ -469,17 +461,8 @@ TEST_P(PageComingWhileMovingTest, APulledPageOpensAtItsTop) {
     useConstants(Value{{"dragListLastAndMore", true}});
     // The pages after the first wait on the server until the cards move as the case says (or the
     // test ends).
-    struct Gate {
-        std::promise<void> opening;
-        std::shared_future<void> opened = opening.get_future().share();
-        bool open = false;
-        void letThrough() {
-            if (!open) opening.set_value();
-            open = true;
-        }
-        ~Gate() { letThrough(); }
-    } gate;
-    const std::shared_future<void> held = gate.opened;
+    testing::ReplyGate gate;
+    const std::shared_future<void> held = gate.held();
     server_.on("getListData", [pages = pagedRecords(3, 20), held](const Value& req, const FakeServer::RecordedRequest& r) {
         if (base::intAt(req, "p") > 1) held.wait();
         return pages(req, r);
@@ -489,28 +472,9 @@ TEST_P(PageComingWhileMovingTest, APulledPageOpensAtItsTop) {
     if (moving == Moving::SpringBack) gate.letThrough();
     pullPastEnd(*list, 90);
     robot().waitForRequests(server_, "getListData", 2);
-    if (moving == Moving::Glide) {
-        robot().advance(1);
-        table->beginDrag(ui::Point{160, 200});
-        table->dragTo(ui::Point{160, 300});
-        table->endDrag(ui::Point{0, -500});  // a flick back up the page
-        ASSERT_TRUE(table->isDecelerating());
-    } else if (moving == Moving::Drag) {
-        robot().advance(1);
-        table->beginDrag(ui::Point{160, 200});
-        table->dragTo(ui::Point{160, 300});
-    }
-    gate.letThrough();
+    testing::letPageThroughWhile(moving, *table, robot(), gate);
     waitFor([&] { return firstKey(*list) == "p2-0"; }, "page 2");
-    EXPECT_EQ(table->contentOffset().y, 0);
-    if (moving == Moving::Drag) {
-        table->dragTo(ui::Point{160, 280});
-        EXPECT_EQ(table->contentOffset().y, 20);
-        table->endDrag();
-    }
-    robot().advance(2);
-    EXPECT_EQ(table->contentOffset().y, moving == Moving::Drag ? 20 : 0);
-    EXPECT_FALSE(table->isDecelerating());
+    testing::expectPageAtItsTop(moving, *table, robot(), 0);
 
     // And a pull past the top from there goes back to page 1.
     robot().drag(table, 0, 180);
@@ -520,7 +484,7 @@ TEST_P(PageComingWhileMovingTest, APulledPageOpensAtItsTop) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PageComingWhileMovingTest,
                          ::testing::Values(Moving::SpringBack, Moving::Glide, Moving::Drag),
-                         movingName);
+                         testing::movingName);
 
 // ---- buttons ----
 
