@@ -24,9 +24,9 @@ struct BackspaceRange {
 };
 BackspaceRange backspaceRange(std::string_view text);
 
-// The last caret stop of `text` at or before byte `at`, after its first byte (0 when there is
-// none): `text` should hold a character or two past `at`, which decide whether a character goes
-// on across it.
+// The last caret stop of `text` at or before byte `at` (0 when none lies after its first byte):
+// `text` should hold a character or two past `at`, which decide whether a character goes on
+// across it.
 std::size_t caretStopAtOrBefore(std::string_view text, std::size_t at);
 
 }  // namespace gfx
