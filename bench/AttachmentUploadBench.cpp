@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/DataRoot.h"
 #include "bench/DoneDelegate.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
 #include "Classes/Server/DravikServerStreamDAO.h"
@@ -93,10 +94,7 @@ struct Setup {
 const Setup& setUp() {
     static Setup s = [] {
         Setup made;
-        made.root = testing::makeTempDir("dravik-bench-upload").string();
-        base::setLogQuiet(true);
-        base::Paths::setDataRoot(made.root);
-        base::UserDefaults::resetStandard();
+        made.root = bench::useNewDataRoot("dravik-bench-upload");
         testing::ClientApp::resetClient();
         made.file = base::Files::appendPathComponent(base::Paths::tmpDir(), "upload.bin");
         {
@@ -127,9 +125,6 @@ const Setup& setUp() {
                 ::kill(s.server, SIGTERM);
                 ::waitpid(s.server, nullptr, 0);
             }
-            base::UserDefaults::synchronizeStandard();
-            std::error_code ec;
-            std::filesystem::remove_all(s.root, ec);
         });
         return true;
     }();

@@ -8,10 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <system_error>
 
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/MainUI/UIController/List/Card/AListController.h"
@@ -22,8 +20,8 @@
 #include "Platform/Paint/Render.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
+#include "bench/DataRoot.h"
 #include "bench/grid_baseline.h"
-#include "testing/TempDir.h"
 
 namespace {
 
@@ -35,16 +33,7 @@ constexpr double kWidth = 320, kHeight = 568, kScale = 2;
 // The data root of these benchmarks, removed at exit.
 void setUpOnce() {
     static const bool done = [] {
-        std::string tmpl = testing::makeTempDir("dravik-bench-cards").string();
-        static std::string root = tmpl;
-        std::atexit([] {
-            base::UserDefaults::synchronizeStandard();  // nothing left to write after the removal
-            std::error_code ec;
-            std::filesystem::remove_all(root, ec);
-        });
-        base::setLogQuiet(true);
-        base::Paths::setDataRoot(tmpl);
-        base::UserDefaults::resetStandard();
+        bench::useNewDataRoot("dravik-bench-cards");
         DKUserDefaults::resetInstanceForTesting();
         return true;
     }();

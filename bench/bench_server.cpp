@@ -16,10 +16,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 
 #include "Classes/Core/DKUserDefaults.h"
@@ -32,6 +30,7 @@
 #include "Platform/Base/RunLoop.h"
 #include "Platform/Base/UserDefaults.h"
 #include "testing/ClientApp.h"
+#include "bench/DataRoot.h"
 #include "bench/WorkDone.h"
 #include "testing/FakeServer.h"
 
@@ -40,18 +39,9 @@ namespace {
 // One data root for the whole run, made on first use and removed at exit.
 const std::string& dataRoot() {
     static const std::string root = [] {
-        std::string tmpl = testing::makeTempDir("dravik-bench-server").string();
-        static std::string removed = tmpl;  // made before the handler, so it outlives it
-        std::atexit([] {
-            base::UserDefaults::synchronizeStandard();  // nothing left to write after the removal
-            std::error_code ec;
-            std::filesystem::remove_all(removed, ec);
-        });
-        base::setLogQuiet(true);
-        base::Paths::setDataRoot(tmpl);
-        base::UserDefaults::resetStandard();
+        std::string made = bench::useNewDataRoot("dravik-bench-server");
         testing::ClientApp::resetClient();
-        return tmpl;
+        return made;
     }();
     return root;
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/DataRoot.h"
 #include "bench/DoneDelegate.h"
 #include "Classes/Core/DKUserDefaults.h"
 #include "Classes/Server/DravikServerJsonDAO.h"
@@ -48,16 +49,7 @@ const char* const kLocation = "bench/paged.bin";
 // The data root of these benchmarks, removed at exit.
 void setUpClient() {
     static const bool done = [] {
-        std::string tmpl = testing::makeTempDir("dravik-bench-transfer").string();
-        static std::string root = tmpl;
-        std::atexit([] {
-            base::UserDefaults::synchronizeStandard();  // nothing left to write after the removal
-            std::error_code ec;
-            std::filesystem::remove_all(root, ec);
-        });
-        base::setLogQuiet(true);
-        base::Paths::setDataRoot(tmpl);
-        base::UserDefaults::resetStandard();
+        bench::useNewDataRoot("dravik-bench-transfer");
         testing::ClientApp::resetClient();
         return true;
     }();
