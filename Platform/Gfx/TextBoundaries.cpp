@@ -10,6 +10,12 @@ namespace {
 
 bool isRegional(gunichar c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
+// The start of the code point that byte `i` of `text` belongs to.
+std::size_t codePointStart(std::string_view text, std::size_t i) {
+    while (i > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+    return i;
+}
+
 // Pango's log attributes of valid UTF-8 text holding no NUL: one more than its characters.
 std::vector<PangoLogAttr> logAttrs(std::string_view text, int chars) {
     std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(chars) + 1);
@@ -34,8 +40,7 @@ void pieces(std::string_view text, Run run, Single single) {
     }
 }
 
-}  // namespace
-
+// The byte offsets in `text` where a caret may stand, ascending: 0 and text.size() among them.
 std::vector<std::size_t> caretStops(std::string_view text) {
     std::vector<std::size_t> stops{0};
     pieces(
@@ -57,6 +62,14 @@ std::vector<std::size_t> caretStops(std::string_view text) {
     if (stops.back() != text.size()) stops.push_back(text.size());
     return stops;
 }
+
+// What one Backspace at the end of `text` deletes: the bytes from `start` on. `restsOnHead`
+// when the answer rests on the start of `text`, so that text before it could change it: the
+// character reaches back to it, or a run of flag letters does.
+struct BackspaceRange {
+    std::size_t start = 0;
+    bool restsOnHead = false;
+};
 
 BackspaceRange backspaceRange(std::string_view text) {
     if (text.empty()) return {};
@@ -100,10 +113,28 @@ BackspaceRange backspaceRange(std::string_view text) {
     return out;
 }
 
-std::size_t caretStopAtOrBefore(std::string_view text, std::size_t at) {
-    const std::vector<std::size_t> stops = caretStops(text);
-    const auto after = std::upper_bound(stops.begin(), stops.end(), at);
-    return after == stops.begin() ? 0 : *(after - 1);
+}  // namespace
+
+std::size_t backspaceBytes(std::string_view text) {
+    for (std::size_t tail = 256;; tail *= 2) {
+        const std::size_t from = codePointStart(text, text.size() > tail ? text.size() - tail : 0);
+        const BackspaceRange deleted = backspaceRange(text.substr(from));
+        if (!deleted.restsOnHead || from == 0) return text.size() - from - deleted.start;
+    }
+}
+
+std::size_t characterBoundaryAtOrBefore(std::string_view text, std::size_t at) {
+    constexpr std::size_t kBefore = 128, kAfter = 32;
+    at = std::min(at, text.size());
+    std::size_t from = codePointStart(text, at - std::min(at, kBefore));
+    auto flagLetterAt = [&](std::size_t i) {
+        return text.substr(i, 3) == "\xF0\x9F\x87" && static_cast<unsigned char>(text[i + 3]) >= 0xA6;
+    };
+    while (from >= 4 && flagLetterAt(from - 4)) from -= 4;
+    const std::size_t end = codePointStart(text, std::min(text.size(), at + kAfter));
+    const std::vector<std::size_t> stops = caretStops(text.substr(from, end - from));
+    const std::size_t stop = *(std::upper_bound(stops.begin(), stops.end(), at - from) - 1);
+    return stop > 0 ? from + stop : codePointStart(text, at);
 }
 
 }  // namespace gfx

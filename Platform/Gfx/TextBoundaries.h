@@ -1,32 +1,23 @@
 #pragma once
 // Where the characters of a text begin and end as a person sees them (grapheme clusters: a letter
 // with its marks, an emoji sequence, a flag, CR LF), and what one Backspace deletes, as Pango's
-// text segmentation tells them. Editing asks only about the text near the caret, so these look at
-// the piece of text they are given, never more.
+// text segmentation tells them. Editing asks only about the text near the caret: these look at
+// as much of it as the answer needs, never the whole of a long text.
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 namespace gfx {
 
-// The byte offsets in `text` where a caret may stand, ascending: 0 and text.size() among them.
-// A byte that is not UTF-8 is a character of its own.
-std::vector<std::size_t> caretStops(std::string_view text);
+// How many bytes at the end of `text` one Backspace deletes: its last character, or, in scripts
+// whose characters are edited a code point at a time (Indic, Thai, Hangul jamo), the last code
+// point of it; 0 for an empty text. A byte that is not UTF-8 is a character of its own. The end
+// of the text is looked at as far back as the last character, or a run of flag letters (which
+// pair from the run's start), reaches.
+std::size_t backspaceBytes(std::string_view text);
 
-// What one Backspace at the end of `text` deletes: the bytes from `start` to the text's end. The
-// last character, or, in scripts whose characters are edited a code point at a time (Indic, Thai,
-// Hangul jamo), its last code point. `restsOnHead` when the answer rests on the start of `text`,
-// so that text before it could change it: the character reaches back to it, or a run of flag
-// letters (paired from the run's start) does. Empty text: {0, false}.
-struct BackspaceRange {
-    std::size_t start = 0;
-    bool restsOnHead = false;
-};
-BackspaceRange backspaceRange(std::string_view text);
-
-// The last caret stop of `text` at or before byte `at` (0 when none lies after its first byte):
-// `text` should hold a character or two past `at`, which decide whether a character goes on
-// across it.
-std::size_t caretStopAtOrBefore(std::string_view text, std::size_t at);
+// The last boundary between characters at or before byte `at` of `text`, told by the text about
+// it: some 128 bytes before it (back to the start of a run of flag letters) and 32 after it.
+// Where one character holds all of that before `at`, the start of the code point at `at`.
+std::size_t characterBoundaryAtOrBefore(std::string_view text, std::size_t at);
 
 }  // namespace gfx

@@ -80,25 +80,6 @@ std::string replaceUtf16Range(std::string_view text, TextRange range, std::strin
 
 std::uint64_t utf16BytesDecoded() { return gBytesDecoded.load(std::memory_order_relaxed); }
 
-TextRange deletedByBackspace(std::string_view text, bool* restsOnHead) {
-    if (restsOnHead) *restsOnHead = false;
-    if (text.empty()) return TextRange{0, 0};
-    // Only the end of the text decides, so a tail of it is looked at (from a byte that starts a
-    // character), and the whole text only when the answer reaches back to the tail's head.
-    constexpr std::size_t kTail = 256;
-    std::size_t from = text.size() > kTail ? text.size() - kTail : 0;
-    while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
-    gfx::BackspaceRange deleted = gfx::backspaceRange(text.substr(from));
-    if (deleted.restsOnHead && from > 0) {
-        from = 0;
-        deleted = gfx::backspaceRange(text);
-    }
-    if (restsOnHead) *restsOnHead = deleted.restsOnHead;
-    const std::size_t start = from + deleted.start;
-    const std::size_t location = utf16Length(text.substr(0, start));
-    return TextRange{location, utf16Length(text.substr(start))};
-}
-
 // ---------------------------------------------------------------- TextField
 
 TextField::TextField(Rect frame) : Control(frame) {
@@ -245,8 +226,9 @@ void TextField::deleteBackward() {
     TextRange r = selection_;
     if (r.length == 0) {
         if (r.location == 0) return;
-        std::string before = replaceUtf16Range(text_, TextRange{r.location, utf16Length(text_)}, "");
-        r = deletedByBackspace(before);
+        const std::string_view before(text_.data(), byteOffset(text_, r.location));
+        const std::size_t units = utf16Length(before.substr(before.size() - gfx::backspaceBytes(before)));
+        r = TextRange{r.location - std::min(r.location, units), units};
     }
     replaceRange(r, "");
 }

@@ -32,12 +32,6 @@ std::size_t utf16ByteOffset(std::string_view utf8, std::size_t units);
 // `text` with the UTF-16 `range` replaced by `replacement`; a range beyond the end is clamped,
 // and a range boundary inside a surrogate pair moves to the pair's start.
 std::string replaceUtf16Range(std::string_view text, TextRange range, std::string_view replacement);
-// The range one Backspace at the end of `text` deletes: its last character as a person sees it
-// (a letter with its marks, an emoji sequence, a flag, CR LF), or the last code point of it in
-// scripts edited a code point at a time (Indic, Thai); empty at the start. `restsOnHead`, when
-// given, tells whether the answer rests on the text's first characters (one before them could
-// change it, such as a flag letter ahead of a run of them).
-TextRange deletedByBackspace(std::string_view text, bool* restsOnHead = nullptr);
 // The bytes of text the helpers above have decoded since the process started (each walks the
 // text it is given, up to the offset it looks for): what an edit costs in them.
 std::uint64_t utf16BytesDecoded();

@@ -52,9 +52,9 @@ std::size_t paragraphEndAt(std::string_view text, std::size_t at) {
 
 bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Whether `text` ends with a paragraph end (or is empty).
+// Whether `text` ends with a paragraph end.
 bool endsParagraph(std::string_view text) {
-    return text.empty() || text.back() == '\n' || text.back() == '\r' || text.ends_with("\u2029");
+    return text.ends_with('\n') || text.ends_with('\r') || text.ends_with("\u2029");
 }
 
 }  // namespace
@@ -90,22 +90,7 @@ std::size_t TextView::blockEnd(std::size_t start, std::size_t to) const {
 }
 
 std::size_t TextView::characterEnd(std::size_t start, std::size_t at, std::size_t to) const {
-    // The characters about `at` decide: some before it, from where a character begins (and
-    // from the start of a run of flag letters, which pair from there), and a few after it.
-    constexpr std::size_t kBefore = 128, kAfter = 32;
-    std::size_t from = at - std::min(at - start, kBefore);
-    while (from > start && continues(text_[from])) --from;
-    constexpr std::string_view kFlagLetterHead = "\xF0\x9F\x87";  // U+1F1E6 .. U+1F1FF
-    while (from - start >= 4 && std::string_view(text_).substr(from - 4, 3) == kFlagLetterHead &&
-           static_cast<unsigned char>(text_[from - 1]) >= 0xA6)
-        from -= 4;
-    std::size_t end = std::min(to, at + kAfter);
-    while (end < to && continues(text_[end])) ++end;
-    const std::size_t stop = from + gfx::caretStopAtOrBefore(std::string_view(text_).substr(from, end - from), at - from);
-    if (stop > from) return stop;
-    // A character longer than what is looked at ends at a code point.
-    std::size_t cut = at;
-    while (cut > start && continues(text_[cut])) --cut;
+    std::size_t cut = start + gfx::characterBoundaryAtOrBefore(std::string_view(text_).substr(start, to - start), at - start);
     if (cut == start)
         for (cut = start + 1; cut < to && continues(text_[cut]);) ++cut;
     return cut;
@@ -184,7 +169,7 @@ double TextView::estimatedLines(std::string_view text) const {
     if (!(laidOutWidth_ > 0)) {
         std::size_t paragraphs = 0;
         for (std::size_t i = 0; i < text.size(); ++i) paragraphs += paragraphEndAt(text, i) > 0 && text.substr(i, 2) != "\r\n";
-        return static_cast<double>(paragraphs + (endsParagraph(text) && !text.empty() ? 0 : 1));
+        return static_cast<double>(paragraphs + (endsParagraph(text) ? 0 : 1));
     }
     const double em = laidOutFont_.size, wordRoom = asciiWidths_['e'];
     double lines = 0, width = 0;
@@ -775,19 +760,10 @@ void TextView::deleteBackward() {
     TextRange r = selection_;
     if (r.length == 0) {
         if (r.location == 0) return;
-        // The character before the caret, told by the text just before it: twice as much of it
-        // while the answer rests on the first characters looked at (a long run of flags, whose
-        // pairs are counted from its start).
-        for (std::size_t tail = 1024;; tail *= 2) {
-            std::size_t from = selectionEnd_ > tail ? selectionEnd_ - tail : 0;
-            while (from > 0 && continues(text_[from])) --from;
-            bool restsOnHead = false;
-            const TextRange last =
-                deletedByBackspace(std::string_view(text_).substr(from, selectionEnd_ - from), &restsOnHead);
-            if (restsOnHead && from > 0) continue;
-            r = TextRange{r.location - std::min(r.location, last.length), last.length};
-            break;
-        }
+        // Told by the text just before the caret.
+        const std::string_view before(text_.data(), selectionEnd_);
+        const std::size_t units = utf16Length(before.substr(before.size() - gfx::backspaceBytes(before)));
+        r = TextRange{r.location - std::min(r.location, units), units};
     }
     replaceRange(r, "");
 }
