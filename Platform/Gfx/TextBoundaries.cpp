@@ -4,6 +4,7 @@
 #include <pango/pango.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace gfx {
 namespace {
